@@ -1,0 +1,63 @@
+# Helpers that declare framework modules, their tests and benchmarks.
+#
+#   corvel_module(<Name> [INTERFACE] [SOURCES ...] [DEPS ...] [PRIVATE_DEPS ...])
+#     Declares the library corvel_<name> with the alias Corvel::<Name>. Include paths are rooted at the
+#     repository, so headers are included as "Corvel/Core/CCharString.h".
+#   corvel_link_whole(<target> <libs...>)
+#     Links libraries whose classes register themselves through static initialisers, keeping every object.
+#   corvel_test(<label> SOURCES ... LIBS ...)
+#     One GoogleTest binary <label>_tests per module, each test registered with CTest and labelled <label>.
+#   corvel_benchmark(<name> SOURCES ... LIBS ...)
+
+function(corvel_add_subdirectories)
+  foreach(dir IN LISTS ARGN)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()
+
+function(corvel_module name)
+  cmake_parse_arguments(M "INTERFACE" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  string(TOLOWER "${name}" lname)
+  set(target corvel_${lname})
+  if(M_INTERFACE OR NOT M_SOURCES)
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} INTERFACE ${M_DEPS})
+  else()
+    add_library(${target} STATIC ${M_SOURCES})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} PUBLIC ${M_DEPS} PRIVATE Corvel::Warnings ${M_PRIVATE_DEPS})
+    set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  endif()
+  add_library(Corvel::${name} ALIAS ${target})
+endfunction()
+
+function(corvel_link_whole target scope)
+  foreach(lib IN LISTS ARGN)
+    target_link_libraries(${target} ${scope} "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+  endforeach()
+endfunction()
+
+function(corvel_test label)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;WHOLE" ${ARGN})
+  set(target ${label}_tests)
+  add_executable(${target} ${T_SOURCES})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Corvel::Warnings)
+  if(T_WHOLE)
+    corvel_link_whole(${target} PRIVATE ${T_WHOLE})
+  endif()
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES LABELS ${label} ENVIRONMENT "CORVEL_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+endfunction()
+
+function(corvel_benchmark name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main Corvel::Warnings)
+endfunction()
