@@ -3,3 +3,6 @@
 find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
 find_package(Boost REQUIRED)
+# XML documents of the data objects (tinyxml2) and the string transcoder of named attributes (Xerces-C).
+pkg_check_modules(TINYXML2 REQUIRED IMPORTED_TARGET tinyxml2)
+pkg_check_modules(XERCESC REQUIRED IMPORTED_TARGET xerces-c)

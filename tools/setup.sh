@@ -16,6 +16,7 @@ PACKAGES=(
   libcairo2-dev libfontconfig-dev libfreetype-dev
   libosmesa6-dev
   libsndfile1-dev
+  locales
 )
 
 missing=()
@@ -25,14 +26,24 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  echo "setup: all packages present"
-  exit 0
-fi
+ensure_test_locale() {
+  # The number-formatting tests run once under a comma-decimal locale.
+  if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+    $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8 || echo "setup: de_DE.UTF-8 not available; locale tests will be skipped"
+  fi
+}
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "setup: all packages present"
+  ensure_test_locale
+  exit 0
+fi
+
 echo "setup: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+ensure_test_locale

@@ -15,7 +15,7 @@ cmake --build build/asan -j "$JOBS"
 ctest --test-dir build/asan -j "$JOBS" --output-on-failure --timeout 300
 
 # Threading tests under ThreadSanitizer.
-TSAN_LABELS=(system)
+TSAN_LABELS=(system runtime)
 TSAN_TARGETS=()
 for l in "${TSAN_LABELS[@]}"; do
   if [ -f "tests/$(tr '[:lower:]' '[:upper:]' <<< "${l:0:1}")${l:1}/CMakeLists.txt" ]; then TSAN_TARGETS+=("${l}_tests"); fi

@@ -1,0 +1,36 @@
+#pragma once
+// Functions on plain zero-terminated C texts: lengths, equality, searches, in-place upper-casing, number
+// parsing in the C locale, and the "*" wildcard matcher with which object names are matched.
+
+namespace Corvel {
+namespace Core {
+
+// strlen, 0 for null.
+int SafeStrLen(char const* s);
+// Both non-null: strcmp equal; otherwise true only when both are null.
+bool StrEqual(char const* a, char const* b);
+// Upper-cases the first character in place (ASCII); nothing for null or empty.
+void ToUpperFirst(char* s);
+// Upper-cases every character in place (ASCII); nothing for null.
+void ToUpper(char* s);
+// First index >= start holding c (the terminating zero included); -1 for null, start beyond strlen or none.
+int StrFindChar(char const* s, char c, int start);
+// Index of needle at or after start; -1 when strlen <= start or not found.
+int StrFind(char const* s, char const* needle, int start);
+// strcspn of the text from start against set, counted from start; -1 when strlen <= start.
+int StrSpanExcluding(char const* s, char const* set, int start);
+// Last index <= s0 holding c, where s0 = strlen when start is below 1 or beyond strlen, else start; -1 for
+// null or none.
+int StrReverseFindChar(char const* s, char c, int start);
+// strtol in the C locale into out (cut to 32 bits); returns the number of characters consumed (0 for null).
+int StrToInt(char const* s, int& out, int base);
+// strtod in the C locale into out; returns the number of characters consumed (0 for null).
+int StrToDouble(char const* s, double& out);
+// "*" matches any run of characters (also none). terminator ends either text like the zero does. Without
+// case sensitivity the letters A-Z compare as a-z.
+bool WildcardMatch(char const* text, char const* pattern, bool caseSensitive = true, char terminator = '\0');
+// True when s is non-null and holds "*".
+bool HasWildcard(char const* s);
+
+} // namespace Core
+} // namespace Corvel

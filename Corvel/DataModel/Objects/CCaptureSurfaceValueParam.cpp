@@ -1,0 +1,168 @@
+#include "Corvel/DataModel/Objects/CCaptureSurfaceValueParam.h"
+
+#include "Corvel/DataModel/Private/SourceListeners.h"
+
+namespace Corvel {
+namespace DataModel {
+namespace Objects {
+
+CCaptureSurfaceValueParam::CCaptureSurfaceValueParam(IConstCaptureSurface* surface, IConstCaptureParam* xParam,
+                                                     IConstCaptureParam* yParam)
+    : mSurface(nullptr),
+      mXParam(nullptr),
+      mYParam(nullptr),
+      mXCaptured(false),
+      mYCaptured(false),
+      mSurfaceCaptured(false),
+      mValueForwarder(this, &CCaptureSurfaceValueParam::NotifyValueChanged),
+      mInfoFollower(this, &CCaptureSurfaceValueParam::OnSurfaceInfoChanged),
+      mXBegin(nullptr),
+      mXEnd(nullptr),
+      mYBegin(nullptr),
+      mYEnd(nullptr),
+      mSurfaceBegin(nullptr),
+      mSurfaceEnd(nullptr)
+{
+  SetSurface(surface);
+  SetXParam(xParam);
+  SetYParam(yParam);
+}
+
+CCaptureSurfaceValueParam::~CCaptureSurfaceValueParam()
+{
+  // Destruction ends no capture and fires no event.
+  DetachSurface(false);
+  DetachXParam(false);
+  DetachYParam(false);
+}
+
+double CCaptureSurfaceValueParam::GetValue() const
+{
+  if (mSurface == nullptr || mXParam == nullptr || mYParam == nullptr)
+    return mInfo.GetDefault();
+  return mSurface->GetValue().Evaluate(mXParam->GetValue(), mYParam->GetValue());
+}
+
+void CCaptureSurfaceValueParam::Disconnect()
+{
+  DetachSurface(true);
+  DetachXParam(true);
+  DetachYParam(true);
+}
+
+void CCaptureSurfaceValueParam::SetSurface(IConstCaptureSurface* surface)
+{
+  DetachSurface(true);
+  mSurface = surface;
+  if (surface == nullptr)
+    return;
+  mInfo.CopyFrom(surface->GetInfo().GetZInfo());
+  Private::ListenToSource(*surface, mValueForwarder, this, &CCaptureSurfaceValueParam::OnSurfaceBegin,
+                          &CCaptureSurfaceValueParam::OnSurfaceEnd, mSurfaceBegin, mSurfaceEnd);
+  surface->GetInfo().GetChangedEvent().AddListener(&mInfoFollower);
+}
+
+void CCaptureSurfaceValueParam::SetXParam(IConstCaptureParam* xParam)
+{
+  DetachXParam(true);
+  mXParam = xParam;
+  if (xParam == nullptr)
+    return;
+  Private::ListenToSource(*xParam, mValueForwarder, this, &CCaptureSurfaceValueParam::OnXBegin,
+                          &CCaptureSurfaceValueParam::OnXEnd, mXBegin, mXEnd);
+}
+
+void CCaptureSurfaceValueParam::SetYParam(IConstCaptureParam* yParam)
+{
+  DetachYParam(true);
+  mYParam = yParam;
+  if (yParam == nullptr)
+    return;
+  Private::ListenToSource(*yParam, mValueForwarder, this, &CCaptureSurfaceValueParam::OnYBegin,
+                          &CCaptureSurfaceValueParam::OnYEnd, mYBegin, mYEnd);
+}
+
+void CCaptureSurfaceValueParam::DetachSurface(bool notify)
+{
+  if (mSurface == nullptr)
+    return;
+  Private::StopListeningToSource(*mSurface, mValueForwarder, mSurfaceBegin, mSurfaceEnd);
+  Core::ICommand* follower = &mInfoFollower;
+  mSurface->GetInfo().GetChangedEvent().RemoveListener(follower, false);
+  mSurface = nullptr;
+  ReleaseSourceCapture(mSurfaceCaptured, notify);
+}
+
+void CCaptureSurfaceValueParam::DetachXParam(bool notify)
+{
+  if (mXParam == nullptr)
+    return;
+  Private::StopListeningToSource(*mXParam, mValueForwarder, mXBegin, mXEnd);
+  mXParam = nullptr;
+  ReleaseSourceCapture(mXCaptured, notify);
+}
+
+void CCaptureSurfaceValueParam::DetachYParam(bool notify)
+{
+  if (mYParam == nullptr)
+    return;
+  Private::StopListeningToSource(*mYParam, mValueForwarder, mYBegin, mYEnd);
+  mYParam = nullptr;
+  ReleaseSourceCapture(mYCaptured, notify);
+}
+
+void CCaptureSurfaceValueParam::OnSurfaceInfoChanged()
+{
+  if (mSurface != nullptr)
+    mInfo.CopyFrom(mSurface->GetInfo().GetZInfo());
+}
+
+void CCaptureSurfaceValueParam::OnXBegin()
+{
+  HoldSourceCapture(mXCaptured);
+}
+
+void CCaptureSurfaceValueParam::OnXEnd()
+{
+  ReleaseSourceCapture(mXCaptured, true);
+}
+
+void CCaptureSurfaceValueParam::OnYBegin()
+{
+  HoldSourceCapture(mYCaptured);
+}
+
+void CCaptureSurfaceValueParam::OnYEnd()
+{
+  ReleaseSourceCapture(mYCaptured, true);
+}
+
+void CCaptureSurfaceValueParam::OnSurfaceBegin()
+{
+  HoldSourceCapture(mSurfaceCaptured);
+}
+
+void CCaptureSurfaceValueParam::OnSurfaceEnd()
+{
+  ReleaseSourceCapture(mSurfaceCaptured, true);
+}
+
+void CCaptureSurfaceValueParam::HoldSourceCapture(bool& sourceCaptured)
+{
+  const bool was = IsCaptured();
+  sourceCaptured = true;
+  if (!was)
+    mBeginCaptureEvent.Notify();
+}
+
+void CCaptureSurfaceValueParam::ReleaseSourceCapture(bool& sourceCaptured, bool notify)
+{
+  const bool was = IsCaptured();
+  sourceCaptured = false;
+  if (notify && was && !IsCaptured())
+    mEndCaptureEvent.Notify();
+}
+
+} // namespace Objects
+} // namespace DataModel
+} // namespace Corvel

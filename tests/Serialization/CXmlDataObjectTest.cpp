@@ -1,0 +1,489 @@
+#include "Corvel/Serialization/CXmlDataObject.h"
+
+#include <clocale>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <locale>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace Corvel {
+namespace Serialization {
+namespace {
+
+std::string PrintDocument(CXmlDataObject const& document)
+{
+  char* text = nullptr;
+  EXPECT_TRUE(document.Print(text));
+  std::string result = text != nullptr ? text : "";
+  delete[] text;
+  return result;
+}
+
+std::string ReadText(CXmlBaseDataObject const& stream, const char* name)
+{
+  char* text = nullptr;
+  if (!stream.ReadString(name, text))
+    return "<missing>";
+  std::string result = text;
+  delete[] text;
+  return result;
+}
+
+std::string TempPath(const char* name)
+{
+  return ::testing::TempDir() + "corvel_xml_" + std::to_string(::getpid()) + "_" + name;
+}
+
+void WriteFile(std::string const& path, std::string const& content)
+{
+  std::ofstream file(path, std::ios::binary);
+  file << content;
+}
+
+class CCountWriter : public virtual ISerialize
+{
+public:
+  bool Serialize(IWriteDataStream& stream) const override { return stream.WriteInt("count", 1); }
+};
+
+class CCountReader : public virtual IDeSerialize
+{
+public:
+  bool DeSerialize(IReadDataStream const& stream) override { return stream.ReadInt("count", mCount); }
+  int mCount = 0;
+};
+
+TEST(CXmlDataObjectTest, AttributesModeLayout)
+{
+  CXmlDataObject document("Preset");
+  ASSERT_TRUE(document.WriteInt("version", 2));
+  ASSERT_TRUE(document.WriteString("title", "A & \"B\""));
+  ASSERT_TRUE(document.WriteObject("io", CCountWriter()));
+  EXPECT_EQ(PrintDocument(document), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                                     "<Preset version=\"2\" title=\"A &amp; &quot;B&quot;\"><io count=\"1\"/></Preset>");
+  EXPECT_STREQ(document.GetRootName(), "Preset");
+
+  // A rewritten item goes to the end of the attribute list.
+  ASSERT_TRUE(document.WriteInt("version", 3));
+  ASSERT_TRUE(document.WriteString("version", "three"));
+  EXPECT_NE(PrintDocument(document).find("title=\"A &amp; &quot;B&quot;\" version=\"three\""), std::string::npos);
+}
+
+TEST(CXmlDataObjectTest, NumberTextForms)
+{
+  struct CCase
+  {
+    const char* mName;
+    std::function<bool(CXmlDataObject&)> mWrite;
+    const char* mText;
+  };
+  const CCase cases[] = {
+      {"bool", [](CXmlDataObject& d) { return d.WriteBool("v", true); }, "1"},
+      {"int", [](CXmlDataObject& d) { return d.WriteInt("v", -5); }, "-5"},
+      {"int64", [](CXmlDataObject& d) { return d.WriteInt64("v", -9000000000LL); }, "-9000000000"},
+      {"float 0.5", [](CXmlDataObject& d) { return d.WriteFloat("v", 0.5f); }, "0.5"},
+      {"float 0.1", [](CXmlDataObject& d) { return d.WriteFloat("v", 0.1f); }, "0.10000000149"},
+      {"float 1e-7", [](CXmlDataObject& d) { return d.WriteFloat("v", 1e-7f); }, "1.0000000117e-07"},
+      {"double 0.1", [](CXmlDataObject& d) { return d.WriteDouble("v", 0.1); }, "0.10000000000000000555"},
+      {"double 1/3", [](CXmlDataObject& d) { return d.WriteDouble("v", 1.0 / 3.0); }, "0.33333333333333331483"},
+      {"double 100", [](CXmlDataObject& d) { return d.WriteDouble("v", 100.0); }, "100"},
+      {"double 1e20", [](CXmlDataObject& d) { return d.WriteDouble("v", 1e20); }, "1e+20"},
+      {"double 1e-5", [](CXmlDataObject& d) { return d.WriteDouble("v", 1e-5); }, "1.0000000000000000818e-05"},
+      {"data", [](CXmlDataObject& d) { const unsigned char b[] = {1, 0, 0, 0}; return d.WriteData("v", b, 4); },
+       "AQAAAA=="},
+  };
+  for (const CCase& c : cases)
+  {
+    CXmlDataObject document("Root");
+    ASSERT_TRUE(c.mWrite(document)) << c.mName;
+    EXPECT_EQ(ReadText(document, "v"), c.mText) << c.mName;
+  }
+}
+
+TEST(CXmlDataObjectTest, NumberParsing)
+{
+  struct CCase
+  {
+    const char* mText;
+    bool mIntRead;
+    int mInt;
+    bool mDoubleRead;
+    double mDouble;
+  };
+  const CCase cases[] = {
+      {"12abc", true, 12, true, 12},
+      {"1.5e3", true, 1, true, 1500},
+      {"12.7", true, 12, true, 12.7},
+      {"  -4", true, -4, true, -4},
+      {"+7", true, 7, true, 7},
+      {"letters", false, 99, false, 99},
+      {"", false, 99, false, 99},
+      {"+-3", false, 99, false, 99},
+      {"99999999999", false, 99, true, 99999999999.0},
+      {"1e999", true, 1, false, 99},
+  };
+  for (const CCase& c : cases)
+  {
+    CXmlDataObject document("Root");
+    ASSERT_TRUE(document.WriteString("v", c.mText));
+    int i = 99;
+    double d = 99;
+    EXPECT_EQ(document.ReadInt("v", i), c.mIntRead) << c.mText;
+    EXPECT_EQ(i, c.mInt) << c.mText;
+    EXPECT_EQ(document.ReadDouble("v", d), c.mDoubleRead) << c.mText;
+    EXPECT_EQ(d, c.mDouble) << c.mText;
+  }
+
+  struct CBoolCase
+  {
+    const char* mText;
+    bool mRead;
+    bool mValue;
+  };
+  const CBoolCase boolCases[] = {{"1", true, true}, {"0", true, false}, {"true", false, true}, {"2", false, true}};
+  for (const CBoolCase& c : boolCases)
+  {
+    CXmlDataObject document("Root");
+    ASSERT_TRUE(document.WriteString("v", c.mText));
+    bool value = true;
+    EXPECT_EQ(document.ReadBool("v", value), c.mRead) << c.mText;
+    EXPECT_EQ(value, c.mValue) << c.mText;
+  }
+}
+
+TEST(CXmlDataObjectTest, FloatingPointValuesReadBackExactly)
+{
+  CXmlDataObject document("Root");
+  const float floats[] = {0.1f, 1e-7f, 3.4028235e38f, -0.0f, 1.17549435e-38f};
+  const double doubles[] = {1.0 / 3.0, 0.1, 1e-300, 1.7976931348623157e308, 4.9e-324};
+  for (float value : floats)
+  {
+    ASSERT_TRUE(document.WriteFloat("f", value));
+    float read = 0;
+    ASSERT_TRUE(document.ReadFloat("f", read));
+    EXPECT_EQ(std::memcmp(&read, &value, sizeof(value)), 0) << value;
+  }
+  for (double value : doubles)
+  {
+    ASSERT_TRUE(document.WriteDouble("d", value));
+    double read = 0;
+    ASSERT_TRUE(document.ReadDouble("d", read));
+    EXPECT_EQ(read, value);
+  }
+}
+
+TEST(CXmlDataObjectTest, AttributeAndElementOfOneName)
+{
+  CXmlDataObject document("Root");
+  ASSERT_TRUE(document.WriteObject("x", CCountWriter()));
+  // Written as an attribute: the element stays (only the attribute of that name was replaced).
+  ASSERT_TRUE(document.WriteString("y", "text"));
+  ASSERT_TRUE(document.Parse("<Root x=\"attr\"><x count=\"1\"/></Root>", 37));
+  EXPECT_TRUE(document.HasItem("x"));
+  EXPECT_EQ(ReadText(document, "x"), "attr");
+  CCountReader reader;
+  EXPECT_TRUE(document.ReadObject("x", reader));
+  EXPECT_EQ(reader.mCount, 1);
+  EXPECT_TRUE(document.RemoveItem("x"));
+  EXPECT_FALSE(document.HasItem("x"));
+}
+
+TEST(CXmlDataObjectTest, ChildElementOnlyInAttributesMode)
+{
+  CXmlDataObject document("Root");
+  ASSERT_TRUE(document.WriteObject("child", CCountWriter()));
+  EXPECT_EQ(ReadText(document, "child"), "");
+  unsigned char* data = reinterpret_cast<unsigned char*>(1);
+  std::uint32_t size = 5;
+  EXPECT_TRUE(document.ReadData("child", data, size));
+  EXPECT_EQ(data, nullptr);
+  EXPECT_EQ(size, 0u);
+  int value = 42;
+  EXPECT_FALSE(document.ReadInt("child", value));
+  EXPECT_EQ(value, 42);
+}
+
+TEST(CXmlDataObjectTest, ElementsMode)
+{
+  CXmlDataObject document("Root", CXmlBaseDataObject::kElementsMode);
+  ASSERT_TRUE(document.WriteString("empty", ""));
+  ASSERT_TRUE(document.WriteInt("n", 4));
+  ASSERT_TRUE(document.WriteObject("io", CCountWriter()));
+  EXPECT_EQ(PrintDocument(document), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                                     "<Root><empty/><n>4</n><io><count>1</count></io></Root>");
+  EXPECT_EQ(ReadText(document, "empty"), "");
+  int value = 7;
+  EXPECT_FALSE(document.ReadInt("empty", value));
+  EXPECT_TRUE(document.ReadInt("n", value));
+  EXPECT_EQ(value, 4);
+  CCountReader reader;
+  EXPECT_TRUE(document.ReadObject("io", reader));
+  EXPECT_EQ(reader.mCount, 1);
+}
+
+TEST(CXmlDataObjectTest, TypedElementsMode)
+{
+  CXmlDataObject document("Root", CXmlBaseDataObject::kTypedElementsMode);
+  ASSERT_TRUE(document.WriteString("s", "12"));
+  ASSERT_TRUE(document.WriteDouble("d", 0.5));
+  ASSERT_TRUE(document.WriteObject("o", CCountWriter()));
+  // Any text is a valid item name here: it is an attribute value.
+  ASSERT_TRUE(document.WriteBool("not a name <&>", true));
+  EXPECT_EQ(PrintDocument(document),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Root><STRING name=\"s\">12</STRING>"
+            "<DOUBLE name=\"d\">0.5</DOUBLE><OBJECT name=\"o\"><INTEGER name=\"count\">1</INTEGER></OBJECT>"
+            "<BOOL name=\"not a name &lt;&amp;&gt;\">1</BOOL></Root>");
+  int value = 0;
+  EXPECT_TRUE(document.ReadInt("s", value));
+  EXPECT_EQ(value, 12);
+  bool flag = false;
+  EXPECT_TRUE(document.ReadBool("not a name <&>", flag));
+  EXPECT_TRUE(flag);
+  CCountReader reader;
+  EXPECT_TRUE(document.ReadObject("o", reader));
+  EXPECT_EQ(reader.mCount, 1);
+}
+
+TEST(CXmlDataObjectTest, NamesThatAreNoXmlNamesAreRefused)
+{
+  const char* const badNames[] = {"2nd", "a b", "", "x<y", "-x", ".x", "a/b", "q\""};
+  const char* const goodNames[] = {"a", "_a", "a-b.c_d", "ns:a", "caf\xc3\xa9", "Item10"};
+  const int modes[] = {CXmlBaseDataObject::kAttributesMode, CXmlBaseDataObject::kElementsMode};
+  for (int mode : modes)
+  {
+    for (const char* name : badNames)
+    {
+      CXmlDataObject document("Root", mode);
+      EXPECT_FALSE(document.WriteInt(name, 1)) << name << " mode " << mode;
+      EXPECT_FALSE(document.WriteString(name, "x")) << name;
+      EXPECT_FALSE(document.WriteData(name, "x", 1)) << name;
+      EXPECT_FALSE(document.WriteObject(name, CCountWriter())) << name;
+      EXPECT_EQ(PrintDocument(document), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Root/>") << name;
+    }
+    for (const char* name : goodNames)
+    {
+      CXmlDataObject document("Root", mode);
+      ASSERT_TRUE(document.WriteInt(name, 1)) << name;
+      char* text = nullptr;
+      ASSERT_TRUE(document.Print(text));
+      CXmlDataObject reread("Other", mode);
+      EXPECT_TRUE(reread.Parse(text, std::strlen(text))) << name;
+      delete[] text;
+      int value = 0;
+      EXPECT_TRUE(reread.ReadInt(name, value)) << name;
+      EXPECT_EQ(value, 1) << name;
+    }
+  }
+  CXmlDataObject badRoot("not a root");
+  EXPECT_EQ(badRoot.GetRootName(), nullptr);
+  EXPECT_FALSE(badRoot.WriteInt("a", 1));
+}
+
+TEST(CXmlDataObjectTest, MalformedBase64IsRefused)
+{
+  CXmlDataObject document("Root");
+  ASSERT_TRUE(document.Parse("<Root bad=\"AQA\" chars=\"AQ*A\" good=\"AQAAAA==\"/>", 46));
+  unsigned char* data = nullptr;
+  std::uint32_t size = 3;
+  EXPECT_FALSE(document.ReadData("bad", data, size));
+  EXPECT_FALSE(document.ReadData("chars", data, size));
+  EXPECT_EQ(data, nullptr);
+  EXPECT_EQ(size, 3u);
+  std::uint64_t size64 = 8;
+  unsigned char buffer[8];
+  EXPECT_FALSE(document.ReadDataInto("bad", buffer, size64));
+  EXPECT_EQ(size64, 8u);
+  EXPECT_TRUE(document.ReadData("good", data, size));
+  EXPECT_EQ(size, 4u);
+  delete[] data;
+}
+
+TEST(CXmlDataObjectTest, SaveLoadAndPrint)
+{
+  const std::string path = TempPath("save.xml");
+  CXmlDataObject document("Preset");
+  ASSERT_TRUE(document.WriteInt("version", 2));
+  ASSERT_TRUE(document.WriteString("title", "line1\nline2\ttab \xe2\x82\xac"));
+  ASSERT_TRUE(document.WriteDouble("gain", -6.5));
+  ASSERT_TRUE(document.WriteObject("io", CCountWriter()));
+  ASSERT_TRUE(document.SaveFile(path.c_str()));
+
+  std::ifstream file(path);
+  std::stringstream content;
+  content << file.rdbuf();
+  EXPECT_EQ(content.str().rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Preset", 0), 0u) << content.str();
+  EXPECT_NE(content.str().find("\n    <io count=\"1\"/>\n"), std::string::npos) << content.str();
+
+  CXmlDataObject loaded("Other");
+  ASSERT_TRUE(loaded.LoadFile(path.c_str()));
+  EXPECT_STREQ(loaded.GetRootName(), "Preset");
+  int version = 0;
+  double gain = 0;
+  EXPECT_TRUE(loaded.ReadInt("version", version));
+  EXPECT_TRUE(loaded.ReadDouble("gain", gain));
+  EXPECT_EQ(version, 2);
+  EXPECT_EQ(gain, -6.5);
+  EXPECT_EQ(ReadText(loaded, "title"), "line1\nline2\ttab \xe2\x82\xac");
+  CCountReader reader;
+  EXPECT_TRUE(loaded.ReadObject("io", reader));
+  EXPECT_EQ(reader.mCount, 1);
+  EXPECT_EQ(PrintDocument(loaded), PrintDocument(document));
+  std::remove(path.c_str());
+}
+
+TEST(CXmlDataObjectTest, BadFilesLeaveNoElement)
+{
+  struct CCase
+  {
+    const char* mName;
+    const char* mContent; // null: no file
+  };
+  const CCase cases[] = {
+      {"missing", nullptr},
+      {"empty", ""},
+      {"not xml", "this is not XML at all"},
+      {"truncated", "<?xml version=\"1.0\"?><Preset version=\"2\"><io count=\"1\"/>"},
+      {"truncated attribute", "<Preset version=\"2"},
+      {"comment only", "<!-- nothing -->"},
+      {"binary", "\x89PNG\r\n\x1a\n\x00\x00"},
+  };
+  for (const CCase& c : cases)
+  {
+    const std::string path = TempPath(c.mName);
+    std::remove(path.c_str());
+    if (c.mContent != nullptr)
+      WriteFile(path, c.mContent);
+    CXmlDataObject document("Preset");
+    EXPECT_FALSE(document.LoadFile(path.c_str())) << c.mName;
+    EXPECT_EQ(document.GetRootName(), nullptr) << c.mName;
+    int value = 5;
+    EXPECT_FALSE(document.ReadInt("version", value)) << c.mName;
+    EXPECT_EQ(value, 5) << c.mName;
+    EXPECT_FALSE(document.WriteInt("version", 1)) << c.mName;
+    EXPECT_FALSE(document.HasItem("version")) << c.mName;
+    document.Clear();
+    std::remove(path.c_str());
+  }
+  CXmlDataObject document("Preset");
+  EXPECT_FALSE(document.LoadFile(::testing::TempDir().c_str())) << "a folder";
+  EXPECT_FALSE(document.Parse("<a><b></a>", 10));
+  EXPECT_FALSE(document.Parse(nullptr, 0));
+}
+
+TEST(CXmlDataObjectTest, LoadBindsWhateverRootAndAcceptsByteOrderMark)
+{
+  CXmlDataObject document("Preset");
+  const std::string text = "\xef\xbb\xbf<GlobalSettings skin=\"dark\"/>";
+  ASSERT_TRUE(document.Parse(text.c_str(), text.size()));
+  EXPECT_STREQ(document.GetRootName(), "GlobalSettings");
+  EXPECT_EQ(ReadText(document, "skin"), "dark");
+}
+
+// A numpunct with a comma, to stand for a host that sets a European locale.
+class CCommaNumpunct : public std::numpunct<char>
+{
+protected:
+  char do_decimal_point() const override { return ','; }
+  char do_thousands_sep() const override { return '.'; }
+  std::string do_grouping() const override { return "\3"; }
+};
+
+void CheckNumbersUnderCurrentLocale()
+{
+  CXmlDataObject document("Root");
+  ASSERT_TRUE(document.WriteDouble("d", 1.0 / 3.0));
+  ASSERT_TRUE(document.WriteFloat("f", 0.1f));
+  ASSERT_TRUE(document.WriteInt("i", 1234567));
+  EXPECT_EQ(ReadText(document, "d"), "0.33333333333333331483");
+  EXPECT_EQ(ReadText(document, "f"), "0.10000000149");
+  EXPECT_EQ(ReadText(document, "i"), "1234567");
+  ASSERT_TRUE(document.WriteString("s", "2.5"));
+  double d = 0;
+  float f = 0;
+  int i = 0;
+  double s = 0;
+  EXPECT_TRUE(document.ReadDouble("d", d));
+  EXPECT_TRUE(document.ReadFloat("f", f));
+  EXPECT_TRUE(document.ReadInt("i", i));
+  EXPECT_TRUE(document.ReadDouble("s", s));
+  EXPECT_EQ(d, 1.0 / 3.0);
+  EXPECT_EQ(f, 0.1f);
+  EXPECT_EQ(i, 1234567);
+  EXPECT_EQ(s, 2.5);
+}
+
+TEST(CXmlDataObjectTest, NumbersIgnoreTheGlobalStreamLocale)
+{
+  const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new CCommaNumpunct));
+  CheckNumbersUnderCurrentLocale();
+  std::locale::global(previous);
+}
+
+// Switches the process locale to one with a comma decimal separator: an installed one, or else one compiled
+// with localedef into a temporary folder (found through LOCPATH). Everything is restored afterwards.
+class ProcessLocaleTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    mPrevious = std::setlocale(LC_ALL, nullptr);
+    const char* const installed[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "de_DE", "fr_FR"};
+    for (const char* name : installed)
+    {
+      if (TrySetLocale(name))
+        return;
+    }
+    mFolder = ::testing::TempDir() + "corvel_locale_" + std::to_string(::getpid());
+    const std::string command =
+        "localedef -i de_DE -f UTF-8 '" + mFolder + "/de_DE.UTF-8' > /dev/null 2>&1";
+    if (std::system(command.c_str()) == 0)
+    {
+      ::setenv("LOCPATH", mFolder.c_str(), 1);
+      if (TrySetLocale("de_DE.UTF-8"))
+        return;
+    }
+    mCommaLocale = false;
+  }
+
+  void TearDown() override
+  {
+    std::setlocale(LC_ALL, mPrevious.c_str());
+    if (!mFolder.empty())
+    {
+      ::unsetenv("LOCPATH");
+      std::system(("rm -rf '" + mFolder + "'").c_str());
+    }
+  }
+
+  bool TrySetLocale(const char* name)
+  {
+    mCommaLocale = std::setlocale(LC_ALL, name) != nullptr && std::localeconv()->decimal_point[0] == ',';
+    return mCommaLocale;
+  }
+
+  std::string mPrevious;
+  std::string mFolder;
+  bool mCommaLocale = false;
+};
+
+TEST_F(ProcessLocaleTest, NumbersIgnoreTheProcessLocale)
+{
+  if (!mCommaLocale)
+    GTEST_SKIP() << "no locale with a comma decimal separator is installed or can be made";
+  char text[16];
+  std::snprintf(text, sizeof(text), "%.1f", 1.5);
+  ASSERT_STREQ(text, "1,5"); // the locale is in effect
+  CheckNumbersUnderCurrentLocale();
+}
+
+} // namespace
+} // namespace Serialization
+} // namespace Corvel
