@@ -6,3 +6,4 @@ find_package(Boost REQUIRED)
 # XML documents of the data objects (tinyxml2) and the string transcoder of named attributes (Xerces-C).
 pkg_check_modules(TINYXML2 REQUIRED IMPORTED_TARGET tinyxml2)
 pkg_check_modules(XERCESC REQUIRED IMPORTED_TARGET xerces-c)
+find_path(SIMPLEINI_INCLUDE_DIR SimpleIni.h REQUIRED) # SimpleIni (header-only): the INI documents of the INI data object

@@ -33,7 +33,6 @@ public:
 
   // Enabling forgets the notifications suppressed while disabled; none of them is sent.
   void SetEnabled(bool enabled);
-  bool IsEnabled() const { return mEnabled; }
   // Notifications suppressed since the provider was disabled.
   int32_t GetPendingCount() const { return mPending; }
 

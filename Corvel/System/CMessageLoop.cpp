@@ -146,6 +146,8 @@ bool CMessageLoop::Start()
   // A thread that ended after a Stop from its own command is joined before the next one starts.
   mThread.Wait(-1);
   mRunning.store(true);
+  // Reset here, not when Run ends: a loop stopped by its first command may end before this thread wakes.
+  mStartUp.Reset();
   // Work queued while the loop was stopped runs at once.
   mWakeUp.Signal();
   if (mThread.Start() != 0)
@@ -200,7 +202,6 @@ void CMessageLoop::Run()
   }
 
   mThreadHandle.store(0);
-  mStartUp.Reset();
   mInRun.store(false);
 }
 

@@ -110,7 +110,7 @@ private:
   std::atomic<bool> mRunning;  // the loop should go on
   std::atomic<bool> mInRun;    // the loop thread is inside Run
   CWaitableEvent mWakeUp;
-  CEvent mStartUp;  // set while Run runs
+  CEvent mStartUp;  // set once Run has begun; reset by Start
   CCommandThread mThread;
   int mTimeOut;  // of the next wait, ms; -1 without limit; loop thread only
   CTimerSerializer mTimerSerializer;

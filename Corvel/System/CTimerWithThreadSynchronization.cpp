@@ -10,13 +10,42 @@ namespace System {
 using Core::CAutoLock;
 using Core::ICommand;
 
+namespace {
+
+typedef std::shared_ptr<std::atomic<CTimerWithThreadSynchronization*>> OwnerLink;
+
+// The run of one client posted to the target: calls the owner's run-client operation with the client
+// when the owner still exists.
+template <class Owner>
+class TPostedRun : public ICommand
+{
+public:
+  typedef void (Owner::*RunFunction)(ICommand*);
+
+  TPostedRun(OwnerLink const& owner, RunFunction run, ICommand* client) : mOwner(owner), mRun(run), mClient(client) {}
+  void Execute() override
+  {
+    if (Owner* owner = mOwner->load())
+      Core::TArgCommandWrapper<Core::TArgCommand<Owner, ICommand*>>(Core::TArgCommand<Owner, ICommand*>(owner, mRun), mClient)
+          .Execute();
+  }
+
+private:
+  OwnerLink mOwner;
+  RunFunction mRun;
+  ICommand* mClient;
+};
+
+} // namespace
+
 CTimerWithThreadSynchronization::CTimerWithThreadSynchronization(ITimerProvider* baseProvider, IThreadInvoker* target)
-    : mBaseProvider(baseProvider), mTarget(target)
+    : mBaseProvider(baseProvider), mTarget(target), mSelf(std::make_shared<std::atomic<CTimerWithThreadSynchronization*>>(this))
 {
 }
 
 CTimerWithThreadSynchronization::~CTimerWithThreadSynchronization()
 {
+  mSelf->store(nullptr);
   for (auto& adapter : mAdapters)
     delete adapter.second;
 }
@@ -80,8 +109,7 @@ void CTimerWithThreadSynchronization::CThreadSyncCommandAdapter::Execute()
     mReady = false;
     mSkippedTicks = 0;
   }
-  typedef Core::TArgCommand<CTimerWithThreadSynchronization, ICommand*> RunCommand;
-  mOwner->mTarget->Post(new Core::TArgCommandWrapper<RunCommand>(RunCommand(mOwner, &CTimerWithThreadSynchronization::RunClient), mClient),
+  mOwner->mTarget->Post(new TPostedRun<CTimerWithThreadSynchronization>(mOwner->mSelf, &CTimerWithThreadSynchronization::RunClient, mClient),
                         Core::TOwnership<ICommand>::kOwned);
 }
 

@@ -3,11 +3,13 @@
 // tick on another (the target invoker's). While a posted run is still pending, up to 16 further ticks of
 // that client are dropped; the 17th posts again, so a busy target never piles up runs.
 //
-// Registration, removal and the posted runs happen on the target's thread; ticks run on the base
-// provider's thread and take only their adapter's lock. The destructor deletes the adapters without
-// unregistering them: stop the base provider first. Posted runs that the target has not run yet must be
-// run or dropped by the target before the synchroniser is destroyed.
+// Registration, removal, the posted runs and destruction happen on the target's thread; ticks run on the
+// base provider's thread and take only their adapter's lock. The destructor deletes the adapters without
+// unregistering them: stop the base provider first. Runs still queued at the target when the
+// synchroniser is destroyed do nothing.
 
+#include <atomic>
+#include <memory>
 #include <unordered_map>
 
 #include "Corvel/Core/ICommand.h"
@@ -61,6 +63,8 @@ private:
   ITimerProvider* mBaseProvider;
   IThreadInvoker* mTarget;
   std::unordered_map<Core::ICommand*, CThreadSyncCommandAdapter*> mAdapters;  // owned adapters
+  // This synchroniser while it lives; posted runs hold a reference and skip a synchroniser that is gone.
+  std::shared_ptr<std::atomic<CTimerWithThreadSynchronization*>> mSelf;
 };
 
 } // namespace System

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <chrono>
 #include <ctime>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -152,20 +151,20 @@ TEST_F(CMessageLoopTest, OwnedCommandsAreDeletedAfterTheirRun)
 
 TEST(CMessageLoopLifetimeTest, DestructionReleasesInvokeCallersAndDropsQueuedCommands)
 {
-  std::unique_ptr<CMessageLoop> loop(new CMessageLoop);
+  CMessageLoop* loop = new CMessageLoop;
   std::atomic<int> destroyed{0};
   CountingCommand* posted = new CountingCommand(&destroyed);
   loop->Post(posted, 1);
   CountingCommand* invoked = new CountingCommand(&destroyed);
   std::atomic<pid_t> caller{0};
   std::atomic<int> result{-1};
-  std::thread invoker([&] {
+  std::thread invoker([loop, invoked, &caller, &result] {
     caller = CurrentThreadId();
     result = loop->Invoke(invoked, 1) ? 1 : 0;
   });
   ASSERT_TRUE(WaitUntil([&] { return caller.load() != 0; }));
   ASSERT_TRUE(WaitUntilBlocked(caller.load()));
-  loop.reset();
+  delete loop;
   invoker.join();
   EXPECT_EQ(0, result.load()) << "Invoke of a dropped command returns false";
   EXPECT_EQ(2, destroyed.load()) << "owned commands are deleted without running";

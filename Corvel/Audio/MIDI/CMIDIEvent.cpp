@@ -24,7 +24,8 @@ CMIDIEvent::CMIDIEvent(uint8_t status, uint8_t data1, uint8_t data2, double time
 
 CMIDIEvent::CMIDIEvent(IConstMIDIEvent const& other) : CMIDIEvent() { CopyFrom(other); }
 
-CMIDIEvent::CMIDIEvent(CMIDIEvent const& other) : IConstMIDIEvent(), IMIDIEvent(), CMIDIEvent()
+CMIDIEvent::CMIDIEvent(CMIDIEvent const& other)
+    : IConstMIDIEvent(), IMIDIEvent(), mData{0, 0, 0, 0}, mLength(3), mTime(0.0)
 {
   CopyFrom(other);
 }

@@ -19,7 +19,7 @@ public:
   // Three-byte event: status (with its channel), two data bytes, time.
   CMIDIEvent(uint8_t status, uint8_t data1, uint8_t data2, double time);
   // Copies length and time and only the valid bytes of other; the bytes after them read 0.
-  CMIDIEvent(IConstMIDIEvent const& other);
+  explicit CMIDIEvent(IConstMIDIEvent const& other);
   CMIDIEvent(CMIDIEvent const& other);
   CMIDIEvent& operator=(IConstMIDIEvent const& other);
   CMIDIEvent& operator=(CMIDIEvent const& other);

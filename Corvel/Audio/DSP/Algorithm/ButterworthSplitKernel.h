@@ -1,0 +1,207 @@
+#pragma once
+// The per-sample kernels of a crossover split, in two versions that compute the same thing:
+//
+//   x --+--> low-pass (pass 1) --> low-pass (pass 2) --> low  = L(L(x))
+//       +--> all-pass ------------------------------ (-) high = A(x) - low
+//
+// - Reference: ProcessSplitSampleReference runs the three cascades one after the other with
+//   ButterworthFilterProc::ProcessSample and its state sets (the formulas as written, evaluated left to
+//   right).
+// - Fast: ProcessSplitSample runs pass 1 of the low-pass and the all-pass side by side in the two lanes of
+//   a vector of doubles (both take x and have the same number of sections), then pass 2 on its own; the
+//   sums of a section are grouped as (b0 x + (b1 x1 + b2 x2)) + (a1 y1 + a2 y2) so that the feedback part
+//   does not wait for the section's input. Results agree with the reference to rounding.
+//
+// Paired layout of a split (coefficients and, per channel, state):
+//
+//   section k:  b0 = {L.b0, A.b0}  b1 = {..}  b2  a1  a2        state k:  x1 = {L1.x1, A.x1}  x2  y1  y2
+//   first-order (odd orders): b0, b1, a1 as pairs                first-order state: x1, y1 as pairs
+//   pass 2 of the low-pass: lane 0 of the coefficients with its own TBiquadCascadeState
+//
+// The vector type is the GCC/Clang vector extension (SSE2 on x86-64, NEON on arm64). Every section result
+// below 2^-1021 is flushed to zero, as in the reference.
+
+#include <vector>
+
+#include "Corvel/Audio/DSP/Algorithm/ButterworthFilterProc.h"
+
+namespace Corvel {
+namespace Audio {
+namespace DSP {
+namespace Algorithm {
+
+typedef double CDoublePair __attribute__((vector_size(16)));
+typedef long long CDoublePairMask __attribute__((vector_size(16)));
+
+// Both lanes flushed like FlushDenormal(double): magnitudes below 2^-1021 become +0.0 (NaN stays).
+inline CDoublePair FlushDenormal(CDoublePair value) noexcept
+{
+  const CDoublePairMask absMask = {0x7FFFFFFFFFFFFFFFLL, 0x7FFFFFFFFFFFFFFFLL};
+  const CDoublePair limit = {0x1p-1021, 0x1p-1021};
+  const CDoublePair magnitude = reinterpret_cast<CDoublePair>(reinterpret_cast<CDoublePairMask>(value) & absMask);
+  const CDoublePairMask tiny = magnitude < limit;
+  return reinterpret_cast<CDoublePair>(reinterpret_cast<CDoublePairMask>(value) & ~tiny);
+}
+
+struct CPairedSection
+{
+  CDoublePair mB0;
+  CDoublePair mB1;
+  CDoublePair mB2;
+  CDoublePair mA1;
+  CDoublePair mA2;
+};
+
+struct CPairedSectionState
+{
+  CDoublePair mX1;
+  CDoublePair mX2;
+  CDoublePair mY1;
+  CDoublePair mY2;
+};
+
+// The coefficients of one split in the paired layout, refreshed from the split after every design.
+class CButterworthSplitKernel
+{
+public:
+  CButterworthSplitKernel();
+
+  // Makes room for maxOrder; Load within it allocates nothing.
+  void Reserve(int maxOrder);
+  // Copies the split's sections, first-order coefficients and odd flag (the low-pass's count and flag).
+  // Requires: the split's order within the reserved one.
+  void Load(TButterworthSplit<double> const& split) noexcept;
+
+  int GetSectionsCount() const { return mCount; }
+  bool IsOdd() const { return mOdd; }
+  CPairedSection const* GetSections() const { return mSections.data(); }
+
+  CDoublePair mFirstB0;
+  CDoublePair mFirstB1;
+  CDoublePair mFirstA1;
+
+private:
+  std::vector<CPairedSection> mSections;
+  int mCount;
+  bool mOdd;
+};
+
+// One channel's state of one split in the paired layout: pass 1 of the low-pass and the all-pass side by
+// side, and pass 2 of the low-pass. Orders follow the rules of TBiquadCascadeState for all three runs.
+class CButterworthSplitState
+{
+public:
+  CButterworthSplitState();
+
+  void Reserve(int maxOrder);
+  // N/2 sections; existing ones keep their state, new ones start at 0; the first-order states are zeroed
+  // when N is odd and higher than the previous order.
+  void SetOrder(int order) noexcept;
+  void Clear() noexcept;
+  // Back to order 0 without sections (storage kept), as a split that was just added.
+  void Empty() noexcept;
+
+  int GetOrder() const { return mOrder; }
+  int GetSectionsCount() const { return mCount; }
+  CPairedSectionState* GetSections() { return mPaired.data(); }
+  CPairedSectionState const* GetSections() const { return mPaired.data(); }
+
+  CDoublePair mFirstX1;
+  CDoublePair mFirstY1;
+  TBiquadCascadeState<double> mLowPass2;
+
+private:
+  std::vector<CPairedSectionState> mPaired;
+  int mCount;
+  int mOrder;
+};
+
+// The reference split: low = L(L(x)) with the two low-pass states, high = A(x) - low (flushed).
+inline void ProcessSplitSampleReference(TButterworthSplit<double> const& split, TBiquadCascadeState<double>& lowPass1,
+                                        TBiquadCascadeState<double>& lowPass2, TBiquadCascadeState<double>& allPass,
+                                        double x, double& low, double& high) noexcept
+{
+  double l = x;
+  split.mLowPass.ProcessSample(lowPass1, l);
+  split.mLowPass.ProcessSample(lowPass2, l);
+  double a = x;
+  split.mAllPass.ProcessSample(allPass, a);
+  low = l;
+  high = FlushDenormal(a - l);
+}
+
+// One lane of the paired coefficients (0: low-pass, 1: all-pass) run as a plain cascade with grouped sums.
+template <int Lane>
+inline double ProcessLaneSample(CButterworthSplitKernel const& kernel, TBiquadCascadeState<double>& state,
+                                double x) noexcept
+{
+  const int count = kernel.GetSectionsCount() < state.GetSectionsCount() ? kernel.GetSectionsCount()
+                                                                          : state.GetSectionsCount();
+  CPairedSection const* c = kernel.GetSections();
+  TBiquadState<double>* s = state.GetSections();
+  for (int k = 0; k < count; ++k)
+  {
+    double y = (c[k].mB0[Lane] * x + (c[k].mB1[Lane] * s[k].mX1 + c[k].mB2[Lane] * s[k].mX2)) +
+               (c[k].mA1[Lane] * s[k].mY1 + c[k].mA2[Lane] * s[k].mY2);
+    y = FlushDenormal(y);
+    s[k].mX2 = s[k].mX1;
+    s[k].mX1 = x;
+    s[k].mY2 = s[k].mY1;
+    s[k].mY1 = y;
+    x = y;
+  }
+  if (kernel.IsOdd())
+  {
+    double y = (kernel.mFirstB0[Lane] * x + kernel.mFirstB1[Lane] * state.mX1) + kernel.mFirstA1[Lane] * state.mY1;
+    y = FlushDenormal(y);
+    state.mX1 = x;
+    state.mY1 = y;
+    x = y;
+  }
+  return x;
+}
+
+// The fast split.
+inline void ProcessSplitSample(CButterworthSplitKernel const& kernel, CButterworthSplitState& state, double x,
+                               double& low, double& high) noexcept
+{
+  const int count = kernel.GetSectionsCount() < state.GetSectionsCount() ? kernel.GetSectionsCount()
+                                                                          : state.GetSectionsCount();
+  CPairedSection const* c = kernel.GetSections();
+  CPairedSectionState* s = state.GetSections();
+  CDoublePair v = {x, x};
+  for (int k = 0; k < count; ++k)
+  {
+    CDoublePair y = (c[k].mB0 * v + (c[k].mB1 * s[k].mX1 + c[k].mB2 * s[k].mX2)) +
+                    (c[k].mA1 * s[k].mY1 + c[k].mA2 * s[k].mY2);
+    y = FlushDenormal(y);
+    s[k].mX2 = s[k].mX1;
+    s[k].mX1 = v;
+    s[k].mY2 = s[k].mY1;
+    s[k].mY1 = y;
+    v = y;
+  }
+  if (kernel.IsOdd())
+  {
+    CDoublePair y = (kernel.mFirstB0 * v + kernel.mFirstB1 * state.mFirstX1) + kernel.mFirstA1 * state.mFirstY1;
+    y = FlushDenormal(y);
+    state.mFirstX1 = v;
+    state.mFirstY1 = y;
+    v = y;
+  }
+  const double l = ProcessLaneSample<0>(kernel, state.mLowPass2, v[0]);
+  low = l;
+  high = FlushDenormal(v[1] - l);
+}
+
+// The fast all-pass of a split on one sample (the summation path).
+inline double ProcessAllPassSample(CButterworthSplitKernel const& kernel, TBiquadCascadeState<double>& state,
+                                   double x) noexcept
+{
+  return ProcessLaneSample<1>(kernel, state, x);
+}
+
+} // namespace Algorithm
+} // namespace DSP
+} // namespace Audio
+} // namespace Corvel

@@ -1,0 +1,48 @@
+#pragma once
+// Arithmetic shared by the frequency-response functions of filter sections: the magnitude ratio of a
+// numerator and a denominator point, kept finite, and the angle of a point in turns.
+
+#include <cmath>
+
+namespace Corvel {
+namespace Audio {
+namespace DSP {
+namespace Functions {
+namespace Detail {
+
+// The gain given where a section's ratio is unbounded (a pole on the unit circle at the evaluated
+// frequency): +200 dB.
+constexpr double kMaxResponseGain = 1.0e10;
+
+// |N| / |D|; kMaxResponseGain when the ratio is not a finite number.
+inline double GainRatio(double numeratorRe, double numeratorIm, double denominatorRe, double denominatorIm)
+{
+  const double gain = std::sqrt(numeratorIm * numeratorIm + numeratorRe * numeratorRe) /
+                      std::sqrt(denominatorIm * denominatorIm + denominatorRe * denominatorRe);
+  return std::isfinite(gain) ? gain : kMaxResponseGain;
+}
+
+// The angle of (re, im) in turns, within [0, 1): acos(re / m) / 2pi, or 1 minus that below the real axis;
+// 0 for the origin. isZero tells whether the point was the origin.
+inline double AngleInTurns(double re, double im, bool& isZero)
+{
+  constexpr double kInvTwoPi = 0.15915494309189535;
+  const double magnitude = std::sqrt(re * re + im * im);
+  isZero = magnitude == 0.0;
+  if (isZero)
+    return 0.0;
+  double cosine = re / magnitude;
+  // Rounding may push the quotient just past 1 in magnitude.
+  if (cosine > 1.0)
+    cosine = 1.0;
+  else if (cosine < -1.0)
+    cosine = -1.0;
+  const double turns = std::acos(cosine) * kInvTwoPi;
+  return im < 0.0 ? 1.0 - turns : turns;
+}
+
+} // namespace Detail
+} // namespace Functions
+} // namespace DSP
+} // namespace Audio
+} // namespace Corvel

@@ -1,0 +1,23 @@
+#pragma once
+// CAudioPluginInternalsBase: the plug-in core, which owns the preset list. Declared here with the
+// operations its preset file entries call; the core itself is built with the plug-in shell.
+
+namespace Corvel {
+namespace Audio {
+namespace Plugin {
+
+class CAudioPluginInternalsBase
+{
+public:
+  // Under the core's lock, selects the preset at index of its list (built-in presets first, then the
+  // preset files), updates the current preset name and notifies the preset-changed listeners.
+  virtual void SetCurrentPresetIndex(int index) = 0;
+  // Reads the file as an XML document with root "Preset" and applies it to the core; false when it cannot
+  // be loaded, otherwise the result of reading the core from it.
+  virtual bool LoadPresetFile(char const* path) = 0;
+  virtual ~CAudioPluginInternalsBase() {}
+};
+
+} // namespace Plugin
+} // namespace Audio
+} // namespace Corvel

@@ -1,0 +1,57 @@
+#include "Corvel/DataModel/Controls/CParamTextControl.h"
+
+#include <cmath>
+
+namespace Corvel {
+namespace DataModel {
+namespace Controls {
+
+CParamTextControl::CParamTextControl(Objects::ICaptureParam* param)
+    : CBaseParamTextViewer(param), mControlledParam(param)
+{
+  SetParam(param);
+}
+
+CParamTextControl::~CParamTextControl() = default;
+
+void CParamTextControl::Connect(Objects::ICaptureParam* param)
+{
+  if (param == nullptr)
+    return;
+  mControlledParam = param;
+  SetParam(param);
+}
+
+void CParamTextControl::BeginCapture()
+{
+  mControlledParam->BeginCapture();
+}
+
+void CParamTextControl::EndCapture()
+{
+  mControlledParam->EndCapture();
+}
+
+void CParamTextControl::SetValue(char const* text)
+{
+  if (text == nullptr)
+    text = "";
+  mText = text;
+  double value = 0.0;
+  // A text that reads as "not a number" is no value either.
+  if (mValueToText.TextToValue(text, value) && !std::isnan(value))
+  {
+    Objects::IConstParamInfo const& info = mControlledParam->GetInfo();
+    if (value < info.GetMin())
+      value = info.GetMin();
+    if (value > info.GetMax())
+      value = info.GetMax();
+    mControlledParam->SetValue(value);
+  }
+  mValueChangedEvent.Notify();
+  Update();
+}
+
+} // namespace Controls
+} // namespace DataModel
+} // namespace Corvel
