@@ -86,10 +86,6 @@ protected:
   Dst* mDestination;
   bool mTriggerOnModifyOnly;
   bool mDestinationCaptured;
-
-  Core::TCommand<TBaseCaptureObjectLink> mValueListener;
-  Core::TCommand<TBaseCaptureObjectLink> mBeginListener;
-  Core::TCommand<TBaseCaptureObjectLink> mEndListener;
   bool mEnabled;
   bool mPaused;
 
@@ -99,6 +95,10 @@ private:
   void AddSourceListeners();
   void RemoveSourceListeners();
 
+  // Held by value: removed from the source's events, never destroyed through them.
+  Core::TCommand<TBaseCaptureObjectLink> mValueListener;
+  Core::TCommand<TBaseCaptureObjectLink> mBeginListener;
+  Core::TCommand<TBaseCaptureObjectLink> mEndListener;
   Core::CEventProvider mEnableChangedEvent;
 };
 
@@ -108,11 +108,11 @@ TBaseCaptureObjectLink<Src, Dst>::TBaseCaptureObjectLink(Src* source, Dst* desti
       mDestination(nullptr),
       mTriggerOnModifyOnly(false),
       mDestinationCaptured(false),
+      mEnabled(false),
+      mPaused(false),
       mValueListener(this, &TBaseCaptureObjectLink::OnSourceValueChanged),
       mBeginListener(this, &TBaseCaptureObjectLink::OnSourceBeginCapture),
-      mEndListener(this, &TBaseCaptureObjectLink::OnSourceEndCapture),
-      mEnabled(false),
-      mPaused(false)
+      mEndListener(this, &TBaseCaptureObjectLink::OnSourceEndCapture)
 {
   // Hooks of derived classes are not reachable yet; the link is disabled, so nothing is transferred.
   mSource = source;
@@ -142,7 +142,6 @@ void TBaseCaptureObjectLink<Src, Dst>::RemoveSourceListeners()
 {
   if (mSource == nullptr)
     return;
-  // The listeners are held by value: removed, never destroyed.
   mSource->GetValueChangedEvent().RemoveAllListenersOf(&mValueListener);
   mSource->GetBeginCaptureEvent().RemoveAllListenersOf(&mBeginListener);
   mSource->GetEndCaptureEvent().RemoveAllListenersOf(&mEndListener);

@@ -189,9 +189,12 @@ bool CModelState::DeSerialize(Serialization::IReadDataStream const& stream)
   return result || incremental;
 }
 
-void CModelState::Capture(IConstSkinDynamicObjectsDictionary const& objects) { CaptureNested(objects, 0); }
+void CModelState::Capture(IConstSkinDynamicObjectsDictionary const& objects)
+{
+  CaptureNested(objects, objects.GetLog(), 0);
+}
 
-void CModelState::CaptureNested(IConstSkinDynamicObjectsDictionary const& objects, int depth)
+void CModelState::CaptureNested(IConstSkinDynamicObjectsDictionary const& objects, Core::IMessageLog* log, int depth)
 {
   Clear();
   Containers::IConstIterator<Runtime::IDynamicObject>* const entries = objects.CreateConstIterator();
@@ -231,14 +234,15 @@ void CModelState::CaptureNested(IConstSkinDynamicObjectsDictionary const& object
         mGroups.emplace_back(name, CModelState());
         if (depth < kMaxGroupDepth)
         {
-          mGroups.back().GetValue().CaptureNested(group->GetMembers(), depth + 1);
+          mGroups.back().GetValue().CaptureNested(group->GetMembers(), log, depth + 1);
         }
         else
         {
           Core::CCharString text(name);
           text.Append(": Objects group nested too deeply (does it contain itself?); its members are not recorded.",
                       false);
-          AddError(objects, text);
+          if (log != nullptr)
+            log->AddMessage(Core::IMessageLog::kError, text.GetText(), 0);
         }
       }
     }

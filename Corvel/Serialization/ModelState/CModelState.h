@@ -90,7 +90,8 @@ public:
   Groups const& GetGroups() const { return mGroups; }
 
 private:
-  void CaptureNested(IConstSkinDynamicObjectsDictionary const& objects, int depth);
+  // Groups report to the log of the dictionary the capture started from (theirs have none).
+  void CaptureNested(IConstSkinDynamicObjectsDictionary const& objects, Core::IMessageLog* log, int depth);
   void ApplyCollectionCounts(IConstSkinDynamicObjectsDictionary const& objects) const;
   void ResetUnmentioned(IConstSkinDynamicObjectsDictionary const& objects) const;
   void Sort();

@@ -124,11 +124,9 @@ TEST(CFilterPropertiesTest, ReleaseValuesEmptiesItemSlotsAndDeletesLoneHolders)
 
   set.ReleaseValues();
   EXPECT_TRUE(deleted);
-  for (int kind = kPropertyStrings; kind < kPropertyKindCount; ++kind)
-    EXPECT_EQ(set.GetCount(kind), probe.GetInputStringInfos().GetCount() * (kind == kPropertyStrings) +
-                                      probe.GetInputCurveInfos().GetCount() * (kind == kPropertyCurves) +
-                                      probe.GetInputCustomPropertyInfos().GetCount() * (kind == kPropertyCustomProperties))
-        << "counts stay, kind " << kind;
+  const int expectedCounts[kPropertyKindCount] = {3, 2, 1, 0, 1};
+  for (int kind = 0; kind < kPropertyKindCount; ++kind)
+    EXPECT_EQ(expectedCounts[kind], set.GetCount(kind)) << "counts stay, kind " << kind;
   EXPECT_EQ(nullptr, set.GetStrings().GetValue(0));
   EXPECT_EQ(nullptr, set.GetStrings().GetValue(1));
   EXPECT_EQ(nullptr, set.GetCurves().GetValue(0));

@@ -74,11 +74,18 @@ public:
   CProbeFilter(CProbeFilter const& other)
       : IFilter(), CBaseCoreDSPFilter(other), mProcessInfo(other.mProcessInfo), mGain(other.mGain),
         mHandlesBypass(other.mHandlesBypass), mKeepsProcessing(other.mKeepsProcessing), mSumInputs(other.mSumInputs),
+        mChannelWise(other.mChannelWise),
         mOutputValues(other.mOutputValues), mCurvesDirty(other.mCurvesDirty)
   {
     for (auto const& curve : other.mCurveObjects)
       mCurveObjects.emplace_back(new Corvel::Math::CConstantFunction(curve->GetValue()));
     BindOutputs();
+  }
+
+  ~CProbeFilter() override
+  {
+    if (mDeletedFlag != nullptr)
+      *mDeletedFlag = true;
   }
 
   // --- IFilter ---
@@ -160,6 +167,7 @@ public:
     ++mBlocks;
     mLastSampleCount = context.mSampleCount;
     mLastChanges = context.mChanges;
+    mLastVariationOrders = context.mChanges != nullptr ? context.mChanges->GetVariations(0).GetCount() : -1;
     mMIDIReceived += context.mMIDIIn != nullptr ? context.mMIDIIn->GetCount() : 0;
     if (context.mInputs == nullptr || context.mOutputs == nullptr)
       return;
@@ -188,6 +196,14 @@ public:
     {
       out[c] = context.mOutputs->GetItem(c).GetData();
       outStride[c] = context.mOutputs->GetItem(c).GetStride();
+    }
+    if (mChannelWise)
+    {
+      // Whole channels one after the other, each read and written in place.
+      for (int c = 0; c < outputs; ++c)
+        for (int n = 0; n < context.mSampleCount; ++n)
+          out[c][n * outStride[c]] = (c < inputs ? in[c][n * inStride[c]] : 0.0f) * mGain;
+      return;
     }
     int position = mDelayPosition;
     for (int n = 0; n < context.mSampleCount; ++n)
@@ -222,7 +238,12 @@ public:
   void SetHandlesBypass(bool handles) { mHandlesBypass = handles; }
   void SetKeepsProcessing(bool keeps) { mKeepsProcessing = keeps; }
   void SetSumInputs(bool sum) { mSumInputs = sum; }
+  // Processes whole channels one after the other instead of frame by frame (no latency).
+  void SetChannelWise(bool channelWise) { mChannelWise = channelWise; }
   void SetGainValue(float gain) { mGain = gain; }
+  // flag becomes true when this object (not a copy) is destroyed.
+  void SetDeletedFlag(bool* flag) { mDeletedFlag = flag; }
+  void ReplaceProcessInfo(Corvel::Audio::DSP::CProcessInfo const& info) { mProcessInfo = info; }
   void AddInputString(char const* name, char const* defaultText)
   {
     const int n = mInputStringInfos.GetCount();
@@ -287,6 +308,8 @@ public:
   std::vector<bool> mBypassCalls;
   Corvel::Audio::DSP::CFilterSetup mSetup;
   Corvel::Audio::DSP::IConstFilterPropertiesVariations const* mLastChanges = nullptr;
+  // Parameter variation vectors of the last block's changes; -1: no changes.
+  int mLastVariationOrders = -1;
   int mInitializeCalls = 0;
   int mBlocks = 0;
   int mResets = 0;
@@ -310,6 +333,8 @@ private:
   bool mHandlesBypass = false;
   bool mKeepsProcessing = false;
   bool mSumInputs = false;
+  bool mChannelWise = false;
+  bool* mDeletedFlag = nullptr;
   std::vector<std::vector<float>> mDelay;
   int mDelayPosition = 0;
   Corvel::Audio::DSP::CDynamicParamsValues mOutputValues;

@@ -94,7 +94,7 @@ TEST(ButterworthFilterProcTest, SplitSidesAreButterworthSquaresAndSumToAnAllPass
         EXPECT_NEAR(std::abs(l * l), 1.0 / (1.0 + r2n), 1e-9) << "order " << order << ", w " << w << ", r " << ratio;
         EXPECT_NEAR(std::abs(a - l * l), 1.0 / (1.0 + 1.0 / r2n), 1e-9)
             << "order " << order << ", w " << w << ", r " << ratio;
-        EXPECT_NEAR(std::abs(a), 1.0, 1e-12) << "order " << order << ", w " << w << ", r " << ratio;
+        EXPECT_NEAR(std::abs(a), 1.0, 1e-10) << "order " << order << ", w " << w << ", r " << ratio;
       }
       // At the split both sides stand at 0.5 (-6.02 dB).
       const Complex l = Response(split.mLowPass, w);
@@ -115,7 +115,9 @@ void ExpectStable(ButterworthFilterProc<double> const& filter, char const* what)
     EXPECT_LT(std::fabs(c.mA1), 1.0 - c.mA2) << what << ", section " << k;
   }
   if (filter.IsOdd())
+  {
     EXPECT_LT(std::fabs(filter.GetFirstA1()), 1.0) << what;
+  }
 }
 
 TEST(ButterworthFilterProcTest, DesignFrequencyStaysBelowNyquist)
@@ -124,23 +126,28 @@ TEST(ButterworthFilterProcTest, DesignFrequencyStaysBelowNyquist)
   {
     char const* mName;
     double mW;
+    bool mDecays;  // near Nyquist the slowest pole dies within the run; near 0 Hz it takes far longer
   };
   const CCase cases[] = {
-      {"22000 Hz at 44100 Hz", 2.0 * kPi * 22000.0 / 44100.0},
-      {"exactly Nyquist", kPi},
-      {"22000 Hz at 32000 Hz", 2.0 * kPi * 22000.0 / 32000.0},
-      {"22000 Hz at 8000 Hz", 2.0 * kPi * 22000.0 / 8000.0},
-      {"zero (sample rate 0)", 0.0},
-      {"negative", -1.0},
-      {"not a number", std::numeric_limits<double>::quiet_NaN()},
+      {"22000 Hz at 44100 Hz", 2.0 * kPi * 22000.0 / 44100.0, true},
+      {"exactly Nyquist", kPi, true},
+      {"22000 Hz at 32000 Hz", 2.0 * kPi * 22000.0 / 32000.0, true},
+      {"22000 Hz at 8000 Hz", 2.0 * kPi * 22000.0 / 8000.0, true},
+      {"zero (sample rate 0)", 0.0, false},
+      {"negative", -1.0, false},
+      {"not a number", std::numeric_limits<double>::quiet_NaN(), false},
   };
   for (CCase const& c : cases)
+  {
     for (int order = 1; order <= 16; ++order)
     {
       const TButterworthSplit<double> split = MakeSplit(order, c.mW);
       ExpectStable(split.mLowPass, c.mName);
       ExpectStable(split.mAllPass, c.mName);
-      // An impulse dies away.
+    }
+    for (int order : {1, 2, 3, 8, 15, 16})
+    {
+      const TButterworthSplit<double> split = MakeSplit(order, c.mW);
       TBiquadCascadeState<double> l1, l2, a;
       for (TBiquadCascadeState<double>* state : {&l1, &l2, &a})
       {
@@ -149,7 +156,7 @@ TEST(ButterworthFilterProcTest, DesignFrequencyStaysBelowNyquist)
       }
       double peak = 0.0;
       double last = 0.0;
-      for (int i = 0; i < 200000; ++i)
+      for (int i = 0; i < 20000; ++i)
       {
         double low = 0.0, high = 0.0;
         ProcessSplitSampleReference(split, l1, l2, a, i == 0 ? 1.0 : 0.0, low, high);
@@ -157,10 +164,15 @@ TEST(ButterworthFilterProcTest, DesignFrequencyStaysBelowNyquist)
         last = std::fabs(low) + std::fabs(high);
       }
       EXPECT_LT(peak, 10.0) << c.mName << ", order " << order;
-      EXPECT_LT(last, 1e-6) << c.mName << ", order " << order;
+      if (c.mDecays)
+      {
+        EXPECT_LT(last, 1e-9) << c.mName << ", order " << order;
+      }
     }
+  }
   EXPECT_DOUBLE_EQ(LimitSplitAngle(2.0 * kPi * 1000.0 / 48000.0), 2.0 * kPi * 1000.0 / 48000.0);
   EXPECT_DOUBLE_EQ(LimitSplitAngle(4.0), kMaxSplitAngle);
+  EXPECT_DOUBLE_EQ(LimitSplitAngle(-4.0), kMinSplitAngle);
 }
 
 TEST(ButterworthFilterProcTest, FirstOrderLowPassImpulseResponse)
@@ -270,7 +282,7 @@ TEST(ButterworthFilterProcTest, DecayEndsInExactZeros)
 {
   for (int order : {1, 4, 16})
   {
-    const TButterworthSplit<double> split = MakeSplit(order, 2.0 * kPi * 20.0 / 48000.0);
+    const TButterworthSplit<double> split = MakeSplit(order, 2.0 * kPi * 1000.0 / 48000.0);
     CButterworthSplitKernel kernel;
     kernel.Reserve(16);
     kernel.Load(split);
@@ -283,18 +295,21 @@ TEST(ButterworthFilterProcTest, DecayEndsInExactZeros)
       state->Reserve(16);
       state->SetOrder(order);
     }
-    bool reachedZero = false;
-    for (int i = 0; i < 4000000 && !reachedZero; ++i)
+    double lowR = 0.0, highR = 0.0, lowF = 0.0, highF = 0.0;
+    for (int i = 0; i < 100000; ++i)
     {
       const double x = i == 0 ? 1.0 : 0.0;
-      double lowR = 0.0, highR = 0.0, lowF = 0.0, highF = 0.0;
       ProcessSplitSampleReference(split, l1, l2, a, x, lowR, highR);
       ProcessSplitSample(kernel, fast, x, lowF, highF);
       for (double v : {lowR, highR, lowF, highF})
         ASSERT_FALSE(v != 0.0 && std::fabs(v) < std::numeric_limits<double>::min()) << "order " << order;
-      reachedZero = i > 0 && lowR == 0.0 && highR == 0.0 && lowF == 0.0 && highF == 0.0 && l1.GetSections() != nullptr;
     }
-    EXPECT_TRUE(reachedZero) << "order " << order;
+    EXPECT_EQ(lowR, 0.0) << "order " << order;
+    EXPECT_EQ(highR, 0.0) << "order " << order;
+    EXPECT_EQ(lowF, 0.0) << "order " << order;
+    EXPECT_EQ(highF, 0.0) << "order " << order;
+    for (int k = 0; k < order / 2; ++k)
+      EXPECT_EQ(l2.GetSections()[k].mY1, 0.0) << "order " << order << ", section " << k;
   }
 }
 

@@ -172,7 +172,9 @@ TEST(TFFTTest, ImpulseAndConstantAtEverySize)
     {
       EXPECT_NEAR(a[2 * k], 1.0, 1e-12) << "impulse, n = " << n << ", bin " << k;
       if (k > 0)
+      {
         EXPECT_NEAR(a[2 * k + 1], 0.0, 1e-12) << "impulse, n = " << n << ", bin " << k;
+      }
     }
     EXPECT_NEAR(a[1], 1.0, 1e-12) << "impulse, n = " << n;
 

@@ -1,0 +1,113 @@
+#include "Corvel/DataModel/Objects/CCurveFromParamOverTime.h"
+
+#include "Corvel/DataModel/Private/RecordingTime.h"
+
+namespace Corvel {
+namespace DataModel {
+namespace Objects {
+
+CCurveFromParamOverTime::CCurveFromParamOverTime(IConstCaptureParam* param, System::ITimerProvider* timer)
+    : mParam(nullptr),
+      mTimer(timer),
+      mTickCommand(nullptr),
+      mRefreshTime(kDefaultRefreshTimeMs),
+      mRunning(true),
+      mInfoListener(this, &CCurveFromParamOverTime::OnParamInfoChanged)
+{
+  SetParam(param);
+  SetRefreshTime(kDefaultRefreshTimeMs);
+  SetDurationMs(kDefaultDurationMs);
+  mClock.Start();
+}
+
+CCurveFromParamOverTime::~CCurveFromParamOverTime()
+{
+  Detach();
+  if (mTimer != nullptr)
+    mTimer->UnregisterTimer(mTickCommand, true);
+  else
+    delete mTickCommand;
+}
+
+void CCurveFromParamOverTime::Detach()
+{
+  if (mParam != nullptr)
+    mParam->GetInfo().GetChangedEvent().RemoveAllListenersOf(&mInfoListener);
+  mParam = nullptr;
+  mHistory.SetDefaultValue(0.0);
+}
+
+void CCurveFromParamOverTime::Disconnect()
+{
+  Detach();
+}
+
+void CCurveFromParamOverTime::SetParam(IConstCaptureParam* param)
+{
+  Detach();
+  if (param == nullptr)
+    return;
+  mParam = param;
+  OnParamInfoChanged();
+  mParam->GetInfo().GetChangedEvent().AddListener(&mInfoListener);
+}
+
+void CCurveFromParamOverTime::OnParamInfoChanged()
+{
+  IConstParamInfo const& info = mParam->GetInfo();
+  mInfo.SetYInfo(info);
+  mHistory.SetDefaultValue(info.GetDefault());
+}
+
+void CCurveFromParamOverTime::ApplyCapacity()
+{
+  mHistory.SetCapacity(Private::GetHistorySamples(mHistory.GetDuration(), mRefreshTime));
+}
+
+void CCurveFromParamOverTime::SetRefreshTime(int ms)
+{
+  // A period of 0 would spin the timer thread.
+  if (ms < kShortestRefreshTimeMs)
+    ms = kShortestRefreshTimeMs;
+  mRefreshTime = ms;
+  Core::ICommand* tick = new Core::TCommand<CCurveFromParamOverTime>(this, &CCurveFromParamOverTime::Tick);
+  if (mTimer != nullptr)
+  {
+    if (mTickCommand != nullptr)
+      mTimer->UnregisterTimer(mTickCommand, true);
+    mTickCommand = tick;
+    mTimer->RegisterTimer(ms, mTickCommand);
+  }
+  else
+  {
+    delete mTickCommand;
+    mTickCommand = tick;
+  }
+  ApplyCapacity();
+}
+
+void CCurveFromParamOverTime::SetDurationMs(int ms)
+{
+  if (ms < 0)
+    ms = 0;
+  const double seconds = ms * 0.001;
+  mHistory.SetDuration(seconds);
+  ApplyCapacity();
+  CParamInfo axis;
+  Private::MakeTimeAxisInfo(axis, seconds);
+  mInfo.SetXInfo(axis);
+}
+
+void CCurveFromParamOverTime::Tick()
+{
+  if (!mRunning || mParam == nullptr)
+    return;
+  // Double precision: the stamps keep their resolution however long the instance runs.
+  const double time = mClock.GetElapsedMilliseconds() * 0.001;
+  mHistory.AddValue(time, mParam->GetValue());
+  mValueChangedEvent.Notify();
+}
+
+} // namespace Objects
+} // namespace DataModel
+} // namespace Corvel
