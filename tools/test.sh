@@ -14,16 +14,10 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVEL_SANITIZE=ON 
 cmake --build build/asan -j "$JOBS"
 ctest --test-dir build/asan -j "$JOBS" --output-on-failure --timeout 300
 
-# Threading tests under ThreadSanitizer.
-TSAN_LABELS=(system runtime)
-TSAN_TARGETS=()
-for l in "${TSAN_LABELS[@]}"; do
-  if [ -f "tests/$(tr '[:lower:]' '[:upper:]' <<< "${l:0:1}")${l:1}/CMakeLists.txt" ]; then TSAN_TARGETS+=("${l}_tests"); fi
-done
-if [ ${#TSAN_TARGETS[@]} -gt 0 ]; then
-  export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
-  cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVEL_TSAN=ON -DCORVEL_TESTS=ON
-  cmake --build build/tsan -j "$JOBS" --target "${TSAN_TARGETS[@]}"
-  regex=$(IFS='|'; echo "${TSAN_LABELS[*]}")
-  ctest --test-dir build/tsan -j "$JOBS" --output-on-failure --timeout 300 -L "^(${regex})\$"
-fi
+# Threading tests under ThreadSanitizer: the core's threads, locks, message loop, timers and type registry,
+# and the data model's thread-crossing captures and proxies.
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVEL_TSAN=ON -DCORVEL_TESTS=ON
+cmake --build build/tsan -j "$JOBS" --target system_tests runtime_tests datamodel_tests
+ctest --test-dir build/tsan -j "$JOBS" --output-on-failure --timeout 300 -L '^(system|runtime)$'
+ctest --test-dir build/tsan -j "$JOBS" --output-on-failure --timeout 300 -L '^datamodel$' -R 'DataModelThreading|CMTCapture'

@@ -144,15 +144,14 @@ bool CObjectClipboard::PasteObject(IDeSerialize& object, char const* dataName, c
   if (mClipboard == nullptr)
     return false;
   std::string type;
-  const bool found =
-      VisitEntries(*mClipboard, applicativeType, [dataName, &type](char const* entryType, std::string const& entryDataName) {
-        if (dataName != nullptr && entryDataName != dataName &&
-            !Runtime::IsObjectClassRegistered(entryDataName.c_str(), dataName))
-          return false;
-        type = entryType;
-        return true;
-      });
-  if (!found)
+  auto matches = [dataName, &type](char const* entryType, std::string const& entryDataName) {
+    if (dataName != nullptr && entryDataName != dataName &&
+        !Runtime::IsObjectClassRegistered(entryDataName.c_str(), dataName))
+      return false;
+    type = entryType;
+    return true;
+  };
+  if (!VisitEntries(*mClipboard, applicativeType, matches))
     return false;
   CXmlDataObject document("Root");
   if (!ReadEntry(*mClipboard, type.c_str(), document))
@@ -165,7 +164,7 @@ bool CObjectClipboard::CanPasteTypedObject(char const* interfaceID, char const* 
   if (mClipboard == nullptr || interfaceID == nullptr)
     return false;
   bool result = false;
-  VisitEntries(*mClipboard, applicativeType, [this, interfaceID, &result](char const* type, std::string const& dataName) {
+  auto answers = [this, interfaceID, &result](char const* type, std::string const& dataName) {
     if (Runtime::IsObjectClassRegistered(dataName.c_str(), interfaceID))
     {
       result = true;
@@ -176,7 +175,8 @@ bool CObjectClipboard::CanPasteTypedObject(char const* interfaceID, char const* 
     const std::string dataType = ReadDataType(*mClipboard, type);
     result = !dataType.empty() && Runtime::IsObjectClassRegistered(dataType.c_str(), interfaceID);
     return true;
-  });
+  };
+  VisitEntries(*mClipboard, applicativeType, answers);
   return result;
 }
 
@@ -185,14 +185,13 @@ void* CObjectClipboard::CreateTypedObject(char const* interfaceID, char const* a
   if (mClipboard == nullptr || interfaceID == nullptr)
     return nullptr;
   std::string type;
-  const bool found =
-      VisitEntries(*mClipboard, applicativeType, [interfaceID, &type](char const* entryType, std::string const& dataName) {
-        if (dataName != interfaceID && !Runtime::IsObjectClassRegistered(dataName.c_str(), interfaceID))
-          return false;
-        type = entryType;
-        return true;
-      });
-  if (!found)
+  auto qualifies = [interfaceID, &type](char const* entryType, std::string const& dataName) {
+    if (dataName != interfaceID && !Runtime::IsObjectClassRegistered(dataName.c_str(), interfaceID))
+      return false;
+    type = entryType;
+    return true;
+  };
+  if (!VisitEntries(*mClipboard, applicativeType, qualifies))
     return nullptr;
   const std::string dataType = ReadDataType(*mClipboard, type.c_str());
   if (dataType.empty())

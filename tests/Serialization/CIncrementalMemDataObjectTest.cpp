@@ -180,29 +180,39 @@ struct SShareCase
   bool mShared;
 };
 
+using Write = std::function<void(IWriteDataStream&)>;
+
+Write Bool(bool v) { return [v](IWriteDataStream& s) { s.WriteBool("v", v); }; }
+Write Int(int v) { return [v](IWriteDataStream& s) { s.WriteInt("v", v); }; }
+Write Int64(std::int64_t v) { return [v](IWriteDataStream& s) { s.WriteInt64("v", v); }; }
+Write Float(float v) { return [v](IWriteDataStream& s) { s.WriteFloat("v", v); }; }
+Write Double(double v) { return [v](IWriteDataStream& s) { s.WriteDouble("v", v); }; }
+Write Text(char const* v) { return [v](IWriteDataStream& s) { s.WriteString("v", v); }; }
+Write Data(void const* v, std::uint64_t size) { return [v, size](IWriteDataStream& s) { s.WriteData("v", v, size); }; }
+
 TEST(CIncrementalMemDataObjectTest, ComparisonPerKind)
 {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const unsigned char abc[] = {'a', 'b', 'c'};
   const unsigned char abd[] = {'a', 'b', 'd'};
   const SShareCase cases[] = {
-      {"equal double", [](IWriteDataStream& s) { s.WriteDouble("v", 1.0); }, [](IWriteDataStream& s) { s.WriteDouble("v", 1.0); }, true},
-      {"NaN over 1.0 is a change", [](IWriteDataStream& s) { s.WriteDouble("v", 1.0); }, [nan](IWriteDataStream& s) { s.WriteDouble("v", nan); }, false},
-      {"same NaN", [nan](IWriteDataStream& s) { s.WriteDouble("v", nan); }, [nan](IWriteDataStream& s) { s.WriteDouble("v", nan); }, true},
-      {"-0 over 0 is a change", [](IWriteDataStream& s) { s.WriteDouble("v", 0.0); }, [](IWriteDataStream& s) { s.WriteDouble("v", -0.0); }, false},
-      {"-0 float over 0", [](IWriteDataStream& s) { s.WriteFloat("v", 0.0f); }, [](IWriteDataStream& s) { s.WriteFloat("v", -0.0f); }, false},
-      {"float vs double", [](IWriteDataStream& s) { s.WriteFloat("v", 1.0f); }, [](IWriteDataStream& s) { s.WriteDouble("v", 1.0); }, false},
-      {"int replaced by text", [](IWriteDataStream& s) { s.WriteInt("v", 1); }, [](IWriteDataStream& s) { s.WriteString("v", "1"); }, false},
-      {"int vs int64", [](IWriteDataStream& s) { s.WriteInt("v", 1); }, [](IWriteDataStream& s) { s.WriteInt64("v", 1); }, false},
-      {"bools", [](IWriteDataStream& s) { s.WriteBool("v", true); }, [](IWriteDataStream& s) { s.WriteBool("v", true); }, true},
-      {"texts", [](IWriteDataStream& s) { s.WriteString("v", "ab"); }, [](IWriteDataStream& s) { s.WriteString("v", "ab"); }, true},
-      {"text prefix", [](IWriteDataStream& s) { s.WriteString("v", "ab"); }, [](IWriteDataStream& s) { s.WriteString("v", "a"); }, false},
-      {"null texts", [](IWriteDataStream& s) { s.WriteString("v", nullptr); }, [](IWriteDataStream& s) { s.WriteString("v", nullptr); }, true},
-      {"null vs empty text", [](IWriteDataStream& s) { s.WriteString("v", nullptr); }, [](IWriteDataStream& s) { s.WriteString("v", ""); }, false},
-      {"same bytes", [&abc](IWriteDataStream& s) { s.WriteData("v", abc, 3); }, [&abc](IWriteDataStream& s) { s.WriteData("v", abc, 3); }, true},
-      {"other bytes", [&abc](IWriteDataStream& s) { s.WriteData("v", abc, 3); }, [&abd](IWriteDataStream& s) { s.WriteData("v", abd, 3); }, false},
-      {"shorter block", [&abc](IWriteDataStream& s) { s.WriteData("v", abc, 3); }, [&abc](IWriteDataStream& s) { s.WriteData("v", abc, 2); }, false},
-      {"empty blocks", [&abc](IWriteDataStream& s) { s.WriteData("v", abc, 0); }, [](IWriteDataStream& s) { s.WriteData("v", nullptr, 0); }, true},
+      {"equal double", Double(1.0), Double(1.0), true},
+      {"NaN over 1.0 is a change", Double(1.0), Double(nan), false},
+      {"same NaN", Double(nan), Double(nan), true},
+      {"-0 over 0 is a change", Double(0.0), Double(-0.0), false},
+      {"-0 float over 0", Float(0.0f), Float(-0.0f), false},
+      {"float vs double", Float(1.0f), Double(1.0), false},
+      {"int replaced by text", Int(1), Text("1"), false},
+      {"int vs int64", Int(1), Int64(1), false},
+      {"bools", Bool(true), Bool(true), true},
+      {"texts", Text("ab"), Text("ab"), true},
+      {"text prefix", Text("ab"), Text("a"), false},
+      {"null texts", Text(nullptr), Text(nullptr), true},
+      {"null vs empty text", Text(nullptr), Text(""), false},
+      {"same bytes", Data(abc, 3), Data(abc, 3), true},
+      {"other bytes", Data(abc, 3), Data(abd, 3), false},
+      {"shorter block", Data(abc, 3), Data(abc, 2), false},
+      {"empty blocks", Data(abc, 0), Data(nullptr, 0), true},
   };
   for (SShareCase const& row : cases)
   {

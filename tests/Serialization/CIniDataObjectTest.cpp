@@ -48,8 +48,8 @@ struct SSettings : public virtual ISerializable
     result = stream.WriteBool("enabled", mEnabled) && result;
     result = stream.WriteFloat("scale", mScale) && result;
     result = stream.WriteString("title", mTitle.c_str()) && result;
-    result = stream.WriteObject("io", CWriter([this](IWriteDataStream& io) { return io.WriteDouble("gain", mGain); })) &&
-             result;
+    const CWriter io([this](IWriteDataStream& child) { return child.WriteDouble("gain", mGain); });
+    result = stream.WriteObject("io", io) && result;
     return result;
   }
   bool DeSerialize(IReadDataStream const& stream) override
@@ -217,7 +217,8 @@ class IniTreeTest : public ::testing::Test
 protected:
   void SetUp() override
   {
-    ASSERT_EQ(SI_OK, mIni.GetDocument().LoadData("[A]\nk=1\n[A/B]\nk=2\n[A/B/C]\nk=3\n[AB]\nk=4\n[B]\nk=5\n[a/b/d]\nk=6\n"));
+    ASSERT_EQ(SI_OK,
+              mIni.GetDocument().LoadData("[A]\nk=1\n[A/B]\nk=2\n[A/B/C]\nk=3\n[AB]\nk=4\n[B]\nk=5\n[a/b/d]\nk=6\n"));
   }
 
   bool HasSection(char const* name) const { return mIni.GetDocument().GetSection(name) != nullptr; }

@@ -184,12 +184,12 @@ std::vector<std::vector<double>> SplitSets(int bands)
 }
 
 // Long enough for the slowest pole (real part sin(pi / 2N) of the lowest split, a double pole in the
-// low-pass side) to fall below 20 e^-20.
+// low-pass side) to fall below 17 e^-17.
 int ImpulseLength(double lowest, int order, double sampleRate)
 {
   const double tau = sampleRate / (2.0 * kPi * lowest * std::sin(kPi / (2.0 * order)));
   int length = 4096;
-  while (length < 20.0 * tau)
+  while (length < 17.0 * tau)
     length *= 2;
   return length;
 }

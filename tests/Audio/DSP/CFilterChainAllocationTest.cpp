@@ -3,7 +3,9 @@
 // thread while counting is on. They forward to malloc and free, so AddressSanitizer still sees every block.
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <new>
 
 #include <gtest/gtest.h>

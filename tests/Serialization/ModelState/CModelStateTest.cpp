@@ -210,7 +210,8 @@ TEST(CModelStateReadTest, ListsReadByVersion)
   const SCase cases[] = {
       {"version 1 reads four lists",
        "<S version=\"1\"><params pCount=\"1\"><p0 name=\"a\" value=\"1\"/></params><curves cCount=\"0\"/>"
-       "<surfaces sCount=\"0\"/><strings sCount=\"0\"/><collectionCounts cCount=\"1\"><c0 name=\"x.count\" value=\"2\"/>"
+       "<surfaces sCount=\"0\"/><strings sCount=\"0\"/>"
+       "<collectionCounts cCount=\"1\"><c0 name=\"x.count\" value=\"2\"/>"
        "</collectionCounts><properties pCount=\"0\"/><groups gCount=\"0\"/></S>",
        true, 1, 0, 0, 0},
       {"no version reads four lists",
@@ -218,7 +219,8 @@ TEST(CModelStateReadTest, ListsReadByVersion)
        0, 0, 0},
       {"version 4 without groups",
        "<S version=\"4\"><params pCount=\"1\"><p0 name=\"a\" value=\"1\"/></params><curves cCount=\"0\"/>"
-       "<surfaces sCount=\"0\"/><strings sCount=\"0\"/><collectionCounts cCount=\"1\"><c0 name=\"x.count\" value=\"2\"/>"
+       "<surfaces sCount=\"0\"/><strings sCount=\"0\"/>"
+       "<collectionCounts cCount=\"1\"><c0 name=\"x.count\" value=\"2\"/>"
        "</collectionCounts><properties pCount=\"0\"/></S>",
        false, 1, 1, 0, 0},
       {"count beyond every bound",
@@ -316,7 +318,8 @@ TEST_F(ModelStateTest, LookupMessages)
     char const* mMessage;
   };
   const SCase cases[] = {
-      {"param as param", [this] { return FindModelObject<ICaptureParam>(mObjects, "gain", true) != nullptr; }, true, ""},
+      {"param as param", [this] { return FindModelObject<ICaptureParam>(mObjects, "gain", true) != nullptr; }, true,
+       ""},
       {"string as param", [this] { return FindModelObject<ICaptureParam>(mObjects, "title", true) != nullptr; }, false,
        "0 title: Unknown parameter identifier (wrong object type)."},
       {"param as curve", [this] { return FindModelObject<ICaptureCurve>(mObjects, "gain", true) != nullptr; }, false,
@@ -340,8 +343,8 @@ TEST_F(ModelStateTest, LookupMessages)
        "0 missing: Unknown identifier (object does not exist)."},
       {"missing, not reported",
        [this] { return FindModelObject<ICaptureParam>(mObjects, "missing", false) != nullptr; }, false, ""},
-      {"wrong type, not reported", [this] { return FindModelObject<ICaptureCurve>(mObjects, "gain", false) != nullptr; },
-       false, ""},
+      {"wrong type, not reported",
+       [this] { return FindModelObject<ICaptureCurve>(mObjects, "gain", false) != nullptr; }, false, ""},
       {"any object", [this] { return FindModelObject<Runtime::IDynamicObject>(mObjects, "title", true) != nullptr; },
        true, ""},
   };
