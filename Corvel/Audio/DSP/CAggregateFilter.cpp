@@ -698,8 +698,9 @@ void CAggregateFilter::Initialize(CFilterSetup const& setup, double sampleRate)
     if (maxCounts[kind] > mForwardingValues.GetCount(kind))
       mForwardingValues.SetCount(kind, maxCounts[kind]);
   }
-  mVariations.ReserveVariations(kPropertyParams, setup.mVariationsCount > 1 ? setup.mVariationsCount : 1,
-                                maxCounts[kPropertyParams]);
+  // The core's changes object holds up to two orders; containers pass on what they are given.
+  const int orders = setup.mVariationsCount > 2 ? setup.mVariationsCount : 2;
+  mVariations.ReserveVariations(kPropertyParams, orders, maxCounts[kPropertyParams]);
 
   if (setup.mApplyDefaults)
   {

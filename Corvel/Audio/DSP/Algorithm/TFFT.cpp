@@ -440,14 +440,14 @@ void RealForwardTransform(int n, T* a, int* ip, T* w) noexcept
 }
 
 template <class T>
-TFFT<T>::TFFT() : mSize(0)
+TFFT<T>::TFFT() : mSize(0), mFreeOnShrink(true)
 {
 }
 
 template <class T>
 TFFT<T>::TFFT(TFFT const& other)
-    : Containers::IConstCount(), Containers::ICount(), mSize(other.mSize), mTable(other.mTable),
-      mWorkArea(other.mWorkArea)
+    : Containers::IConstCount(), Containers::ICount(), mSize(other.mSize), mFreeOnShrink(other.mFreeOnShrink),
+      mTable(other.mTable), mWorkArea(other.mWorkArea)
 {
 }
 
@@ -457,6 +457,7 @@ TFFT<T>& TFFT<T>::operator=(TFFT const& other)
   if (this != &other)
   {
     mSize = other.mSize;
+    mFreeOnShrink = other.mFreeOnShrink;
     mTable = other.mTable;
     mWorkArea = other.mWorkArea;
   }
@@ -475,10 +476,30 @@ void TFFT<T>::SetCount(int n)
     return;
   mSize = n;
   const int count = n > 0 ? n : 0;
-  mWorkArea.SetSize(static_cast<int>(std::sqrt(static_cast<float>(count))) + 2, true);
-  mTable.SetSize(count, true);
+  mWorkArea.SetSize(static_cast<int>(std::sqrt(static_cast<float>(count))) + 2, mFreeOnShrink);
+  mTable.SetSize(count, mFreeOnShrink);
   mWorkArea[0] = 0;
   mWorkArea[1] = 0;
+}
+
+template <class T>
+void TFFT<T>::Reserve(int n)
+{
+  if (n <= 0)
+    return;
+  const int tableSize = mTable.GetSize();
+  const int workSize = mWorkArea.GetSize();
+  const int workNeeded = static_cast<int>(std::sqrt(static_cast<float>(n))) + 2;
+  if (mTable.GetCapacity() < n)
+  {
+    mTable.SetSize(n, false);
+    mTable.SetSize(tableSize, false);
+  }
+  if (mWorkArea.GetCapacity() < workNeeded)
+  {
+    mWorkArea.SetSize(workNeeded, false);
+    mWorkArea.SetSize(workSize, false);
+  }
 }
 
 template <class T>

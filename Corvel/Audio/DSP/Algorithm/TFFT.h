@@ -66,8 +66,14 @@ public:
   // N, the number of real points.
   int GetCount() const override { return mSize; }
   // Sets N (a power of two from 2 up; other values leave the object unable to transform): sizes the table
-  // and the work area and marks the tables to be rebuilt. Nothing happens when n equals N.
+  // and the work area and marks the tables to be rebuilt. Nothing happens when n equals N. Memory is given
+  // back when the arrays shrink, unless free on shrink is off.
   void SetCount(int n) override;
+  // Off: smaller sizes keep the memory of larger ones, so switching sizes within what was reserved never
+  // allocates. On by default.
+  void SetFreeOnShrink(bool freeOnShrink) { mFreeOnShrink = freeOnShrink; }
+  // Makes room for n points without changing N or the tables.
+  void Reserve(int n);
 
   // The forward real transform of N points in data, in place. Does nothing while N is not a power of two
   // of at least 2.
@@ -84,6 +90,7 @@ private:
   typedef Core::TDynamicVector<int, Core::CStepGrowthStrategy, Core::TMemoryCopier> CWorkArea;
 
   int mSize;
+  bool mFreeOnShrink;
   CTable mTable;
   CWorkArea mWorkArea;
 };
