@@ -14,6 +14,8 @@ namespace DSP {
 namespace {
 
 constexpr double kTwoPi = 6.28318530717958647692;
+// Variation vectors per kind the band changes view is prepared for.
+constexpr int kReservedVariationOrders = 4;
 
 // Zero samples read by streams without memory; writes to such streams land in a per-call scratch value.
 const float kSilence = 0.0f;
@@ -107,6 +109,15 @@ void CCrossover::Reserve()
   }
   for (std::vector<CCursor>& cursors : mCursors)
     cursors.resize(mChannels.size());
+  // Room in the band changes view for the variation vectors a block carries, so that re-binding it on the
+  // audio thread allocates nothing. The view is bound again before every use.
+  CFilterPropertiesVariations warmUp;
+  for (int kind = 0; kind < kPropertyKindCount; ++kind)
+  {
+    warmUp.ReserveVariations(kind, kReservedVariationOrders, 0);
+    warmUp.SetVariationsCount(kind, kReservedVariationOrders, 0);
+  }
+  mBandChanges.Bind(warmUp);
 }
 
 void CCrossover::SetBand(int band, IFilter* filter, CFilterBypassManagerBase* bypassManager, CCrossFader* fader)

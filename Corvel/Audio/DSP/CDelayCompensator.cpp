@@ -68,7 +68,8 @@ void CDelayCompensator::Setup(int maxDelay, int channels)
   mMaxDelay = Limit(maxDelay, 0, kMaxDelay);
   for (Core::TCircularBuffer<float>& buffer : mBuffers)
   {
-    buffer.SetCount(mMaxDelay);
+    if (buffer.mSize < Core::TCircularBuffer<float>::RoundSize(mMaxDelay))
+      buffer.SetCount(mMaxDelay);
     for (int i = 0; i < buffer.mSize; ++i)
       buffer.mBuffer[i] = 0.0f;
     buffer.mPosition = 0;

@@ -39,7 +39,7 @@ public:
   CDelayCompensator& operator=(CDelayCompensator const& other);
   ~CDelayCompensator();
 
-  // Sets the channel count (negative: keep it; at most kMaxChannels), stores maxDelay (0 .. kMaxDelay), sizes
+  // Sets the channel count (negative: keep it; at most kMaxChannels), stores maxDelay (0 .. kMaxDelay), grows
   // every ring to the power of two that holds maxDelay and clears them (samples 0, position 0).
   void Setup(int maxDelay, int channels);
   // Sets every channel's delay to delay, limited to 0 .. the ring size. The rings keep their history, so

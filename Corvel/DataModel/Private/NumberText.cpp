@@ -5,6 +5,8 @@
 #include <cstring>
 #include <locale.h>
 
+#include "Corvel/Core/Private/CCLocaleScope.h"
+
 namespace Corvel {
 namespace DataModel {
 namespace Private {
@@ -30,34 +32,6 @@ bool SkipField(char const*& p)
   }
   return true;
 }
-
-locale_t GetCLocale()
-{
-  static locale_t const sLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-  return sLocale;
-}
-
-// Switches the calling thread to the C locale for its lifetime.
-class CScopedCLocale
-{
-public:
-  CScopedCLocale() : mPrevious(nullptr)
-  {
-    locale_t cLocale = GetCLocale();
-    if (cLocale != static_cast<locale_t>(nullptr))
-      mPrevious = uselocale(cLocale);
-  }
-  ~CScopedCLocale()
-  {
-    if (mPrevious != static_cast<locale_t>(nullptr))
-      uselocale(mPrevious);
-  }
-  CScopedCLocale(CScopedCLocale const&) = delete;
-  CScopedCLocale& operator=(CScopedCLocale const&) = delete;
-
-private:
-  locale_t mPrevious;
-};
 
 } // namespace
 
@@ -98,7 +72,7 @@ void PrintNumber(char (&buffer)[kNumberTextSize], char const* format, double val
   buffer[0] = '\0';
   if (!IsValidValueFormat(format))
     format = kDefaultValueFormat;
-  CScopedCLocale cLocale;
+  Core::Private::CCLocaleScope cLocale;
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"

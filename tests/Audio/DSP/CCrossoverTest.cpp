@@ -6,6 +6,7 @@
 #include <complex>
 #include <cstdio>
 #include <limits>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -160,6 +161,11 @@ struct CFlatnessCase
   int mBands;
   double mSampleRate;
 };
+
+void PrintTo(CFlatnessCase const& c, std::ostream* os)
+{
+  *os << c.mBands << " bands at " << c.mSampleRate << " Hz";
+}
 
 class CCrossoverFlatnessTest : public ::testing::TestWithParam<CFlatnessCase>
 {

@@ -28,7 +28,7 @@ typedef CoreUtilities::TDynamicCollection<CCurveInfo, DataModel::Objects::IConst
                                           Containers::IConstVector<DataModel::Objects::IConstCurveInfo>>
     CCurveInfos;
 
-struct CParamSpec
+struct CParamLayout
 {
   EParamType mType;
   char const* mName;
@@ -39,7 +39,7 @@ struct CParamSpec
   char const* mComment;
 };
 
-const CParamSpec kParams[] = {
+const CParamLayout kParams[] = {
     {kParamTypeInteger, "Precision", "", 1.0, 10.0, 7.0, "Precision of the audio to frequencies transform."},
     {kParamTypeReal, "Speed", "%", 0.0, 200.0, 100.0, ""},
     {kParamTypeReal, "Attack", "ms", 0.0, 5000.0, 0.0, ""},
@@ -75,13 +75,13 @@ CFilterProductInfo const& ProductInfo()
 // Parameter i of values limited to its range; its default when missing or not a number.
 double ParamValue(Containers::IConstValueVector<double> const& values, int index)
 {
-  CParamSpec const& spec = kParams[index];
+  CParamLayout const& layout = kParams[index];
   if (index >= values.GetCount())
-    return spec.mDefault;
+    return layout.mDefault;
   const double value = values.GetValue(index);
   if (value != value)
-    return spec.mDefault;
-  return value < spec.mMinimum ? spec.mMinimum : (value > spec.mMaximum ? spec.mMaximum : value);
+    return layout.mDefault;
+  return value < layout.mMinimum ? layout.mMinimum : (value > layout.mMaximum ? layout.mMaximum : value);
 }
 
 int BinsCount(int frameLength, double sampleRate)

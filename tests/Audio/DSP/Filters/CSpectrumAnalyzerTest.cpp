@@ -215,8 +215,10 @@ TEST(CSpectrumAnalyzerTest, FullScaleSineAtABinCentre)
   EXPECT_LT(rig.Level(40), -40.0);
   auto const& table = rig.mFilter.GetAnalyzer(0).GetInstantTable();
   EXPECT_DOUBLE_EQ(table.GetMax(), 1023.0 * 44100.0 / 2047.0);
+  // Bin 46 lies at 990.53 Hz; the axis formula places its point at 46 x (1023 x 44100 / 2047) / 1022.
   const double axisPoint = 46.0 * (1023.0 * 44100.0 / 2047.0) / 1022.0;
-  EXPECT_NEAR(axisPoint, 991.96, 0.005);
+  EXPECT_NEAR(axisPoint, 991.98, 0.005);
+  EXPECT_NEAR(46.0 * 44100.0 / 2048.0, 990.53, 0.005);
   Corvel::Math::IFunction const& instant = rig.mFilter.GetOutputCurves().GetValue(0);
   EXPECT_NEAR(instant.Evaluate(axisPoint), rig.Level(46), 1e-9);
   EXPECT_TRUE(rig.mFilter.GetOutputCurvesDirty().GetItem(0).IsDirty());
