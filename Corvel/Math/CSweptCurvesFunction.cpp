@@ -9,7 +9,6 @@
 #include "Corvel/Serialization/CTypeSerializer.h"
 #include "Corvel/Serialization/IDataStream.h"
 #include "Corvel/Serialization/TRuntimeDeSerializer.h"
-#include "Corvel/Serialization/TVectorSerializer.h"
 
 namespace Corvel {
 namespace Math {
@@ -136,61 +135,37 @@ void CSweptCurvesFunction::SetDefaultCurve(IFunction const& curve)
 bool CSweptCurvesFunction::AddCurve(double time, IFunction const& curve)
 {
   const int capacity = mValues.GetSize();
-  if (capacity == 0 || !std::isfinite(time))
-    return false;
-  if (mCurrentIndex != -1 && !(time > mTimes[mCurrentIndex & mMask]))
+  if (!Detail::CanAppendSwept(mTimes.GetData(), capacity, mMask, mCurrentIndex, time))
     return false;
   IFunction* const copy = curve.Clone();
   if (copy == nullptr)
     return false;
-  mCurrentIndex = (mCurrentIndex + 1) & mMask;
-  mPointsCount = mPointsCount + 1 < capacity ? mPointsCount + 1 : capacity;
-  delete mValues[mCurrentIndex];
-  mValues[mCurrentIndex] = copy;
-  mTimes[mCurrentIndex] = time;
-  if (mPointsCount >= 2)
-  {
-    const double oldest = mTimes[(mCurrentIndex + 1 - mPointsCount) & mMask];
-    mPointsPerSecond = static_cast<float>(mPointsCount - 1) / (time - oldest);
-  }
+  const int slot =
+      Detail::AppendSweptStamp(mTimes.GetData(), capacity, mMask, mCurrentIndex, mPointsCount, mPointsPerSecond, time);
+  delete mValues[slot];
+  mValues[slot] = copy;
   return true;
 }
 
 double CSweptCurvesFunction::Evaluate(double t, double x) const
 {
-  if (mPointsCount == 0)
-    return mDefault->Evaluate(x);
-  if (t >= 0.0)
-    return mValues[mCurrentIndex & mMask]->Evaluate(x);
-  if (mPointsCount == 1)
-    return mDefault->Evaluate(x);
-  int j = 0;
-  double fraction = 0.0;
-  if (!Detail::FindSweptPair(mTimes.GetData(), mMask, mCurrentIndex, mPointsCount, mPointsPerSecond, t, j, fraction))
-    return mDefault->Evaluate(x);
-  const double a = mValues[j & mMask]->Evaluate(x);
-  const double b = mValues[(j + 1) & mMask]->Evaluate(x);
-  return a + (b - a) * fraction;
+  return Detail::EvaluateSwept(
+      mTimes.GetData(), mMask, mCurrentIndex, mPointsCount, mPointsPerSecond, t,
+      [this, x] { return mDefault->Evaluate(x); }, [this, x](int slot) { return mValues[slot]->Evaluate(x); });
 }
 
 bool CSweptCurvesFunction::Serialize(Serialization::IWriteDataStream& stream) const
 {
-  using Times = decltype(mTimes);
   bool result = stream.WriteInt("version", 1);
   result = stream.WriteObject("values", CCurveListWriter(mValues)) && result;
-  result = stream.WriteObject("times", Serialization::TVectorSerializer<Times>(&mTimes, "time")) && result;
-  result = stream.WriteInt("currentIndex", mCurrentIndex) && result;
-  result = stream.WriteInt("mask", mMask) && result;
-  result = stream.WriteInt("pointsCount", mPointsCount) && result;
-  result = stream.WriteDouble("duration", mDuration) && result;
-  result = stream.WriteDouble("pointsPerSecond", mPointsPerSecond) && result;
+  result = Detail::WriteSweptRing(stream, mTimes, mCurrentIndex, mMask, mPointsCount, mDuration, mPointsPerSecond) &&
+           result;
   result = stream.WriteObject("defaultValue", Serialization::CTypeSerializer(mDefault)) && result;
   return result;
 }
 
 bool CSweptCurvesFunction::DeSerialize(Serialization::IReadDataStream const& stream)
 {
-  using Times = decltype(mTimes);
   const bool incremental = stream.IsIncremental();
 
   int version = 0;
@@ -198,29 +173,8 @@ bool CSweptCurvesFunction::DeSerialize(Serialization::IReadDataStream const& str
 
   bool result = ReadCurves(stream);
 
-  Serialization::TDynamicVectorDeSerializer<Times> timesReader(&mTimes, "time");
-  const bool timesRead = stream.ReadObject("times", timesReader);
-  if (!timesRead && !incremental)
-    mTimes.SetSize(0, false);
-  result = timesRead && result;
-
-  auto readInt = [&](char const* name, int& field) {
-    const bool read = stream.ReadInt(name, field);
-    if (!read && !incremental)
-      field = 0;
-    return read;
-  };
-  auto readDouble = [&](char const* name, double& field) {
-    const bool read = stream.ReadDouble(name, field);
-    if (!read && !incremental)
-      field = 0.0;
-    return read;
-  };
-  result = readInt("currentIndex", mCurrentIndex) && result;
-  result = readInt("mask", mMask) && result;
-  result = readInt("pointsCount", mPointsCount) && result;
-  result = readDouble("duration", mDuration) && result;
-  result = readDouble("pointsPerSecond", mPointsPerSecond) && result;
+  result = Detail::ReadSweptRing(stream, mTimes, mCurrentIndex, mMask, mPointsCount, mDuration, mPointsPerSecond) &&
+           result;
   result = ReadDefault(stream) && result;
 
   bool consistent = Detail::IsSweptRingConsistent(mValues.GetSize(), mTimes.GetSize(), mMask, mCurrentIndex,

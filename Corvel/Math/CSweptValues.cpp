@@ -45,37 +45,19 @@ void CSweptValues::SetCapacity(int n)
 bool CSweptValues::AddValue(double time, double value)
 {
   const int capacity = mValues.GetSize();
-  if (capacity == 0 || !std::isfinite(time))
+  if (!Detail::CanAppendSwept(mTimes.GetData(), capacity, mMask, mCurrentIndex, time))
     return false;
-  if (mCurrentIndex != -1 && !(time > mTimes[mCurrentIndex & mMask]))
-    return false;
-  mCurrentIndex = (mCurrentIndex + 1) & mMask;
-  mPointsCount = mPointsCount + 1 < capacity ? mPointsCount + 1 : capacity;
-  mValues[mCurrentIndex] = value;
-  mTimes[mCurrentIndex] = time;
-  if (mPointsCount >= 2)
-  {
-    const double oldest = mTimes[(mCurrentIndex + 1 - mPointsCount) & mMask];
-    mPointsPerSecond = static_cast<float>(mPointsCount - 1) / (time - oldest);
-  }
+  const int slot =
+      Detail::AppendSweptStamp(mTimes.GetData(), capacity, mMask, mCurrentIndex, mPointsCount, mPointsPerSecond, time);
+  mValues[slot] = value;
   return true;
 }
 
 double CSweptValues::Evaluate(double t) const
 {
-  if (mPointsCount == 0)
-    return mDefaultValue;
-  if (t >= 0.0)
-    return mValues[mCurrentIndex & mMask];
-  if (mPointsCount == 1)
-    return mDefaultValue;
-  int j = 0;
-  double fraction = 0.0;
-  if (!Detail::FindSweptPair(mTimes.GetData(), mMask, mCurrentIndex, mPointsCount, mPointsPerSecond, t, j, fraction))
-    return mDefaultValue;
-  const double a = mValues[j & mMask];
-  const double b = mValues[(j + 1) & mMask];
-  return a + (b - a) * fraction;
+  return Detail::EvaluateSwept(
+      mTimes.GetData(), mMask, mCurrentIndex, mPointsCount, mPointsPerSecond, t, [this] { return mDefaultValue; },
+      [this](int slot) { return mValues[slot]; });
 }
 
 bool CSweptValues::Serialize(Serialization::IWriteDataStream& stream) const
@@ -83,12 +65,8 @@ bool CSweptValues::Serialize(Serialization::IWriteDataStream& stream) const
   using Vector = decltype(mValues);
   bool result = stream.WriteInt("version", 1);
   result = stream.WriteObject("values", Serialization::TVectorSerializer<Vector>(&mValues, "value")) && result;
-  result = stream.WriteObject("times", Serialization::TVectorSerializer<Vector>(&mTimes, "time")) && result;
-  result = stream.WriteInt("currentIndex", mCurrentIndex) && result;
-  result = stream.WriteInt("mask", mMask) && result;
-  result = stream.WriteInt("pointsCount", mPointsCount) && result;
-  result = stream.WriteDouble("duration", mDuration) && result;
-  result = stream.WriteDouble("pointsPerSecond", mPointsPerSecond) && result;
+  result = Detail::WriteSweptRing(stream, mTimes, mCurrentIndex, mMask, mPointsCount, mDuration, mPointsPerSecond) &&
+           result;
   result = stream.WriteDouble("defaultValue", mDefaultValue) && result;
   return result;
 }
@@ -104,30 +82,12 @@ bool CSweptValues::DeSerialize(Serialization::IReadDataStream const& stream)
   Serialization::TDynamicVectorDeSerializer<Vector> valuesReader(&mValues, "value");
   result = stream.ReadObject("values", valuesReader) && result;
 
-  Serialization::TDynamicVectorDeSerializer<Vector> timesReader(&mTimes, "time");
-  const bool timesRead = stream.ReadObject("times", timesReader);
-  if (!timesRead && !incremental)
-    mTimes.SetSize(0, false);
-  result = timesRead && result;
-
-  auto readInt = [&](char const* name, int& field) {
-    const bool read = stream.ReadInt(name, field);
-    if (!read && !incremental)
-      field = 0;
-    return read;
-  };
-  auto readDouble = [&](char const* name, double& field) {
-    const bool read = stream.ReadDouble(name, field);
-    if (!read && !incremental)
-      field = 0.0;
-    return read;
-  };
-  result = readInt("currentIndex", mCurrentIndex) && result;
-  result = readInt("mask", mMask) && result;
-  result = readInt("pointsCount", mPointsCount) && result;
-  result = readDouble("duration", mDuration) && result;
-  result = readDouble("pointsPerSecond", mPointsPerSecond) && result;
-  result = readDouble("defaultValue", mDefaultValue) && result;
+  result = Detail::ReadSweptRing(stream, mTimes, mCurrentIndex, mMask, mPointsCount, mDuration, mPointsPerSecond) &&
+           result;
+  const bool defaultRead = stream.ReadDouble("defaultValue", mDefaultValue);
+  if (!defaultRead && !incremental)
+    mDefaultValue = 0.0;
+  result = defaultRead && result;
 
   if (!Detail::IsSweptRingConsistent(mValues.GetSize(), mTimes.GetSize(), mMask, mCurrentIndex, mPointsCount,
                                      mTimes.GetData()))

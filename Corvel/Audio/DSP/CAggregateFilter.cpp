@@ -138,6 +138,40 @@ void FetchOutput(List& list, int k, IFilter& filter)
   }
 }
 
+// Appends entry index of source to mapper, or a copy of substitute kept in own when one is given.
+template <class Mapper, class Own, class I>
+int AppendInfo(Mapper& mapper, Own& own, Containers::IConstVector<I> const& source, int index, I const* substitute)
+{
+  if (substitute == nullptr)
+    return mapper.Append(&source, index);
+  const int k = own.GetCount();
+  own.SetSize(k + 1, false);
+  own.GetElement(k).CopyFrom(*substitute);
+  return mapper.Append(&own, k);
+}
+
+// Maps every entry of infos through mapOne; with a prefix or suffix each goes as a renamed Info copy.
+template <class Info, class I, class MapOne>
+int MapEach(Containers::IConstVector<I> const& infos, char const* prefix, char const* suffix, MapOne mapOne)
+{
+  int last = -1;
+  for (int i = 0; i < infos.GetCount(); ++i)
+  {
+    if (prefix == nullptr && suffix == nullptr)
+    {
+      last = mapOne(i, nullptr);
+    }
+    else
+    {
+      Info scratch;
+      scratch.CopyFrom(infos.GetItem(i));
+      scratch.SetName(ComposeName(prefix, infos.GetItem(i).GetName(), suffix));
+      last = mapOne(i, &scratch);
+    }
+  }
+  return last;
+}
+
 } // namespace
 
 // --- CFilterItem ---
@@ -432,18 +466,8 @@ int CAggregateFilter::MapInputParam(int index, IConstParamInfo const* substitute
   if (item == nullptr || index < 0 || index >= item->GetFilter()->GetInputParamInfos().GetCount() ||
       index >= item->mParamMappers.GetSize())
     return -1;
-  int k;
-  if (substitute != nullptr)
-  {
-    const int own = mOwnParamInfos.GetCount();
-    mOwnParamInfos.SetSize(own + 1, false);
-    mOwnParamInfos.GetElement(own).CopyFrom(*substitute);
-    k = mInputParams.Append(&mOwnParamInfos, own);
-  }
-  else
-  {
-    k = mInputParams.Append(&item->GetFilter()->GetInputParamInfos(), index);
-  }
+  const int k = AppendInfo(mInputParams, mOwnParamInfos,
+                           item->GetFilter()->GetInputParamInfos(), index, substitute);
   item->mParamMappers[index].mIndex = k;
   return k;
 }
@@ -453,23 +477,8 @@ int CAggregateFilter::MapInputParams(char const* prefix, char const* suffix)
   CFilterItem* item = GetLastItemWithFilter();
   if (item == nullptr)
     return -1;
-  Containers::IConstVector<IConstParamInfo> const& params = item->GetFilter()->GetInputParamInfos();
-  int last = -1;
-  for (int i = 0; i < params.GetCount(); ++i)
-  {
-    if (prefix == nullptr && suffix == nullptr)
-    {
-      last = MapInputParam(i, nullptr);
-    }
-    else
-    {
-      CParamInfo scratch;
-      scratch.CopyFrom(params.GetItem(i));
-      scratch.SetName(ComposeName(prefix, params.GetItem(i).GetName(), suffix));
-      last = MapInputParam(i, &scratch);
-    }
-  }
-  return last;
+  return MapEach<CParamInfo>(item->GetFilter()->GetInputParamInfos(), prefix, suffix,
+                             [this](int i, IConstParamInfo const* info) { return MapInputParam(i, info); });
 }
 
 int CAggregateFilter::MapCustomProperty(int index, IConstCustomPropertyInfo const* substitute)
@@ -478,18 +487,8 @@ int CAggregateFilter::MapCustomProperty(int index, IConstCustomPropertyInfo cons
   if (item == nullptr || index < 0 || index >= item->GetFilter()->GetInputCustomPropertyInfos().GetCount() ||
       index >= item->mCustomPropertyMap.GetSize())
     return -1;
-  int k;
-  if (substitute != nullptr)
-  {
-    const int own = mOwnCustomPropertyInfos.GetCount();
-    mOwnCustomPropertyInfos.SetSize(own + 1, false);
-    mOwnCustomPropertyInfos.GetElement(own).CopyFrom(*substitute);
-    k = mInputCustomProperties.Append(&mOwnCustomPropertyInfos, own);
-  }
-  else
-  {
-    k = mInputCustomProperties.Append(&item->GetFilter()->GetInputCustomPropertyInfos(), index);
-  }
+  const int k = AppendInfo(mInputCustomProperties, mOwnCustomPropertyInfos,
+                           item->GetFilter()->GetInputCustomPropertyInfos(), index, substitute);
   item->mCustomPropertyMap[index] = k;
   return k;
 }
@@ -499,23 +498,10 @@ int CAggregateFilter::MapCustomProperties(char const* prefix, char const* suffix
   CFilterItem* item = GetLastItemWithFilter();
   if (item == nullptr)
     return -1;
-  Containers::IConstVector<IConstCustomPropertyInfo> const& customs = item->GetFilter()->GetInputCustomPropertyInfos();
-  int last = -1;
-  for (int i = 0; i < customs.GetCount(); ++i)
-  {
-    if (prefix == nullptr && suffix == nullptr)
-    {
-      last = MapCustomProperty(i, nullptr);
-    }
-    else
-    {
-      CCustomPropertyInfo scratch;
-      scratch.CopyFrom(customs.GetItem(i));
-      scratch.SetName(ComposeName(prefix, customs.GetItem(i).GetName(), suffix));
-      last = MapCustomProperty(i, &scratch);
-    }
-  }
-  return last;
+  return MapEach<CCustomPropertyInfo>(item->GetFilter()->GetInputCustomPropertyInfos(), prefix, suffix,
+                                      [this](int i, IConstCustomPropertyInfo const* info) {
+                                        return MapCustomProperty(i, info);
+                                      });
 }
 
 int CAggregateFilter::MapOutputParam(int index, IConstParamInfo const* substitute)
@@ -523,18 +509,8 @@ int CAggregateFilter::MapOutputParam(int index, IConstParamInfo const* substitut
   CFilterItem* item = GetLastItemWithFilter();
   if (item == nullptr || index < 0 || index >= item->GetFilter()->GetOutputParamInfos().GetCount())
     return -1;
-  int k;
-  if (substitute != nullptr)
-  {
-    const int own = mOwnParamInfos.GetCount();
-    mOwnParamInfos.SetSize(own + 1, false);
-    mOwnParamInfos.GetElement(own).CopyFrom(*substitute);
-    k = mOutputParams.Append(&mOwnParamInfos, own);
-  }
-  else
-  {
-    k = mOutputParams.Append(&item->GetFilter()->GetOutputParamInfos(), index);
-  }
+  const int k = AppendInfo(mOutputParams, mOwnParamInfos,
+                           item->GetFilter()->GetOutputParamInfos(), index, substitute);
   mOutputParamRecords.SetSize(k + 1, false);
   mOutputParamRecords[k].mItem = GetItemsCount() - 1;
   mOutputParamRecords[k].mIndex = index;
@@ -547,23 +523,8 @@ int CAggregateFilter::MapOutputParams(char const* prefix, char const* suffix)
   CFilterItem* item = GetLastItemWithFilter();
   if (item == nullptr)
     return -1;
-  Containers::IConstVector<IConstParamInfo> const& params = item->GetFilter()->GetOutputParamInfos();
-  int last = -1;
-  for (int i = 0; i < params.GetCount(); ++i)
-  {
-    if (prefix == nullptr && suffix == nullptr)
-    {
-      last = MapOutputParam(i, nullptr);
-    }
-    else
-    {
-      CParamInfo scratch;
-      scratch.CopyFrom(params.GetItem(i));
-      scratch.SetName(ComposeName(prefix, params.GetItem(i).GetName(), suffix));
-      last = MapOutputParam(i, &scratch);
-    }
-  }
-  return last;
+  return MapEach<CParamInfo>(item->GetFilter()->GetOutputParamInfos(), prefix, suffix,
+                             [this](int i, IConstParamInfo const* info) { return MapOutputParam(i, info); });
 }
 
 int CAggregateFilter::MapOutputCurve(int index, IConstCurveInfo const* substitute)
@@ -571,18 +532,8 @@ int CAggregateFilter::MapOutputCurve(int index, IConstCurveInfo const* substitut
   CFilterItem* item = GetLastItemWithFilter();
   if (item == nullptr || index < 0 || index >= item->GetFilter()->GetOutputCurveInfos().GetCount())
     return -1;
-  int k;
-  if (substitute != nullptr)
-  {
-    const int own = mOwnCurveInfos.GetCount();
-    mOwnCurveInfos.SetSize(own + 1, false);
-    mOwnCurveInfos.GetElement(own).CopyFrom(*substitute);
-    k = mOutputCurves.mInfos.Append(&mOwnCurveInfos, own);
-  }
-  else
-  {
-    k = mOutputCurves.mInfos.Append(&item->GetFilter()->GetOutputCurveInfos(), index);
-  }
+  const int k = AppendInfo(mOutputCurves.mInfos, mOwnCurveInfos,
+                           item->GetFilter()->GetOutputCurveInfos(), index, substitute);
   mOutputCurves.mRecords.SetSize(k + 1, false);
   mOutputCurves.mRecords[k].mItem = GetItemsCount() - 1;
   mOutputCurves.mRecords[k].mIndex = index;
@@ -601,23 +552,8 @@ int CAggregateFilter::MapOutputCurves(char const* prefix, char const* suffix)
   CFilterItem* item = GetLastItemWithFilter();
   if (item == nullptr)
     return -1;
-  Containers::IConstVector<IConstCurveInfo> const& curves = item->GetFilter()->GetOutputCurveInfos();
-  int last = -1;
-  for (int i = 0; i < curves.GetCount(); ++i)
-  {
-    if (prefix == nullptr && suffix == nullptr)
-    {
-      last = MapOutputCurve(i, nullptr);
-    }
-    else
-    {
-      CCurveInfo scratch;
-      scratch.CopyFrom(curves.GetItem(i));
-      scratch.SetName(ComposeName(prefix, curves.GetItem(i).GetName(), suffix));
-      last = MapOutputCurve(i, &scratch);
-    }
-  }
-  return last;
+  return MapEach<CCurveInfo>(item->GetFilter()->GetOutputCurveInfos(), prefix, suffix,
+                             [this](int i, IConstCurveInfo const* info) { return MapOutputCurve(i, info); });
 }
 
 void CAggregateFilter::SetProductInfo(IConstFilterProductInfo const& info)

@@ -36,6 +36,26 @@ private:
   CNoEvent mEvent;
 };
 
+// The MIDI routing around a filter that is not active: the incoming events go straight to the output,
+// and the filter sees none and sends to a dummy target. Must outlive the filter context it routes.
+class CBypassedMidi
+{
+public:
+  void Route(CProcessContext const& context, bool active, CProcessContext& filterContext)
+  {
+    if (context.mMIDIOut == nullptr || active)
+      return;
+    if (context.mMIDIIn != nullptr && context.mMIDIIn->GetCount() > 0)
+      context.mMIDIOut->SendEvents(*context.mMIDIIn);
+    filterContext.mMIDIIn = &mNoEvents;
+    filterContext.mMIDIOut = &mDummyTarget;
+  }
+
+private:
+  CDummyMidiTarget mDummyTarget;
+  CNoMidiEvents mNoEvents;
+};
+
 int Max(int a, int b) { return a > b ? a : b; }
 int Min(int a, int b) { return a < b ? a : b; }
 
@@ -209,15 +229,8 @@ void CFilterBypassManagerBase::Process(CProcessContext const& context) noexcept
   const int sampleCount = context.mSampleCount > 0 ? context.mSampleCount : 0;
 
   CProcessContext filterContext = context;
-  CDummyMidiTarget dummyTarget;
-  CNoMidiEvents noEvents;
-  if (context.mMIDIOut != nullptr && !mActive)
-  {
-    if (context.mMIDIIn != nullptr && context.mMIDIIn->GetCount() > 0)
-      context.mMIDIOut->SendEvents(*context.mMIDIIn);
-    filterContext.mMIDIIn = &noEvents;
-    filterContext.mMIDIOut = &dummyTarget;
-  }
+  CBypassedMidi bypassedMidi;
+  bypassedMidi.Route(context, mActive, filterContext);
 
   CEmptyStreams silence(Max(mInputCount, 1), sampleCount);
   Containers::IVector<IAudioStream>& input =
@@ -300,15 +313,8 @@ bool CFilterBypassManagerBase::ProcessSilentInput(CProcessContext const& context
   const int sampleCount = context.mSampleCount > 0 ? context.mSampleCount : 0;
 
   CProcessContext filterContext = context;
-  CDummyMidiTarget dummyTarget;
-  CNoMidiEvents noEvents;
-  if (context.mMIDIOut != nullptr && !mActive)
-  {
-    if (context.mMIDIIn != nullptr && context.mMIDIIn->GetCount() > 0)
-      context.mMIDIOut->SendEvents(*context.mMIDIIn);
-    filterContext.mMIDIIn = &noEvents;
-    filterContext.mMIDIOut = &dummyTarget;
-  }
+  CBypassedMidi bypassedMidi;
+  bypassedMidi.Route(context, mActive, filterContext);
 
   CEmptyStreams silence(Max(mInputCount, 1), sampleCount);
   Containers::IVector<IAudioStream>& dry = PushDryPath(silence, sampleCount);

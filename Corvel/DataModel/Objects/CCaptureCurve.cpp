@@ -1,5 +1,6 @@
 #include "Corvel/DataModel/Objects/CCaptureCurve.h"
 
+#include "Corvel/DataModel/Private/CaptureFlag.h"
 #include "Corvel/Math/TFunction.h"
 
 namespace Corvel {
@@ -30,18 +31,12 @@ void CCaptureCurve::SetValue(Math::IFunction const& function)
 
 void CCaptureCurve::BeginCapture()
 {
-  if (mCaptured)
-    return;
-  mCaptured = true;
-  mBeginCaptureEvent.Notify();
+  Private::ChangeCaptured(mCaptured, true, mBeginCaptureEvent);
 }
 
 void CCaptureCurve::EndCapture()
 {
-  if (!mCaptured)
-    return;
-  mCaptured = false;
-  mEndCaptureEvent.Notify();
+  Private::ChangeCaptured(mCaptured, false, mEndCaptureEvent);
 }
 
 } // namespace Objects

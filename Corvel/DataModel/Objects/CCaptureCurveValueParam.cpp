@@ -72,7 +72,7 @@ void CCaptureCurveValueParam::DetachCurve(bool notify)
   Core::ICommand* follower = &mInfoFollower;
   mCurve->GetInfo().GetChangedEvent().RemoveListener(follower, false);
   mCurve = nullptr;
-  ReleaseSourceCapture(mCurveCaptured, notify);
+  Private::ReleaseSourceCapture(*this, mCurveCaptured, notify, mEndCaptureEvent);
 }
 
 void CCaptureCurveValueParam::DetachXParam(bool notify)
@@ -81,7 +81,7 @@ void CCaptureCurveValueParam::DetachXParam(bool notify)
     return;
   Private::StopListeningToSource(*mXParam, mValueForwarder, mXBegin, mXEnd);
   mXParam = nullptr;
-  ReleaseSourceCapture(mXCaptured, notify);
+  Private::ReleaseSourceCapture(*this, mXCaptured, notify, mEndCaptureEvent);
 }
 
 void CCaptureCurveValueParam::OnCurveInfoChanged()
@@ -92,38 +92,22 @@ void CCaptureCurveValueParam::OnCurveInfoChanged()
 
 void CCaptureCurveValueParam::OnXBegin()
 {
-  HoldSourceCapture(mXCaptured);
+  Private::HoldSourceCapture(*this, mXCaptured, mBeginCaptureEvent);
 }
 
 void CCaptureCurveValueParam::OnXEnd()
 {
-  ReleaseSourceCapture(mXCaptured, true);
+  Private::ReleaseSourceCapture(*this, mXCaptured, true, mEndCaptureEvent);
 }
 
 void CCaptureCurveValueParam::OnCurveBegin()
 {
-  HoldSourceCapture(mCurveCaptured);
+  Private::HoldSourceCapture(*this, mCurveCaptured, mBeginCaptureEvent);
 }
 
 void CCaptureCurveValueParam::OnCurveEnd()
 {
-  ReleaseSourceCapture(mCurveCaptured, true);
-}
-
-void CCaptureCurveValueParam::HoldSourceCapture(bool& sourceCaptured)
-{
-  const bool was = IsCaptured();
-  sourceCaptured = true;
-  if (!was)
-    mBeginCaptureEvent.Notify();
-}
-
-void CCaptureCurveValueParam::ReleaseSourceCapture(bool& sourceCaptured, bool notify)
-{
-  const bool was = IsCaptured();
-  sourceCaptured = false;
-  if (notify && was && !IsCaptured())
-    mEndCaptureEvent.Notify();
+  Private::ReleaseSourceCapture(*this, mCurveCaptured, true, mEndCaptureEvent);
 }
 
 } // namespace Objects

@@ -1,6 +1,7 @@
 #include "Corvel/DataModel/Objects/CCaptureCustomProperty.h"
 
 #include "Corvel/DataModel/Objects/CEmptyDynamicPropertyValue.h"
+#include "Corvel/DataModel/Private/CaptureFlag.h"
 
 namespace Corvel {
 namespace DataModel {
@@ -29,18 +30,12 @@ void CCaptureCustomProperty::SetValue(IDynamicPropertyValue const& value)
 
 void CCaptureCustomProperty::BeginCapture()
 {
-  if (mCaptured)
-    return;
-  mCaptured = true;
-  mBeginCaptureEvent.Notify();
+  Private::ChangeCaptured(mCaptured, true, mBeginCaptureEvent);
 }
 
 void CCaptureCustomProperty::EndCapture()
 {
-  if (!mCaptured)
-    return;
-  mCaptured = false;
-  mEndCaptureEvent.Notify();
+  Private::ChangeCaptured(mCaptured, false, mEndCaptureEvent);
 }
 
 } // namespace Objects

@@ -1,5 +1,7 @@
 #include "Corvel/DataModel/Objects/CCaptureString.h"
 
+#include "Corvel/DataModel/Private/CaptureFlag.h"
+
 namespace Corvel {
 namespace DataModel {
 namespace Objects {
@@ -31,18 +33,12 @@ void CCaptureString::StoreValue(char const* text)
 
 void CCaptureString::BeginCapture()
 {
-  if (mCaptured)
-    return;
-  mCaptured = true;
-  mBeginCaptureEvent.Notify();
+  Private::ChangeCaptured(mCaptured, true, mBeginCaptureEvent);
 }
 
 void CCaptureString::EndCapture()
 {
-  if (!mCaptured)
-    return;
-  mCaptured = false;
-  mEndCaptureEvent.Notify();
+  Private::ChangeCaptured(mCaptured, false, mEndCaptureEvent);
 }
 
 } // namespace Objects

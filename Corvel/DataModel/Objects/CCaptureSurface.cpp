@@ -1,5 +1,6 @@
 #include "Corvel/DataModel/Objects/CCaptureSurface.h"
 
+#include "Corvel/DataModel/Private/CaptureFlag.h"
 #include "Corvel/Math/TBinaryFunction.h"
 
 namespace Corvel {
@@ -30,18 +31,12 @@ void CCaptureSurface::SetValue(Math::IBinaryFunction const& surface)
 
 void CCaptureSurface::BeginCapture()
 {
-  if (mCaptured)
-    return;
-  mCaptured = true;
-  mBeginCaptureEvent.Notify();
+  Private::ChangeCaptured(mCaptured, true, mBeginCaptureEvent);
 }
 
 void CCaptureSurface::EndCapture()
 {
-  if (!mCaptured)
-    return;
-  mCaptured = false;
-  mEndCaptureEvent.Notify();
+  Private::ChangeCaptured(mCaptured, false, mEndCaptureEvent);
 }
 
 } // namespace Objects

@@ -27,10 +27,7 @@ CCaptureSurfaceFromCurveOverTime::~CCaptureSurfaceFromCurveOverTime()
   if (mCurve != nullptr)
     mCurve->GetInfo().GetChangedEvent().RemoveAllListenersOf(&mInfoListener);
   mCurve = nullptr;
-  if (mTimer != nullptr)
-    mTimer->UnregisterTimer(mTickCommand, true);
-  else
-    delete mTickCommand;
+  Private::ReleaseTickCommand(mTimer, mTickCommand);
 }
 
 void CCaptureSurfaceFromCurveOverTime::Detach()
@@ -65,11 +62,6 @@ void CCaptureSurfaceFromCurveOverTime::OnCurveInfoChanged()
   mInfo.SetZInfo(info.GetYInfo());
 }
 
-void CCaptureSurfaceFromCurveOverTime::ApplyCapacity()
-{
-  mHistory.SetCapacity(Private::GetHistorySamples(mHistory.GetDuration(), mRefreshTime));
-}
-
 void CCaptureSurfaceFromCurveOverTime::SetRefreshTime(int ms)
 {
   // A period of 0 would spin the timer thread.
@@ -78,31 +70,13 @@ void CCaptureSurfaceFromCurveOverTime::SetRefreshTime(int ms)
   mRefreshTime = ms;
   Core::ICommand* tick =
       new Core::TCommand<CCaptureSurfaceFromCurveOverTime>(this, &CCaptureSurfaceFromCurveOverTime::Tick);
-  if (mTimer != nullptr)
-  {
-    if (mTickCommand != nullptr)
-      mTimer->UnregisterTimer(mTickCommand, true);
-    mTickCommand = tick;
-    mTimer->RegisterTimer(ms, mTickCommand);
-  }
-  else
-  {
-    delete mTickCommand;
-    mTickCommand = tick;
-  }
-  ApplyCapacity();
+  Private::ReplaceTickCommand(mTimer, mTickCommand, tick, ms);
+  Private::ApplyHistoryCapacity(mHistory, mRefreshTime);
 }
 
 void CCaptureSurfaceFromCurveOverTime::SetDurationMs(int ms)
 {
-  if (ms < 0)
-    ms = 0;
-  const double seconds = ms * 0.001;
-  mHistory.SetDuration(seconds);
-  ApplyCapacity();
-  CParamInfo axis;
-  Private::MakeTimeAxisInfo(axis, seconds);
-  mInfo.SetXInfo(axis);
+  Private::SetHistoryDuration(mHistory, mInfo, ms, mRefreshTime);
   mValueChangedEvent.Notify();
 }
 

@@ -74,7 +74,6 @@ public:
 private:
   void Detach();
   void OnCurveInfoChanged();
-  void ApplyCapacity();
 
   IConstCaptureCurve* mCurve;
   System::ITimerProvider* mTimer;

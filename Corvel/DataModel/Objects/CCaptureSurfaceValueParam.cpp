@@ -90,7 +90,7 @@ void CCaptureSurfaceValueParam::DetachSurface(bool notify)
   Core::ICommand* follower = &mInfoFollower;
   mSurface->GetInfo().GetChangedEvent().RemoveListener(follower, false);
   mSurface = nullptr;
-  ReleaseSourceCapture(mSurfaceCaptured, notify);
+  Private::ReleaseSourceCapture(*this, mSurfaceCaptured, notify, mEndCaptureEvent);
 }
 
 void CCaptureSurfaceValueParam::DetachXParam(bool notify)
@@ -99,7 +99,7 @@ void CCaptureSurfaceValueParam::DetachXParam(bool notify)
     return;
   Private::StopListeningToSource(*mXParam, mValueForwarder, mXBegin, mXEnd);
   mXParam = nullptr;
-  ReleaseSourceCapture(mXCaptured, notify);
+  Private::ReleaseSourceCapture(*this, mXCaptured, notify, mEndCaptureEvent);
 }
 
 void CCaptureSurfaceValueParam::DetachYParam(bool notify)
@@ -108,7 +108,7 @@ void CCaptureSurfaceValueParam::DetachYParam(bool notify)
     return;
   Private::StopListeningToSource(*mYParam, mValueForwarder, mYBegin, mYEnd);
   mYParam = nullptr;
-  ReleaseSourceCapture(mYCaptured, notify);
+  Private::ReleaseSourceCapture(*this, mYCaptured, notify, mEndCaptureEvent);
 }
 
 void CCaptureSurfaceValueParam::OnSurfaceInfoChanged()
@@ -119,48 +119,32 @@ void CCaptureSurfaceValueParam::OnSurfaceInfoChanged()
 
 void CCaptureSurfaceValueParam::OnXBegin()
 {
-  HoldSourceCapture(mXCaptured);
+  Private::HoldSourceCapture(*this, mXCaptured, mBeginCaptureEvent);
 }
 
 void CCaptureSurfaceValueParam::OnXEnd()
 {
-  ReleaseSourceCapture(mXCaptured, true);
+  Private::ReleaseSourceCapture(*this, mXCaptured, true, mEndCaptureEvent);
 }
 
 void CCaptureSurfaceValueParam::OnYBegin()
 {
-  HoldSourceCapture(mYCaptured);
+  Private::HoldSourceCapture(*this, mYCaptured, mBeginCaptureEvent);
 }
 
 void CCaptureSurfaceValueParam::OnYEnd()
 {
-  ReleaseSourceCapture(mYCaptured, true);
+  Private::ReleaseSourceCapture(*this, mYCaptured, true, mEndCaptureEvent);
 }
 
 void CCaptureSurfaceValueParam::OnSurfaceBegin()
 {
-  HoldSourceCapture(mSurfaceCaptured);
+  Private::HoldSourceCapture(*this, mSurfaceCaptured, mBeginCaptureEvent);
 }
 
 void CCaptureSurfaceValueParam::OnSurfaceEnd()
 {
-  ReleaseSourceCapture(mSurfaceCaptured, true);
-}
-
-void CCaptureSurfaceValueParam::HoldSourceCapture(bool& sourceCaptured)
-{
-  const bool was = IsCaptured();
-  sourceCaptured = true;
-  if (!was)
-    mBeginCaptureEvent.Notify();
-}
-
-void CCaptureSurfaceValueParam::ReleaseSourceCapture(bool& sourceCaptured, bool notify)
-{
-  const bool was = IsCaptured();
-  sourceCaptured = false;
-  if (notify && was && !IsCaptured())
-    mEndCaptureEvent.Notify();
+  Private::ReleaseSourceCapture(*this, mSurfaceCaptured, true, mEndCaptureEvent);
 }
 
 } // namespace Objects

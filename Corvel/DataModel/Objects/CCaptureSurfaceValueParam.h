@@ -49,10 +49,6 @@ private:
   void OnYEnd();
   void OnSurfaceBegin();
   void OnSurfaceEnd();
-  // Sets a source's flag; notifies the begin of the capture when that starts it.
-  void HoldSourceCapture(bool& sourceCaptured);
-  // Clears a source's flag; notifies the end of the capture when that ends it and notify is set.
-  void ReleaseSourceCapture(bool& sourceCaptured, bool notify);
 
   Core::CEventProvider mValueChangedEvent;
   Core::CEventProvider mBeginCaptureEvent;

@@ -23,10 +23,7 @@ CCurveFromParamOverTime::CCurveFromParamOverTime(IConstCaptureParam* param, Syst
 CCurveFromParamOverTime::~CCurveFromParamOverTime()
 {
   Detach();
-  if (mTimer != nullptr)
-    mTimer->UnregisterTimer(mTickCommand, true);
-  else
-    delete mTickCommand;
+  Private::ReleaseTickCommand(mTimer, mTickCommand);
 }
 
 void CCurveFromParamOverTime::Detach()
@@ -59,11 +56,6 @@ void CCurveFromParamOverTime::OnParamInfoChanged()
   mHistory.SetDefaultValue(info.GetDefault());
 }
 
-void CCurveFromParamOverTime::ApplyCapacity()
-{
-  mHistory.SetCapacity(Private::GetHistorySamples(mHistory.GetDuration(), mRefreshTime));
-}
-
 void CCurveFromParamOverTime::SetRefreshTime(int ms)
 {
   // A period of 0 would spin the timer thread.
@@ -71,31 +63,13 @@ void CCurveFromParamOverTime::SetRefreshTime(int ms)
     ms = kShortestRefreshTimeMs;
   mRefreshTime = ms;
   Core::ICommand* tick = new Core::TCommand<CCurveFromParamOverTime>(this, &CCurveFromParamOverTime::Tick);
-  if (mTimer != nullptr)
-  {
-    if (mTickCommand != nullptr)
-      mTimer->UnregisterTimer(mTickCommand, true);
-    mTickCommand = tick;
-    mTimer->RegisterTimer(ms, mTickCommand);
-  }
-  else
-  {
-    delete mTickCommand;
-    mTickCommand = tick;
-  }
-  ApplyCapacity();
+  Private::ReplaceTickCommand(mTimer, mTickCommand, tick, ms);
+  Private::ApplyHistoryCapacity(mHistory, mRefreshTime);
 }
 
 void CCurveFromParamOverTime::SetDurationMs(int ms)
 {
-  if (ms < 0)
-    ms = 0;
-  const double seconds = ms * 0.001;
-  mHistory.SetDuration(seconds);
-  ApplyCapacity();
-  CParamInfo axis;
-  Private::MakeTimeAxisInfo(axis, seconds);
-  mInfo.SetXInfo(axis);
+  Private::SetHistoryDuration(mHistory, mInfo, ms, mRefreshTime);
 }
 
 void CCurveFromParamOverTime::Tick()

@@ -72,7 +72,6 @@ public:
 private:
   void Detach();
   void OnParamInfoChanged();
-  void ApplyCapacity();
 
   IConstCaptureParam* mParam;
   System::ITimerProvider* mTimer;

@@ -1,8 +1,10 @@
 #pragma once
 // How an object computed from capture objects listens to one of its sources: one shared forwarder on the
 // source's value-changed event, and a begin and an end command of its own on the source's capture events.
+// The object is captured while any source is; each source's share of that is one flag.
 
 #include "Corvel/Core/ICommand.h"
+#include "Corvel/Core/INotify.h"
 #include "Corvel/Core/TCommand.h"
 
 namespace Corvel {
@@ -31,6 +33,26 @@ void StopListeningToSource(Source& source, Core::ICommand& forwarder, Core::ICom
   source.GetValueChangedEvent().RemoveListener(forwarderEntry, false);
   source.GetBeginCaptureEvent().RemoveListener(begin, true);
   source.GetEndCaptureEvent().RemoveListener(end, true);
+}
+
+// Sets a source's flag; notifies beginEvent when that starts the capture of owner.
+template <class Owner>
+void HoldSourceCapture(Owner const& owner, bool& sourceCaptured, Core::INotify const& beginEvent)
+{
+  const bool was = owner.IsCaptured();
+  sourceCaptured = true;
+  if (!was)
+    beginEvent.Notify();
+}
+
+// Clears a source's flag; notifies endEvent when that ends the capture of owner and notify is set.
+template <class Owner>
+void ReleaseSourceCapture(Owner const& owner, bool& sourceCaptured, bool notify, Core::INotify const& endEvent)
+{
+  const bool was = owner.IsCaptured();
+  sourceCaptured = false;
+  if (notify && was && !owner.IsCaptured())
+    endEvent.Notify();
 }
 
 } // namespace Private

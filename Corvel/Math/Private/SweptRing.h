@@ -1,6 +1,7 @@
 #pragma once
 // The ring arithmetic shared by the swept curves (CSweptValues, CSweptCurvesFunction): the capacity rule,
-// the search of the two samples around a time offset, and the check of a ring read from stored data.
+// appending a stamp, the search of the two samples around a time offset and the interpolation between
+// them, the stored items of the ring, and the check of a ring read from stored data.
 //
 // Samples are addressed by unmasked indexes j (slot j & mask); the valid samples are oldest ..
 // currentIndex with oldest = currentIndex - pointsCount + 1, their stamps strictly increasing.
@@ -8,6 +9,8 @@
 #include <cmath>
 
 #include "Corvel/Serialization/CItemName.h"
+#include "Corvel/Serialization/IDataStream.h"
+#include "Corvel/Serialization/TVectorSerializer.h"
 
 namespace Corvel {
 namespace Math {
@@ -64,6 +67,101 @@ inline bool FindSweptPair(double const* stamps, int mask, int currentIndex, int 
     --j;
   }
   return false;
+}
+
+// Whether a sample stamped time can be appended: the ring has a slot, and time is finite and later than
+// the newest stamp.
+inline bool CanAppendSwept(double const* stamps, int capacity, int mask, int currentIndex, double time)
+{
+  if (capacity == 0 || !std::isfinite(time))
+    return false;
+  return currentIndex == -1 || time > stamps[currentIndex & mask];
+}
+
+// Moves the ring on to the slot of a new sample stamped time (checked by CanAppendSwept): stores the stamp,
+// counts the sample and updates the average sample rate. Returns the slot.
+inline int AppendSweptStamp(double* stamps, int capacity, int mask, int& currentIndex, int& pointsCount,
+                            double& pointsPerSecond, double time)
+{
+  currentIndex = (currentIndex + 1) & mask;
+  pointsCount = pointsCount + 1 < capacity ? pointsCount + 1 : capacity;
+  stamps[currentIndex] = time;
+  if (pointsCount >= 2)
+  {
+    const double oldest = stamps[(currentIndex + 1 - pointsCount) & mask];
+    pointsPerSecond = static_cast<float>(pointsCount - 1) / (time - oldest);
+  }
+  return currentIndex;
+}
+
+// The value at the time offset t: valueAt(slot) of the newest sample for t >= 0, else interpolated linearly
+// between the two samples around t; defaultValue() without a sample, with one sample for t < 0, or when t
+// lies before the oldest sample.
+template <class Default, class ValueAt>
+double EvaluateSwept(double const* stamps, int mask, int currentIndex, int pointsCount, double pointsPerSecond,
+                     double t, Default defaultValue, ValueAt valueAt)
+{
+  if (pointsCount == 0)
+    return defaultValue();
+  if (t >= 0.0)
+    return valueAt(currentIndex & mask);
+  if (pointsCount == 1)
+    return defaultValue();
+  int j = 0;
+  double fraction = 0.0;
+  if (!FindSweptPair(stamps, mask, currentIndex, pointsCount, pointsPerSecond, t, j, fraction))
+    return defaultValue();
+  const double a = valueAt(j & mask);
+  const double b = valueAt((j + 1) & mask);
+  return a + (b - a) * fraction;
+}
+
+// Writes the ring's stored items after "values": "times", "currentIndex", "mask", "pointsCount",
+// "duration", "pointsPerSecond". True only when every write succeeded.
+template <class Times>
+bool WriteSweptRing(Serialization::IWriteDataStream& stream, Times const& times, int currentIndex, int mask,
+                    int pointsCount, double duration, double pointsPerSecond)
+{
+  bool result = stream.WriteObject("times", Serialization::TVectorSerializer<Times>(&times, "time"));
+  result = stream.WriteInt("currentIndex", currentIndex) && result;
+  result = stream.WriteInt("mask", mask) && result;
+  result = stream.WriteInt("pointsCount", pointsCount) && result;
+  result = stream.WriteDouble("duration", duration) && result;
+  result = stream.WriteDouble("pointsPerSecond", pointsPerSecond) && result;
+  return result;
+}
+
+// Reads the items WriteSweptRing writes; a missing one becomes empty or 0 on a complete stream and is kept
+// on an incremental one. True when all were read.
+template <class Times>
+bool ReadSweptRing(Serialization::IReadDataStream const& stream, Times& times, int& currentIndex, int& mask,
+                   int& pointsCount, double& duration, double& pointsPerSecond)
+{
+  const bool incremental = stream.IsIncremental();
+  Serialization::TDynamicVectorDeSerializer<Times> timesReader(&times, "time");
+  const bool timesRead = stream.ReadObject("times", timesReader);
+  if (!timesRead && !incremental)
+    times.SetSize(0, false);
+  bool result = timesRead;
+
+  auto readInt = [&](char const* name, int& field) {
+    const bool read = stream.ReadInt(name, field);
+    if (!read && !incremental)
+      field = 0;
+    return read;
+  };
+  auto readDouble = [&](char const* name, double& field) {
+    const bool read = stream.ReadDouble(name, field);
+    if (!read && !incremental)
+      field = 0.0;
+    return read;
+  };
+  result = readInt("currentIndex", currentIndex) && result;
+  result = readInt("mask", mask) && result;
+  result = readInt("pointsCount", pointsCount) && result;
+  result = readDouble("duration", duration) && result;
+  result = readDouble("pointsPerSecond", pointsPerSecond) && result;
+  return result;
 }
 
 // Whether a ring read from stored data can be used: ring and stamps of one length L, a power of two of at

@@ -47,20 +47,13 @@ bool CBiquadFrequencyResponse::Serialize(Serialization::IWriteDataStream& stream
 
 bool CBiquadFrequencyResponse::DeSerialize(Serialization::IReadDataStream const& stream)
 {
-  const bool incremental = stream.IsIncremental();
-  auto read = [&](char const* name, double& field, double defaultValue) {
-    const bool wasRead = stream.ReadDouble(name, field);
-    if (!wasRead && !incremental)
-      field = defaultValue;
-    return wasRead;
-  };
-  bool result = read("inputCoeff0", mInputCoeff0, 1.0);
-  result = read("inputCoeff1", mInputCoeff1, 0.0) && result;
-  result = read("inputCoeff2", mInputCoeff2, 0.0) && result;
-  result = read("outputCoeff1", mOutputCoeff1, 0.0) && result;
-  result = read("outputCoeff2", mOutputCoeff2, 0.0) && result;
-  result = read("invSampleRate", mInvSampleRate, 0.0) && result;
-  return result || incremental;
+  bool result = Detail::ReadCoefficient(stream, "inputCoeff0", mInputCoeff0, 1.0);
+  result = Detail::ReadCoefficient(stream, "inputCoeff1", mInputCoeff1, 0.0) && result;
+  result = Detail::ReadCoefficient(stream, "inputCoeff2", mInputCoeff2, 0.0) && result;
+  result = Detail::ReadCoefficient(stream, "outputCoeff1", mOutputCoeff1, 0.0) && result;
+  result = Detail::ReadCoefficient(stream, "outputCoeff2", mOutputCoeff2, 0.0) && result;
+  result = Detail::ReadCoefficient(stream, "invSampleRate", mInvSampleRate, 0.0) && result;
+  return result || stream.IsIncremental();
 }
 
 void CBiquadFrequencyResponse::GetPoints(double x, double& nRe, double& nIm, double& dRe, double& dIm) const
@@ -115,10 +108,7 @@ double CBiquadPhaseShift::Evaluate(double f) const
   double dRe = 0.0;
   double dIm = 0.0;
   GetPoints(x, nRe, nIm, dRe, dIm);
-  bool zero = false;
-  const double numeratorTurns = Detail::AngleInTurns(nRe, nIm, zero);
-  const double denominatorTurns = Detail::AngleInTurns(dRe, dIm, zero);
-  return zero ? numeratorTurns : numeratorTurns - denominatorTurns;
+  return Detail::PhaseLagTurns(nRe, nIm, dRe, dIm);
 }
 
 Math::IFunction* CBiquadPhaseShift::Clone() const { return new CBiquadPhaseShift(*this); }

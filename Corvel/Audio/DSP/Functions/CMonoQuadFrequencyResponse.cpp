@@ -42,18 +42,11 @@ bool CMonoQuadFrequencyResponse::Serialize(Serialization::IWriteDataStream& stre
 
 bool CMonoQuadFrequencyResponse::DeSerialize(Serialization::IReadDataStream const& stream)
 {
-  const bool incremental = stream.IsIncremental();
-  auto read = [&](char const* name, double& field) {
-    const bool wasRead = stream.ReadDouble(name, field);
-    if (!wasRead && !incremental)
-      field = 0.0;
-    return wasRead;
-  };
-  bool result = read("inputCoeff0", mInputCoeff0);
-  result = read("inputCoeff1", mInputCoeff1) && result;
-  result = read("outputCoeff1", mOutputCoeff1) && result;
-  result = read("invSampleRate", mInvSampleRate) && result;
-  return result || incremental;
+  bool result = Detail::ReadCoefficient(stream, "inputCoeff0", mInputCoeff0, 0.0);
+  result = Detail::ReadCoefficient(stream, "inputCoeff1", mInputCoeff1, 0.0) && result;
+  result = Detail::ReadCoefficient(stream, "outputCoeff1", mOutputCoeff1, 0.0) && result;
+  result = Detail::ReadCoefficient(stream, "invSampleRate", mInvSampleRate, 0.0) && result;
+  return result || stream.IsIncremental();
 }
 
 void CMonoQuadFrequencyResponse::GetPoints(double omega, double& nRe, double& nIm, double& dRe, double& dIm) const
@@ -103,10 +96,7 @@ double CMonoQuadPhaseShift::Evaluate(double f) const
   double dRe = 0.0;
   double dIm = 0.0;
   GetPoints(2.0 * kPi * r, nRe, nIm, dRe, dIm);
-  bool zero = false;
-  const double numeratorTurns = Detail::AngleInTurns(nRe, nIm, zero);
-  const double denominatorTurns = Detail::AngleInTurns(dRe, dIm, zero);
-  return zero ? numeratorTurns : numeratorTurns - denominatorTurns;
+  return Detail::PhaseLagTurns(nRe, nIm, dRe, dIm);
 }
 
 Math::IFunction* CMonoQuadPhaseShift::Clone() const { return new CMonoQuadPhaseShift(*this); }

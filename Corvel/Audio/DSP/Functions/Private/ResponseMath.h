@@ -1,8 +1,11 @@
 #pragma once
 // Arithmetic shared by the frequency-response functions of filter sections: the magnitude ratio of a
-// numerator and a denominator point, kept finite, and the angle of a point in turns.
+// numerator and a denominator point, kept finite, the angle of a point in turns and the phase lag of a
+// section; also the reading of one stored coefficient.
 
 #include <cmath>
+
+#include "Corvel/Serialization/IDataStream.h"
 
 namespace Corvel {
 namespace Audio {
@@ -39,6 +42,27 @@ inline double AngleInTurns(double re, double im, bool& isZero)
     cosine = -1.0;
   const double turns = std::acos(cosine) * kInvTwoPi;
   return im < 0.0 ? 1.0 - turns : turns;
+}
+
+// The phase lag in turns from the conjugate numerator and denominator points: the numerator's angle minus
+// the denominator's, or the numerator's alone when the denominator is the origin.
+inline double PhaseLagTurns(double numeratorRe, double numeratorIm, double denominatorRe, double denominatorIm)
+{
+  bool zero = false;
+  const double numeratorTurns = AngleInTurns(numeratorRe, numeratorIm, zero);
+  const double denominatorTurns = AngleInTurns(denominatorRe, denominatorIm, zero);
+  return zero ? numeratorTurns : numeratorTurns - denominatorTurns;
+}
+
+// Reads the double name into field; when it is missing, field becomes defaultValue on a complete stream
+// and is kept on an incremental one. True when it was read.
+inline bool ReadCoefficient(Serialization::IReadDataStream const& stream, char const* name, double& field,
+                            double defaultValue)
+{
+  const bool wasRead = stream.ReadDouble(name, field);
+  if (!wasRead && !stream.IsIncremental())
+    field = defaultValue;
+  return wasRead;
 }
 
 } // namespace Detail
