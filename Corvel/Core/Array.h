@@ -78,6 +78,9 @@ struct Array
       mSize = size;
       return;
     }
+    // Here size > mCapacity >= 0; the test tells the optimiser so.
+    if (size <= 0)
+      return;
     const int live = mKeepOnlySize ? mSize : mCapacity;
     T* data = Allocate(size);
     int i = 0;
