@@ -303,8 +303,7 @@ void CCharString::MakeLower()
 {
   const int length = GetLength();
   for (int i = 0; i < length; ++i)
-    if (mData[i] >= 'A' && mData[i] <= 'Z')
-      mData[i] = static_cast<char>(mData[i] - 'A' + 'a');
+    mData[i] = ToLowerAscii(mData[i]);
 }
 
 char const* CCharString::GetText() const { return mSize < 2 ? kEmptyText : mData; }

@@ -10,13 +10,6 @@
 namespace Corvel {
 namespace Core {
 
-namespace {
-
-char ToLowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-char ToUpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-} // namespace
-
 int SafeStrLen(char const* s) { return s != nullptr ? static_cast<int>(std::strlen(s)) : 0; }
 
 bool StrEqual(char const* a, char const* b)

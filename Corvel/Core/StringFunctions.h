@@ -5,6 +5,10 @@
 namespace Corvel {
 namespace Core {
 
+// ASCII case mapping, independent of the process locale; other bytes pass unchanged.
+inline char ToLowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+inline char ToUpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
 // strlen, 0 for null.
 int SafeStrLen(char const* s);
 // Both non-null: strcmp equal; otherwise true only when both are null.

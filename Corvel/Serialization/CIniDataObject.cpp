@@ -5,7 +5,9 @@
 #include <list>
 #include <system_error>
 
+#include "Corvel/Core/StringFunctions.h"
 #include "Corvel/Serialization/Base64.h"
+#include "Corvel/Serialization/Private/NumberText.h"
 #include "Corvel/Serialization/XmlEscaping.h"
 
 namespace Corvel {
@@ -62,30 +64,6 @@ bool ParseNumber(char const* text, T& value)
   return true;
 }
 
-template <class T>
-bool FormatInteger(T value, std::string& text)
-{
-  char buffer[32];
-  const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof(buffer), value);
-  if (result.ec != std::errc())
-    return false;
-  text.assign(buffer, result.ptr);
-  return true;
-}
-
-// General notation with precision significant digits, as printf's %g in the C locale.
-template <class T>
-bool FormatReal(T value, int precision, std::string& text)
-{
-  char buffer[64];
-  const std::to_chars_result result =
-      std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::general, precision);
-  if (result.ec != std::errc())
-    return false;
-  text.assign(buffer, result.ptr);
-  return true;
-}
-
 // ASCII case-insensitive test that text begins with prefix, as SimpleIni compares names.
 bool StartsWithNoCase(char const* text, std::string const& prefix)
 {
@@ -94,10 +72,7 @@ bool StartsWithNoCase(char const* text, std::string const& prefix)
     const char a = text[i];
     if (a == '\0')
       return false;
-    const char lowerA = (a >= 'A' && a <= 'Z') ? static_cast<char>(a - 'A' + 'a') : a;
-    const char b = prefix[i];
-    const char lowerB = (b >= 'A' && b <= 'Z') ? static_cast<char>(b - 'A' + 'a') : b;
-    if (lowerA != lowerB)
+    if (Core::ToLowerAscii(a) != Core::ToLowerAscii(prefix[i]))
       return false;
   }
   return true;
@@ -291,26 +266,26 @@ bool CIniBaseDataObject::WriteBool(char const* name, bool const& value) { return
 
 bool CIniBaseDataObject::WriteInt(char const* name, int const& value)
 {
-  std::string text;
-  return FormatInteger(value, text) && WriteString(name, text.c_str());
+  char text[Private::kNumberTextCapacity];
+  return Private::FormatNumber(value, 0, text, sizeof(text)) && WriteString(name, text);
 }
 
 bool CIniBaseDataObject::WriteInt64(char const* name, std::int64_t const& value)
 {
-  std::string text;
-  return FormatInteger(value, text) && WriteString(name, text.c_str());
+  char text[Private::kNumberTextCapacity];
+  return Private::FormatNumber(value, 0, text, sizeof(text)) && WriteString(name, text);
 }
 
 bool CIniBaseDataObject::WriteFloat(char const* name, float const& value)
 {
-  std::string text;
-  return FormatReal(value, kFloatPrecision, text) && WriteString(name, text.c_str());
+  char text[Private::kNumberTextCapacity];
+  return Private::FormatNumber(value, kFloatPrecision, text, sizeof(text)) && WriteString(name, text);
 }
 
 bool CIniBaseDataObject::WriteDouble(char const* name, double const& value)
 {
-  std::string text;
-  return FormatReal(value, kDoublePrecision, text) && WriteString(name, text.c_str());
+  char text[Private::kNumberTextCapacity];
+  return Private::FormatNumber(value, kDoublePrecision, text, sizeof(text)) && WriteString(name, text);
 }
 
 bool CIniBaseDataObject::WriteString(char const* name, char const* text)

@@ -7,6 +7,7 @@
 #include <tinyxml2.h>
 
 #include "Corvel/Serialization/Base64.h"
+#include "Corvel/Serialization/Private/NumberText.h"
 
 namespace Corvel {
 namespace Serialization {
@@ -83,23 +84,6 @@ bool ParseBool(const char* text, bool& value)
   return true;
 }
 
-// Formats value into buffer (at least 64 characters): integers in decimal, floating-point values with
-// precision significant digits by the %g rules. C locale.
-template <class T>
-bool FormatNumber(T value, int precision, char* buffer, std::size_t capacity)
-{
-  std::to_chars_result result;
-  if constexpr (std::is_floating_point<T>::value)
-    result = std::to_chars(buffer, buffer + capacity - 1, value, std::chars_format::general, precision);
-  else
-    result = std::to_chars(buffer, buffer + capacity - 1, value);
-  if (result.ec != std::errc())
-    return false;
-  *result.ptr = '\0';
-  return true;
-}
-
-const int kNumberCapacity = 64;
 
 } // namespace
 
@@ -312,26 +296,26 @@ bool CXmlBaseDataObject::WriteBool(char const* name, bool const& value)
 
 bool CXmlBaseDataObject::WriteInt(char const* name, int const& value)
 {
-  char text[kNumberCapacity];
-  return FormatNumber(value, 0, text, sizeof(text)) && WriteText(name, kIntTag, text);
+  char text[Private::kNumberTextCapacity];
+  return Private::FormatNumber(value, 0, text, sizeof(text)) && WriteText(name, kIntTag, text);
 }
 
 bool CXmlBaseDataObject::WriteInt64(char const* name, std::int64_t const& value)
 {
-  char text[kNumberCapacity];
-  return FormatNumber(value, 0, text, sizeof(text)) && WriteText(name, kInt64Tag, text);
+  char text[Private::kNumberTextCapacity];
+  return Private::FormatNumber(value, 0, text, sizeof(text)) && WriteText(name, kInt64Tag, text);
 }
 
 bool CXmlBaseDataObject::WriteFloat(char const* name, float const& value)
 {
-  char text[kNumberCapacity];
-  return FormatNumber(static_cast<double>(value), 11, text, sizeof(text)) && WriteText(name, kFloatTag, text);
+  char text[Private::kNumberTextCapacity];
+  return Private::FormatNumber(static_cast<double>(value), 11, text, sizeof(text)) && WriteText(name, kFloatTag, text);
 }
 
 bool CXmlBaseDataObject::WriteDouble(char const* name, double const& value)
 {
-  char text[kNumberCapacity];
-  return FormatNumber(value, 20, text, sizeof(text)) && WriteText(name, kDoubleTag, text);
+  char text[Private::kNumberTextCapacity];
+  return Private::FormatNumber(value, 20, text, sizeof(text)) && WriteText(name, kDoubleTag, text);
 }
 
 bool CXmlBaseDataObject::WriteString(char const* name, char const* text)

@@ -18,11 +18,6 @@ char* NewText(char const* begin, int length)
   return text;
 }
 
-char AsciiLower(char c)
-{
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool EndsWithSlash(Core::CCharString const& text)
 {
   const int length = text.GetLength();
@@ -199,7 +194,7 @@ bool CFilePath::MakeRelativeTo(char const* baseFolder)
   char const* prefixText = prefix.GetText();
   for (int i = 0; i < prefixLength; ++i)
   {
-    if (AsciiLower(text[i]) != AsciiLower(prefixText[i]))
+    if (Core::ToLowerAscii(text[i]) != Core::ToLowerAscii(prefixText[i]))
       return false;
   }
   const CFilePath whole(*this);
