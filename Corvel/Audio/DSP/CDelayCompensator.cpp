@@ -116,11 +116,9 @@ bool CDelayCompensator::Process(CProcessContext const& context) noexcept
     float* data = ring.mBuffer;
     int position = ring.mPosition;
     const int delay = mDelays[c];
-    if (delay > 0)
+    float* out = delay > 0 ? output.GetData() : nullptr;
+    if (out != nullptr)
     {
-      float* out = output.GetData();
-      if (out == nullptr)
-        continue;
       const int outStride = output.GetStride();
       for (int i = 0; i < frames; ++i)
       {
@@ -134,13 +132,15 @@ bool CDelayCompensator::Process(CProcessContext const& context) noexcept
     }
     else
     {
+      // Recorded even when the output has no memory, so the ring stays in step with the input.
       for (int i = 0; i < frames; ++i)
       {
         position = (position + 1) & mask;
         data[position] = *in;
         in += inStride;
       }
-      CopyStream(input, output, frames);
+      if (delay == 0)
+        CopyStream(input, output, frames);
     }
     ring.mPosition = position;
   }

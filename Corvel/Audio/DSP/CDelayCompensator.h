@@ -47,8 +47,8 @@ public:
   void SetDelay(int delay) noexcept;
 
   // Delays the context's inputs into its outputs, channel by channel, over the channels both have. A
-  // channel without delay still records its input and copies it through; outputs beyond the rings are
-  // marked silent. Without inputs it runs ProcessTail and returns its result; without outputs it does
+  // channel without delay, or whose output has no memory, still records its input (the former copies it
+  // through); outputs beyond the rings are marked silent. Without inputs it runs ProcessTail and returns its result; without outputs it does
   // nothing. Returns true when the outputs were written from input, else ProcessTail's result (false
   // without outputs).
   bool Process(CProcessContext const& context) noexcept;

@@ -159,6 +159,27 @@ TEST(CDelayCompensatorTest, ChangedDelayReadsTheRecordedHistoryAtOnce)
     EXPECT_EQ(out.At(0, i), Signal(0, n + i - 40)) << "sample " << i;
 }
 
+TEST(CDelayCompensatorTest, AnOutputWithoutMemoryStillRecordsTheInput)
+{
+  CDelayCompensator compensator(1);
+  compensator.Setup(512, 1);
+  compensator.SetDelay(40);
+  CBuffers in(1, 32), out(1, 32), detached(1, 32);
+  detached.Stream(0).Wrap(nullptr, 32, 0, 1, false);
+  long n = 0;
+  for (int block = 0; block < 4; ++block, n += 32)
+  {
+    for (int i = 0; i < 32; ++i)
+      in.At(0, i) = Signal(0, n + i);
+    // The second block goes to an output that has a length but no samples.
+    compensator.Process(Context(&in, block == 1 ? &detached : &out, 32));
+    if (block == 1)
+      continue;
+    for (int i = 0; i < 32; ++i)
+      ASSERT_EQ(out.At(0, i), n + i >= 40 ? Signal(0, n + i - 40) : 0.0f) << "block " << block << " sample " << i;
+  }
+}
+
 TEST(CDelayCompensatorTest, TailEmitsTheBufferedSamplesThenReportsTheEnd)
 {
   CDelayCompensator compensator(1);

@@ -15,6 +15,7 @@
 #include "Corvel/Audio/DSP/CFilterPropertiesVariations.h"
 #include "Corvel/Audio/DSP/Filters/CGain.h"
 #include "Corvel/Audio/DSP/Filters/CPeakMeter.h"
+#include "AllocationCounter.h"
 #include "FilterTestSupport.h"
 
 namespace {
@@ -41,19 +42,26 @@ void* AllocateAligned(std::size_t size, std::align_val_t alignment)
   return memory;
 }
 
-// Counts the allocations made by this thread during its lifetime.
-class CAllocationCounter
-{
-public:
-  CAllocationCounter() : mStart(gAllocations.load()) { tCounting = true; }
-  ~CAllocationCounter() { tCounting = false; }
-  long Count() const { return gAllocations.load() - mStart; }
-
-private:
-  long mStart;
-};
-
 } // namespace
+
+namespace CorvelTest {
+
+CAllocationCounter::CAllocationCounter() : mStart(gAllocations.load())
+{
+  tCounting = true;
+}
+
+CAllocationCounter::~CAllocationCounter()
+{
+  tCounting = false;
+}
+
+long CAllocationCounter::Count() const
+{
+  return gAllocations.load() - mStart;
+}
+
+} // namespace CorvelTest
 
 void* operator new(std::size_t size)
 {
@@ -107,6 +115,7 @@ void operator delete(void* memory, std::align_val_t, std::nothrow_t const&) noex
 void operator delete[](void* memory, std::align_val_t, std::nothrow_t const&) noexcept { std::free(memory); }
 
 using namespace Corvel::Audio::DSP;
+using CorvelTest::CAllocationCounter;
 using CorvelTest::CChannelBuffers;
 
 TEST(CFilterChainAllocationTest, CounterSeesAllocations)

@@ -246,8 +246,8 @@ void TFFTAnalyzer<TSample, TTransform, TTable>::SkipSamples(int count) noexcept
       if (p >= 0)
         frame.mBuffer[p] = TTransform(0);
       ++p;
-      if (p >= 0)
-        p %= n;
+      if (p == n)
+        p = 0;
     }
     frame.mPosition = p;
   }

@@ -117,7 +117,7 @@ CSpectrumAnalyzer::CSpectrumAnalyzer(CSettings const& settings)
     analyzer.SetPhase(mPhase);
   if (mSumming)
   {
-    mReadPositions.assign(static_cast<std::size_t>(channels), 0);
+    mReadCursors.resize(static_cast<std::size_t>(channels));
     mSumFactor = channels > 0 ? 1.0f / static_cast<float>(channels) : 1.0f;
   }
   mInstantCurves.resize(static_cast<std::size_t>(channels));
@@ -152,7 +152,7 @@ CSpectrumAnalyzer::CSpectrumAnalyzer(CSettings const& settings)
 
 CSpectrumAnalyzer::CSpectrumAnalyzer(CSpectrumAnalyzer const& other)
     : IFilter(), CBaseCoreDSPFilter(other), mSettings(other.mSettings), mProcessInfo(other.mProcessInfo),
-      mAnalyzers(other.mAnalyzers), mSumming(other.mSumming), mReadPositions(other.mReadPositions),
+      mAnalyzers(other.mAnalyzers), mSumming(other.mSumming), mReadCursors(other.mReadCursors),
       mSumFactor(other.mSumFactor), mRandomPhase(other.mRandomPhase), mPhase(other.mPhase),
       mInstantCurves(other.mInstantCurves), mMaxCurves(other.mMaxCurves), mCurvesDirty(other.mCurvesDirty),
       mCurvesUpdated(other.mCurvesUpdated)
@@ -383,19 +383,26 @@ void CSpectrumAnalyzer::PreProcess(Containers::IVector<IAudioStream>& inputs, Co
   else if (!mAnalyzers.empty())
   {
     const int channels = mSettings.mChannels;
+    CReadCursor* cursors = mReadCursors.data();
     for (int c = 0; c < channels; ++c)
-      mReadPositions[c] = 0;
+    {
+      IAudioStream const& stream = inputs.GetItem(c);
+      cursors[c].mRead = stream.GetConstData();
+      cursors[c].mStride = stream.GetStride();
+      cursors[c].mAvailable = cursors[c].mRead != nullptr ? stream.GetLength() : 0;
+    }
     CAnalyzer& analyzer = mAnalyzers[0];
     for (int n = 0; n < sampleCount; ++n)
     {
       float sum = 0.0f;
       for (int c = 0; c < channels; ++c)
       {
-        IAudioStream const& stream = inputs.GetItem(c);
-        float const* data = stream.GetConstData();
-        if (data != nullptr && n < stream.GetLength())
-          sum += data[mReadPositions[c]];
-        mReadPositions[c] += stream.GetStride();
+        CReadCursor& cursor = cursors[c];
+        if (n < cursor.mAvailable)
+        {
+          sum += *cursor.mRead;
+          cursor.mRead += cursor.mStride;
+        }
       }
       analyzer.ProcessSample(sum * mSumFactor);
     }

@@ -96,6 +96,13 @@ public:
 
 private:
   typedef CoreUtilities::TDynamicCollection<Core::CDirty, Core::IDirty> CDirtyFlags;
+  // One summed channel walked through a block: its next sample, its stride and the samples it holds.
+  struct CReadCursor
+  {
+    float const* mRead = nullptr;
+    int mStride = 0;
+    int mAvailable = 0;
+  };
 
   void ResetChannels();
   // The configuration every analyser of this filter carries.
@@ -105,7 +112,7 @@ private:
   CProcessInfo mProcessInfo;
   std::vector<CAnalyzer> mAnalyzers;
   bool mSumming;
-  std::vector<int> mReadPositions;
+  std::vector<CReadCursor> mReadCursors;
   float mSumFactor;
   bool mRandomPhase;
   double mPhase;
