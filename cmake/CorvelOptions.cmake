@@ -5,11 +5,25 @@ add_library(Corvel::Warnings ALIAS corvel_warnings)
 target_compile_options(corvel_warnings INTERFACE
   -Wall -Wextra -Wno-unused-parameter)
 
+# float-cast-overflow is not part of "undefined": a float converted to an integer type it does not fit.
+set(CORVEL_UB_CHECKS undefined,float-cast-overflow)
+
 if(CORVEL_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  add_compile_options(-fsanitize=address,${CORVEL_UB_CHECKS} -fno-omit-frame-pointer
+                      -fno-sanitize-recover=${CORVEL_UB_CHECKS})
+  add_link_options(-fsanitize=address,${CORVEL_UB_CHECKS})
 endif()
 if(CORVEL_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
+endif()
+if(CORVEL_FUZZ)
+  # libFuzzer (clang only): every object carries the fuzzer's coverage counters and the address and
+  # undefined-behaviour checks; the fuzz programs link the fuzzer's own main (fuzz/CMakeLists.txt).
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "CORVEL_FUZZ needs clang: configure with CC=clang CXX=clang++")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,${CORVEL_UB_CHECKS} -fno-omit-frame-pointer
+                      -fno-sanitize-recover=${CORVEL_UB_CHECKS})
+  add_link_options(-fsanitize=address,${CORVEL_UB_CHECKS})
 endif()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the host need.
-# Installs only what is missing; safe to run twice.
+# Installs only what is missing; safe to run twice. With --fuzz also what the fuzz build needs.
 set -euo pipefail
 
 PACKAGES=(
@@ -18,6 +18,11 @@ PACKAGES=(
   libsndfile1-dev
   locales
 )
+# Only with --fuzz: clang and its libFuzzer runtime, for the fuzz build (README, "Fuzzing").
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+if [ "${1:-}" = "--fuzz" ]; then
+  PACKAGES+=("${FUZZ_PACKAGES[@]}")
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

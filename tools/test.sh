@@ -1,23 +1,49 @@
 #!/usr/bin/env bash
-# Set-up, sanitizer build and every test.
-#   1. AddressSanitizer + UndefinedBehaviorSanitizer build of everything, all CTest tests.
-#   2. ThreadSanitizer build of the threading test binaries, their tests.
+# Set-up, sanitizer and Release builds and every test.
+#   1. AddressSanitizer + UndefinedBehaviorSanitizer build of everything, all CTest tests; the fuzz targets
+#      are built as replay programs and run their seed corpora (label "fuzz").
+#   2. Release build of everything with the tests, all CTest tests (faults that only the optimiser shows).
+#   3. ThreadSanitizer build of the threading test binaries, their tests.
+# The build directories can be moved with CORVEL_ASAN_DIR, CORVEL_RELEASE_TESTS_DIR and CORVEL_TSAN_DIR;
+# CORVEL_CMAKE_ARGS adds options to every configuration (for example a compiler launcher).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
 
 JOBS=${JOBS:-$(nproc)}
+ASAN_DIR=${CORVEL_ASAN_DIR:-build/asan}
+RELEASE_DIR=${CORVEL_RELEASE_TESTS_DIR:-build/release-tests}
+TSAN_DIR=${CORVEL_TSAN_DIR:-build/tsan}
+read -r -a EXTRA_ARGS <<< "${CORVEL_CMAKE_ARGS:-}"
+CTEST=(ctest -j "$JOBS" --output-on-failure --timeout 300)
+
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVEL_SANITIZE=ON -DCORVEL_TESTS=ON
-cmake --build build/asan -j "$JOBS"
-ctest --test-dir build/asan -j "$JOBS" --output-on-failure --timeout 300
+step() { echo "== test.sh: $* ($(date -u +%H:%M:%S))"; }
+
+step "AddressSanitizer + UndefinedBehaviorSanitizer build"
+cmake -S . -B "$ASAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVEL_SANITIZE=ON -DCORVEL_TESTS=ON "${EXTRA_ARGS[@]}"
+cmake --build "$ASAN_DIR" -j "$JOBS"
+step "AddressSanitizer + UndefinedBehaviorSanitizer tests"
+"${CTEST[@]}" --test-dir "$ASAN_DIR"
+
+step "Release build"
+cmake -S . -B "$RELEASE_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVEL_TESTS=ON "${EXTRA_ARGS[@]}"
+cmake --build "$RELEASE_DIR" -j "$JOBS"
+step "Release tests"
+"${CTEST[@]}" --test-dir "$RELEASE_DIR"
 
 # Threading tests under ThreadSanitizer: the core's threads, locks, message loop, timers and type registry,
-# and the data model's thread-crossing captures and proxies.
-export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
-cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVEL_TSAN=ON -DCORVEL_TESTS=ON
-cmake --build build/tsan -j "$JOBS" --target system_tests runtime_tests datamodel_tests
-ctest --test-dir build/tsan -j "$JOBS" --output-on-failure --timeout 300 -L '^(system|runtime)$'
-ctest --test-dir build/tsan -j "$JOBS" --output-on-failure --timeout 300 -L '^datamodel$' -R 'DataModelThreading|CMTCapture'
+# the data model's thread-crossing captures and proxies, and the DSP's objects shared by the audio and
+# other threads (output data sync, filter properties, bypass manager, filter chain).
+step "ThreadSanitizer build"
+cmake -S . -B "$TSAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVEL_TSAN=ON -DCORVEL_TESTS=ON "${EXTRA_ARGS[@]}"
+cmake --build "$TSAN_DIR" -j "$JOBS" --target system_tests runtime_tests datamodel_tests dsp_tests
+step "ThreadSanitizer tests"
+"${CTEST[@]}" --test-dir "$TSAN_DIR" -L '^(system|runtime)$'
+"${CTEST[@]}" --test-dir "$TSAN_DIR" -L '^datamodel$' -R 'DataModelThreading|CMTCapture'
+"${CTEST[@]}" --test-dir "$TSAN_DIR" -L '^dsp$' \
+  -R '^(COutputDataSyncTest|CFilterPropertiesTest|CFilterBypassManagerTest|CFilterChainTest)\.'
+step "done"

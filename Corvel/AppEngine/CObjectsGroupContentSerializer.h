@@ -3,7 +3,8 @@
 // named by the member's alias and holding the member's value (ModelObjectValues.h). Items are written in
 // the members dictionary's order and read back by name. Both walk the members and their names together
 // and return the AND of the per-member results (true for a group whose dictionary gives no iterators).
-// A null group writes and reads nothing and gives false.
+// A null group writes and reads nothing and gives false. The reader walks the group's own members, never
+// the stream's item list, so stored content decides no count and no name.
 
 #include "Corvel/AppEngine/IObjectsGroup.h"
 #include "Corvel/Serialization/ModelState/ModelObjectValues.h"

@@ -1,6 +1,7 @@
 #include "Corvel/Core/StringFunctions.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -88,8 +89,9 @@ int StrToInt(char const* s, int& out, int base)
     value = std::strtol(s, &end, base);
   }
   const int consumed = static_cast<int>(end - s);
+  // Out-of-range numbers saturate instead of wrapping: "3000000000" gives INT_MAX, never a negative.
   if (consumed > 0)
-    out = static_cast<int>(static_cast<std::uint32_t>(value));
+    out = value > INT_MAX ? INT_MAX : (value < INT_MIN ? INT_MIN : static_cast<int>(value));
   return consumed;
 }
 

@@ -26,7 +26,8 @@ int StrSpanExcluding(char const* s, char const* set, int start);
 // Last index <= s0 holding c, where s0 = strlen when start is below 1 or beyond strlen, else start; -1 for
 // null or none.
 int StrReverseFindChar(char const* s, char c, int start);
-// strtol in the C locale into out (cut to 32 bits); returns the number of characters consumed (0 for null).
+// strtol in the C locale into out, saturated to the int range (a number beyond it gives INT_MAX or INT_MIN);
+// returns the number of characters consumed (0 for null).
 int StrToInt(char const* s, int& out, int base);
 // strtod in the C locale into out; returns the number of characters consumed (0 for null).
 int StrToDouble(char const* s, double& out);

@@ -1,8 +1,8 @@
 #pragma once
 // TCircularBuffer<T>: a ring of T whose size is a power of two, so that positions wrap with a bit mask
 // (index & mMask). Its users read and write the fields directly. SetCount rounds up to a power of two of
-// at least 2 (1 gives 2, 65 gives 128); a new size replaces the buffer (contents zeroed) and keeps the
-// position.
+// at least 2 (1 gives 2, 65 gives 128; 0 and below give 1); a new size replaces the buffer (contents
+// zeroed) and keeps the position. A new ring holds one zeroed element, so it can always be indexed.
 
 #include "Corvel/Containers/ICount.h"
 
@@ -16,7 +16,7 @@ public:
   // Largest size a ring can take.
   static constexpr int kMaxSize = 1 << 30;
 
-  TCircularBuffer() : mBuffer(nullptr), mMask(0), mPosition(0), mSize(0) {}
+  TCircularBuffer() : mBuffer(new T[1]()), mMask(0), mPosition(0), mSize(1) {}
   explicit TCircularBuffer(int count) : TCircularBuffer() { SetCount(count); }
 
   // Allocates the power-of-two size for the source's size and copies its elements and position.
@@ -45,8 +45,10 @@ public:
     const int size = RoundSize(count);
     if (size != mSize)
     {
+      // Allocated before the old buffer goes, so a failed allocation leaves the ring as it was.
+      T* const buffer = new T[size]();
       delete[] mBuffer;
-      mBuffer = new T[size]();
+      mBuffer = buffer;
       mSize = size;
       mMask = size - 1;
     }
@@ -79,15 +81,6 @@ public:
 private:
   void CopyFrom(TCircularBuffer const& other)
   {
-    if (other.mSize == 0)
-    {
-      delete[] mBuffer;
-      mBuffer = nullptr;
-      mSize = 0;
-      mMask = 0;
-      mPosition = other.mPosition;
-      return;
-    }
     SetCount(other.mSize);
     for (int i = 0; i < other.mSize && i < mSize; ++i)
       mBuffer[i] = other.mBuffer[i];

@@ -6,13 +6,12 @@ namespace CoreUtilities {
 namespace {
 
 constexpr std::uint32_t kAcceptEveryLevel = 0xffffffffu;
-constexpr int kGrowthStep = 16;
 
 } // namespace
 
 CMemMessageLog::CMemMessageLog()
   : mLevelThreshold(kAcceptEveryLevel)
-  , mMessages(0, kGrowthStep)
+  , mMessages()
 {
 }
 

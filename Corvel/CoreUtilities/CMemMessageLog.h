@@ -22,7 +22,8 @@ public:
     Core::CCharString mText;
     std::uint32_t mLevel = 0;
   };
-  using Entries = Core::TDynamicVector<SEntry, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier>;
+  // Grows geometrically: a log of many messages is not copied once per few messages.
+  using Entries = Core::TDynamicVector<SEntry, Core::CExpGrowthStrategy, Core::TEqualOperatorCopier>;
 
   CMemMessageLog();
   ~CMemMessageLog() override;

@@ -8,12 +8,14 @@ namespace DataModel {
 
 template <class T, class Info>
 TConstCaptureObjectTimerProxy<T, Info>::TConstCaptureObjectTimerProxy(SourceType* source,
-                                                                       System::ITimerProvider* timer)
-    : mCaptured(source->IsCaptured()),
-      mSourceCaptured(source->IsCaptured()),
+                                                                       System::ITimerProvider* timer,
+                                                                       Core::ILock* sourceLock)
+    : mCaptured(false),
+      mSourceCaptured(false),
       mSourceChanged(false),
-      mCachedValue(source->GetValue()),
+      mCachedValue(),
       mSource(source),
+      mSourceLock(sourceLock != nullptr ? sourceLock : dynamic_cast<Core::ILock*>(source)),
       mTimer(timer),
       mValueListener(new Core::TCommand<TConstCaptureObjectTimerProxy>(
           this, &TConstCaptureObjectTimerProxy::OnSourceValueChanged)),
@@ -27,6 +29,12 @@ TConstCaptureObjectTimerProxy<T, Info>::TConstCaptureObjectTimerProxy(SourceType
       mUpdatesEnabled(true),
       mPolling(false)
 {
+  {
+    Private::COptionalAutoLock lock(mSourceLock);
+    mCachedValue.Assign(mSource->GetValue());
+    mCaptured.store(mSource->IsCaptured());
+    mSourceCaptured.store(mCaptured.load());
+  }
   mSource->GetBeginCaptureEvent().AddListener(mBeginListener);
   mSource->GetEndCaptureEvent().AddListener(mEndListener);
   mSource->GetValueChangedEvent().AddListener(mValueListener);
@@ -79,7 +87,11 @@ void TConstCaptureObjectTimerProxy<T, Info>::UpdateValue()
   const bool changed = mSourceChanged.exchange(false);
   if (!changed && !polling)
     return;
-  const bool differs = mCachedValue.Assign(mSource->GetValue());
+  bool differs = false;
+  {
+    Private::COptionalAutoLock sourceLock(mSourceLock);
+    differs = mCachedValue.Assign(mSource->GetValue());
+  }
   if (differs || !polling)
     mValueChangedEvent.Notify();
 }

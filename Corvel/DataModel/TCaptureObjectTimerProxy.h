@@ -18,10 +18,14 @@
 // and custom-property values are compared.
 //
 // Threads: the source's listeners run on the thread that changes the source and only write atomic flags.
-// Everything else runs on the timer provider's thread, where the proxy is also created and destroyed;
-// the source's value is read there, so an object source must allow reading from that thread. UpdateValue
-// and EnableUpdate take the update lock, and value notifications run with it held. The source must
-// outlive the proxy.
+// Everything else runs on the timer provider's thread, where the proxy is also created and destroyed.
+// The source is read and written there under its source lock: the lock given to the constructor, which
+// must be the lock that every other writer of the source holds while it sets the value, or else the
+// source itself when it is a Core::ILock (a thread-safe source whose setter takes its own lock). Without
+// either, the source is used unlocked and must not be changed on another thread: a curve, surface or
+// custom-property value read by reference while another thread replaces it would be read after it was
+// freed. UpdateValue and EnableUpdate take the update lock, and value notifications run with it held.
+// The source (and its lock) must outlive the proxy.
 
 #include <atomic>
 #include <cstring>
@@ -29,6 +33,7 @@
 
 #include "Corvel/Core/CCharString.h"
 #include "Corvel/Core/CEventProvider.h"
+#include "Corvel/Core/ILock.h"
 #include "Corvel/DataModel/Objects/CaptureObjectTypes.h"
 #include "Corvel/DataModel/TICaptureObjectProxy.h"
 #include "Corvel/System/CCriticalSection.h"
@@ -48,6 +53,7 @@ template <>
 class TProxyValueCopy<double>
 {
 public:
+  TProxyValueCopy() : mValue(0.0) {}
   explicit TProxyValueCopy(double value) : mValue(value) {}
   double Get() const { return mValue; }
   bool Assign(double value)
@@ -65,6 +71,7 @@ template <>
 class TProxyValueCopy<char const*>
 {
 public:
+  TProxyValueCopy() : mText("") {}
   explicit TProxyValueCopy(char const* text) : mText(text != nullptr ? text : "") {}
   char const* Get() const { return mText.GetText(); }
   bool Assign(char const* text)
@@ -81,11 +88,13 @@ private:
   Core::CCharString mText;
 };
 
-// Function objects: a clone; they cannot be compared, so every copy counts as a change.
+// Function objects: a clone; they cannot be compared, so every copy counts as a change. Default
+// constructed, there is no clone until the first Assign.
 template <class F>
 class TProxyFunctionCopy
 {
 public:
+  TProxyFunctionCopy() = default;
   explicit TProxyFunctionCopy(F const& function) : mFunction(function.Clone()) {}
   F const& Get() const { return *mFunction; }
   bool Assign(F const& function)
@@ -116,11 +125,12 @@ template <>
 class TProxyValueCopy<Objects::IDynamicPropertyValue const&>
 {
 public:
+  TProxyValueCopy() = default;
   explicit TProxyValueCopy(Objects::IDynamicPropertyValue const& value) : mValue(value.Clone()) {}
   Objects::IDynamicPropertyValue const& Get() const { return *mValue; }
   bool Assign(Objects::IDynamicPropertyValue const& value)
   {
-    if (mValue->IsEqual(value))
+    if (mValue && mValue->IsEqual(value))
       return false;
     mValue.reset(value.Clone());
     return true;
@@ -128,6 +138,27 @@ public:
 
 private:
   std::unique_ptr<Objects::IDynamicPropertyValue> mValue;
+};
+
+// Holds lock, when there is one, for its lifetime.
+class COptionalAutoLock
+{
+public:
+  explicit COptionalAutoLock(Core::ILock* lock) : mLock(lock)
+  {
+    if (mLock != nullptr)
+      mLock->Lock();
+  }
+  ~COptionalAutoLock()
+  {
+    if (mLock != nullptr)
+      mLock->Unlock();
+  }
+  COptionalAutoLock(COptionalAutoLock const&) = delete;
+  COptionalAutoLock& operator=(COptionalAutoLock const&) = delete;
+
+private:
+  Core::ILock* const mLock;
 };
 
 } // namespace Private
@@ -144,8 +175,10 @@ public:
   static constexpr int kShortestRefreshTimeMs = 10;
 
   // Copies the source's value and capture state, listens to the source and registers the tick on timer
-  // (null: nothing ticks unless OnTimer is called). source must not be null.
-  TConstCaptureObjectTimerProxy(SourceType* source, System::ITimerProvider* timer);
+  // (null: nothing ticks unless OnTimer is called). source must not be null. sourceLock: the lock that
+  // the source's writers on other threads hold while they set it (null: the source itself when it is a
+  // Core::ILock, otherwise no lock).
+  TConstCaptureObjectTimerProxy(SourceType* source, System::ITimerProvider* timer, Core::ILock* sourceLock = nullptr);
   TConstCaptureObjectTimerProxy(TConstCaptureObjectTimerProxy const&) = delete;
   TConstCaptureObjectTimerProxy& operator=(TConstCaptureObjectTimerProxy const&) = delete;
   // Removes the listeners from the source and unregisters the tick.
@@ -163,8 +196,9 @@ public:
   // Registers the tick with ms (at least kShortestRefreshTimeMs).
   void SetRefreshTime(int ms) override;
   int GetRefreshTime() override { return mRefreshTime; }
-  // Under the update lock: reads the source when it reported a change (or in polling mode) and updates
-  // are enabled, and notifies (flag mode: always; polling mode: only a real change).
+  // Under the update lock: reads the source (under the source lock) when it reported a change (or in
+  // polling mode) and updates are enabled, and notifies (flag mode: always; polling mode: only a real
+  // change).
   void UpdateValue() override;
   void EnableUpdate(bool enable) override;
   // The tick: mirrors the begin of a gesture, updates the value, mirrors the end of a gesture.
@@ -173,6 +207,8 @@ public:
   void SetPaused(bool paused) { mRunning.store(!paused); }
   bool IsPaused() const { return !mRunning.load(); }
   void SetPolling(bool polling) { mPolling.store(polling); }
+  // The lock taken around every use of the source's value; null when there is none.
+  Core::ILock* GetSourceLock() const { return mSourceLock; }
 
 protected:
   Core::CEventProvider mValueChangedEvent;
@@ -183,6 +219,7 @@ protected:
   std::atomic<bool> mSourceChanged;   // written by the source's value listener
   Private::TProxyValueCopy<T> mCachedValue;
   SourceType* mSource;
+  Core::ILock* mSourceLock;
 
 private:
   void OnSourceValueChanged() { mSourceChanged.store(true); }
@@ -209,8 +246,9 @@ class TCaptureObjectTimerProxy : public Base,
 public:
   typedef typename Base::ValueType ValueType;
 
-  // source must not be null.
-  TCaptureObjectTimerProxy(W* source, System::ITimerProvider* timer) : Base(source, timer), mWritableSource(source)
+  // source must not be null; sourceLock as for the read-only proxy. Writes to the source take that lock.
+  TCaptureObjectTimerProxy(W* source, System::ITimerProvider* timer, Core::ILock* sourceLock = nullptr)
+      : Base(source, timer, sourceLock), mWritableSource(source)
   {
   }
   ~TCaptureObjectTimerProxy() override {}
@@ -219,14 +257,20 @@ public:
   void BeginCapture() override
   {
     const bool wasCaptured = this->mCaptured.exchange(true);
-    mWritableSource->BeginCapture();
+    {
+      Private::COptionalAutoLock lock(this->mSourceLock);
+      mWritableSource->BeginCapture();
+    }
     if (!wasCaptured)
       this->mBeginCaptureEvent.Notify();
   }
   void EndCapture() override
   {
     const bool wasCaptured = this->mCaptured.exchange(false);
-    mWritableSource->EndCapture();
+    {
+      Private::COptionalAutoLock lock(this->mSourceLock);
+      mWritableSource->EndCapture();
+    }
     if (wasCaptured)
       this->mEndCaptureEvent.Notify();
   }
@@ -237,7 +281,10 @@ public:
   {
     const bool pending = this->mSourceChanged.load();
     const bool differs = this->mCachedValue.Assign(value);
-    mWritableSource->SetValue(value);
+    {
+      Private::COptionalAutoLock lock(this->mSourceLock);
+      mWritableSource->SetValue(value);
+    }
     this->mSourceChanged.store(false);
     if (differs || pending)
       this->mValueChangedEvent.Notify();

@@ -50,7 +50,8 @@ public:
   ~CCurveListReader() override {}
 
   // Reads "valueCount" (missing: a complete stream fails, an incremental one keeps the ring's length; a
-  // count outside 0..kMaxStoredCount fails) and every element. True when all were read.
+  // count outside 0..kMaxStoredCount fails) and every element. True when all were read. A complete stream
+  // stops at the first element that cannot be read; the elements after it stay null.
   bool DeSerialize(Serialization::IReadDataStream const& stream) override
   {
     int count = mRing.GetSize();
@@ -65,8 +66,15 @@ public:
     {
       IFunction* object = i < mRing.GetSize() ? mRing[i] : nullptr;
       Serialization::TRuntimeDeSerializer<IFunction> reader(&object);
-      result = stream.ReadObject(Serialization::CItemName("value", i), reader) && result;
+      const bool read = stream.ReadObject(Serialization::CItemName("value", i), reader);
+      result = read && result;
       mLoaded[i] = object;
+      if (!read && !stream.IsIncremental())
+      {
+        for (int k = i + 1; k < count; ++k)
+          mLoaded[k] = nullptr;
+        break;
+      }
     }
     mListRead = true;
     return result;

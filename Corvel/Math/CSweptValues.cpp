@@ -93,7 +93,7 @@ bool CSweptValues::DeSerialize(Serialization::IReadDataStream const& stream)
                                      mTimes.GetData()))
   {
     Empty();
-    return incremental;
+    return false;
   }
   return result || incremental;
 }

@@ -1,5 +1,7 @@
 #include "Corvel/Math/GetMappingFunctions.h"
 
+#include <cstring>
+
 #include "Corvel/Math/TFunction.h"
 
 namespace Corvel {
@@ -57,6 +59,28 @@ void GetMappingFunctions(int code, IFunction const*& function, IFunction const*&
   }
   function = forward;
   inverse = backward;
+}
+
+int GetResponseCurveCode(char const* name)
+{
+  using namespace DataModel::Objects;
+  struct SName
+  {
+    char const* mName;
+    int mCode;
+  };
+  static const SName kNames[] = {
+      {"log3", kLog3}, {"log2", kLog2}, {"log1", kLog1}, {"square_root", kSquareRoot}, {"log", kLog},
+      {"exp", kExp},   {"square", kSquare}, {"exp1", kExp1}, {"exp2", kExp2}, {"exp3", kExp3},
+  };
+  if (name == nullptr)
+    return kLinear;
+  for (SName const& entry : kNames)
+  {
+    if (std::strcmp(name, entry.mName) == 0)
+      return entry.mCode;
+  }
+  return kLinear;
 }
 
 } // namespace Math

@@ -13,5 +13,10 @@ namespace Math {
 // Writes both out parameters, always; codes outside 0..12 give the Identity function twice.
 void GetMappingFunctions(int code, IFunction const*& function, IFunction const*& inverse);
 
+// The response-curve code (EParamValueCurve) of a skin's curve name: "log3", "log2", "log1",
+// "square_root", "log", "exp", "square", "exp1", "exp2", "exp3", compared exactly (case sensitive, not
+// trimmed). Null and every other text, "linear" among them, give kLinear; no name gives 3 or 9.
+int GetResponseCurveCode(char const* name);
+
 } // namespace Math
 } // namespace Corvel

@@ -17,7 +17,9 @@ constexpr char const* kElementName = "item";
 // within the stored-count bound) resizes the vector, then every element is read into the deserializer of
 // its index. A missing count keeps the present size on an incremental stream and fails at once on a
 // complete one. On an incremental stream an element that cannot be read is no failure and leaves that
-// entry as it was (current holds the entries the deserializers started from).
+// entry as it was (current holds the entries the deserializers started from). A complete stream fails at
+// the first element that cannot be read, and the vector grows only as elements are read, so a short
+// document claiming a large count costs no more than its own items.
 template <class I>
 class CFunctionListDeSerializer : public virtual Serialization::IDeSerialize
 {
@@ -33,25 +35,37 @@ public:
   bool DeSerialize(Serialization::IReadDataStream const& stream) override
   {
     const bool incremental = stream.IsIncremental();
-    int count = 0;
+    int count = mReaders.GetSize();
     if (stream.ReadInt(Serialization::CItemName(kElementName, "Count"), count))
     {
       if (!Serialization::IsSaneStoredCount(count))
         return false;
-      mReaders.SetSize(count, false);
     }
     else if (!incremental)
     {
       return false;
     }
+    if (incremental)
+      mReaders.SetSize(count, false);
+    else if (count < mReaders.GetSize())
+      mReaders.SetSize(count, false);
+
     bool result = true;
-    for (int i = 0; i < mReaders.GetSize(); ++i)
+    for (int i = 0; i < count; ++i)
     {
+      if (i >= mReaders.GetSize())
+      {
+        // Geometric growth: a long list is not copied once per element.
+        const int size = mReaders.GetSize();
+        mReaders.GetGrowthStrategy().SetStep(size > 16 ? size / 2 : 16);
+        mReaders.SetSize(i + 1, false);
+      }
       if (stream.ReadObject(Serialization::CItemName(kElementName, i), mReaders[i]))
         continue;
       result = false;
-      if (incremental)
-        mReaders[i].SetObject(i < mCurrentCount ? const_cast<I*>(mCurrent[i]) : nullptr);
+      if (!incremental)
+        break;
+      mReaders[i].SetObject(i < mCurrentCount ? const_cast<I*>(mCurrent[i]) : nullptr);
     }
     return result || incremental;
   }

@@ -20,6 +20,8 @@
 namespace Corvel {
 namespace Core {
 class IEventProvider;
+class IValueChangedEventProvider;
+class IRefreshTime;
 } // namespace Core
 
 namespace Runtime {
@@ -68,6 +70,18 @@ template <>
 struct TInterfaceIdentity<Core::IEventProvider> {
   static char const* GetInterfaceID() { return "{BC06277B-720E-490E-A863-C52138618F0B}"; }
   static char const* GetName() { return "IEventProvider"; }
+};
+
+template <>
+struct TInterfaceIdentity<Core::IValueChangedEventProvider> {
+  static char const* GetInterfaceID() { return "{5E3A9D2C-7B41-4F8E-9A6D-1C2B3E4F5A60}"; }
+  static char const* GetName() { return "IValueChangedEventProvider"; }
+};
+
+template <>
+struct TInterfaceIdentity<Core::IRefreshTime> {
+  static char const* GetInterfaceID() { return "{8F1D2C3B-4A5E-4D6F-B7C8-9E0A1B2C3D4F}"; }
+  static char const* GetName() { return "IRefreshTime"; }
 };
 
 } // namespace Runtime

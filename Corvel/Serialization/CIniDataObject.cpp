@@ -151,12 +151,27 @@ bool CIniBaseDataObject::HasItem(char const* name) const
 
 // ---- reads ----
 
+bool CIniBaseDataObject::RefuseValue(char const* name, char const* text, char const* kind) const
+{
+  // An empty value is a key without a value: missing, not damaged.
+  if (mLog != nullptr && text != nullptr && text[0] != '\0')
+  {
+    std::string message("INI document: the value of ");
+    message.append(name).append(" in section ").append(mSection).append(" is not ").append(kind);
+    message.append("; it was not read.");
+    mLog->AddMessage(Core::IMessageLog::kError, message.c_str(), 0);
+  }
+  return false;
+}
+
 bool CIniBaseDataObject::ReadBool(char const* name, bool& value) const
 {
   char const* const text = FindValue(name);
-  long parsed = 0;
-  if (text == nullptr || !ParseNumber(text, parsed) || (parsed != 0 && parsed != 1))
+  if (text == nullptr)
     return false;
+  long parsed = 0;
+  if (!ParseNumber(text, parsed) || (parsed != 0 && parsed != 1))
+    return RefuseValue(name, text, "a boolean (0 or 1)");
   value = parsed == 1;
   return true;
 }
@@ -164,25 +179,33 @@ bool CIniBaseDataObject::ReadBool(char const* name, bool& value) const
 bool CIniBaseDataObject::ReadInt(char const* name, int& value) const
 {
   char const* const text = FindValue(name);
-  return text != nullptr && ParseNumber(text, value);
+  if (text == nullptr)
+    return false;
+  return ParseNumber(text, value) || RefuseValue(name, text, "an integer");
 }
 
 bool CIniBaseDataObject::ReadInt64(char const* name, std::int64_t& value) const
 {
   char const* const text = FindValue(name);
-  return text != nullptr && ParseNumber(text, value);
+  if (text == nullptr)
+    return false;
+  return ParseNumber(text, value) || RefuseValue(name, text, "an integer");
 }
 
 bool CIniBaseDataObject::ReadFloat(char const* name, float& value) const
 {
   char const* const text = FindValue(name);
-  return text != nullptr && ParseNumber(text, value);
+  if (text == nullptr)
+    return false;
+  return ParseNumber(text, value) || RefuseValue(name, text, "a number");
 }
 
 bool CIniBaseDataObject::ReadDouble(char const* name, double& value) const
 {
   char const* const text = FindValue(name);
-  return text != nullptr && ParseNumber(text, value);
+  if (text == nullptr)
+    return false;
+  return ParseNumber(text, value) || RefuseValue(name, text, "a number");
 }
 
 bool CIniBaseDataObject::ReadString(char const* name, char*& text) const
@@ -197,8 +220,10 @@ bool CIniBaseDataObject::ReadString(char const* name, char*& text) const
 bool CIniBaseDataObject::ReadData64(char const* name, unsigned char*& data, std::uint64_t& size) const
 {
   char const* const value = FindValue(name);
-  if (value == nullptr || !IsBase64Text(value))
+  if (value == nullptr)
     return false;
+  if (!IsBase64Text(value))
+    return RefuseValue(name, value, "Base64 data");
   if (value[0] == '\0')
   {
     data = nullptr;
@@ -208,7 +233,7 @@ bool CIniBaseDataObject::ReadData64(char const* name, unsigned char*& data, std:
   std::uint64_t decodedSize = 0;
   unsigned char* const decoded = Base64Decode(value, decodedSize);
   if (decoded == nullptr)
-    return false;
+    return RefuseValue(name, value, "Base64 data");
   data = decoded;
   size = decodedSize;
   return true;
@@ -228,8 +253,10 @@ bool CIniBaseDataObject::ReadData(char const* name, unsigned char*& data, std::u
 bool CIniBaseDataObject::ReadDataInto(char const* name, unsigned char* buffer, std::uint64_t& size) const
 {
   char const* const value = FindValue(name);
-  if (value == nullptr || value[0] == '\0' || !IsBase64Text(value))
+  if (value == nullptr || value[0] == '\0')
     return false;
+  if (!IsBase64Text(value))
+    return RefuseValue(name, value, "Base64 data");
   const std::uint64_t needed = Base64DecodedSize(value, std::strlen(value));
   if (buffer == nullptr)
   {
@@ -250,6 +277,7 @@ bool CIniBaseDataObject::ReadObject(char const* name, IDeSerialize& object) cons
   if (!HasItem(name))
     return false;
   CIniBaseDataObject child(name, mSection.c_str(), mDocument);
+  child.mLog = mLog;
   return object.DeSerialize(child);
 }
 
@@ -317,7 +345,11 @@ bool CIniBaseDataObject::WriteObject(char const* name, ISerialize const& object)
   if (mDocument == nullptr || !IsStorableName(name, true))
     return false;
   RemoveItem(name);
+  // Every child gets its section, even one that stores only children or nothing, so that reading finds it.
+  if (mDocument->SetValue(ChildSection(name).c_str(), nullptr, nullptr) < 0)
+    return false;
   CIniBaseDataObject child(name, mSection.c_str(), mDocument);
+  child.mLog = mLog;
   return object.Serialize(child);
 }
 

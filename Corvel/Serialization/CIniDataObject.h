@@ -10,7 +10,8 @@
 // number "12abc", a data value that is not Base64) is a failed read that leaves the destination as it was.
 // A null or empty text stores no key. Item names that cannot be stored in an INI file (empty, with a line
 // break, "=", "[" or "]", starting with ";" or "#", with surrounding blanks; "/" in a child object's
-// name) are refused.
+// name) are refused. With a message log set, each stored value refused as unreadable adds one error naming
+// its section and key (an empty value counts as missing, not as unreadable).
 //
 // CIniBaseDataObject is a view of one section of a document it does not own; CIniDataObject owns the
 // document and is the view of its root section. The owner loads and saves the document with SimpleIni's
@@ -29,6 +30,7 @@
 
 #include <string>
 
+#include "Corvel/Core/IMessageLog.h"
 #include "Corvel/Core/THolder.h"
 #include "Corvel/Serialization/IDataStream.h"
 
@@ -72,7 +74,7 @@ public:
   bool WriteDouble(char const* name, double const& value) override;
   bool WriteString(char const* name, char const* text) override;
   bool WriteData(char const* name, void const* data, std::uint64_t size) override;
-  // The child section comes into being with the child's first stored entry.
+  // Creates the child section, even for a child that stores nothing of its own, then lets it write.
   bool WriteObject(char const* name, ISerialize const& object) override;
   Containers::IConstNamedAttributes const* GetApplicativeContext() const override;
 
@@ -83,6 +85,10 @@ public:
   virtual void Clear();
 
   char const* GetSection() const { return mSection.c_str(); }
+  // The log that unreadable stored values are reported to (not owned; null for none), also used by the
+  // views of the child objects made from this one.
+  void SetMessageLog(Core::IMessageLog* log) { mLog = log; }
+  Core::IMessageLog* GetMessageLog() const { return mLog; }
 
 protected:
   CIniDocument* GetDocumentPointer() const { return mDocument; }
@@ -94,11 +100,14 @@ private:
   // Deletes section and every section whose name begins with section + "/".
   void DeleteSectionTree(std::string const& section);
   bool StoreValue(char const* name, char const* value);
+  // Reports a stored value that cannot be read as kind; returns false, the read's result.
+  bool RefuseValue(char const* name, char const* text, char const* kind) const;
 
   std::string mName;
   std::string mParentSection;
   std::string mSection;
   CIniDocument* mDocument;
+  Core::IMessageLog* mLog = nullptr;
 };
 
 class CIniDataObject : private Core::THolder<CIniDocument>, public CIniBaseDataObject

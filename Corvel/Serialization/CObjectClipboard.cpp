@@ -87,7 +87,18 @@ std::string ReadDataType(System::IClipboard const& clipboard, char const* type)
 
 } // namespace
 
-CObjectClipboard::CObjectClipboard(System::IClipboard* clipboard) : mClipboard(clipboard) {}
+CObjectClipboard::CObjectClipboard(System::IClipboard* clipboard, Core::IMessageLog* log)
+    : mClipboard(clipboard), mLog(log)
+{
+}
+
+void CObjectClipboard::ReportRefusedEntry(std::string const& type) const
+{
+  if (mLog == nullptr)
+    return;
+  const std::string message = "Clipboard: the entry " + type + " is damaged or not of this kind; nothing was pasted.";
+  mLog->AddMessage(Core::IMessageLog::kError, message.c_str(), 0);
+}
 
 CObjectClipboard::~CObjectClipboard() {}
 
@@ -154,9 +165,10 @@ bool CObjectClipboard::PasteObject(IDeSerialize& object, char const* dataName, c
   if (!VisitEntries(*mClipboard, applicativeType, matches))
     return false;
   CXmlDataObject document("Root");
-  if (!ReadEntry(*mClipboard, type.c_str(), document))
-    return false;
-  return document.ReadObject(kDataItem, object);
+  if (ReadEntry(*mClipboard, type.c_str(), document) && document.ReadObject(kDataItem, object))
+    return true;
+  ReportRefusedEntry(type);
+  return false;
 }
 
 bool CObjectClipboard::CanPasteTypedObject(char const* interfaceID, char const* applicativeType) const
@@ -194,9 +206,10 @@ void* CObjectClipboard::CreateTypedObject(char const* interfaceID, char const* a
   if (!VisitEntries(*mClipboard, applicativeType, qualifies))
     return nullptr;
   const std::string dataType = ReadDataType(*mClipboard, type.c_str());
-  if (dataType.empty())
-    return nullptr;
-  return Runtime::CreateObject(dataType.c_str(), interfaceID);
+  void* const object = dataType.empty() ? nullptr : Runtime::CreateObject(dataType.c_str(), interfaceID);
+  if (object == nullptr)
+    ReportRefusedEntry(type);
+  return object;
 }
 
 } // namespace Serialization

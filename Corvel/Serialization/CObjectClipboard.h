@@ -11,8 +11,12 @@
 //
 // Entries are visited in the system clipboard's type order and the first match decides. Entries of other
 // applications are skipped, never parsed; content that is not valid XML or lacks "Data" is refused with a
-// false result before the object is touched.
+// false result before the object is touched. With a message log given, a paste or creation that refuses
+// the entry it found adds one error to it.
 
+#include <string>
+
+#include "Corvel/Core/IMessageLog.h"
 #include "Corvel/Serialization/IObjectClipboard.h"
 
 namespace Corvel {
@@ -28,8 +32,9 @@ public:
   static constexpr char const* kTypePrefix = "_QuorvaneAudio_-[";
   static constexpr char const* kTypeSeparator = "]-";
 
-  // clipboard is not owned and may be null (every operation then fails).
-  explicit CObjectClipboard(System::IClipboard* clipboard);
+  // clipboard is not owned and may be null (every operation then fails); log (not owned, may be null)
+  // receives the refusals of damaged entries.
+  explicit CObjectClipboard(System::IClipboard* clipboard, Core::IMessageLog* log = nullptr);
 
   bool Clear() override;
   bool CopyTypedObject(ITypeSerializable const& object, char const* dataName, char const* applicativeType) override;
@@ -43,7 +48,11 @@ public:
 private:
   bool Copy(ISerialize const& object, char const* dataType, char const* dataName, char const* applicativeType);
 
+  // Adds the error for a refused entry of that type to the log, when there is one.
+  void ReportRefusedEntry(std::string const& type) const;
+
   System::IClipboard* mClipboard;
+  Core::IMessageLog* mLog;
 };
 
 } // namespace Serialization

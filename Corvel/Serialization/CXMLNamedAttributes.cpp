@@ -2,28 +2,15 @@
 
 #include <type_traits>
 
-#include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/TransService.hpp>
+
+#include "Corvel/Serialization/XercesPlatform.h"
 
 namespace Corvel {
 namespace AppEngine {
 namespace {
 
 static_assert(std::is_same<XMLCh, char16_t>::value, "Xerces-C must use char16_t as XMLCh");
-
-// Keeps Xerces-C initialised (its transcoding service) while the process runs; Xerces counts the
-// initialisations, so the skin loader's own ones are unaffected.
-class CXercesInitializer
-{
-public:
-  CXercesInitializer() { xercesc::XMLPlatformUtils::Initialize(); }
-  ~CXercesInitializer() { xercesc::XMLPlatformUtils::Terminate(); }
-};
-
-void EnsureXerces()
-{
-  static CXercesInitializer sInitializer;
-}
 
 } // namespace
 
@@ -39,7 +26,8 @@ void CXMLNamedAttributes::SetXMLValue(char16_t const* name, char16_t const* valu
   // attribute is then not stored.
   try
   {
-    EnsureXerces();
+    if (!Serialization::EnsureXercesInitialized())
+      return;
     xercesc::TranscodeToStr transcodedName(name, "UTF-8");
     const char* const name8 = reinterpret_cast<char const*>(transcodedName.str());
     if (value == nullptr)

@@ -77,9 +77,12 @@ char* GetPathAttribute(IConstNamedAttributes const& attributes, char const* name
   }
   if (confineFolder == nullptr)
     return path.Detach();
-  if (!System::IsPathInsideFolder(path.GetText(), confineFolder))
+  // One resolution, against the confinement folder, is both checked and returned: a path still relative
+  // here (no base folder, or a relative one) must not be checked in one folder and opened in another.
+  std::unique_ptr<char[]> resolved(System::ResolveCanonicalPath(path.GetText(), confineFolder));
+  if (!resolved || !System::IsPathInsideFolder(resolved.get(), confineFolder))
     return nullptr;
-  return System::ResolveCanonicalPath(path.GetText(), nullptr);
+  return resolved.release();
 }
 
 bool ReplaceAttributeVariables(IConstNamedAttributes const& attributes, Core::CCharString& text, char delimiter)
@@ -103,6 +106,9 @@ bool ReplaceAttributeVariables(IConstNamedAttributes const& attributes, Core::CC
     {
       if (open > copiedUpTo)
         output.append(source + copiedUpTo, static_cast<std::size_t>(open - copiedUpTo));
+      // Values may hold many references each: the output is bounded, not the number of references.
+      if (output.size() + std::strlen(value) > kMaxSubstitutedLength)
+        return false;
       output += value;
       copiedUpTo = close + 1;
       replaced = true;
@@ -110,6 +116,8 @@ bool ReplaceAttributeVariables(IConstNamedAttributes const& attributes, Core::CC
     open = close;
   }
   if (!replaced)
+    return false;
+  if (output.size() + std::strlen(source + copiedUpTo) > kMaxSubstitutedLength)
     return false;
   output += source + copiedUpTo;
   text.SetText(output.c_str(), true);

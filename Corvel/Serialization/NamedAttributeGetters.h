@@ -6,6 +6,8 @@
 //
 // Booleans have no getter: callers compare with AttributeEquals against "true" or "false", exactly.
 
+#include <cstddef>
+
 #include "Corvel/Containers/INamedAttributes.h"
 #include "Corvel/Core/CCharString.h"
 
@@ -45,14 +47,19 @@ C GetColorAttribute(IConstNamedAttributes const& attributes, char const* name, C
 // baseFolder and normalised again.
 //
 // A path read from a document is outside input: with confineFolder given, the path is resolved to its
-// canonical absolute form ("." and ".." resolved, symbolic links followed) and returned only when it
-// lies inside confineFolder; otherwise the result is null.
+// canonical absolute form ("." and ".." resolved, symbolic links followed; a path that is still relative,
+// as with a null, empty or relative baseFolder, is taken relative to confineFolder) and returned only when
+// it lies inside confineFolder; otherwise the result is null.
 char* GetPathAttribute(IConstNamedAttributes const& attributes, char const* name, char const* baseFolder,
                        char const* confineFolder = nullptr);
 
+// The longest text a substitution may produce, in bytes.
+constexpr std::size_t kMaxSubstitutedLength = 1 << 20;
+
 // Replaces the references delimiter + name + delimiter inside text by the named values. A closing
 // delimiter may open the next reference ("$a$b$" gives the values of a and b); names without a value stay
-// as they are. Returns true when at least one reference was replaced (text changed), false otherwise.
+// as they are. Returns true when at least one reference was replaced (text changed), false otherwise. A
+// result that would exceed kMaxSubstitutedLength is an error: false, the text unchanged.
 bool ReplaceAttributeVariables(IConstNamedAttributes const& attributes, Core::CCharString& text, char delimiter);
 
 // Applies ReplaceAttributeVariables to every value of target and stores the changed values back; true when

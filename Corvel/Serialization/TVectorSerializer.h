@@ -7,7 +7,7 @@
 //
 // TVectorDeSerializer reads a fixed number of elements (no count item); TDynamicVectorDeSerializer first
 // reads the count and resizes the vector to it. A count outside 0..kMaxStoredCount is refused before the
-// vector is resized.
+// vector is resized. On a complete stream the element reads stop at the first missing element.
 
 #include <cstdint>
 #include <type_traits>
@@ -128,7 +128,9 @@ public:
   ~TVectorDeSerializer() override {}
 
   // Reads every element of the vector's present count in place (no count item). True when the vector is
-  // empty or every read succeeded, otherwise the stream's incremental flag.
+  // empty or every read succeeded, otherwise the stream's incremental flag. A complete stream stops at the
+  // first element that cannot be read (the result is false then anyway), so a short document claiming a
+  // large count costs no more than its own items.
   bool DeSerialize(IReadDataStream const& stream) override
   {
     if (mVector == nullptr)
@@ -140,10 +142,17 @@ protected:
   bool ReadElements(IReadDataStream const& stream)
   {
     const int count = Detail::VectorCount(*mVector);
+    const bool incremental = stream.IsIncremental();
     bool result = true;
     for (int i = 0; i < count; ++i)
-      result = Detail::ReadElement(stream, CItemName(mPrefix, i), (*mVector)[i]) && result;
-    return result || stream.IsIncremental();
+    {
+      if (Detail::ReadElement(stream, CItemName(mPrefix, i), (*mVector)[i]))
+        continue;
+      result = false;
+      if (!incremental)
+        break;
+    }
+    return result || incremental;
   }
 
   V* mVector;

@@ -20,12 +20,19 @@ CMessageLoop::CMessageLoop()
       mThread(new Core::TCommand<CMessageLoop>(this, &CMessageLoop::Run), Core::TOwnership<ICommand>::kOwned, false),
       mTimeOut(-1),
       mTimerSerializer(this),
-      mThreadHandle(0)
+      mThreadHandle(0),
+      mClosing(false)
 {
 }
 
 CMessageLoop::~CMessageLoop()
 {
+  // From here on Invoke and Post refuse their commands: nothing queued now could run, and a caller
+  // waiting for it would never be released.
+  {
+    CAutoLock lock(mQueueLock);
+    mClosing = true;
+  }
   bool onLoopThread = IsInvokerThread();
   if (mInRun.load())
   {
@@ -64,11 +71,24 @@ bool CMessageLoop::Invoke(ICommand* command, int ownershipMode)
     return true;
   }
   SInvokeWait wait;
+  bool queued = false;
   {
+    // Signalled under the lock: the destructor takes this lock before it drops the queue, so once the
+    // item can be dropped (and the loop destroyed) this call no longer touches the loop.
     CAutoLock lock(mQueueLock);
-    mQueue.emplace_front(command, ownershipMode, &wait);
+    if (!mClosing)
+    {
+      mQueue.emplace_front(command, ownershipMode, &wait);
+      mWakeUp.Signal();
+      queued = true;
+    }
   }
-  mWakeUp.Signal();
+  if (!queued)
+  {
+    // Refused: an owned command is deleted here, outside the lock.
+    Core::TOwnership<ICommand> refused(command, ownershipMode);
+    return false;
+  }
   wait.mDone.Wait(-1);
   return wait.mRan;
 }
@@ -77,10 +97,16 @@ bool CMessageLoop::Post(ICommand* command, int ownershipMode)
 {
   {
     CAutoLock lock(mQueueLock);
-    mQueue.emplace_back(command, ownershipMode, nullptr);
+    if (!mClosing)
+    {
+      mQueue.emplace_back(command, ownershipMode, nullptr);
+      mWakeUp.Signal();
+      return true;
+    }
   }
-  mWakeUp.Signal();
-  return true;
+  // Refused: an owned command is deleted here, outside the lock.
+  Core::TOwnership<ICommand> refused(command, ownershipMode);
+  return false;
 }
 
 bool CMessageLoop::IsInvokerThread()

@@ -35,7 +35,8 @@ public:
   // Creates everything unstarted.
   CMessageLoop();
   // Stops and joins the thread; queued commands are dropped without running (an Invoke waiting for one
-  // returns false); timer commands are not deleted.
+  // returns false); timer commands are not deleted. Invoke and Post called from another thread once the
+  // destructor has begun (before the loop is gone) refuse their command.
   // Requires: not called from a command running on the loop's own thread.
   ~CMessageLoop() override;
 
@@ -43,9 +44,11 @@ public:
   CMessageLoop& operator=(CMessageLoop const&) = delete;
 
   // On the loop thread: runs command at once. Elsewhere: queues it before every posted command and waits
-  // until it has run (true) or was dropped by the loop's destruction (false).
+  // until it has run (true) or was dropped by the loop's destruction (false). Once the loop is being
+  // destroyed the command is refused at once (false; an owned command is deleted without running).
   bool Invoke(Core::ICommand* command, int ownershipMode) override;
-  // Queues command behind the others and returns true at once; it never runs at once.
+  // Queues command behind the others and returns true at once; it never runs at once. Once the loop is
+  // being destroyed the command is refused (false; an owned command is deleted without running).
   bool Post(Core::ICommand* command, int ownershipMode) override;
   bool IsInvokerThread() override;
 
@@ -115,6 +118,7 @@ private:
   int mTimeOut;  // of the next wait, ms; -1 without limit; loop thread only
   CTimerSerializer mTimerSerializer;
   std::atomic<ThreadHandle> mThreadHandle;  // the loop thread while Run runs, else 0
+  bool mClosing;  // the destructor has begun; guarded by mQueueLock
 };
 
 } // namespace System

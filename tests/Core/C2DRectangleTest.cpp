@@ -52,12 +52,6 @@ TEST(C2DRectangleTest, NormalizeTouchesOnlyNegativeAxes) {
   EXPECT_PRED2(Same, s, C2DRectangle(10, 4, 4, 6));
 }
 
-TEST(C2DRectangleTest, MoveByVector) {
-  C2DRectangle r(1, 2, 3, 4);
-  r += C2DVector(-5, 10);
-  EXPECT_PRED2(Same, r, C2DRectangle(-4, 12, 3, 4));
-}
-
 struct IntersectionCase {
   char const* name;
   C2DRectangle a;
@@ -137,47 +131,83 @@ TEST(C2DPointTest, IsInsideExcludesRightAndBottomEdges) {
   EXPECT_TRUE(C2DPoint(INT_MAX - 1, 0).IsInside(C2DRectangle(INT_MAX - 5, 0, 10, 1))) << "no overflow at the edge";
 }
 
-TEST(C2DPointTest, AccessAndArithmetic) {
-  C2DPoint p(3, 4);
-  EXPECT_EQ(p.GetX(), 3);
-  EXPECT_EQ(p.GetY(), 4);
-  p.SetX(-7);
-  p.SetY(8);
-  EXPECT_EQ(p.GetX(), -7);
-  EXPECT_EQ(p.GetY(), 8);
-  p += C2DVector(2, -3);
-  EXPECT_FALSE(p != C2DPoint(-5, 5));
-  EXPECT_TRUE(p != C2DPoint(-5, 6));
-  EXPECT_TRUE(p != C2DPoint(-4, 5));
+struct MoveCase {
+  char const* name;
+  C2DPoint start;
+  C2DVector by;
+  C2DPoint expected;
+};
+
+// Points and rectangles move alike.
+TEST(C2DPointTest, MovesWrapAroundTheCoordinateRange) {
+  MoveCase const cases[] = {
+      {"plain move", {3, 4}, {2, -3}, {5, 1}},
+      {"against both axes", {1, 2}, {-5, 10}, {-4, 12}},
+      {"x past the largest coordinate", {INT_MAX, 0}, {1, 0}, {INT_MIN, 0}},
+      {"y below the smallest coordinate", {0, INT_MIN}, {0, -1}, {0, INT_MAX}},
+      {"both far", {INT_MAX, INT_MIN}, {INT_MAX, INT_MIN}, {-2, 0}},
+  };
+  for (auto const& c : cases) {
+    C2DPoint p = c.start;
+    p += c.by;
+    EXPECT_EQ(p.mX, c.expected.mX) << c.name;
+    EXPECT_EQ(p.mY, c.expected.mY) << c.name;
+    C2DRectangle r(c.start, C2DSize(7, 8));
+    r += c.by;
+    EXPECT_PRED2(Same, r, C2DRectangle(c.expected, C2DSize(7, 8))) << c.name << " (rectangle)";
+  }
 }
 
-TEST(C2DVectorTest, NegateAndCompare) {
-  C2DVector v(3, -4);
-  v.Negate();
-  EXPECT_FALSE(v != C2DVector(-3, 4));
-  EXPECT_TRUE(v != C2DVector(-3, 5));
-  EXPECT_TRUE(v != C2DVector(3, 4));
+struct NegateCase {
+  C2DVector vector;
+  C2DVector expected;
+};
+
+TEST(C2DVectorTest, NegateWrapsTheSmallestCoordinate) {
+  NegateCase const cases[] = {
+      {{3, -4}, {-3, 4}},
+      {{0, 0}, {0, 0}},
+      {{INT_MIN, INT_MAX}, {INT_MIN, -INT_MAX}},
+  };
+  for (auto const& c : cases) {
+    C2DVector v = c.vector;
+    v.Negate();
+    EXPECT_EQ(v.mDx, c.expected.mDx);
+    EXPECT_EQ(v.mDy, c.expected.mDy);
+  }
 }
 
-TEST(C2DSizeTest, AccessAndCompare) {
-  C2DSize s(5, -6);
-  EXPECT_EQ(s.GetWidth(), 5);
-  EXPECT_EQ(s.GetHeight(), -6);
-  C2DSize t;
-  t = s;
-  EXPECT_TRUE(t == s);
-  EXPECT_FALSE(t != s);
-  t.SetWidth(7);
-  EXPECT_TRUE(t != s);
-  t.SetWidth(5);
-  t.SetHeight(6);
-  EXPECT_FALSE(t == s);
+// Each comparison looks at both coordinates: a difference in either one alone counts.
+TEST(C2DPairsTest, ComparisonsSeeEitherCoordinate) {
+  struct Case {
+    char const* name;
+    int dx;
+    int dy;
+    bool equal;
+  };
+  Case const cases[] = {
+      {"same", 0, 0, true},
+      {"x differs", 1, 0, false},
+      {"y differs", 0, -1, false},
+      {"both differ", 2, 2, false},
+  };
+  for (auto const& c : cases) {
+    EXPECT_EQ(!(C2DPoint(5, 6) != C2DPoint(5 + c.dx, 6 + c.dy)), c.equal) << c.name << " (point)";
+    EXPECT_EQ(!(C2DVector(5, 6) != C2DVector(5 + c.dx, 6 + c.dy)), c.equal) << c.name << " (vector)";
+    EXPECT_EQ(C2DSize(5, 6) == C2DSize(5 + c.dx, 6 + c.dy), c.equal) << c.name << " (size ==)";
+    EXPECT_EQ(C2DSize(5, 6) != C2DSize(5 + c.dx, 6 + c.dy), !c.equal) << c.name << " (size !=)";
+  }
 }
 
-TEST(C2DFloatPairTest, HoldsFractions) {
-  C2DFloatPair const pair(0.5f, -1.25f);
-  EXPECT_FLOAT_EQ(pair.mX, 0.5f);
-  EXPECT_FLOAT_EQ(pair.mY, -1.25f);
+TEST(C2DPairsTest, DefaultsAreZero) {
+  EXPECT_EQ(C2DPoint().GetX(), 0);
+  EXPECT_EQ(C2DPoint().GetY(), 0);
+  EXPECT_EQ(C2DSize().GetWidth(), 0);
+  EXPECT_EQ(C2DSize().GetHeight(), 0);
+  EXPECT_EQ(C2DVector().mDx, 0);
+  EXPECT_EQ(C2DVector().mDy, 0);
+  EXPECT_EQ(C2DFloatPair().mX, 0.0f);
+  EXPECT_EQ(C2DFloatPair().mY, 0.0f);
 }
 
 } // namespace

@@ -136,6 +136,9 @@ TEST(CCharStringTest, SubStringsAndLeft)
       {"to the end", 1, -1, "ello"},
       {"last beyond end", 1, 99, "ello"},
       {"inner", 1, 3, "ell"},
+      {"last at length", 1, 5, "ello"},
+      {"whole, last at length", 0, 5, "hello"},
+      {"last at the final character", 1, 4, "ello"},
       {"last before first", 3, 1, ""},
       {"first at length", 5, -1, ""},
       {"single", 4, 4, "o"},
@@ -368,7 +371,11 @@ TEST(CCharStringTest, ConversionsToNumbers)
   const Case cases[] = {
       {"42", 10, true, 42},     {"-17abc", 10, true, -17}, {"ff", 16, true, 255},
       {"0x10", 0, true, 16},    {"abc", 10, false, 99},    {"", 10, false, 99},
-      {"0xFFFFFFFF", 16, true, -1},
+      {"0xFFFFFFFF", 16, true, 2147483647},
+      // Beyond the int range the value saturates; it never wraps to another number.
+      {"3000000000", 10, true, 2147483647},   {"4294967297", 10, true, 2147483647},
+      {"-3000000000", 10, true, -2147483647 - 1}, {"99999999999999999999", 10, true, 2147483647},
+      {"2147483647", 10, true, 2147483647},   {"-2147483648", 10, true, -2147483647 - 1},
   };
   for (Case const& c : cases)
   {

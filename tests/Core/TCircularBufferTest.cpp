@@ -23,6 +23,20 @@ TEST(TCircularBufferTest, SetCountRoundsUpToAPowerOfTwo)
   }
 }
 
+TEST(TCircularBufferTest, NewRingHoldsOneElement)
+{
+  TCircularBuffer<float> ring;
+  ASSERT_EQ(ring.GetCount(), 1);
+  ASSERT_NE(ring.mBuffer, nullptr);
+  EXPECT_EQ(ring.mMask, 0);
+  EXPECT_EQ(ring[7], 0.0f);
+  ring[3] = 2.5f;
+  EXPECT_EQ(ring[0], 2.5f) << "every index wraps onto the one element";
+  const TCircularBuffer<float> copy(ring);
+  ASSERT_NE(copy.mBuffer, nullptr);
+  EXPECT_EQ(copy[0], 2.5f);
+}
+
 TEST(TCircularBufferTest, ResizeKeepsPositionAndIndicesWrap)
 {
   TCircularBuffer<float> ring(4);

@@ -117,6 +117,25 @@ TEST_F(CMemMessageLogTest, ManyMessagesKeepTheirOrder)
   }
 }
 
+// The entries grow geometrically: 5000 messages cause a few dozen reallocations (each copies every text),
+// not one per fixed step.
+TEST_F(CMemMessageLogTest, GrowsGeometrically)
+{
+  int reallocations = 0;
+  int capacity = mLog.GetMessages().GetCapacity();
+  for (int i = 0; i < 5000; ++i)
+  {
+    mLog.AddMessage(IMessageLog::kError, "unknown identifier", 0);
+    if (mLog.GetMessages().GetCapacity() != capacity)
+    {
+      capacity = mLog.GetMessages().GetCapacity();
+      ++reallocations;
+    }
+  }
+  EXPECT_EQ(5000, mLog.GetMessagesCount());
+  EXPECT_LT(reallocations, 64);
+}
+
 TEST_F(CMemMessageLogTest, NullTextIsAnEmptyMessage)
 {
   mLog.AddMessage(IMessageLog::kError, nullptr, 0);

@@ -5,16 +5,23 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "Corvel/Core/CAutoLock.h"
 #include "Corvel/Core/TCommand.h"
+#include "Corvel/DataModel/Objects/CCaptureCurve.h"
 #include "Corvel/DataModel/Objects/CCaptureParam.h"
 #include "Corvel/DataModel/Objects/CCaptureParamTimeLink.h"
 #include "Corvel/DataModel/Objects/CCaptureParamTimerProxy.h"
 #include "Corvel/DataModel/Objects/CCurveFromParamOverTime.h"
+#include "Corvel/DataModel/Objects/CCaptureString.h"
 #include "Corvel/DataModel/Objects/CMTCaptureParam.h"
+#include "Corvel/DataModel/TCaptureObjectTimerProxy.h"
+#include "Corvel/Math/CConstantFunction.h"
+#include "Corvel/System/CCriticalSection.h"
 #include "Corvel/System/CMessageLoop.h"
 #include "DataModel/ParamTestSupport.h"
 #include "System/ThreadTestSupport.h"
@@ -213,6 +220,87 @@ TEST_F(DataModelThreadingTimerProxy, GestureOfAnotherThreadIsPublishedOnTheLoop)
   EXPECT_EQ(mWatcher->mEnds.load(), 1);
   EXPECT_EQ(mWatcher->mValues.load(), 1);
   EXPECT_FALSE(mWatcher->mOffThread.load());
+}
+
+// Object kinds (curves, texts) are copied by the proxy on the loop thread while a producer thread replaces
+// them: the copy must be taken under the lock the producer's writes hold, or the proxy clones a value that
+// the producer is freeing. ThreadSanitizer and AddressSanitizer see such a read.
+class DataModelThreadingObjectProxy : public DataModelThreadingTest
+{
+protected:
+  // Runs write on a producer thread until ten ticks have passed, then one more tick.
+  void ProduceDuringTicks(std::function<void(int)> const& write, int& last)
+  {
+    std::atomic<bool> stop{false};
+    std::atomic<int> written{0};
+    std::thread producer([&] {
+      while (!stop.load())
+        write(++written);
+    });
+    for (int i = 0; i < 10; ++i)
+      Tick();
+    stop.store(true);
+    producer.join();
+    last = written.load();
+    Tick();
+  }
+};
+
+// A text source whose setter takes its own lock and which offers that lock to its readers.
+class CLockedString : public Corvel::DataModel::Objects::CCaptureString, public virtual Corvel::Core::ILock
+{
+public:
+  void SetValue(char const* text) override
+  {
+    Corvel::Core::CAutoLock lock(mLock);
+    CCaptureString::SetValue(text);
+  }
+  void Lock() override { mLock.Lock(); }
+  void Unlock() override { mLock.Unlock(); }
+
+private:
+  Corvel::System::CCriticalSection mLock;
+};
+
+TEST_F(DataModelThreadingObjectProxy, CurveIsClonedUnderTheLockOfItsWriters)
+{
+  using Corvel::DataModel::Objects::CCaptureCurve;
+  using Corvel::DataModel::Objects::CConstCaptureCurveTimerProxy;
+  CCaptureCurve source;
+  Corvel::System::CCriticalSection writersLock;
+  std::unique_ptr<CConstCaptureCurveTimerProxy> proxy;
+  RunOnLoop([&] { proxy.reset(new CConstCaptureCurveTimerProxy(&source, mLoop.GetTimerProvider(), &writersLock)); });
+  int last = 0;
+  ProduceDuringTicks(
+      [&](int i) {
+        Corvel::Core::CAutoLock lock(writersLock);
+        source.SetValue(Corvel::Math::CConstantFunction(i));
+      },
+      last);
+  double published = -1.0;
+  RunOnLoop([&] {
+    published = proxy->GetValue().Evaluate(0.0);
+    proxy.reset();
+  });
+  EXPECT_DOUBLE_EQ(published, last);
+}
+
+TEST_F(DataModelThreadingObjectProxy, TextOfAThreadSafeSourceIsCopiedUnderItsOwnLock)
+{
+  using Corvel::DataModel::Objects::CConstCaptureStringTimerProxy;
+  CLockedString source;
+  std::unique_ptr<CConstCaptureStringTimerProxy> proxy;
+  RunOnLoop([&] { proxy.reset(new CConstCaptureStringTimerProxy(&source, mLoop.GetTimerProvider())); });
+  EXPECT_EQ(proxy->GetSourceLock(), static_cast<Corvel::Core::ILock*>(&source));
+  int last = 0;
+  // Texts longer than any small-string buffer, so every write frees the previous text.
+  ProduceDuringTicks([&](int i) { source.SetValue((std::string(64, 'x') + std::to_string(i)).c_str()); }, last);
+  std::string published;
+  RunOnLoop([&] {
+    published = proxy->GetValue();
+    proxy.reset();
+  });
+  EXPECT_EQ(published, std::string(64, 'x') + std::to_string(last));
 }
 
 // Time links and recorders ticking on the loop.

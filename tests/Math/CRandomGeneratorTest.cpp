@@ -73,20 +73,34 @@ TEST(CRandomGeneratorTest, SeedUsesTheCalendarSecond)
   FAIL() << "the clock never stayed in one second";
 }
 
-TEST(CRandomGeneratorTest, ScalingFollowsTheWord)
+TEST(CRandomGeneratorTest, DrawsScaleTheWordsIntoTheRange)
 {
-  CRandomGenerator generator;
-  CRandomGenerator words;
-  generator.Seed(42u);
-  words.Seed(42u);
-  for (int i = 0; i < 100; ++i)
+  // The first five MT19937 words of seed 5489 (3499211612, 581869302, 3890346734, 3586334585, 545404204),
+  // each drawn into a range: word * 2^-32 * (max - min) + min.
+  struct Draw
   {
-    const std::uint32_t word = words.NextWord();
-    const double expected = static_cast<double>(word) / 4294967296.0 * (7.0 - -3.0) + -3.0;
-    ASSERT_EQ(expected, generator.GetDouble(-3.0, 7.0)) << "draw " << i;
-    const std::uint32_t floatWord = words.NextWord();
-    const float expectedFloat = static_cast<float>(floatWord) * (1.0f / 4294967296.0f) * (2.0f - 1.0f) + 1.0f;
-    ASSERT_EQ(expectedFloat, generator.GetFloat(1.0f, 2.0f)) << "draw " << i;
+    bool single;
+    double min;
+    double max;
+    double expected;
+  };
+  const Draw draws[] = {
+      {false, 0.0, 1.0, 0.81472369190305471},
+      {false, -3.0, 7.0, -1.6452299589291215},
+      {true, 1.0, 2.0, 1.905792},
+      {false, 10.0, 0.0, 1.6499141021631658},  // reversed range: from max towards min
+      {true, -1.0, 1.0, -0.746026397},
+  };
+  CRandomGenerator generator;
+  generator.Seed(5489u);
+  for (Draw const& d : draws)
+  {
+    if (d.single)
+      EXPECT_FLOAT_EQ(static_cast<float>(d.expected),
+                      generator.GetFloat(static_cast<float>(d.min), static_cast<float>(d.max)))
+          << "[" << d.min << ", " << d.max << ")";
+    else
+      EXPECT_DOUBLE_EQ(d.expected, generator.GetDouble(d.min, d.max)) << "[" << d.min << ", " << d.max << ")";
   }
 }
 

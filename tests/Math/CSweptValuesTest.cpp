@@ -212,6 +212,22 @@ TEST(CSweptValuesTest, InconsistentStoredRingEmptiesTheObject)
   }
 }
 
+// An incremental read that leaves the ring inconsistent empties the object and says so: false, as for a
+// complete stream.
+TEST(CSweptValuesTest, InconsistentRingFromAnIncrementalStreamIsAFailure)
+{
+  CSweptValues values;
+  values.SetCapacity(4);
+  values.AddValue(0.0, 1.0);
+  values.AddValue(1.0, 2.0);
+  CMemDataObject stream;
+  stream.WriteInt("pointsCount", 9);
+  CorvelTest::CIncrementalView incremental(stream);
+  EXPECT_FALSE(values.DeSerialize(incremental));
+  EXPECT_EQ(0, values.GetCapacity());
+  EXPECT_EQ(0, values.GetPointsCount());
+}
+
 TEST(CSweptValuesTest, HugeStoredCountIsRefused)
 {
   CSweptValues values;

@@ -67,15 +67,26 @@ TEST(FastTodBTest, ErrorOverASweep)
   EXPECT_NEAR(-6.0206, FastTodBLow(0.5), 1e-4);
 }
 
-// The meter's "Max Peak" picks the low table up to 1.0 and the high one above.
-double MaxPeakdB(double peak) { return peak <= 1.0 ? FastTodBLow(peak) : FastTodBHigh(peak); }
-
-TEST(FastTodBTest, MaxPeakTableChoice)
+// Around 0 dB, where a meter switches from one table to the other: the low table stops at 0 dB, the high one
+// starts there, and each agrees with the exact decibels on its own side.
+TEST(FastTodBTest, TablesMeetAtZerodB)
 {
-  EXPECT_NEAR(0.0, MaxPeakdB(1.0), 1e-12);
-  EXPECT_NEAR(20.0 * std::log10(1.0000001), MaxPeakdB(1.0000001), 1e-9);
-  EXPECT_GT(MaxPeakdB(1.0000001), 0.0);
-  EXPECT_NEAR(6.0206, MaxPeakdB(2.0), 1e-4);
+  struct Case
+  {
+    dBCase conversion;
+    double tolerance;
+  };
+  const Case cases[] = {
+    {{"low just below 1", &FastTodBLow, 0.9999999, -8.685890e-7}, 1e-9},
+    {{"low just above 1", &FastTodBLow, 1.0000001, 0.0}, 1e-12},
+    {{"high just below 1", &FastTodBHigh, 0.9999999, 0.0}, 1e-12},
+    {{"high just above 1", &FastTodBHigh, 1.0000001, 8.685889e-7}, 1e-9},
+    {{"high at 1.5", &FastTodBHigh, 1.5, 3.521825}, 1e-5},
+    {{"high at 2", &FastTodBHigh, 2.0, 6.020600}, 1e-5},
+    {{"low at 0.1", &FastTodBLow, 0.1, -20.0}, 1e-3},
+  };
+  for (auto const& c : cases)
+    EXPECT_NEAR(c.conversion.expected, c.conversion.function(c.conversion.gain), c.tolerance) << c.conversion.name;
 }
 
 TEST(FastTodBTest, ConcurrentCallsAgree)

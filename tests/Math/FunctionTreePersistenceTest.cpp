@@ -19,6 +19,7 @@
 #include "Corvel/Math/TFunction.h"
 #include "Corvel/Math/TFunctionsOperation.h"
 #include "Corvel/Math/TNFunctionsCombination.h"
+#include "Corvel/Serialization/CIniDataObject.h"
 #include "Corvel/Serialization/CMemDataObject.h"
 #include "Corvel/Serialization/CXmlDataObject.h"
 #include "FunctionTestSupport.h"
@@ -28,6 +29,7 @@ namespace {
 namespace FL = Corvel::Math::FunctionsLibrary;
 using namespace Corvel::Math;
 using Corvel::Audio::DSP::Functions::CTodBFunction;
+using Corvel::Serialization::CIniDataObject;
 using Corvel::Serialization::CMemDataObject;
 using Corvel::Serialization::CXmlDataObject;
 using Corvel::Serialization::IReadDataStream;
@@ -164,6 +166,21 @@ TEST_F(CFunctionTreePersistenceTest, MemoryDataObject)
   CMemDataObject fromXml;
   ASSERT_TRUE(document.ReadObject("memory", fromXml));
   ExpectReloadedTrees(fromXml, "memory through XML");
+}
+
+// Trees whose objects store only children (compositions, combinations) round-trip through INI as well,
+// also after the document went through its text.
+TEST_F(CFunctionTreePersistenceTest, IniDataObjectThroughItsText)
+{
+  CIniDataObject ini("Preset");
+  ASSERT_TRUE(SaveTrees(ini, *mCurve, *mSurface, *mConstant));
+  ExpectReloadedTrees(ini, "INI in memory");
+
+  std::string text;
+  ASSERT_EQ(SI_OK, ini.GetDocument().Save(text));
+  CIniDataObject reloaded("Preset");
+  ASSERT_EQ(SI_OK, reloaded.GetDocument().LoadData(text));
+  ExpectReloadedTrees(reloaded, "INI text");
 }
 
 TEST_F(CFunctionTreePersistenceTest, ClonesEvaluateIdentically)

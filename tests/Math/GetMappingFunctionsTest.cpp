@@ -101,4 +101,21 @@ TEST(GetMappingFunctionsTest, PairsAreInverseAndMirrored)
   EXPECT_EQ(0.25, square->Evaluate(0.5));
 }
 
+TEST(GetMappingFunctionsTest, SkinCurveNamesGiveTheirCodes)
+{
+  struct NameCase
+  {
+    char const* name;
+    int code;
+  };
+  const NameCase cases[] = {
+    {"log3", 0}, {"log2", 1}, {"log1", 2}, {"square_root", 4}, {"log", 5}, {"exp", 7}, {"square", 8},
+    {"exp1", 10}, {"exp2", 11}, {"exp3", 12},
+    // Everything else is linear: no name gives 3 or 9.
+    {"linear", 6}, {"Log", 6}, {" log", 6}, {"log ", 6}, {"", 6}, {nullptr, 6}, {"log0", 6}, {"exp0", 6},
+  };
+  for (auto const& c : cases)
+    EXPECT_EQ(c.code, Corvel::Math::GetResponseCurveCode(c.name)) << (c.name != nullptr ? c.name : "(null)");
+}
+
 } // namespace

@@ -588,6 +588,130 @@ TEST_P(RandomEditsTest, UndoAndRedoRestoreEveryStateBitForBit)
   EXPECT_FALSE(history.CanRedo());
 }
 
+// Pushes, undos, redos, updates of the current step and changes of the step limit, interleaved at random
+// and checked after every operation against a model of the history: the list of states and the current
+// position, trimmed as the limit says.
+TEST_P(RandomEditsTest, InterleavedOperationsFollowAModelOfTheHistory)
+{
+  CParameterTree tree;
+  CIncrementalHistoryManager history(&tree);
+  history.SetApplyDifferencesOnly(GetParam());
+  CRandomEditor editor(20251117u);
+  std::mt19937 random(77u);
+  auto pick = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+
+  std::vector<SNode> states;
+  int current = -1;
+  int maximum = -1;
+  std::string difference;
+  // Runs a push and updates the model as the history must have changed.
+  auto push = [&](char const* what, int operation) {
+    CIncrementalMemDataObject const* const before = history.GetCurrentStep();
+    history.PushState();
+    const bool recorded = history.GetCurrentStep() != before;
+    if (maximum == 0)
+    {
+      ASSERT_FALSE(recorded) << what << " at operation " << operation;
+      // Nothing is recorded: bring the tree back so that no edit is left outside the history.
+      if (current >= 0)
+        tree.mRoot = states[static_cast<std::size_t>(current)];
+      else
+        tree.mRoot = SNode();
+    }
+    if (!recorded)
+      return;
+    states.resize(static_cast<std::size_t>(current + 1));
+    const int countBefore = static_cast<int>(states.size());
+    states.push_back(tree.mRoot);
+    if (maximum != -1 && countBefore >= maximum)
+      states.erase(states.begin());
+    current = static_cast<int>(states.size()) - 1;
+  };
+
+  int undos = 0;
+  int redos = 0;
+  int updates = 0;
+  for (int operation = 0; operation < 3000; ++operation)
+  {
+    const int kind = pick(12);
+    if (kind < 4)
+    {
+      editor.Edit(tree.mRoot);
+      push("edit and push", operation);
+    }
+    else if (kind == 4)
+    {
+      push("push without edit", operation);
+    }
+    else if (kind == 5)
+    {
+      editor.Edit(tree.mRoot);
+      history.UpdateCurrentState();
+      if (current < 0)
+      {
+        if (maximum != 0)
+        {
+          states.push_back(tree.mRoot);
+          current = 0;
+        }
+      }
+      else
+      {
+        states[static_cast<std::size_t>(current)] = tree.mRoot;
+      }
+      ++updates;
+      if (current < 0)
+      {
+        // Nothing recorded: bring the tree back so that no edit is left outside the history.
+        tree.mRoot = SNode();
+        history.Clear();
+        states.clear();
+      }
+    }
+    else if (kind < 8)
+    {
+      const bool possible = current > 0;
+      ASSERT_EQ(possible, history.CanUndo()) << "operation " << operation;
+      history.Undo();
+      if (possible)
+      {
+        --current;
+        ++undos;
+      }
+    }
+    else if (kind < 11)
+    {
+      const bool possible = current >= 0 && current + 1 < static_cast<int>(states.size());
+      ASSERT_EQ(possible, history.CanRedo()) << "operation " << operation;
+      history.Redo();
+      if (possible)
+      {
+        ++current;
+        ++redos;
+      }
+    }
+    else
+    {
+      static int const kLimits[] = {-1, -1, 0, 1, 2, 3, 5, 8, 40};
+      maximum = kLimits[pick(static_cast<int>(sizeof(kLimits) / sizeof(kLimits[0])))];
+      history.SetMaxSize(maximum);
+    }
+
+    ASSERT_EQ(static_cast<int>(states.size()), history.GetCount()) << "operation " << operation;
+    ASSERT_EQ(current > 0, history.CanUndo()) << "operation " << operation;
+    ASSERT_EQ(current >= 0 && current + 1 < static_cast<int>(states.size()), history.CanRedo())
+        << "operation " << operation;
+    if (current >= 0)
+    {
+      ASSERT_TRUE(BitEqual(states[static_cast<std::size_t>(current)], tree.mRoot, "root", difference))
+          << "operation " << operation << " (kind " << kind << "), differs at " << difference;
+    }
+  }
+  EXPECT_GT(undos, 300);
+  EXPECT_GT(redos, 100);
+  EXPECT_GT(updates, 100);
+}
+
 INSTANTIATE_TEST_SUITE_P(History, RandomEditsTest, ::testing::Values(false, true),
                          [](::testing::TestParamInfo<bool> const& info) {
                            return info.param ? std::string("DifferencesOnly") : std::string("WholeSteps");

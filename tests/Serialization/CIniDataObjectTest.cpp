@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "Core/CommaDecimalLocale.h"
+#include "Corvel/CoreUtilities/CMemMessageLog.h"
 
 namespace Corvel {
 namespace Serialization {
@@ -200,16 +201,37 @@ TEST(CIniDataObjectTest, ObjectReplacesAValueOfTheSameName)
   EXPECT_EQ(nullptr, ini.GetDocument().GetSection("A/B")) << "a value replaces the old child section";
 }
 
-TEST(CIniDataObjectTest, ObjectWritingNothingLeavesNoSection)
+// Every object written has its section, even one that stores nothing of its own or only children, so it
+// reads back, also after the document went through its text.
+TEST(CIniDataObjectTest, ObjectWritingNothingOfItsOwnKeepsItsSection)
 {
   CIniDataObject ini("A");
   ASSERT_TRUE(ini.WriteObject("B", CWriter([](IWriteDataStream&) { return true; })));
-  EXPECT_EQ(nullptr, ini.GetDocument().GetSection("A/B"));
-  EXPECT_FALSE(ini.HasItem("B"));
-  bool called = false;
-  CReader reader([&called](IReadDataStream const&) { return called = true; });
-  EXPECT_FALSE(ini.ReadObject("B", reader));
-  EXPECT_FALSE(called);
+  ASSERT_TRUE(ini.WriteObject("C", CWriter([](IWriteDataStream& c) {
+    return c.WriteObject("D", CWriter([](IWriteDataStream& d) { return d.WriteInt("x", 4); }));
+  })));
+  EXPECT_NE(nullptr, ini.GetDocument().GetSection("A/B"));
+  EXPECT_NE(nullptr, ini.GetDocument().GetSection("A/C"));
+
+  std::string text;
+  ASSERT_EQ(SI_OK, ini.GetDocument().Save(text));
+  CIniDataObject reloaded("A");
+  ASSERT_EQ(SI_OK, reloaded.GetDocument().LoadData(text));
+  for (CIniDataObject const* document : {&ini, &reloaded})
+  {
+    EXPECT_TRUE(document->HasItem("B"));
+    bool called = false;
+    CReader empty([&called](IReadDataStream const&) { return called = true; });
+    EXPECT_TRUE(document->ReadObject("B", empty));
+    EXPECT_TRUE(called);
+    int x = 0;
+    CReader nested([&x](IReadDataStream const& c) {
+      CReader inner([&x](IReadDataStream const& d) { return d.ReadInt("x", x); });
+      return c.ReadObject("D", inner);
+    });
+    EXPECT_TRUE(document->ReadObject("C", nested));
+    EXPECT_EQ(4, x);
+  }
 }
 
 class IniTreeTest : public ::testing::Test
@@ -350,24 +372,28 @@ TEST(CIniDataObjectTest, CorruptDocumentKeepsTheDefaults)
     char const* mName;
     char const* mDocument;
     char const* mExpected;  // version enabled scale title gain
+    int mErrors;            // values refused as unreadable, each reported once
   };
   const SCase cases[] = {
       {"words for numbers", "[Settings]\nversion=three\nenabled=yes\nscale=big\ntitle=T\n[Settings/io]\ngain=loud\n",
-       "3 1 1.5 T 0.5"},
+       "3 1 1.5 T 0.5", 4},
       {"trailing junk", "[Settings]\nversion=4x\nenabled=1 0\nscale=0.25f\ntitle=T\n[Settings/io]\ngain=0.75.1\n",
-       "3 1 1.5 T 0.5"},
+       "3 1 1.5 T 0.5", 4},
       {"out of range", "[Settings]\nversion=99999999999\nenabled=2\nscale=1e99\ntitle=T\n[Settings/io]\ngain=1e999\n",
-       "3 1 1.5 T 0.5"},
-      {"empty values", "[Settings]\nversion=\nenabled=\nscale=\n[Settings/io]\ngain=\n", "3 1 1.5 Main 0.5"},
-      {"garbage lines", "\x01\x02 junk\n[Settings\nversion 5\n=7\n[Settings]\nversion=5\n", "5 1 1.5 Main 0.5"},
-      {"missing child", "[Settings]\nversion=6\nenabled=0\nscale=2\ntitle=X\n", "6 0 2 X 0.5"},
+       "3 1 1.5 T 0.5", 4},
+      {"empty values", "[Settings]\nversion=\nenabled=\nscale=\n[Settings/io]\ngain=\n", "3 1 1.5 Main 0.5", 0},
+      {"garbage lines", "\x01\x02 junk\n[Settings\nversion 5\n=7\n[Settings]\nversion=5\n", "5 1 1.5 Main 0.5", 0},
+      {"missing child", "[Settings]\nversion=6\nenabled=0\nscale=2\ntitle=X\n", "6 0 2 X 0.5", 0},
   };
   for (SCase const& row : cases)
   {
     CIniDataObject ini("Settings");
+    CoreUtilities::CMemMessageLog log;
+    ini.SetMessageLog(&log);
     ini.GetDocument().LoadData(row.mDocument);
     SSettings settings;
     EXPECT_FALSE(settings.DeSerialize(ini)) << row.mName;
+    EXPECT_EQ(row.mErrors, log.GetMessagesCount(Core::IMessageLog::kError)) << row.mName;
     char buffer[128];
     std::snprintf(buffer, sizeof(buffer), "%d %d %g %s %g", settings.mVersion, settings.mEnabled ? 1 : 0,
                   static_cast<double>(settings.mScale), settings.mTitle.c_str(), settings.mGain);
@@ -375,12 +401,27 @@ TEST(CIniDataObjectTest, CorruptDocumentKeepsTheDefaults)
   }
 
   CIniDataObject ini("Root");
+  CoreUtilities::CMemMessageLog log;
+  ini.SetMessageLog(&log);
   ini.GetDocument().LoadData("[Root]\ndata=not base64!\n");
   unsigned char* data = nullptr;
   std::uint64_t size = 3;
   EXPECT_FALSE(ini.ReadData64("data", data, size));
   EXPECT_EQ(3u, size);
   EXPECT_FALSE(ini.ReadDataInto("data", nullptr, size));
+  ASSERT_EQ(2, log.GetMessagesCount());
+  EXPECT_STREQ("INI document: the value of data in section Root is not Base64 data; it was not read.",
+               log.GetMessages()[0].mText.GetText());
+
+  // A document read whole reports nothing.
+  log.Clear();
+  SSettings written;
+  CIniDataObject good("Settings");
+  ASSERT_TRUE(written.Serialize(good));
+  good.SetMessageLog(&log);
+  SSettings read;
+  EXPECT_TRUE(read.DeSerialize(good));
+  EXPECT_EQ(0, log.GetMessagesCount());
 }
 
 } // namespace

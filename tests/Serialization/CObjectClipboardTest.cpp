@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Corvel/CoreUtilities/CMemMessageLog.h"
 #include "Corvel/Runtime/TStaticFactory.h"
 #include "Corvel/Serialization/IDataStream.h"
 #include "Platform/AppKit/CClipboard.h"
@@ -75,7 +76,8 @@ protected:
   void SetUp() override { Platform::AppKit::ResetPasteboard(); }
   void TearDown() override { Platform::AppKit::ResetPasteboard(); }
 
-  CObjectClipboard mClipboard{&System::CClipboard::GetInstance()};
+  CoreUtilities::CMemMessageLog mLog;
+  CObjectClipboard mClipboard{&System::CClipboard::GetInstance(), &mLog};
   CTestSetting mSetting;
 };
 
@@ -103,6 +105,7 @@ TEST_F(ObjectClipboardTest, CopyNamesTheEntry)
   CTestSetting pasted;
   ASSERT_TRUE(mClipboard.PasteObject(pasted, "X", "A"));
   EXPECT_EQ(7, pasted.mLevel);
+  EXPECT_EQ(0, mLog.GetMessagesCount());
 }
 
 TEST_F(ObjectClipboardTest, ContentIsCompactXmlWithATerminatingZero)
@@ -205,7 +208,8 @@ TEST_F(ObjectClipboardTest, EmptyClipboard)
 }
 
 // Entries of other applications are skipped; entries of ours whose content is not ours are refused, the
-// object keeps its values and the clipboard keeps every entry.
+// object keeps its values and the clipboard keeps every entry. Each refusal of an entry of ours (the paste,
+// the creation) adds one error to the log; skipped entries add none.
 TEST_F(ObjectClipboardTest, ForeignAndMalformedEntriesAreRefused)
 {
   struct SCase
@@ -213,19 +217,21 @@ TEST_F(ObjectClipboardTest, ForeignAndMalformedEntriesAreRefused)
     char const* mName;
     std::string mType;
     std::string mContent;
+    int mRefusals;
   };
   const SCase cases[] = {
-      {"foreign type", "public.utf8-plain-text", "<ClipboardData><Data level=\"9\"/></ClipboardData>"},
-      {"near prefix", "_QuorvaneAudio_-A]-X", "<ClipboardData><Data level=\"9\"/></ClipboardData>"},
-      {"prefix without separator", "_QuorvaneAudio_-[AX", "<ClipboardData><Data level=\"9\"/></ClipboardData>"},
-      {"not XML", TypeName("A", "X"), "level=9"},
-      {"unclosed XML", TypeName("A", "X"), "<ClipboardData><Data level=\"9\">"},
-      {"binary", TypeName("A", "X"), std::string("\x01\xff\xfe<", 4)},
-      {"no Data", TypeName("A", "X"), "<ClipboardData><Other level=\"9\"/></ClipboardData>"},
-      {"empty", TypeName("A", "X"), ""},
+      {"foreign type", "public.utf8-plain-text", "<ClipboardData><Data level=\"9\"/></ClipboardData>", 0},
+      {"near prefix", "_QuorvaneAudio_-A]-X", "<ClipboardData><Data level=\"9\"/></ClipboardData>", 0},
+      {"prefix without separator", "_QuorvaneAudio_-[AX", "<ClipboardData><Data level=\"9\"/></ClipboardData>", 0},
+      {"not XML", TypeName("A", "X"), "level=9", 2},
+      {"unclosed XML", TypeName("A", "X"), "<ClipboardData><Data level=\"9\">", 2},
+      {"binary", TypeName("A", "X"), std::string("\x01\xff\xfe<", 4), 2},
+      {"no Data", TypeName("A", "X"), "<ClipboardData><Other level=\"9\"/></ClipboardData>", 2},
+      {"empty", TypeName("A", "X"), "", 2},
   };
   for (SCase const& row : cases)
   {
+    mLog.Clear();
     Platform::AppKit::ResetPasteboard();
     PutText("com.example.other", "some text");
     PutText(row.mType, row.mContent);
@@ -236,6 +242,7 @@ TEST_F(ObjectClipboardTest, ForeignAndMalformedEntriesAreRefused)
     EXPECT_FALSE(mClipboard.CanPasteTypedObject("X", "A")) << row.mName;
     EXPECT_EQ(nullptr, mClipboard.CreateTypedObject("X", "A")) << row.mName;
     EXPECT_EQ(2u, ClipboardTypes().size()) << row.mName;
+    EXPECT_EQ(row.mRefusals, mLog.GetMessagesCount(Core::IMessageLog::kError)) << row.mName;
   }
 }
 

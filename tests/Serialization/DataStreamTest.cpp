@@ -218,6 +218,13 @@ TYPED_TEST(DataStreamTest, ReadDataIntoReportsSizes)
   EXPECT_EQ(size, 4u);
   EXPECT_EQ(std::memcmp(buffer, bytes, 4), 0);
 
+  // A buffer of exactly the stored size is large enough.
+  unsigned char exact[4] = {0};
+  size = sizeof(exact);
+  EXPECT_TRUE(stream.ReadDataInto("data", exact, size));
+  EXPECT_EQ(size, 4u);
+  EXPECT_EQ(std::memcmp(exact, bytes, 4), 0);
+
   size = sizeof(buffer);
   EXPECT_TRUE(stream.ReadDataInto("empty", buffer, size));
   EXPECT_EQ(size, 0u);

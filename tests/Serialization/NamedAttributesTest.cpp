@@ -285,6 +285,34 @@ TEST_F(PathConfinementTest, PathsFromDocumentsStayInTheirFolder)
   }
 }
 
+// A relative value with no usable base folder is resolved against the confinement folder, and the path
+// that was checked is the one returned (not one resolved against the current folder).
+TEST_F(PathConfinementTest, RelativePathsWithoutAbsoluteBaseResolveInsideTheConfinement)
+{
+  struct CCase
+  {
+    const char* mValue;
+    const char* mBase;
+    const char* mExpected; // relative to the skins folder; null: refused
+  };
+  const CCase cases[] = {
+      {"x.png", nullptr, "/x.png"},
+      {"x.png", "", "/x.png"},
+      {"img/../x.png", nullptr, "/x.png"},
+      {"x.png", "img", "/img/x.png"},
+      {"./x.png", "img/..", "/x.png"},
+      {"../x.png", nullptr, nullptr},
+      {"x.png", "..", nullptr},
+      {"escape/x.png", "", nullptr},
+  };
+  for (const CCase& c : cases)
+  {
+    const std::string expected = c.mExpected != nullptr ? mSkins + c.mExpected : "<null>";
+    const std::string base = c.mBase != nullptr ? c.mBase : "<null>";
+    EXPECT_EQ(Path(c.mValue, c.mBase, mSkins.c_str()), expected) << c.mValue << " on base " << base;
+  }
+}
+
 // ---- substitution ----
 
 TEST(NamedAttributeSubstitutionTest, ReplacesReferences)
@@ -309,6 +337,29 @@ TEST(NamedAttributeSubstitutionTest, ReplacesReferences)
     EXPECT_EQ(Containers::ReplaceAttributeVariables(attributes, text, '$'), c.mChanged) << c.mText;
     EXPECT_STREQ(text.GetText(), c.mResult) << c.mText;
   }
+}
+
+// 32 KB of text referring 4096 times to a 16 KB value would expand to 64 MB: the substitution stops with
+// false and leaves the text alone. A result of exactly the limit is still produced.
+TEST(NamedAttributeSubstitutionTest, ResultIsBounded)
+{
+  CNamedAttributes attributes;
+  attributes.SetValue("a", std::string(16 * 1024, 'x').c_str());
+  std::string references;
+  for (int i = 0; i < 4096; ++i)
+    references += "$a$";
+  Core::CCharString text(references.c_str());
+  EXPECT_FALSE(Containers::ReplaceAttributeVariables(attributes, text, '$'));
+  EXPECT_EQ(references, text.GetText());
+
+  const std::size_t limit = Containers::kMaxSubstitutedLength;
+  attributes.SetValue("b", std::string(limit - 2, 'y').c_str());
+  Core::CCharString exact("<$b$>");
+  EXPECT_TRUE(Containers::ReplaceAttributeVariables(attributes, exact, '$'));
+  EXPECT_EQ(limit, static_cast<std::size_t>(exact.GetLength()));
+  Core::CCharString over("<$b$>!");
+  EXPECT_FALSE(Containers::ReplaceAttributeVariables(attributes, over, '$'));
+  EXPECT_STREQ("<$b$>!", over.GetText());
 }
 
 TEST(NamedAttributeSubstitutionTest, ReplacesInValues)

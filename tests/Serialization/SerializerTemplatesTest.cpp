@@ -520,6 +520,32 @@ TEST_F(SerializerTemplatesTest, ResizableVectorRefusesCountsOutsideTheBound)
   }
 }
 
+// A short complete document claiming a huge count: reading stops at the first missing element, so the
+// reads made are bounded by the document, not by the count.
+TEST_F(SerializerTemplatesTest, ShortDocumentClaimingAHugeCountReadsOnlyWhatIsThere)
+{
+  CXmlDataObject document("Root");
+  ASSERT_TRUE(document.WriteInt("vCount", kMaxStoredCount));
+  ASSERT_TRUE(document.WriteDouble("v0", 1.5));
+  ASSERT_TRUE(document.WriteDouble("v1", 2.5));
+
+  long reads = 0;
+  const Testing::CCountingView counted(document, reads);
+  CDoubleVector values;
+  TDynamicVectorDeSerializer<CDoubleVector> vectorReader(&values, "v");
+  EXPECT_FALSE(vectorReader.DeSerialize(counted));
+  EXPECT_EQ(1.5, values[0]);
+  EXPECT_EQ(2.5, values[1]);
+  EXPECT_LT(reads, 10) << "resizable vector";
+
+  reads = 0;
+  std::list<double> list;
+  TStdContainerDeSerializer<double, std::list<double>> listReader(&list, "v");
+  EXPECT_FALSE(listReader.DeSerialize(counted));
+  EXPECT_EQ(2u, list.size());
+  EXPECT_LT(reads, 10) << "list";
+}
+
 TEST_F(SerializerTemplatesTest, GroupOfTypedPointersThroughTheRegistry)
 {
   CTestGroup group;

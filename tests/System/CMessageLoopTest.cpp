@@ -170,6 +170,55 @@ TEST(CMessageLoopLifetimeTest, DestructionReleasesInvokeCallersAndDropsQueuedCom
   EXPECT_EQ(2, destroyed.load()) << "owned commands are deleted without running";
 }
 
+// A command whose deletion calls back into its loop, as an object that tidies up on the loop would: when
+// the loop drops it during destruction, those calls come after the queue was emptied.
+class CCallingBackOnDelete : public ICommand
+{
+public:
+  CCallingBackOnDelete(CMessageLoop* loop, std::atomic<int>* lateDestroyed, std::atomic<int>* posted,
+                       std::atomic<int>* invoked)
+      : mLoop(loop), mLateDestroyed(lateDestroyed), mPosted(posted), mInvoked(invoked)
+  {
+  }
+  ~CCallingBackOnDelete() override
+  {
+    *mPosted = mLoop->Post(new CountingCommand(mLateDestroyed), 1) ? 1 : 0;
+    *mInvoked = mLoop->Invoke(new CountingCommand(mLateDestroyed), 1) ? 1 : 0;
+  }
+  void Execute() override {}
+
+private:
+  CMessageLoop* mLoop;
+  std::atomic<int>* mLateDestroyed;
+  std::atomic<int>* mPosted;
+  std::atomic<int>* mInvoked;
+};
+
+TEST(CMessageLoopLifetimeTest, CallsAfterDestructionBeganAreRefused)
+{
+  CMessageLoop* loop = new CMessageLoop;
+  std::atomic<int> lateDestroyed{0};
+  std::atomic<int> posted{-1};
+  std::atomic<int> invoked{-1};
+  loop->Post(new CCallingBackOnDelete(loop, &lateDestroyed, &posted, &invoked), 1);
+  std::atomic<bool> deleted{false};
+  std::thread destroyer([loop, &deleted] {
+    delete loop;
+    deleted = true;
+  });
+  const bool finished = WaitUntil([&] { return deleted.load(); }, std::chrono::milliseconds(3000));
+  EXPECT_TRUE(finished) << "a late Invoke waits for a command that can never run";
+  if (!finished)
+  {
+    destroyer.detach();
+    return;
+  }
+  destroyer.join();
+  EXPECT_EQ(0, posted.load()) << "a late Post is refused";
+  EXPECT_EQ(0, invoked.load()) << "a late Invoke is refused";
+  EXPECT_EQ(2, lateDestroyed.load()) << "refused owned commands are deleted without running";
+}
+
 TEST(CMessageLoopLifetimeTest, DestructionOfARunningLoop)
 {
   std::atomic<int> destroyed{0};

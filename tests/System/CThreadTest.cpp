@@ -120,16 +120,37 @@ TEST(CThreadTest, FailedStartCreatesNoThread)
   EXPECT_EQ(0, shared.mRuns.load());
 }
 
-void SleepForever(void*)
+void CountForever(void* argument)
 {
+  Shared* shared = static_cast<Shared*>(argument);
   for (;;)
+  {
+    ++shared->mRuns;
     usleep(1000);
+  }
 }
 
 TEST(CThreadTest, TerminateCancelsTheThread)
 {
-  CThread thread(&SleepForever, nullptr, true);
+  // Static: should the thread outlive a failed check, it still counts into valid memory.
+  static Shared shared;
+  CThread thread(&CountForever, &shared, true);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (shared.mRuns.load() == 0 && std::chrono::steady_clock::now() < deadline)
+    usleep(100);
+  ASSERT_GT(shared.mRuns.load(), 0) << "the thread never ran";
   thread.Terminate();
+  // Cancelled at its next sleep, the thread stops counting (it counts every millisecond while it runs).
+  bool stopped = false;
+  int counted = shared.mRuns.load();
+  while (!stopped && std::chrono::steady_clock::now() < deadline)
+  {
+    usleep(20000);
+    const int now = shared.mRuns.load();
+    stopped = now == counted;
+    counted = now;
+  }
+  ASSERT_TRUE(stopped) << "the thread still runs after Terminate";
   thread.Wait(-1);
 }
 

@@ -85,6 +85,13 @@ void CDelayCompensator::SetDelay(int delay) noexcept
     mDelays[c] = Limit(delay, 0, mBuffers[c].mSize);
 }
 
+void CDelayCompensator::SetChannelDelay(int channel, int delay) noexcept
+{
+  if (channel < 0 || channel >= static_cast<int>(mDelays.size()))
+    return;
+  mDelays[static_cast<std::size_t>(channel)] = Limit(delay, 0, mBuffers[static_cast<std::size_t>(channel)].mSize);
+}
+
 bool CDelayCompensator::Process(CProcessContext const& context) noexcept
 {
   if (context.mOutputs == nullptr)

@@ -45,6 +45,9 @@ public:
   // Sets every channel's delay to delay, limited to 0 .. the ring size. The rings keep their history, so
   // a changed delay reads from it at once.
   void SetDelay(int delay) noexcept;
+  // Sets one channel's delay, limited to 0 .. its ring size; a channel beyond the compensator's is ignored.
+  // Never grows a ring.
+  void SetChannelDelay(int channel, int delay) noexcept;
 
   // Delays the context's inputs into its outputs, channel by channel, over the channels both have. A
   // channel without delay, or whose output has no memory, still records its input (the former copies it

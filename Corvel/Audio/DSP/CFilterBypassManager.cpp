@@ -57,6 +57,13 @@ private:
 };
 
 int Max(int a, int b) { return a > b ? a : b; }
+
+// The dry path of a filter without inputs (and so without delay lines) is silence, so that fades and
+// bypass write silence rather than leave what the outputs held.
+Containers::IVector<IAudioStream>& DryPath(Containers::IVector<IAudioStream>& pushed, CEmptyStreams& silence)
+{
+  return pushed.GetCount() > 0 ? pushed : silence;
+}
 int Min(int a, int b) { return a < b ? a : b; }
 
 } // namespace
@@ -235,7 +242,7 @@ void CFilterBypassManagerBase::Process(CProcessContext const& context) noexcept
   CEmptyStreams silence(Max(mInputCount, 1), sampleCount);
   Containers::IVector<IAudioStream>& input =
       context.mInputs != nullptr && context.mInputs->GetCount() > 0 ? *context.mInputs : silence;
-  Containers::IVector<IAudioStream>& dry = PushDryPath(input, sampleCount);
+  Containers::IVector<IAudioStream>& dry = DryPath(PushDryPath(input, sampleCount), silence);
   if (context.mOutputs == nullptr)
   {
     mFilter->Process(filterContext);
@@ -317,7 +324,7 @@ bool CFilterBypassManagerBase::ProcessSilentInput(CProcessContext const& context
   bypassedMidi.Route(context, mActive, filterContext);
 
   CEmptyStreams silence(Max(mInputCount, 1), sampleCount);
-  Containers::IVector<IAudioStream>& dry = PushDryPath(silence, sampleCount);
+  Containers::IVector<IAudioStream>& dry = DryPath(PushDryPath(silence, sampleCount), silence);
   if (context.mOutputs == nullptr)
     return mFilter->ProcessSilentInput(filterContext);
   Containers::IVector<IAudioStream>& outputs = *context.mOutputs;

@@ -17,7 +17,8 @@
 //
 // Dry path: one delay line per filter input holding latency samples of history between blocks; a block
 // reads it as the input delayed by latency samples. When the latency changes the history is re-laid so the
-// newest samples stay newest; history the line never held reads as silence.
+// newest samples stay newest; history the line never held reads as silence. A filter without inputs has
+// silence as its dry path, so its outputs are silent while it is bypassed and fade from or to silence.
 //
 // Work buffers and delay lines are sized at Initialize; a block no longer than that size allocates nothing.
 // SetBypassed is called between blocks on the audio thread (or under the same lock); no locking here.

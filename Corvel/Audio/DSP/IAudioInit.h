@@ -3,6 +3,8 @@
 // and the interface through which a value receives it. A slot adjusts the record (IAudioInitConfig) before
 // it initialises its plug-in, then picks the plug-in's configuration with the two bus counts.
 
+#include <cstdint>
+
 namespace Corvel {
 namespace Audio {
 namespace DSP {
@@ -18,13 +20,16 @@ struct AudioInitSettings
   // Bus counts passed to FindIOConfiguration; 0: any number.
   int mInputBusses = 0;
   int mOutputBusses = 0;
+  // The record's last word: carried along unchanged by everything that adjusts the record.
+  uint32_t mLastWord = 0;
 };
 
-// Equal when the sample rates compare equal and all five integers are equal.
+// Equal when the sample rates compare equal and all six integers are equal.
 inline bool operator==(AudioInitSettings const& a, AudioInitSettings const& b)
 {
   return a.mSampleRate == b.mSampleRate && a.mMaxBlockSize == b.mMaxBlockSize && a.mInputs == b.mInputs &&
-         a.mOutputs == b.mOutputs && a.mInputBusses == b.mInputBusses && a.mOutputBusses == b.mOutputBusses;
+         a.mOutputs == b.mOutputs && a.mInputBusses == b.mInputBusses && a.mOutputBusses == b.mOutputBusses &&
+         a.mLastWord == b.mLastWord;
 }
 
 inline bool operator!=(AudioInitSettings const& a, AudioInitSettings const& b)

@@ -23,6 +23,7 @@
 
 #include "Corvel/Containers/ICount.h"
 #include "Corvel/Core/TDynamicVector.h"
+#include "Corvel/Serialization/CItemName.h"
 
 namespace Corvel {
 namespace Serialization {
@@ -119,12 +120,14 @@ public:
   static constexpr int kExtraEntries = I::kExtraEntries;
   // Store index of value 0.
   static constexpr int kFirstValue = I::kFirstValue;
+  // The largest count of values, the bound of counts read from stored data; larger counts are refused.
+  static constexpr int kMaxCount = Serialization::kMaxStoredCount;
 
   // count values of generator over [min, max]; without generator every entry is 0. The default is the
-  // empty table: no value, min = max = scale = 0.
+  // empty table: no value, min = max = scale = 0. A count above kMaxCount gives the empty table.
   explicit TLookupTable(int count = 0, Generator generator = nullptr, T min = T(0), T max = T(0))
-      : mCount(count > 0 ? count : 0), mValues(StoreSize(count)), mEntries(mValues.GetData()), mMin(min),
-        mMax(max), mScale(T(0))
+      : mCount(count > 0 && count <= kMaxCount ? count : 0), mValues(StoreSize(mCount)),
+        mEntries(mValues.GetData()), mMin(min), mMax(max), mScale(T(0))
   {
     UpdateScale();
     if (generator != nullptr && mCount > 0)
@@ -156,9 +159,11 @@ public:
 
   // Resizes to n values, keeping the leading entries; entries the store did not have before are 0. The
   // caller refills the values (and the guards, RefreshGuards). A table of no values reads 0. A negative
-  // n counts as 0.
+  // n counts as 0; an n above kMaxCount is refused and leaves the table as it was.
   void SetCount(int n) override
   {
+    if (n > kMaxCount)
+      return;
     const int oldSize = mValues.GetSize();
     mCount = n > 0 ? n : 0;
     const int newSize = StoreSize(mCount);

@@ -9,6 +9,11 @@ namespace Plugin {
 class CAudioPluginInternalsBase
 {
 public:
+  // Reads and writes the input parameter values (InputObjectSerializers.h).
+  class CInputParamsSerializer;
+  // The process-wide data path and global settings (TAudioPluginConfig.h).
+  class IStaticSettings;
+
   // Under the core's lock, selects the preset at index of its list (built-in presets first, then the
   // preset files), updates the current preset name and notifies the preset-changed listeners.
   virtual void SetCurrentPresetIndex(int index) = 0;

@@ -10,6 +10,7 @@
 #include "Corvel/Audio/DSP/IFilter.h"
 #include "Corvel/Audio/DSP/IIOConfiguration.h"
 #include "Corvel/Audio/DSP/IProcessInfo.h"
+#include "Corvel/Audio/Plugin/ProcessorSetup.h"
 #include "Corvel/Containers/IVector.h"
 #include "Corvel/DataModel/Objects/IParamInfo.h"
 #include "Corvel/DataModel/TICaptureObject.h"
@@ -17,18 +18,6 @@
 namespace Corvel {
 namespace Audio {
 namespace Plugin {
-
-// The record handed to IAudioProcessor::Init.
-struct ProcessorSetup
-{
-  // Largest frames per Process call; 0 or less: not given (the back ends use 1024).
-  int mMaxBlockSize = 0;
-  // Index into the I/O configurations of GetIOInfo; -1: the description's own main configuration.
-  int mConfigurationIndex = -1;
-  // Plug-in input and output channels to use.
-  int mInputs = 0;
-  int mOutputs = 0;
-};
 
 class IAudioProcessor
 {

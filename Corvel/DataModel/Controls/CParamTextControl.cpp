@@ -7,28 +7,43 @@ namespace DataModel {
 namespace Controls {
 
 CParamTextControl::CParamTextControl(Objects::ICaptureParam* param)
-    : CBaseParamTextViewer(param), mControlledParam(param)
+    : CBaseParamTextViewer(param), mControlledParam(param), mGestureBegun(false)
 {
   SetParam(param);
 }
 
-CParamTextControl::~CParamTextControl() = default;
+CParamTextControl::~CParamTextControl()
+{
+  EndOwnGesture();
+}
 
 void CParamTextControl::Connect(Objects::ICaptureParam* param)
 {
   if (param == nullptr)
     return;
+  if (param != mControlledParam)
+    EndOwnGesture();
   mControlledParam = param;
   SetParam(param);
 }
 
 void CParamTextControl::BeginCapture()
 {
+  mGestureBegun = true;
   mControlledParam->BeginCapture();
 }
 
 void CParamTextControl::EndCapture()
 {
+  mGestureBegun = false;
+  mControlledParam->EndCapture();
+}
+
+void CParamTextControl::EndOwnGesture()
+{
+  if (!mGestureBegun)
+    return;
+  mGestureBegun = false;
   mControlledParam->EndCapture();
 }
 

@@ -3,7 +3,8 @@
 // the description's own converter first, then as a value of the parameter type), limited to the
 // parameter's range and written to the parameter; afterwards the text always shows the formatted value
 // of the parameter, so a text that does not read as a value is replaced by the text of the unchanged
-// value. Gestures go straight to the parameter.
+// value. Gestures go straight to the parameter; a gesture the control began is ended when the control is
+// destroyed or connected to another parameter, so the parameter is never left in a gesture.
 //
 // The parameter is not owned and must outlive the control. No locks.
 
@@ -31,7 +32,11 @@ public:
   Objects::ICaptureParam* GetParam() override { return mControlledParam; }
 
 private:
+  // Ends the gesture this control began on its parameter, if one is open.
+  void EndOwnGesture();
+
   Objects::ICaptureParam* mControlledParam;
+  bool mGestureBegun;  // BeginCapture was called and EndCapture not yet
 };
 
 } // namespace Controls

@@ -253,6 +253,10 @@ void CCaptureParamConnection::OnFirstBeginCapture()
 
 void CCaptureParamConnection::OnFirstEndCapture()
 {
+  // Only the gesture the connection began on the second side is ended: one that side began itself (the
+  // user's, the host's) goes on.
+  if (!mFirstCaptureForwarded)
+    return;
   mFirstCaptureForwarded = false;
   if (mSecond != nullptr)
     mSecond->EndCapture();
@@ -268,6 +272,8 @@ void CCaptureParamConnection::OnSecondBeginCapture()
 
 void CCaptureParamConnection::OnSecondEndCapture()
 {
+  if (!mSecondCaptureForwarded)
+    return;
   mSecondCaptureForwarded = false;
   if (mFirst != nullptr)
     mFirst->EndCapture();

@@ -5,15 +5,16 @@ namespace DataModel {
 namespace Objects {
 
 CConstCaptureParamTimerProxy::CConstCaptureParamTimerProxy(IConstCaptureParam* source,
-                                                           System::ITimerProvider* timer)
-    : TConstCaptureObjectTimerProxy<double, IConstParamInfo>(source, timer)
+                                                           System::ITimerProvider* timer, Core::ILock* sourceLock)
+    : TConstCaptureObjectTimerProxy<double, IConstParamInfo>(source, timer, sourceLock)
 {
 }
 
 CConstCaptureParamTimerProxy::~CConstCaptureParamTimerProxy() = default;
 
-CCaptureParamTimerProxy::CCaptureParamTimerProxy(ICaptureParam* source, System::ITimerProvider* timer)
-    : TCaptureObjectTimerProxy<CConstCaptureParamTimerProxy, ICaptureParam>(source, timer)
+CCaptureParamTimerProxy::CCaptureParamTimerProxy(ICaptureParam* source, System::ITimerProvider* timer,
+                                                 Core::ILock* sourceLock)
+    : TCaptureObjectTimerProxy<CConstCaptureParamTimerProxy, ICaptureParam>(source, timer, sourceLock)
 {
 }
 

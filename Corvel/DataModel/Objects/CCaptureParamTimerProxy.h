@@ -13,16 +13,17 @@ namespace Objects {
 class CConstCaptureParamTimerProxy : public TConstCaptureObjectTimerProxy<double, IConstParamInfo>
 {
 public:
-  // source must not be null and must outlive the proxy.
-  CConstCaptureParamTimerProxy(IConstCaptureParam* source, System::ITimerProvider* timer);
+  // source must not be null and must outlive the proxy; sourceLock as for TConstCaptureObjectTimerProxy.
+  CConstCaptureParamTimerProxy(IConstCaptureParam* source, System::ITimerProvider* timer,
+                               Core::ILock* sourceLock = nullptr);
   ~CConstCaptureParamTimerProxy() override;
 };
 
 class CCaptureParamTimerProxy : public TCaptureObjectTimerProxy<CConstCaptureParamTimerProxy, ICaptureParam>
 {
 public:
-  // source must not be null and must outlive the proxy.
-  CCaptureParamTimerProxy(ICaptureParam* source, System::ITimerProvider* timer);
+  // source must not be null and must outlive the proxy; sourceLock as for TConstCaptureObjectTimerProxy.
+  CCaptureParamTimerProxy(ICaptureParam* source, System::ITimerProvider* timer, Core::ILock* sourceLock = nullptr);
   ~CCaptureParamTimerProxy() override;
 };
 

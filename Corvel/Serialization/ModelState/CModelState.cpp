@@ -3,10 +3,12 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <boost/unordered_map.hpp>
 
 #include "Corvel/Core/CCharString.h"
+#include "Corvel/Serialization/CItemName.h"
 #include "Corvel/Serialization/ModelState/FindModelObject.h"
 #include "Corvel/Serialization/TStdContainerSerializer.h"
 
@@ -32,6 +34,44 @@ template <class List>
 void SortByName(List& list)
 {
   list.sort(&NameLess<typename List::value_type>);
+}
+
+// Erases from a sorted list every item whose identifier repeats the one before it; dispose releases what
+// an erased item owns.
+template <class List, class Dispose>
+void DropRepeats(List& list, Dispose dispose)
+{
+  if (list.empty())
+    return;
+  auto kept = list.begin();
+  auto item = kept;
+  for (++item; item != list.end();)
+  {
+    if (std::strcmp(kept->GetName(), item->GetName()) == 0)
+    {
+      dispose(*item);
+      item = list.erase(item);
+    }
+    else
+    {
+      kept = item++;
+    }
+  }
+}
+
+template <class List>
+void DropRepeats(List& list)
+{
+  DropRepeats(list, [](typename List::value_type&) {});
+}
+
+template <class List>
+void DropRepeatedPointers(List& list)
+{
+  DropRepeats(list, [](typename List::value_type& item) {
+    delete item.GetPointer();
+    item.SetPointer(nullptr);
+  });
 }
 
 template <class Item, class I>
@@ -169,7 +209,20 @@ bool CModelState::Serialize(Serialization::IWriteDataStream& stream) const
   return result;
 }
 
-bool CModelState::DeSerialize(Serialization::IReadDataStream const& stream)
+void CModelState::DropRepeatedIdentifiers()
+{
+  DropRepeats(mParams);
+  DropRepeatedPointers(mCurves);
+  DropRepeatedPointers(mSurfaces);
+  DropRepeats(mStrings);
+  DropRepeatedPointers(mProperties);
+  DropRepeats(mCollectionCounts);
+  DropRepeats(mGroups);
+}
+
+bool CModelState::DeSerialize(Serialization::IReadDataStream const& stream) { return DeSerialize(stream, nullptr); }
+
+bool CModelState::DeSerialize(Serialization::IReadDataStream const& stream, Core::IMessageLog* log)
 {
   int version = 0;
   stream.ReadInt("version", version);
@@ -186,7 +239,12 @@ bool CModelState::DeSerialize(Serialization::IReadDataStream const& stream)
   if (version > 3 || incremental)
     result = ReadList(stream, "groups", mGroups, "g") && result;
   Sort();
-  return result || incremental;
+  DropRepeatedIdentifiers();
+  if (result || incremental)
+    return true;
+  if (log != nullptr)
+    log->AddMessage(Core::IMessageLog::kError, "Model state: the stored state is damaged or incomplete.", 0);
+  return false;
 }
 
 void CModelState::Capture(IConstSkinDynamicObjectsDictionary const& objects)
@@ -254,41 +312,80 @@ void CModelState::CaptureNested(IConstSkinDynamicObjectsDictionary const& object
 
 void CModelState::ApplyCollectionCounts(IConstSkinDynamicObjectsDictionary const& objects) const
 {
-  // Each change may create or remove collections, so the walk starts over (at the second item); a model
-  // whose counts never settle stops restarting once every item could have caused one restart.
-  int restartsLeft = static_cast<int>(mCollectionCounts.size());
-  auto item = mCollectionCounts.begin();
-  while (item != mCollectionCounts.end())
+  // The identifiers are resolved from the stored names once; a count outside the stored-count bound is
+  // reported here and never applied.
+  struct SCount
   {
-    Core::CCharString identifier;
-    const Core::CCharString stored(item->GetName());
-    const int length = stored.GetLength() - kCountSuffixLength;
+    Core::CCharString mIdentifier;
+    char const* mStored;
+    int mCount;
+    bool mApplicable;
+    bool mReported;
+  };
+  std::vector<SCount> counts;
+  counts.reserve(mCollectionCounts.size());
+  for (CountItem const& item : mCollectionCounts)
+  {
+    SCount entry{Core::CCharString(), item.GetName(), item.GetValue(), true, false};
+    const int length = static_cast<int>(std::strlen(entry.mStored)) - kCountSuffixLength;
     if (length > 0)
-      identifier.AssignLeft(stored, length, false);
-    ICollection* const collection = FindModelObject<ICollection>(objects, identifier.GetText(), true);
-    const int count = item->GetValue();
-    if (collection == nullptr || collection->GetCount() == count)
-    {
-      ++item;
-      continue;
-    }
-    collection->SetCount(count);
-    if (collection->GetCount() != count)
+      entry.mIdentifier.AssignLeft(Core::CCharString(entry.mStored), length, false);
+    if (!Serialization::IsSaneStoredCount(entry.mCount))
     {
       Core::CCharString text;
-      text.Format("%s: Unable to set the collection count to %d.", stored.GetText(), count);
+      text.Format("%s: Collection count %d is out of range (0 to %d); it is not applied.", entry.mStored,
+                  entry.mCount, Serialization::kMaxStoredCount);
       AddError(objects, text);
-      ++item;
+      entry.mApplicable = false;
+    }
+    counts.push_back(entry);
+  }
+
+  // Each change may create or remove collections, so the walk starts over (at the second item); a model
+  // whose counts never settle stops restarting once every item could have caused one restart. An item
+  // is reported (not found, or its count not reached) the first time only.
+  int restartsLeft = static_cast<int>(counts.size());
+  std::size_t index = 0;
+  while (index < counts.size())
+  {
+    SCount& entry = counts[index];
+    if (!entry.mApplicable)
+    {
+      ++index;
+      continue;
+    }
+    ICollection* const collection = FindModelObject<ICollection>(objects, entry.mIdentifier.GetText(), !entry.mReported);
+    if (collection == nullptr)
+    {
+      entry.mReported = true;
+      ++index;
+      continue;
+    }
+    if (collection->GetCount() == entry.mCount)
+    {
+      ++index;
+      continue;
+    }
+    collection->SetCount(entry.mCount);
+    if (collection->GetCount() != entry.mCount)
+    {
+      if (!entry.mReported)
+      {
+        Core::CCharString text;
+        text.Format("%s: Unable to set the collection count to %d.", entry.mStored, entry.mCount);
+        AddError(objects, text);
+        entry.mReported = true;
+      }
+      ++index;
       continue;
     }
     if (restartsLeft <= 0)
     {
-      ++item;
+      ++index;
       continue;
     }
     --restartsLeft;
-    item = mCollectionCounts.begin();
-    ++item;
+    index = 1;
   }
 }
 

@@ -16,14 +16,17 @@
 //   "groups"            list "g" of named nested states ("value" in this same layout)
 // Older versions lack the later lists: collection counts come with version 2, properties with 3, groups
 // with 4; an incremental stream reads all seven whatever its version. After Capture and DeSerialize every
-// list is sorted by identifier in byte order (stable).
+// list is sorted by identifier in byte order (stable); reading keeps only the first item of an identifier
+// that a list repeats.
 //
 // Apply writes the recorded values back, finding each object by identifier and kind (FindModelObject.h);
 // identifiers that are gone or now name an object of another kind are reported in the dictionary's log and
 // skipped. Applying a complete state (incremental false) also resets the parameters, curves, surfaces,
 // strings and custom properties it does not mention to their defaults. Collection counts are applied
 // first; setting one count may create or remove other collections, so the walk starts over after every
-// change, a bounded number of times.
+// change, a bounded number of times. Each count item is reported at most once however often the walk
+// starts over, and a count outside 0..kMaxStoredCount (stored data is outside input) is reported and not
+// applied.
 //
 // No locks: Capture and Apply run on the thread that owns the model's objects.
 
@@ -71,6 +74,8 @@ public:
   // Reads the lists the stored version holds (all seven from an incremental stream) and sorts them. True
   // when every list read succeeded, otherwise the stream's IsIncremental; the lists read so far stay.
   bool DeSerialize(Serialization::IReadDataStream const& stream) override;
+  // The same, adding one error to log (when given) when the stored state is refused (the result false).
+  bool DeSerialize(Serialization::IReadDataStream const& stream, Core::IMessageLog* log);
 
   // Deletes the held functions and property values and empties every list.
   void Clear();
@@ -95,6 +100,7 @@ private:
   void ApplyCollectionCounts(IConstSkinDynamicObjectsDictionary const& objects) const;
   void ResetUnmentioned(IConstSkinDynamicObjectsDictionary const& objects) const;
   void Sort();
+  void DropRepeatedIdentifiers();
 
   Params mParams;
   Curves mCurves;

@@ -5,8 +5,7 @@
 // error (type 0, level 0) to it:
 //   "<identifier>: Unknown identifier (object does not exist)."
 //   "<identifier>: Unknown <kind word> identifier (wrong object type)."
-// The kind word of T comes from TModelObjectKindWord<T>; kinds declared by other modules (actions) add
-// their own specialization beside their interface.
+// The kind word of T comes from TModelObjectKindWord<T>.
 
 #include <type_traits>
 
@@ -16,6 +15,7 @@
 #include "Corvel/AppEngine/ModelObjectQuery.h"
 #include "Corvel/Core/IEventProvider.h"
 #include "Corvel/DataModel/Objects/CaptureObjectTypes.h"
+#include "Corvel/DataModel/Objects/IAction.h"
 
 namespace Corvel {
 namespace AppEngine {
@@ -44,6 +44,7 @@ CORVEL_MODEL_OBJECT_KIND_WORD(DataModel::ICollection, "collection");
 CORVEL_MODEL_OBJECT_KIND_WORD(DataModel::IConstCollection, "read only collection");
 CORVEL_MODEL_OBJECT_KIND_WORD(DataModel::IObjectsGroup, "group");
 CORVEL_MODEL_OBJECT_KIND_WORD(DataModel::Objects::IConstParamInfo, "parameter info");
+CORVEL_MODEL_OBJECT_KIND_WORD(DataModel::Objects::IConstAction, "action");
 CORVEL_MODEL_OBJECT_KIND_WORD(Core::IEventProvider, "event");
 
 #undef CORVEL_MODEL_OBJECT_KIND_WORD

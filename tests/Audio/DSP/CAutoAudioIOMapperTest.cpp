@@ -44,6 +44,7 @@ TEST(CAutoAudioIOMapperTest, AdjustsChannelsAndBuses)
     proposed.mOutputs = c.mProposedOut;
     proposed.mInputBusses = c.mProposedInBusses;
     proposed.mOutputBusses = c.mProposedOutBusses;
+    proposed.mLastWord = 0xA5C3F00Fu;
     const AudioInitSettings before = proposed;
     const AudioInitSettings result = mapper.AdjustInitInfo(plugin, proposed);
     EXPECT_TRUE(proposed == before) << c.mName;
@@ -53,6 +54,7 @@ TEST(CAutoAudioIOMapperTest, AdjustsChannelsAndBuses)
     EXPECT_EQ(result.mOutputs, c.mOut) << c.mName;
     EXPECT_EQ(result.mInputBusses, c.mInBusses) << c.mName;
     EXPECT_EQ(result.mOutputBusses, c.mOutBusses) << c.mName;
+    EXPECT_EQ(result.mLastWord, 0xA5C3F00Fu) << c.mName << ": the last word passes through";
   }
 }
 

@@ -492,6 +492,27 @@ TEST_F(CCrossoverPlaybackTest, GlideRedesignsEverySecondSampleAndEndsOnTheBlockE
   EXPECT_NEAR(mCrossover.GetSplitAngle(0), 2.0 * kPi * 2000.0 / kRate, 1e-12);
 }
 
+// A gliding split starts every block on the design of the block's start. The summation all-pass of split 1
+// (on band 0) runs after split 1 has split its bands and glided to the block end, so it must go back to the
+// start design: its first two samples (the design changes after every second one) match a block that does
+// not glide.
+TEST_F(CCrossoverPlaybackTest, GlideStartsOnTheStartOfBlockDesign)
+{
+  std::vector<float> outputs[2];
+  for (bool glide : {false, true})
+  {
+    // Band 0 must be loud from the first sample on: a high first split, the tone at its peak.
+    mCrossover.ResetCrossoverState(0);
+    mTime = 12;
+    Block({10000.0, 15000.0}, {10000.0, glide ? 20000.0 : 15000.0}, {4, 4}, glide);
+    outputs[glide ? 1 : 0] = mOut.Channel(0);
+  }
+  ASSERT_NE(outputs[0][1], 0.0f);
+  EXPECT_EQ(outputs[1][0], outputs[0][0]);
+  EXPECT_EQ(outputs[1][1], outputs[0][1]);
+  EXPECT_NE(outputs[1][kFrames - 1], outputs[0][kFrames - 1]) << "the glide moved nothing";
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Band states, band count and parameter bounds.
 

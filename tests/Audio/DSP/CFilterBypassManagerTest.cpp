@@ -401,6 +401,41 @@ TEST(CFilterBypassManagerTest, SilentInputWhileBypassedRunsTheFilterOnSilence)
   EXPECT_EQ((std::vector<float>(4, 0.0f)), outputs.Channel(0)) << "the dry path: silence";
 }
 
+TEST(CFilterBypassManagerTest, FilterWithoutInputsHasSilenceAsItsDryPath)
+{
+  // A generator (no inputs, silent output) with latency: while it fades or is bypassed the outputs get
+  // silence, never what they held before the block.
+  CProbeFilter probe(0, 1);
+  probe.SetLatencyValue(3);
+  probe.Initialize(MakeSetup(8), 1000.0);
+  CFilterBypassManager manager;
+  manager.Initialize(1000.0, &probe, 8);
+  manager.SetRampTime(4.0);
+  CChannelBuffers inputs(0, 8), outputs(1, 8);
+  const std::vector<float> silence(8, 0.0f);
+  manager.SetBypassed(true);
+  for (int block = 0; block < 4; ++block)
+  {
+    outputs.Fill(0, 9.0f);
+    RunManager(manager, inputs, outputs, 8);
+    EXPECT_EQ(silence, outputs.Channel(0)) << "switching off, block " << block;
+  }
+  EXPECT_EQ(CFilterBypassManagerBase::kStateSettled, manager.GetState());
+  outputs.Fill(0, 9.0f);
+  CProcessContext silent;
+  silent.mOutputs = &outputs.Streams();
+  silent.mSampleCount = 8;
+  manager.ProcessSilentInput(silent);
+  EXPECT_EQ(silence, outputs.Channel(0)) << "bypassed, silent block";
+  manager.SetBypassed(false);
+  for (int block = 0; block < 4; ++block)
+  {
+    outputs.Fill(0, 9.0f);
+    RunManager(manager, inputs, outputs, 8);
+    EXPECT_EQ(silence, outputs.Channel(0)) << "switching on, block " << block;
+  }
+}
+
 TEST_F(CToyBypassFixture, OutputFadeEndingOnSilentInputSettles)
 {
   mManager.SetBypassed(true);

@@ -120,9 +120,12 @@ using CorvelTest::CChannelBuffers;
 
 TEST(CFilterChainAllocationTest, CounterSeesAllocations)
 {
+  // The blocks escape through volatile pointers, so the optimiser cannot remove the pairs of new and delete.
   CAllocationCounter counter;
-  delete new int(3);
-  std::unique_ptr<double[]> block(new double[16]);
+  int* volatile single = new int(3);
+  delete single;
+  double* volatile block = new double[16];
+  delete[] block;
   EXPECT_EQ(2, counter.Count());
 }
 

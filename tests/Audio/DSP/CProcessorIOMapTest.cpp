@@ -58,6 +58,15 @@ public:
         o[n * outStride] = 2.0f * x + 1000.0f * static_cast<float>(i + 1);
       }
     }
+    // Every input as the processor sees it once all outputs are written: an input sharing memory with an
+    // output shows the output here.
+    mInputsAfterOutputs.assign(static_cast<std::size_t>(mInputsSeen > 0 ? mInputsSeen : 0), std::vector<float>());
+    for (int i = 0; i < mInputsSeen; ++i)
+    {
+      IAudioStream const& in = context.mInputs->GetItem(i);
+      for (int n = 0; n < context.mSampleCount; ++n)
+        mInputsAfterOutputs[i].push_back(in.GetConstData()[n * in.GetStride()]);
+    }
   }
   void Reserved() override {}
   void Stop() override {}
@@ -71,6 +80,7 @@ public:
   int mInputsSeen = -2;
   int mOutputsSeen = -2;
   float const* mFirstInput = nullptr;
+  std::vector<std::vector<float>> mInputsAfterOutputs;
 
 private:
   class CNoParams : public Corvel::Containers::IVector<CParam>
@@ -297,6 +307,14 @@ TEST(CProcessorIOMapTest, InPlaceOutputOverAnAutomaticInputIsKeptApart)
   map.ProcessMapped(processor, host.Context(), scratch.Streams(), -1, -1);
   EXPECT_EQ(host.Out(1, 3), CHost::Processed(0, 0, 3));
   EXPECT_EQ(host.Out(0, 3), CHost::Input(0, 3));
+  // The processor writes its one output before it looks at input 1 again: input 1 still holds host 1's
+  // input.
+  ASSERT_EQ(processor.mInputsAfterOutputs.size(), 2u);
+  for (int n = 0; n < kFrames; ++n)
+  {
+    EXPECT_EQ(processor.mInputsAfterOutputs[0][n], CHost::Input(0, n)) << "sample " << n;
+    EXPECT_EQ(processor.mInputsAfterOutputs[1][n], CHost::Input(1, n)) << "sample " << n;
+  }
 }
 
 TEST(CProcessorIOMapTest, CountsAndChannels)

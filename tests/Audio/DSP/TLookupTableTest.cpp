@@ -135,6 +135,27 @@ TYPED_TEST(LookupTableTest, EmptyTableReadsZeroWithinItsStore)
   EXPECT_EQ(0, table.GetCount());
 }
 
+TYPED_TEST(LookupTableTest, CountsAboveTheStoredBoundAreRefused)
+{
+  using T = typename TypeParam::ValueType;
+  for (int count : {TypeParam::kMaxCount + 1, std::numeric_limits<int>::max() - 1, std::numeric_limits<int>::max()})
+  {
+    TypeParam made(count, &Cube<T>, T(0), T(1));
+    EXPECT_EQ(0, made.GetCount()) << count;
+    EXPECT_EQ(1 + TypeParam::kExtraEntries, made.GetStore().GetSize()) << count;
+    EXPECT_EQ(T(0), made.GetValue(T(0.5))) << count;
+
+    TypeParam table(4, &Cube<T>, T(0), T(3));
+    table.SetCount(count);
+    EXPECT_EQ(4, table.GetCount()) << count;
+    EXPECT_EQ(4 + TypeParam::kExtraEntries, table.GetStore().GetSize()) << count;
+    EXPECT_EQ(Cube<T>(T(2)), table.GetValue(T(2))) << count;
+  }
+  TypeParam largest;
+  largest.SetCount(TypeParam::kMaxCount);
+  EXPECT_EQ(TypeParam::kMaxCount, largest.GetCount());
+}
+
 TYPED_TEST(LookupTableTest, SingleValueEverywhere)
 {
   using T = typename TypeParam::ValueType;

@@ -1,5 +1,6 @@
 #include "Corvel/DataModel/Controls/CParamTextControl.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,33 @@ TEST(CParamTextControl, ConnectControlsAnotherParameter)
   control.SetValue("8");
   EXPECT_DOUBLE_EQ(second.GetValue(), 8.0);
   EXPECT_DOUBLE_EQ(first.GetValue(), 4.0);
+}
+
+TEST(CParamTextControl, ConnectOrDestructionEndsTheGestureItBegan)
+{
+  CCaptureParam first;
+  SetUpParam(first, kParamTypeReal, 0.0, 10.0, 4.0);
+  CCaptureParam second;
+  SetUpParam(second, kParamTypeReal, 0.0, 10.0, 1.0);
+  CCaptureParam other;
+  SetUpParam(other, kParamTypeReal, 0.0, 10.0, 1.0);
+  auto control = std::make_unique<CParamTextControl>(&first);
+  control->BeginCapture();
+  control->Connect(&first);
+  EXPECT_TRUE(first.IsCaptured()) << "connecting the same parameter keeps the gesture";
+  control->Connect(&second);
+  EXPECT_FALSE(first.IsCaptured());
+  control->BeginCapture();
+  control.reset();
+  EXPECT_FALSE(second.IsCaptured());
+
+  // A gesture the control did not begin is left alone.
+  other.BeginCapture();
+  CParamTextControl(&other).Connect(&second);
+  {
+    CParamTextControl bystander(&other);
+  }
+  EXPECT_TRUE(other.IsCaptured());
 }
 
 } // namespace

@@ -64,6 +64,11 @@ const SReadCase kReadCases[] = {
     {"", Objects::kParamTypeInteger, false, 0.0},
     {"", Objects::kParamTypeReal, false, 0.0},
     {"", Objects::kParamTypeTwoState, false, 0.0},
+    // Integers beyond the int range saturate rather than wrap modulo 2^32.
+    {"3000000000", Objects::kParamTypeInteger, true, 2147483647.0},
+    {"-3000000000", Objects::kParamTypeInteger, true, -2147483648.0},
+    {"4294967296", Objects::kParamTypeBoolean, true, 2147483647.0},
+    {"4294967297", Objects::kParamTypeBoolean, true, 2147483647.0},
 };
 
 TEST(ParamValueTextTest, ReadsTextByParameterType)

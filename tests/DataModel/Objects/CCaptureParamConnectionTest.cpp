@@ -279,4 +279,33 @@ TEST(CConnectionGestureTest, TheOtherSidesOwnGestureIsLeftAlone)
   second.EndCapture();
 }
 
+TEST(CConnectionGestureTest, EndingOneSideEndsOnlyWhatTheConnectionBegan)
+{
+  CRangeParam first(0.0, 1.0, 0.0);
+  CRangeParam second(0.0, 1.0, 0.0);
+  CCaptureParamConnection connection;
+  connection.SetFirstParam(&first);
+  connection.SetSecondParam(&second);
+
+  // Both sides in gestures of their own when the connection is switched on: nothing was begun by it.
+  first.BeginCapture();
+  second.BeginCapture();
+  connection.Enable(true);
+  first.EndCapture();
+  EXPECT_TRUE(second.IsCaptured()) << "the second side's own gesture goes on";
+  second.EndCapture();
+  EXPECT_FALSE(first.IsCaptured());
+
+  // The host's gesture on the second side, repeated on the first; the user's gesture on the first side,
+  // which was already captured, ends first.
+  second.BeginCapture();
+  EXPECT_TRUE(first.IsCaptured());
+  first.BeginCapture();
+  first.EndCapture();
+  EXPECT_TRUE(second.IsCaptured()) << "the host's gesture goes on";
+  second.EndCapture();
+  EXPECT_FALSE(first.IsCaptured());
+  EXPECT_FALSE(second.IsCaptured());
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -59,6 +60,29 @@ std::vector<std::string> Names(List const& list)
   for (auto const& item : list)
     names.emplace_back(item.GetName());
   return names;
+}
+
+// A stored state of version 4 holding only the given parameters and collection counts, in that order.
+std::string StateDocument(std::vector<std::pair<std::string, double>> const& params,
+                          std::vector<std::pair<std::string, long long>> const& counts)
+{
+  std::string text = "<S version=\"4\"><params pCount=\"" + std::to_string(params.size()) + "\">";
+  for (std::size_t i = 0; i < params.size(); ++i)
+    text += "<p" + std::to_string(i) + " name=\"" + params[i].first + "\" value=\"" +
+            std::to_string(params[i].second) + "\"/>";
+  text += "</params><curves cCount=\"0\"/><surfaces sCount=\"0\"/><strings sCount=\"0\"/>";
+  text += "<collectionCounts cCount=\"" + std::to_string(counts.size()) + "\">";
+  for (std::size_t i = 0; i < counts.size(); ++i)
+    text += "<c" + std::to_string(i) + " name=\"" + counts[i].first + "\" value=\"" +
+            std::to_string(counts[i].second) + "\"/>";
+  text += "</collectionCounts><properties pCount=\"0\"/><groups gCount=\"0\"/></S>";
+  return text;
+}
+
+bool ReadState(CModelState& state, std::string const& text)
+{
+  CXmlDataObject document("Root");
+  return document.Parse(text.c_str(), text.size()) && state.DeSerialize(document);
 }
 
 // A model with one object of every kind, at values other than their defaults.
@@ -214,6 +238,13 @@ TEST(CModelStateReadTest, ListsReadByVersion)
        "<collectionCounts cCount=\"1\"><c0 name=\"x.count\" value=\"2\"/>"
        "</collectionCounts><properties pCount=\"0\"/><groups gCount=\"0\"/></S>",
        true, 1, 0, 0, 0},
+      {"version 2 reads five lists",
+       "<S version=\"2\"><params pCount=\"1\"><p0 name=\"a\" value=\"1\"/></params><curves cCount=\"0\"/>"
+       "<surfaces sCount=\"0\"/><strings sCount=\"0\"/>"
+       "<collectionCounts cCount=\"1\"><c0 name=\"x.count\" value=\"2\"/></collectionCounts>"
+       "<properties pCount=\"1\"><p0 name=\"p\"><value isNull=\"1\"/></p0></properties>"
+       "<groups gCount=\"1\"><g0 name=\"g\"><value version=\"4\"/></g0></groups></S>",
+       true, 1, 1, 0, 0},
       {"no version reads four lists",
        "<S><params pCount=\"0\"/><curves cCount=\"0\"/><surfaces sCount=\"0\"/><strings sCount=\"0\"/></S>", true, 0,
        0, 0, 0},
@@ -269,6 +300,24 @@ TEST(CModelStateReadTest, IncrementalStreamsReadAllListsWhateverTheVersion)
   CModelState state;
   EXPECT_TRUE(state.DeSerialize(stream));
   EXPECT_EQ(1u, state.GetCollectionCounts().size());
+}
+
+// A list that repeats an identifier keeps its first item only, in every list.
+TEST(CModelStateReadTest, RepeatedIdentifiersAreDroppedWhileReading)
+{
+  char const* const text =
+      "<S version=\"4\"><params pCount=\"3\"><p0 name=\"a\" value=\"1\"/><p1 name=\"b\" value=\"2\"/>"
+      "<p2 name=\"a\" value=\"3\"/></params><curves cCount=\"2\"><c0 name=\"c\"><value isNull=\"1\"/></c0>"
+      "<c1 name=\"c\"><value isNull=\"1\"/></c1></curves><surfaces sCount=\"0\"/><strings sCount=\"0\"/>"
+      "<collectionCounts cCount=\"2\"><c0 name=\"x.count\" value=\"2\"/><c1 name=\"x.count\" value=\"5\"/>"
+      "</collectionCounts><properties pCount=\"0\"/><groups gCount=\"0\"/></S>";
+  CModelState state;
+  ASSERT_TRUE(ReadState(state, text));
+  EXPECT_EQ((std::vector<std::string>{"a", "b"}), Names(state.GetParams()));
+  EXPECT_EQ(1.0, state.GetParams().front().GetValue());
+  EXPECT_EQ(1u, state.GetCurves().size());
+  ASSERT_EQ(1u, state.GetCollectionCounts().size());
+  EXPECT_EQ(2, state.GetCollectionCounts().front().GetValue());
 }
 
 TEST(CModelStateReadTest, ListsAreSortedAfterReading)
@@ -443,6 +492,46 @@ TEST_F(CollectionCountsTest, CountThatCannotBeReachedIsReportedOnce)
   EXPECT_EQ("0 b.count: Unable to set the collection count to 2.", Messages(mLog));
 }
 
+// Stored counts are outside input: one beyond the bound the lists use, or negative, is reported once and
+// never handed to the collection.
+TEST_F(CollectionCountsTest, CountsOutsideTheBoundAreRefusedWithOneMessage)
+{
+  CModelState state;
+  ASSERT_TRUE(ReadState(state, StateDocument({}, {{"a.count", -5}, {"b.count", 1000000000}, {"c.count", 3}})));
+  mC->mCount = 0;
+  state.Apply(mObjects, true);
+  EXPECT_EQ(0, mA->mSetCalls);
+  EXPECT_EQ(0, mB->mSetCalls);
+  EXPECT_EQ(1, mA->mCount);
+  EXPECT_EQ(2, mB->mCount);
+  EXPECT_EQ(3, mC->mCount);
+  EXPECT_EQ("0 a.count: Collection count -5 is out of range (0 to 1048576); it is not applied.\n"
+            "0 b.count: Collection count 1000000000 is out of range (0 to 1048576); it is not applied.",
+            Messages(mLog));
+}
+
+// Every restart of the walk used to report again the unknown identifiers before the changed item: each
+// identifier is now reported once, however many restarts there are.
+TEST_F(CollectionCountsTest, EachUnknownIdentifierIsReportedOnceWhateverTheRestarts)
+{
+  std::vector<std::pair<std::string, long long>> counts;
+  std::vector<CModelCollection*> collections;
+  for (int i = 0; i < 50; ++i)
+  {
+    const std::string known = "k" + std::to_string(100 + i);
+    collections.push_back(&mObjects.Add(known.c_str(), new CModelCollection(0)));
+    counts.emplace_back(known + ".count", 2);
+    counts.emplace_back("k" + std::to_string(100 + i) + "x.count", 1);
+  }
+  CModelState state;
+  ASSERT_TRUE(ReadState(state, StateDocument({}, counts)));
+  state.Apply(mObjects, true);
+  for (CModelCollection const* collection : collections)
+    EXPECT_EQ(2, collection->mCount);
+  EXPECT_EQ(50, mLog.GetMessagesCount());
+  EXPECT_STREQ("k100x: Unknown identifier (object does not exist).", mLog.GetMessages()[0].mText.GetText());
+}
+
 TEST_F(CollectionCountsTest, CountsThatNeverSettleStopRestarting)
 {
   mB->mCount = 0;
@@ -517,7 +606,8 @@ TEST_F(ModelStateTest, GroupThatContainsItselfIsCapturedOnce)
   EXPECT_NE(std::string::npos, Messages(mLog).find("nested too deeply")) << Messages(mLog);
 }
 
-// A damaged stored state is refused by its reader before anything is applied: the model keeps every value.
+// A damaged stored state is refused by its reader before anything is applied: the model keeps every value,
+// and the log the reader was given holds one error.
 TEST_F(ModelStateTest, DamagedStateLeavesTheModelAlone)
 {
   char const* const damaged =
@@ -527,10 +617,19 @@ TEST_F(ModelStateTest, DamagedStateLeavesTheModelAlone)
   CXmlDataObject document("Root");
   ASSERT_TRUE(document.Parse(damaged, std::strlen(damaged)));
   CModelState state;
-  EXPECT_FALSE(state.DeSerialize(document));
+  EXPECT_FALSE(state.DeSerialize(document, &mLog));
   EXPECT_EQ(0.5, mGain->GetValue());
   EXPECT_EQ(0.25, mCurve->GetValue().Evaluate(0.0));
   EXPECT_STREQ("Bass", mTitle->GetValue());
+  EXPECT_EQ("0 Model state: the stored state is damaged or incomplete.", Messages(mLog));
+
+  // A state read whole leaves nothing in the log.
+  mLog.Clear();
+  CXmlDataObject written("State");
+  state.Clear();
+  state.Capture(mObjects);
+  ASSERT_TRUE(state.Serialize(written));
+  EXPECT_TRUE(state.DeSerialize(written, &mLog));
   EXPECT_EQ("", Messages(mLog));
 }
 

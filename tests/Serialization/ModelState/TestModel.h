@@ -13,6 +13,9 @@
 
 #include "Corvel/AppEngine/ICollection.h"
 #include "Corvel/AppEngine/IObjectsGroup.h"
+#include "Corvel/Core/CEventProvider.h"
+#include "Corvel/Core/TArgEventProvider.h"
+#include "Corvel/DataModel/CObjectInfo.h"
 #include "Corvel/DataModel/Objects/CCaptureCurve.h"
 #include "Corvel/DataModel/Objects/CCaptureCustomProperty.h"
 #include "Corvel/DataModel/Objects/CCaptureParam.h"
@@ -159,6 +162,51 @@ public:
     return mGivesIterators ? new CNames(mEntries) : nullptr;
   }
   Core::IMessageLog* GetLog() const override { return mLog; }
+  Core::IMessageLog* SetLog(Core::IMessageLog* log) override
+  {
+    Core::IMessageLog* const previous = mLog;
+    mLog = log;
+    return previous;
+  }
+  Core::TIArgEventProvider<Entry&>& GetAddedEvent() override { return mAddedEvent; }
+  Core::TIArgEventProvider<Entry&>& GetRemovedEvent() override { return mRemovedEvent; }
+  void ClearObjects() override
+  {
+    while (!mEntries.empty())
+      RemoveObject(mEntries.front().mName.c_str());
+  }
+  bool AddObject(char const* name, Runtime::IDynamicObject* object, int ownershipMode) override
+  {
+    if (name == nullptr || FindObject(name) != nullptr)
+    {
+      if (ownershipMode == 1)
+        delete object;
+      return false;
+    }
+    mEntries.push_back({name, object, ownershipMode == 1});
+    return true;
+  }
+  Runtime::IDynamicObject* DetachObject(char const* name, int& ownershipMode) override
+  {
+    for (auto it = mEntries.begin(); name != nullptr && it != mEntries.end(); ++it)
+    {
+      if (it->mName == name)
+      {
+        Runtime::IDynamicObject* const object = it->mObject;
+        ownershipMode = it->mOwned ? 1 : 0;
+        mEntries.erase(it);
+        return object;
+      }
+    }
+    return nullptr;
+  }
+  void RemoveObject(char const* name) override
+  {
+    int owned = 0;
+    Runtime::IDynamicObject* const object = DetachObject(name, owned);
+    if (owned == 1)
+      delete object;
+  }
 
 private:
   struct SEntry
@@ -215,6 +263,8 @@ private:
 
   std::vector<SEntry> mEntries;
   Core::IMessageLog* mLog;
+  Core::TArgEventProvider<Entry&> mAddedEvent;
+  Core::TArgEventProvider<Entry&> mRemovedEvent;
   bool mGivesIterators = true;
 };
 
@@ -249,8 +299,18 @@ public:
   CModelGroup() { Offer<IObjectsGroup, IConstObjectsGroup>(true); }
   IConstSkinDynamicObjectsDictionary const& GetMembers() const override { return mMembers; }
   ISkinDynamicObjectsDictionary& GetMembers() override { return mMembers; }
+  IConstObjectInfo const& GetInfo() const override { return mInfo; }
+  IObjectInfo& GetInfo() override { return mInfo; }
+  bool AddMember(char const* alias, Runtime::IDynamicObject* object) override
+  {
+    return mMembers.AddObject(alias, object, 0);
+  }
+  void Disconnect() override {}
+  Core::IEventProvider& GetValueChangedEvent() override { return mValueChangedEvent; }
 
   CTestDictionary mMembers;
+  CObjectInfo mInfo;
+  Core::CEventProvider mValueChangedEvent;
 };
 
 } // namespace Testing

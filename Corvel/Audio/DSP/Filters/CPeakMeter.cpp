@@ -80,13 +80,31 @@ double FastDecibelsToAmplitude(double decibels)
   return value;
 }
 
+// Input index of values, held to that input's range; NaN gives the minimum.
+double InputValue(Containers::IConstValueVector<double> const& values, int index)
+{
+  CParamInfo const& info = InputInfos().mInfos[index];
+  const double value = values.GetValue(index);
+  if (!(value >= info.GetMin()))
+    return info.GetMin();
+  return value > info.GetMax() ? info.GetMax() : value;
+}
+
+// A sample count truncated into 0 .. INT_MAX (NaN: 0), whatever the sample rate.
+int ToSamples(double samples)
+{
+  if (!(samples > 0.0))
+    return 0;
+  return samples < 2147483647.0 ? static_cast<int>(samples) : 2147483647;
+}
+
 } // namespace
 
 CPeakMeter::CPeakMeter(int channels, double minimum, double maximum, double maxPeakCeiling, bool secondOutputList)
     : mChannels(channels > 0 ? channels : 0), mMinimum(minimum), mMaximum(maximum), mMaxPeakCeiling(maxPeakCeiling),
       mSecondOutputList(secondOutputList), mAttackSamples(0.0), mHoldSamples(0), mReleaseSamples(0.0),
       mReleaseSamplesInt(0), mReleaseCoefficient(0.0), mAttackCoefficient(0.0), mMeterHoldSamples(0),
-      mResetPeriod(0), mResetCoefficient(1.0), mHoldRiseCoefficient(0.0), mClipResetOn(0), mMaxPeakResetOn(0),
+      mResetPeriod(0.0), mResetCoefficient(1.0), mHoldRiseCoefficient(0.0), mClipResetOn(0), mMaxPeakResetOn(0),
       mPeaks(mChannels), mHolds(mChannels), mOutputValues(kOutputsPerChannel * mChannels),
       mProcessInfo(mChannels, mChannels)
 {
@@ -149,15 +167,19 @@ IProcessInfo const& CPeakMeter::GetProcessInfo() const
 
 int CPeakMeter::GetTailLength() const
 {
-  const int a = mReleaseSamplesInt != 0
-                    ? mHoldSamples + static_cast<int>(mReleaseSamplesInt * std::fabs(mMaximum - mMinimum + 10.0) * 0.05)
-                    : mHoldSamples;
-  const int b = mResetPeriod != 0
-                    ? mMeterHoldSamples + static_cast<int>(mResetPeriod * std::fabs(mMaximum - mMinimum) * 0.05)
-                    : mMeterHoldSamples;
-  const int tail = a > b ? a : b;
-  const int cap = static_cast<int>(mSampleRate * 10.0);
-  return tail < cap ? tail : cap;
+  // In double: a slow "Hold Reset Speed" gives a reset period whose product overflows int. Capped at ten
+  // seconds before the conversion.
+  const double a = mReleaseSamplesInt != 0
+                       ? mHoldSamples + std::trunc(mReleaseSamplesInt * std::fabs(mMaximum - mMinimum + 10.0) * 0.05)
+                       : mHoldSamples;
+  const double b = mResetPeriod != 0.0
+                       ? mMeterHoldSamples + std::trunc(mResetPeriod * std::fabs(mMaximum - mMinimum) * 0.05)
+                       : mMeterHoldSamples;
+  const double tail = a > b ? a : b;
+  const double cap = std::trunc(mSampleRate * 10.0);
+  const double limited = tail < cap ? tail : cap;
+  // A NaN (a range given as NaN) or negative length counts as none.
+  return limited > 0.0 ? static_cast<int>(limited) : 0;
 }
 
 double CPeakMeter::ToDecibels(double value, double ceiling) const
@@ -201,15 +223,17 @@ void CPeakMeter::UpdateParams(Containers::IConstValueVector<double> const& value
   if (mSampleRate == 0.0 || values.GetCount() < kInputCount)
     return;
   const double rate = mSampleRate;
-  mAttackSamples = values.GetValue(kAttack) * rate * 0.001;
-  mHoldSamples = static_cast<int>(values.GetValue(kHold) * rate * 0.001 + 0.5);
-  mReleaseSamples = values.GetValue(kRelease) * rate * 0.001;
-  mReleaseSamplesInt = static_cast<int>(mReleaseSamples);
+  // Values beyond a parameter's range (or NaN) would give sample counts that no int holds.
+  mAttackSamples = InputValue(values, kAttack) * rate * 0.001;
+  mHoldSamples = ToSamples(InputValue(values, kHold) * rate * 0.001 + 0.5);
+  mReleaseSamples = InputValue(values, kRelease) * rate * 0.001;
+  mReleaseSamplesInt = ToSamples(mReleaseSamples);
   mReleaseCoefficient = mReleaseSamples != 0.0 ? std::exp(kLn01 / mReleaseSamples) : 0.0;
   mAttackCoefficient = mAttackSamples != 0.0 ? std::exp(kLn01 / mAttackSamples) : 0.0;
-  mMeterHoldSamples = static_cast<int>(values.GetValue(kMeterHold) * rate * 0.001);
-  const double resetStep = values.GetValue(kHoldResetSpeed) / (rate * 20.0);
-  mResetPeriod = resetStep != 0.0 ? static_cast<int>(1.0 / resetStep) : 0;
+  mMeterHoldSamples = ToSamples(InputValue(values, kMeterHold) * rate * 0.001);
+  const double resetStep = InputValue(values, kHoldResetSpeed) / (rate * 20.0);
+  // Kept in double: 1 / s exceeds int for slow speeds.
+  mResetPeriod = resetStep != 0.0 ? std::trunc(1.0 / resetStep) : 0.0;
   mResetCoefficient = resetStep != 0.0 ? std::exp(resetStep * kLn01) : 1.0;
   mHoldRiseCoefficient = 0.0;
 

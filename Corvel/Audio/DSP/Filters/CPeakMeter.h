@@ -63,12 +63,13 @@ public:
   IConstFilterProductInfo const& GetProductInfo() const override;
   IProcessInfo const& GetProcessInfo() const override;
   // max(hold + release · |max - min + 10| / 20, meter hold + reset period · |max - min| / 20) samples, at
-  // most ten seconds.
+  // most ten seconds (computed in double, capped, then converted).
   int GetTailLength() const override;
   void UpdateOutputValues() override;
   Containers::IConstValueVector<double> const& GetOutputParamValues() const override;
   Containers::IConstValueVector<double> const& GetOutputParamValues2() const override;
 
+  // Holds each input value to its parameter's range (NaN: the minimum) before deriving the ballistics.
   void UpdateParams(Containers::IConstValueVector<double> const& values) override;
   void ResetState() noexcept override;
   void ProcessBlock(CProcessContext const& context) noexcept override;
@@ -109,7 +110,7 @@ private:
   double mReleaseCoefficient;
   double mAttackCoefficient;
   int mMeterHoldSamples;
-  int mResetPeriod;
+  double mResetPeriod;  // whole samples
   double mResetCoefficient;
   double mHoldRiseCoefficient;
 

@@ -81,12 +81,9 @@ double CBiquadGain::Evaluate(double f) const
   double x = f * mInvSampleRate;
   if (x > 0.5)
     x = 0.5;
-  double nRe = 0.0;
-  double nIm = 0.0;
-  double dRe = 0.0;
-  double dIm = 0.0;
-  GetPoints(x, nRe, nIm, dRe, dIm);
-  return Detail::GainRatio(nRe, nIm, dRe, dIm);
+  return Detail::GainAt(x, [this](double at, double& nRe, double& nIm, double& dRe, double& dIm) {
+    GetPoints(at, nRe, nIm, dRe, dIm);
+  });
 }
 
 Math::IFunction* CBiquadGain::Clone() const { return new CBiquadGain(*this); }

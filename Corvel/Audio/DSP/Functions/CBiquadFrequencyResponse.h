@@ -9,7 +9,8 @@
 //           1 - a1 z^-1 - a2 z^-2
 //
 // - CBiquadGain: |H| as a linear ratio; frequencies above half the sample rate give the value there. A
-//   pole on the unit circle at the evaluated frequency gives 1e10 (+200 dB) instead of an infinite value.
+//   pole on the unit circle at the evaluated frequency gives 1e10 (+200 dB) instead of an infinite value;
+//   one cancelled by a zero there gives the limit of the ratio ((1 - z^-1) / (1 - z^-1) is 1, 0 dB).
 // - CBiquadPhaseShift: the phase lag -arg H in turns (angle of the conjugate numerator minus angle of the
 //   conjugate denominator, each within [0, 1), so the result is within -1 .. 1); 0 above half the sample
 //   rate.

@@ -68,13 +68,9 @@ char const* CMonoQuadGain::GetClassID() const { return kClassID; }
 double CMonoQuadGain::Evaluate(double f) const
 {
   const double r = f * mInvSampleRate;
-  const double omega = r > 0.5 ? kPi : 2.0 * kPi * r;
-  double nRe = 0.0;
-  double nIm = 0.0;
-  double dRe = 0.0;
-  double dIm = 0.0;
-  GetPoints(omega, nRe, nIm, dRe, dIm);
-  return Detail::GainRatio(nRe, nIm, dRe, dIm);
+  return Detail::GainAt(r > 0.5 ? 0.5 : r, [this](double at, double& nRe, double& nIm, double& dRe, double& dIm) {
+    GetPoints(at == 0.5 ? kPi : 2.0 * kPi * at, nRe, nIm, dRe, dIm);
+  });
 }
 
 Math::IFunction* CMonoQuadGain::Clone() const { return new CMonoQuadGain(*this); }

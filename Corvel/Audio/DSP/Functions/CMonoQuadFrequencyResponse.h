@@ -4,7 +4,8 @@
 //   y[n] = b0 x[n] + b1 x[n-1] + a1 y[n-1],   H(z) = (b0 + b1 z^-1) / (1 - a1 z^-1),   z = e^(j w).
 //
 // - CMonoQuadGain: |H| as a linear ratio; frequencies above half the sample rate give the value there. A
-//   pole on the unit circle at the evaluated frequency gives 1e10 (+200 dB) instead of an infinite value.
+//   pole on the unit circle at the evaluated frequency gives 1e10 (+200 dB) instead of an infinite value;
+//   one cancelled by a zero there gives the limit of the ratio ((1 - z^-1) / (1 - z^-1) is 1, 0 dB).
 // - CMonoQuadPhaseShift: the phase lag -arg H in turns (angle of the conjugate numerator minus angle of
 //   the conjugate denominator, each within [0, 1)); 0 above half the sample rate.
 //

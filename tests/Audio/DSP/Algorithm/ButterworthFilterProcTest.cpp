@@ -7,6 +7,7 @@
 #include <complex>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -222,6 +223,84 @@ TEST(ButterworthFilterProcTest, StateOrderChangesKeepOrZeroAsTheRulesSay)
   EXPECT_EQ(state.GetOrder(), 4);
   state.SetOrder(40);  // beyond the reserved room: cut to it
   EXPECT_EQ(state.GetSectionsCount(), 8);
+}
+
+// The crossover's split state (paired sections, paired first-order state, second low-pass pass) follows
+// the cascade state's order rules, checked on all three and on a plain cascade state: sections that stay
+// keep their state, sections (re-)added start at 0, the first-order state is zeroed only for an odd order
+// higher than the previous one, orders beyond the reserved room are cut to it.
+TEST(ButterworthFilterProcTest, SplitStateOrderChangesFollowTheCascadeRules)
+{
+  struct CStep
+  {
+    int mOrder;
+    int mExpectedOrder;
+    int mSections;
+    bool mFirstOrderZeroed;
+  };
+  const CStep steps[] = {
+      {4, 4, 2, false},  {5, 5, 2, true},   {3, 3, 1, false}, {5, 5, 2, true}, {4, 4, 2, false},
+      {40, 17, 8, true}, {17, 17, 8, false}, {1, 1, 0, false}, {2, 2, 1, false}, {-3, 0, 0, false},
+  };
+  constexpr int kReservedSections = 8;
+  CButterworthSplitState split;
+  split.Reserve(16);
+  TBiquadCascadeState<double> cascade;
+  cascade.Reserve(16);
+  int previousSections = 0;
+  for (CStep const& step : steps)
+  {
+    // Every slot of the reserved room marked, in use or not.
+    for (int k = 0; k < kReservedSections; ++k)
+    {
+      const double m = k + 1;
+      CPairedSectionState& paired = split.GetSections()[k];
+      paired.mX1 = paired.mX2 = paired.mY1 = paired.mY2 = CDoublePair{m, -m};
+      split.mLowPass2.GetSections()[k] = {m, m, m, m};
+      cascade.GetSections()[k] = {m, m, m, m};
+    }
+    split.mFirstX1 = CDoublePair{100.0, -100.0};
+    split.mFirstY1 = CDoublePair{100.0, -100.0};
+    split.mLowPass2.mX1 = split.mLowPass2.mY1 = 100.0;
+    cascade.mX1 = cascade.mY1 = 100.0;
+
+    split.SetOrder(step.mOrder);
+    cascade.SetOrder(step.mOrder);
+
+    const std::string where = "order " + std::to_string(step.mOrder);
+    EXPECT_EQ(split.GetOrder(), step.mExpectedOrder) << where;
+    EXPECT_EQ(split.GetSectionsCount(), step.mSections) << where;
+    EXPECT_EQ(split.mLowPass2.GetSectionsCount(), step.mSections) << where;
+    EXPECT_EQ(cascade.GetSectionsCount(), step.mSections) << where;
+    for (int k = 0; k < step.mSections; ++k)
+    {
+      const double m = k < previousSections ? k + 1 : 0.0;  // kept, or added and zeroed
+      CPairedSectionState const& paired = split.GetSections()[k];
+      for (CDoublePair const* v : {&paired.mX1, &paired.mX2, &paired.mY1, &paired.mY2})
+      {
+        EXPECT_EQ((*v)[0], m) << where << ", section " << k;
+        EXPECT_EQ((*v)[1], -m) << where << ", section " << k;
+      }
+      for (TBiquadCascadeState<double> const* state : {&split.mLowPass2, &cascade})
+      {
+        TBiquadState<double> const& section = state->GetSections()[k];
+        EXPECT_EQ(section.mX1, m) << where << ", section " << k;
+        EXPECT_EQ(section.mX2, m) << where << ", section " << k;
+        EXPECT_EQ(section.mY1, m) << where << ", section " << k;
+        EXPECT_EQ(section.mY2, m) << where << ", section " << k;
+      }
+    }
+    const double first = step.mFirstOrderZeroed ? 0.0 : 100.0;
+    EXPECT_EQ(split.mFirstX1[0], first) << where;
+    EXPECT_EQ(split.mFirstX1[1], -first) << where;
+    EXPECT_EQ(split.mFirstY1[0], first) << where;
+    EXPECT_EQ(split.mFirstY1[1], -first) << where;
+    EXPECT_EQ(split.mLowPass2.mX1, first) << where;
+    EXPECT_EQ(split.mLowPass2.mY1, first) << where;
+    EXPECT_EQ(cascade.mX1, first) << where;
+    EXPECT_EQ(cascade.mY1, first) << where;
+    previousSections = step.mSections;
+  }
 }
 
 TEST(ButterworthFilterProcTest, CopyHoldsTheSectionsInUse)

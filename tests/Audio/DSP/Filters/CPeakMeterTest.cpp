@@ -180,6 +180,47 @@ TEST_F(CMeterFixture, TailAtDefaultsIsFiveAndAHalfSeconds)
   EXPECT_EQ(441000, mMeter->GetTailLength()) << "at most ten seconds";
 }
 
+TEST_F(CMeterFixture, TailStaysInRangeForSlowResetsAndOutOfRangeValues)
+{
+  // At 48 kHz with -60 .. 0 dB: the default release gives a = 19200 · 70 · 0.05 = 67200 samples.
+  Start(48000.0, {{CPeakMeter::kHoldResetSpeed, 0.001}});
+  EXPECT_EQ(480000, mMeter->GetTailLength()) << "a reset period of 960 million samples: the ten-second cap";
+  Set({{CPeakMeter::kHoldResetSpeed, 1e-300}});
+  EXPECT_EQ(480000, mMeter->GetTailLength()) << "a reset period far beyond int";
+
+  // Meter Hold 0 and the fastest reset make b = 16000 · 3 = 48000, below a.
+  const double nan = std::nan("");
+  struct SCase
+  {
+    char const* mName;
+    int mIndex;
+    double mValue;
+    int mTail;
+  };
+  const SCase cases[] = {
+      {"hold 0", CPeakMeter::kHold, 0.0, 67200},
+      {"NaN hold counts as 0", CPeakMeter::kHold, nan, 67200},
+      {"negative hold counts as 0", CPeakMeter::kHold, -5.0, 67200},
+      {"huge hold is held to 500 ms", CPeakMeter::kHold, 1e12, 24000 + 67200},
+      {"NaN release counts as 0", CPeakMeter::kRelease, nan, 48000},
+      {"huge release is held to 3 s and capped", CPeakMeter::kRelease, 1e12, 480000},
+      {"NaN meter hold counts as 0", CPeakMeter::kMeterHold, nan, 67200},
+      {"huge meter hold is held to 3 s", CPeakMeter::kMeterHold, 1e12, 144000 + 48000},
+      {"speed above the range is held to 60 dB/s", CPeakMeter::kHoldResetSpeed, 1e12, 67200},
+  };
+  for (SCase const& c : cases)
+  {
+    Set({{CPeakMeter::kHold, 0.0}, {CPeakMeter::kRelease, 400.0}, {CPeakMeter::kMeterHold, 0.0},
+         {CPeakMeter::kHoldResetSpeed, 60.0}});
+    Set({{c.mIndex, c.mValue}});
+    EXPECT_EQ(c.mTail, mMeter->GetTailLength()) << c.mName;
+  }
+  // A NaN hold leaves the ballistics sound.
+  Set({{CPeakMeter::kHold, nan}, {CPeakMeter::kRelease, 0.0}});
+  Feed(0.5f, 0.25f, 2);
+  EXPECT_DOUBLE_EQ(0.25, mMeter->GetPeak(0)) << "no hold: the peak follows at once";
+}
+
 TEST(CPeakMeterTest, DescriptionsPerChannel)
 {
   CPeakMeter mono;

@@ -116,6 +116,28 @@ TEST(CBiquadFrequencyResponseTest, PoleOnTheUnitCircleGivesAFiniteGain)
   EXPECT_TRUE(std::isfinite(phase.Evaluate(0.0)));
 }
 
+// A pole cancelled by a zero at the same point is no pole: the gain there is the limit of the ratio.
+TEST(CBiquadFrequencyResponseTest, CancelledPoleGivesTheLimitOfTheRatio)
+{
+  struct SCase
+  {
+    CSection section;
+    double frequency;
+    double gain;
+  };
+  const SCase cases[] = {
+      {{"(1 - z^-1) / (1 - z^-1) at DC", 1.0, -1.0, 0.0, 1.0, 0.0}, 0.0, 1.0},
+      {{"2 (1 - z^-1) / (1 - z^-1) at DC", 2.0, -2.0, 0.0, 1.0, 0.0}, 0.0, 2.0},
+      {{"(1 - z^-1)^2 / (1 - z^-1)^2 at DC", 1.0, -2.0, 1.0, 2.0, -1.0}, 0.0, 1.0},
+      {{"(1 + z^-2) / (1 + z^-2) at fs / 4", 1.0, 0.0, 1.0, 0.0, -1.0}, 1.0, 1.0},
+  };
+  for (SCase const& row : cases)
+  {
+    const CBiquadGain gain = Make<CBiquadGain>(row.section, 4.0);
+    EXPECT_NEAR(row.gain, gain.Evaluate(row.frequency), 1e-5) << row.section.name;
+  }
+}
+
 TEST(CBiquadFrequencyResponseTest, SaveLoadAndClone)
 {
   const CSection s = CorvelTest::Biquad("low-pass", EShape::kLowPass, 3000.0, 1.2, 44100.0);

@@ -91,6 +91,16 @@ TEST(CMonoQuadFrequencyResponseTest, PoleOnTheUnitCircleGivesAFiniteGain)
   EXPECT_GE(value, 1.0e10);
 }
 
+TEST(CMonoQuadFrequencyResponseTest, CancelledPoleGivesTheLimitOfTheRatio)
+{
+  const CMonoQuadGain same = Make<CMonoQuadGain>({"(1 - z^-1) / (1 - z^-1)", 1.0, -1.0, 0.0, 1.0, 0.0});
+  EXPECT_NEAR(1.0, same.Evaluate(0.0), 1e-9);
+  const CMonoQuadGain twice = Make<CMonoQuadGain>({"3 (1 - z^-1) / (1 - z^-1)", 3.0, -3.0, 0.0, 1.0, 0.0});
+  EXPECT_NEAR(3.0, twice.Evaluate(0.0), 1e-5);
+  const CMonoQuadGain nyquist = Make<CMonoQuadGain>({"(1 + z^-1) / (1 + z^-1)", 1.0, 1.0, 0.0, -1.0, 0.0});
+  EXPECT_NEAR(1.0, nyquist.Evaluate(kSampleRate), 1e-9);
+}
+
 TEST(CMonoQuadFrequencyResponseTest, SaveLoadCloneAndMissingItems)
 {
   const CMonoQuadGain gain = Make<CMonoQuadGain>(CorvelTest::FirstOrder("lp", EShape::kLowPass, 800.0, kSampleRate));

@@ -14,7 +14,7 @@ namespace Functions {
 namespace Detail {
 
 // The gain given where a section's ratio is unbounded (a pole on the unit circle at the evaluated
-// frequency): +200 dB.
+// frequency, not cancelled by a zero there): +200 dB.
 constexpr double kMaxResponseGain = 1.0e10;
 
 // |N| / |D|; kMaxResponseGain when the ratio is not a finite number.
@@ -23,6 +23,26 @@ inline double GainRatio(double numeratorRe, double numeratorIm, double denominat
   const double gain = std::sqrt(numeratorIm * numeratorIm + numeratorRe * numeratorRe) /
                       std::sqrt(denominatorIm * denominatorIm + denominatorRe * denominatorRe);
   return std::isfinite(gain) ? gain : kMaxResponseGain;
+}
+
+// The step, in cycles per sample, beside a frequency where numerator and denominator both vanish.
+constexpr double kCancelledPoleStep = 1.0e-6;
+
+// The gain at normalised frequency x from points (x, nRe, nIm, dRe, dIm), a section's numerator and
+// denominator points there. Where both vanish, a pole cancelled by a zero ((1 - z^-1) / (1 - z^-1) at DC),
+// the ratio is their limit, taken just beside x (the magnitude of a real section is symmetric about 0
+// and 1/2, so one side serves). Only a pole the numerator leaves standing gives kMaxResponseGain.
+template <class Points>
+double GainAt(double x, Points const& points)
+{
+  double nRe = 0.0;
+  double nIm = 0.0;
+  double dRe = 0.0;
+  double dIm = 0.0;
+  points(x, nRe, nIm, dRe, dIm);
+  if (nRe == 0.0 && nIm == 0.0 && dRe == 0.0 && dIm == 0.0)
+    points(x + kCancelledPoleStep, nRe, nIm, dRe, dIm);
+  return GainRatio(nRe, nIm, dRe, dIm);
 }
 
 // The angle of (re, im) in turns, within [0, 1): acos(re / m) / 2pi, or 1 minus that below the real axis;

@@ -1,0 +1,255 @@
+#pragma once
+// CSkinParser reads CVML documents (skins, sub-skins, model files) with Xerces-C's SAX2 reader and
+// dispatches every element to the handler that another part of the system registered under the
+// element's name. The parser itself handles the pre-processor elements: INCLUDE, INCLUDE_ONCE,
+// VARIABLE, LOCAL_VARIABLE and REPEAT, element definitions (DEFINE, UNDEFINE) and templates (TEMPLATE,
+// TEMPLATE_INNER_CONTENT), and the "$NAME$" substitution of defines in attribute values. Handlers see
+// every element with its final attributes.
+//
+// Messages (errors, warnings, infos) go to the log given to the constructor; a problem never stops the
+// parse, it only makes ParseFile / ParseString return false.
+//
+// Documents are outside input. The reader never loads external DTDs or entities (every entity resolves
+// to empty text) and limits entity expansion; includes are refused when they lead back to a file being
+// read or nest deeper than kMaxIncludeDepth; definition chains that lead back to themselves are refused;
+// elements nested deeper than kMaxElementNesting are refused, and so is a document that expands to more
+// elements than the element limit.
+//
+// One parser is used by one thread at a time; several parsers may parse on several threads at once.
+// During a parse the parsing thread reads and writes numbers in the C locale (the thread's locale is
+// switched, never the process's).
+
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Corvel/AppEngine/CDefineParser.h"
+#include "Corvel/AppEngine/CTemplateParser.h"
+#include "Corvel/AppEngine/IParserElementHandler.h"
+#include "Corvel/Containers/CNamedAttributes.h"
+#include "Corvel/Core/CCharString.h"
+#include "Corvel/Core/ICommand.h"
+#include "Corvel/Core/IMessageLog.h"
+#include "Corvel/Core/TDynamicVector.h"
+#include "Corvel/Serialization/ISerializable.h"
+
+namespace Corvel {
+namespace AppEngine {
+
+class CSkinParserXmlHandler;
+
+class CSkinParser : public virtual IParserElementHandler
+{
+public:
+  typedef Core::TIArgReturnCommand<bool, Containers::IConstNamedAttributes const&> IStartHandler;
+  typedef Core::TIReturnCommand<bool> IEndHandler;
+  // A list of name parts for the resource lookups ("image", "_hover").
+  typedef Core::TDynamicVector<char const*> CNamePartList;
+
+  static constexpr int kMaxTemplateInstances = 128;
+  static constexpr int kMaxIncludeDepth = 64;
+  static constexpr int kMaxDefinitionChain = 64;
+  static constexpr int kMaxElementNesting = 1000;
+  static constexpr int kMaxEntityExpansions = 10000;
+  // Elements one parse may start, those replayed by templates and repeats included.
+  static constexpr int kDefaultElementLimit = 500000;
+
+  // Parts of a public state.
+  enum EParts
+  {
+    kPaths = 1,
+    kVariables = 2,
+    kTemplates = 4,
+    kDefinitions = 8,
+    kAllParts = 15
+  };
+
+  // A serializable view of the parts of a parser that a later build (a sub-skin, a collection item)
+  // inherits from the enclosing document. It holds no data of its own; the parser must outlive it.
+  class CPublicState : public virtual Serialization::ISerializable
+  {
+  public:
+    CPublicState(CSkinParser& parser, int parts) : mParser(parser), mParts(parts) {}
+    // Writes the selected parts: "rootFilePath" and "currentFile", "defines", "templates", "variables".
+    bool Serialize(Serialization::IWriteDataStream& stream) const override;
+    ~CPublicState() override {}
+    // Reads the selected parts into the parser; definitions and templates already there are kept.
+    bool DeSerialize(Serialization::IReadDataStream const& stream) override;
+
+  private:
+    CSkinParser& mParser;
+    int mParts;
+  };
+
+  explicit CSkinParser(Core::IMessageLog* log);
+  ~CSkinParser() override;
+  CSkinParser(CSkinParser const&) = delete;
+  CSkinParser& operator=(CSkinParser const&) = delete;
+
+  // Parses one CVML file with its includes. A relative path is joined to the current folder.
+  bool ParseFile(char const* path);
+  // Parses CVML text held in memory; false for null.
+  bool ParseString(char const* text);
+  // The number of elements one parse may start (replayed ones included): beyond it the document is
+  // refused and nothing more is dispatched.
+  void SetElementLimit(int limit) { mElementLimit = limit; }
+  // The name the document's first element must have; empty or null: no check.
+  void SetRootElementName(char const* name);
+  // Adds or replaces a define for the next parse; a null or empty name is ignored.
+  void AddDefine(char const* name, char const* value);
+
+  // The parser owns the handler; one registered under the same name is deleted. A null name deletes the
+  // handler and gives false.
+  bool RegisterElementStartHandler(char const* name, IStartHandler* handler);
+  bool RegisterElementEndHandler(char const* name, IEndHandler* handler);
+  // Deletes every handler and registers the pre-processor's handlers again.
+  bool ResetElementHandlers();
+  void ClearFileExistsCache();
+
+  // A new view (owned by the caller) of the parts given by the EParts bits.
+  CPublicState* CreatePublicState(int parts);
+
+  // The folder of the top file of the parse, with its final "/".
+  char const* GetCurrentFolder() const { return mCurrentFolder.GetText(); }
+  char const* GetCurrentElementName() const { return mCurrentElementName.GetText(); }
+  char const* GetCurrentFile() const { return mCurrentFile.GetText(); }
+  // The reader's current line; 0 outside a parse.
+  int GetCurrentLine() const;
+  Core::IMessageLog* GetLog() const { return mLog; }
+  // Every define and variable of the parse.
+  Containers::IConstNamedAttributes const& GetDefines() const { return mDefines; }
+
+  // Called by an element's start handler: the elements that follow, up to that element's end, are
+  // recorded instead of dispatched. Nothing happens when a recording is running.
+  void BeginContentRecording(void* owner);
+  // Ends the recording: the recorded content (owned by the caller) and the token given to
+  // BeginContentRecording; null and null without a recording.
+  IParsedTemplate* EndContentRecording(void*& owner);
+
+  // newText: text with the parameters of the innermost template instances, then the defines,
+  // substituted; a new array freed by the caller with delete[].
+  void SubstituteText(char const* text, char*& newText);
+
+  // Resource lookups; every path returned is a new array freed by the caller (delete[]), null when
+  // nothing was found.
+  char* GetAttributeFilePath(Containers::IConstNamedAttributes const& attributes, char const* name,
+                             char const* suffix, char const* insertion);
+  char* FindFileInList(Containers::IConstNamedAttributes const& attributes, CNamePartList const& baseParts);
+  char* FindDerivedFileInList(Containers::IConstNamedAttributes const& attributes, CNamePartList const& baseParts,
+                              CNamePartList const& suffixParts);
+  // Whether the file exists, through the parser's cache of answers.
+  bool IsExistingFile(char const* path);
+
+  bool OnStartElement(char const* name, Containers::INamedAttributes& attributes) override;
+  bool OnEndElement(char const* name) override;
+
+protected:
+  // The last step of the dispatch: runs the start handler registered under name, or reports the
+  // element as unknown.
+  virtual bool DispatchElementStart(char const* name, Containers::IConstNamedAttributes const& attributes);
+  // Runs the end handler registered under name (true without one).
+  virtual bool DispatchElementEnd(char const* name);
+
+private:
+  friend class CSkinParserXmlHandler;
+  struct SXml;
+  struct SOpenInstance
+  {
+    std::string mName;
+    IParsedTemplateInstance* mInstance;
+  };
+  struct SLocalVariable
+  {
+    int mDepth;
+    std::string mName;
+  };
+
+  void RegisterPreprocessorHandlers();
+  void PrepareParse();
+  void FinishParse();
+  bool ParseFileInternal(char const* path);
+  // Reads one document (a file path, or text when text is not null) with a new reader.
+  bool ReadDocument(char const* path, char const* text);
+  void SetFileDefines();
+  void AddMessage(int type, std::string const& text);
+  std::string GetRelativeCurrentFile() const;
+  void OnXmlStart(char const* name, Containers::INamedAttributes& attributes);
+  void OnXmlMessage(int type, char const* prefix, int line, char const* message);
+
+  bool StartElement(char const* name, Containers::INamedAttributes& attributes);
+  bool StartOrdinaryElement(char const* name, Containers::INamedAttributes& attributes);
+  bool EndElement(char const* name);
+  bool HasStartHandler(char const* name) const;
+  void SubstituteDefines(Containers::INamedAttributes& attributes);
+  // Counts one started element (or repeat iteration) against the element limit; false beyond it.
+  bool CountStartedElement();
+  void RemoveLocalVariables();
+  void RemoveActiveInstance(IParsedTemplateInstance* instance);
+  void ResetRepeatState();
+  bool ReadRepeatInteger(Containers::IConstNamedAttributes const& attributes, char const* name, int& value);
+  bool SetVariable(Containers::IConstNamedAttributes const& attributes, bool local);
+  char* SplitSearch(Containers::IConstNamedAttributes const& attributes, std::vector<char const*> const& parts);
+
+  // Pre-processor handlers.
+  bool OnInclude(Containers::IConstNamedAttributes const& attributes);
+  bool OnIncludeOnce(Containers::IConstNamedAttributes const& attributes);
+  bool OnDefineStart(Containers::IConstNamedAttributes const& attributes);
+  bool OnDefineEnd();
+  bool OnUndefineStart(Containers::IConstNamedAttributes const& attributes);
+  bool OnUndefineEnd();
+  bool OnTemplateStart(Containers::IConstNamedAttributes const& attributes);
+  bool OnTemplateEnd();
+  bool OnVariable(Containers::IConstNamedAttributes const& attributes);
+  bool OnLocalVariable(Containers::IConstNamedAttributes const& attributes);
+  bool OnRepeatStart(Containers::IConstNamedAttributes const& attributes);
+  bool OnRepeatEnd();
+
+  std::unordered_map<std::string, bool> mFileExistsCache;
+  std::unordered_map<std::string, std::unique_ptr<IStartHandler>> mStartHandlers;
+  std::unordered_map<std::string, std::unique_ptr<IEndHandler>> mEndHandlers;
+  Core::IMessageLog* mLog;
+  bool mSuccess = true;
+  Core::CCharString mCurrentElementName;
+  bool mRootSeen = false;
+  CDefineParser mDefineParser;
+  CTemplateParser mTemplateParser;
+  CTemplateParser mRepeatParser;
+  int mRepeatCount = 0;
+  int mRepeatStart = 0;
+  std::string mRepeatIndexList;
+  std::string mRepeatIndexName;
+  bool mRecordingRepeat = false;
+  std::unique_ptr<CTemplateParser> mRecorder;
+  void* mRecordingOwner = nullptr;
+  int mRecordingDepth = 0;
+  bool mInDefinitions = false;
+  bool mInUndefinitions = false;
+  bool mRecordingTemplate = false;
+  // Element depth of the open DEFINE or UNDEFINE element.
+  int mDefinitionsDepth = 0;
+  std::unique_ptr<SXml> mXml;
+  Containers::CNamedAttributes mDefines;
+  Core::CCharString mRootElementName;
+  Core::CCharString mCurrentFile;
+  Core::CCharString mCurrentFolder;
+  std::set<std::string> mIncludedOnce;
+  std::vector<SOpenInstance> mOpenInstances;
+  std::vector<IParsedTemplateInstance*> mActiveInstances;
+  std::vector<SLocalVariable> mLocalVariables;
+  int mElementDepth = 0;
+
+  // Guards against hostile documents.
+  std::vector<std::string> mIncludeStack;
+  std::vector<std::string> mDefinitionChain;
+  std::vector<int> mRefusedElements;
+  int mNestingDepth = 0;
+  bool mNestingReported = false;
+  int mElementLimit = kDefaultElementLimit;
+  int mStartedElements = 0;
+  bool mElementLimitReached = false;
+};
+
+} // namespace AppEngine
+} // namespace Corvel

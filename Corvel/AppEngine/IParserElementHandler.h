@@ -1,0 +1,21 @@
+#pragma once
+// The door through which CVML elements enter the skin parser's dispatch: the XML reader calls it for the
+// elements of a document, template and repeat instances for the elements they replay.
+
+#include "Corvel/Containers/INamedAttributes.h"
+
+namespace Corvel {
+namespace AppEngine {
+
+class IParserElementHandler
+{
+public:
+  // The start of an element. The dispatch may rewrite the attribute values (defines, definitions) before
+  // the element's handler sees them. False marks the parse as failed.
+  virtual bool OnStartElement(char const* name, Containers::INamedAttributes& attributes) = 0;
+  virtual bool OnEndElement(char const* name) = 0;
+  virtual ~IParserElementHandler() {}
+};
+
+} // namespace AppEngine
+} // namespace Corvel

@@ -1,0 +1,75 @@
+#include "Corvel/AppEngine/LoadReport.h"
+
+#include "Corvel/Core/IMessageLog.h"
+#include "Corvel/System/CFilePath.h"
+
+namespace Corvel {
+namespace AppEngine {
+
+SLoadReport ComposeLoadReport(CoreUtilities::CMemMessageLog& log, bool showWarnings, bool showInfo, char const* file)
+{
+  std::string subject;
+  if (file != nullptr)
+  {
+    System::CFilePath path(file);
+    char* const name = path.GetFileName();
+    subject = name != nullptr ? name : "";
+    delete[] name;
+  }
+  if (subject.empty())
+    subject = "the skin";
+
+  SLoadReport report;
+  CoreUtilities::CMemMessageLog::Entries const& messages = log.GetMessages();
+  if (log.GetMessagesCount(Core::IMessageLog::kError) > 0)
+  {
+    report.mShow = true;
+    report.mStyle = SLoadReport::kErrorStyle;
+    report.mTitle = "CVML Loading Error";
+    report.mText = "There were errors while loading " + subject + ":";
+    for (int i = 0; i < messages.GetSize(); ++i)
+    {
+      CoreUtilities::CMemMessageLog::SEntry const& entry = messages[i];
+      if (entry.mType == Core::IMessageLog::kError)
+        report.mText += std::string("\n- error: ") + entry.mText.GetText();
+      else if (entry.mType == Core::IMessageLog::kWarning && showWarnings)
+        report.mText += std::string("\n- warning: ") + entry.mText.GetText();
+      else if (entry.mType == Core::IMessageLog::kInformation && showInfo)
+        report.mText += std::string("\n- info: ") + entry.mText.GetText();
+    }
+    return report;
+  }
+  if (showWarnings && log.GetMessagesCount(Core::IMessageLog::kWarning) > 0)
+  {
+    report.mShow = true;
+    report.mStyle = SLoadReport::kWarningStyle;
+    report.mTitle = "CVML Warning";
+    report.mText = "There were warnings while loading " + subject + ":";
+    for (int i = 0; i < messages.GetSize(); ++i)
+    {
+      CoreUtilities::CMemMessageLog::SEntry const& entry = messages[i];
+      if (entry.mType == Core::IMessageLog::kWarning)
+        report.mText += std::string("\n- warning: ") + entry.mText.GetText();
+      else if (entry.mType == Core::IMessageLog::kInformation && showInfo)
+        report.mText += std::string("\n- info: ") + entry.mText.GetText();
+    }
+    return report;
+  }
+  log.AddMessage(Core::IMessageLog::kInformation, "Skin loading successful", 0);
+  if (!showInfo)
+    return report;
+  report.mShow = true;
+  report.mStyle = SLoadReport::kInformationStyle;
+  report.mTitle = "CVML Info";
+  report.mText = "Information logged while loading " + subject + ":";
+  CoreUtilities::CMemMessageLog::Entries const& all = log.GetMessages();
+  for (int i = 0; i < all.GetSize(); ++i)
+  {
+    if (all[i].mType == Core::IMessageLog::kInformation)
+      report.mText += std::string("\n- ") + all[i].mText.GetText();
+  }
+  return report;
+}
+
+} // namespace AppEngine
+} // namespace Corvel

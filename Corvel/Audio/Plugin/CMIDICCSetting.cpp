@@ -1,0 +1,256 @@
+#include "Corvel/Audio/Plugin/CMIDICCSetting.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "Corvel/Serialization/IDataStream.h"
+
+namespace Corvel {
+namespace Audio {
+namespace Plugin {
+
+namespace {
+
+constexpr char const* kCurveNames[CMIDICCSetting::kCurvesCount] = {
+    "Log3", "Log2", "Log1", "Log0", "Square Root", "Log", "Linear", "Exp", "Square", "Exp0", "Exp1", "Exp2", "Exp3"};
+constexpr char const* kTypeNames[CMIDICCSetting::kTypesCount] = {"CC", "NoteOnOff", "Note"};
+
+constexpr int kMaxChannel = 16;
+constexpr int kMaxNumber = 127;
+
+int FindName(char const* const* names, int count, char const* name)
+{
+  if (name == nullptr)
+    return -1;
+  for (int i = 0; i < count; ++i)
+    if (std::strcmp(names[i], name) == 0)
+      return i;
+  return -1;
+}
+
+// Reads a text item; the result is the code of the name in names, -1 when unknown, -2 when not read.
+int ReadName(Serialization::IReadDataStream const& stream, char const* key, char const* const* names, int count)
+{
+  char* text = nullptr;
+  if (!stream.ReadString(key, text))
+    return -2;
+  std::unique_ptr<char[]> owned(text);
+  return FindName(names, count, text);
+}
+
+// Reads an int item into field when it lies in minimum..maximum; returns whether it was read and kept.
+bool ReadBoundedInt(Serialization::IReadDataStream const& stream, char const* key, int minimum, int maximum,
+                    std::atomic<int>& field)
+{
+  int value = 0;
+  if (!stream.ReadInt(key, value) || value < minimum || value > maximum)
+    return false;
+  field.store(value, std::memory_order_relaxed);
+  return true;
+}
+
+bool ReadFiniteDouble(Serialization::IReadDataStream const& stream, char const* key, std::atomic<double>& field)
+{
+  double value = 0.0;
+  if (!stream.ReadDouble(key, value) || !std::isfinite(value))
+    return false;
+  field.store(value, std::memory_order_relaxed);
+  return true;
+}
+
+bool ReadFlag(Serialization::IReadDataStream const& stream, char const* key, std::atomic<bool>& field)
+{
+  bool value = false;
+  if (!stream.ReadBool(key, value))
+    return false;
+  field.store(value, std::memory_order_relaxed);
+  return true;
+}
+
+} // namespace
+
+CMIDICCSetting::CMIDICCSetting(bool automationDefault)
+    : mChannel(0), mNumber(0), mMidiEnabled(false), mAutomationEnabled(automationDefault),
+      mDefaultAutomation(automationDefault), mMin(0.0), mMax(0.0), mCurve(kLinearCurve), mType(kMIDICCTypeCC)
+{
+}
+
+CMIDICCSetting::CMIDICCSetting(CMIDICCSetting const& other)
+    : IMIDICCSetting(), ISerialize(), IDeSerialize(), ISerializable(), mChannel(other.GetChannel()),
+      mNumber(other.GetNumber()), mMidiEnabled(other.IsMidiEnabled()), mAutomationEnabled(other.IsAutomationEnabled()),
+      mDefaultAutomation(other.mDefaultAutomation), mMin(other.GetMin()), mMax(other.GetMax()),
+      mCurve(other.GetCurve()), mType(other.GetType())
+{
+}
+
+CMIDICCSetting::CMIDICCSetting(IMIDICCSetting const& other)
+    : mChannel(other.GetChannel()), mNumber(other.GetNumber()), mMidiEnabled(other.IsMidiEnabled()),
+      mAutomationEnabled(other.IsAutomationEnabled()), mDefaultAutomation(other.IsAutomationEnabled()),
+      mMin(other.GetMin()), mMax(other.GetMax()), mCurve(other.GetCurve()), mType(other.GetType())
+{
+}
+
+CMIDICCSetting& CMIDICCSetting::operator=(CMIDICCSetting const& other)
+{
+  if (&other == this)
+    return *this;
+  mChannel.store(other.GetChannel(), std::memory_order_relaxed);
+  mNumber.store(other.GetNumber(), std::memory_order_relaxed);
+  mMidiEnabled.store(other.IsMidiEnabled(), std::memory_order_relaxed);
+  mAutomationEnabled.store(other.IsAutomationEnabled(), std::memory_order_relaxed);
+  mDefaultAutomation = other.mDefaultAutomation;
+  mCurve.store(other.GetCurve(), std::memory_order_relaxed);
+  mType.store(other.GetType(), std::memory_order_relaxed);
+  mMin.store(other.GetMin(), std::memory_order_relaxed);
+  mMax.store(other.GetMax(), std::memory_order_relaxed);
+  return *this;
+}
+
+CMIDICCSetting::~CMIDICCSetting() = default;
+
+namespace {
+
+template <class T>
+bool Exchange(std::atomic<T>& field, T value)
+{
+  return field.exchange(value, std::memory_order_relaxed) != value;
+}
+
+} // namespace
+
+void CMIDICCSetting::SetMidiEnabled(bool enabled)
+{
+  if (Exchange(mMidiEnabled, enabled))
+    NotifyChanged();
+}
+
+void CMIDICCSetting::SetType(int type)
+{
+  if (Exchange(mType, type))
+    NotifyChanged();
+}
+
+void CMIDICCSetting::SetChannel(int channel)
+{
+  if (Exchange(mChannel, channel))
+    NotifyChanged();
+}
+
+void CMIDICCSetting::SetNumber(int number)
+{
+  if (Exchange(mNumber, number))
+    NotifyChanged();
+}
+
+void CMIDICCSetting::SetAutomationEnabled(bool enabled)
+{
+  if (Exchange(mAutomationEnabled, enabled))
+    NotifyChanged();
+}
+
+void CMIDICCSetting::SetCurve(int curve)
+{
+  if (Exchange(mCurve, curve))
+    NotifyChanged();
+}
+
+void CMIDICCSetting::SetMin(double value)
+{
+  if (Exchange(mMin, value))
+    NotifyChanged();
+}
+
+void CMIDICCSetting::SetMax(double value)
+{
+  if (Exchange(mMax, value))
+    NotifyChanged();
+}
+
+char const* CMIDICCSetting::GetCurveName(int curve)
+{
+  return curve >= 0 && curve < kCurvesCount ? kCurveNames[curve] : nullptr;
+}
+
+char const* CMIDICCSetting::GetTypeName(int type)
+{
+  return type >= 0 && type < kTypesCount ? kTypeNames[type] : nullptr;
+}
+
+int CMIDICCSetting::FindCurve(char const* name)
+{
+  return FindName(kCurveNames, kCurvesCount, name);
+}
+
+int CMIDICCSetting::FindType(char const* name)
+{
+  return FindName(kTypeNames, kTypesCount, name);
+}
+
+bool CMIDICCSetting::Serialize(Serialization::IWriteDataStream& stream) const
+{
+  bool result = stream.WriteInt("channel", GetChannel());
+  result &= stream.WriteInt("version", kSavedVersion);
+  result &= stream.WriteInt("number", GetNumber());
+  result &= stream.WriteBool("midiEnabled", IsMidiEnabled());
+  result &= stream.WriteBool("automationEnabled", IsAutomationEnabled());
+  char const* const curve = GetCurveName(GetCurve());
+  result &= curve != nullptr && stream.WriteString("curve", curve);
+  result &= stream.WriteDouble("min", GetMin());
+  result &= stream.WriteDouble("max", GetMax());
+  char const* const type = GetTypeName(GetType());
+  result &= type != nullptr && stream.WriteString("type", type);
+  return result;
+}
+
+bool CMIDICCSetting::DeSerialize(Serialization::IReadDataStream const& stream)
+{
+  const CMIDICCSetting before(*this);
+  const bool incremental = stream.IsIncremental();
+
+  int version = 0;
+  bool result = stream.ReadInt("version", version);
+  if (!result)
+    version = 0;
+  result &= ReadBoundedInt(stream, "channel", 0, kMaxChannel, mChannel);
+  result &= ReadBoundedInt(stream, "number", 0, kMaxNumber, mNumber);
+
+  if (version > 2 || incremental)
+  {
+    result &= ReadFlag(stream, "midiEnabled", mMidiEnabled);
+    result &= ReadFlag(stream, "automationEnabled", mAutomationEnabled);
+  }
+  else
+  {
+    result &= ReadFlag(stream, "enabled", mMidiEnabled);
+    mAutomationEnabled.store(mDefaultAutomation, std::memory_order_relaxed);
+  }
+
+  mCurve.store(kLinearCurve, std::memory_order_relaxed);
+  const int curve = ReadName(stream, "curve", kCurveNames, kCurvesCount);
+  if (curve >= 0)
+    mCurve.store(curve, std::memory_order_relaxed);
+  result &= curve >= 0;
+
+  result &= ReadFiniteDouble(stream, "min", mMin);
+  result &= ReadFiniteDouble(stream, "max", mMax);
+
+  if (version > 1 || incremental)
+  {
+    const int type = ReadName(stream, "type", kTypeNames, kTypesCount);
+    if (type >= 0)
+      mType.store(type, std::memory_order_relaxed);
+    result &= type >= 0;
+  }
+
+  if (GetChannel() != before.GetChannel() || GetNumber() != before.GetNumber() ||
+      IsMidiEnabled() != before.IsMidiEnabled() || IsAutomationEnabled() != before.IsAutomationEnabled() ||
+      GetMin() != before.GetMin() || GetMax() != before.GetMax() || GetType() != before.GetType() ||
+      GetCurve() != before.GetCurve())
+    NotifyChanged();
+  return result;
+}
+
+} // namespace Plugin
+} // namespace Audio
+} // namespace Corvel

@@ -1,0 +1,31 @@
+#pragma once
+// Functions shared by the plug-in core and the hosting code: channel counts of an I/O configuration, and
+// handing a newly created object (a custom-property value such as a plug-in slot) its context. The
+// conversions between a MIDI position and a parameter value are in MIDICCValueMapping.h.
+
+#include "Corvel/Audio/DSP/IAudioInit.h"
+#include "Corvel/Audio/DSP/IIOConfiguration.h"
+#include "Corvel/DataModel/Objects/ICustomPropertyInfo.h"
+#include "Corvel/Runtime/IDynamicObject.h"
+#include "Corvel/Runtime/INamedObjectsFactory.h"
+
+namespace Corvel {
+namespace Audio {
+namespace Plugin {
+
+// A count of 0 takes the other count; both 0 give 2 and 2.
+void NormalizeChannelCounts(int& inputs, int& outputs);
+// The configuration's input and output counts, normalised.
+void GetChannelCounts(DSP::IIOConfiguration const& configuration, int& inputs, int& outputs);
+
+// Gives object what it answers for, skipping each step whose argument is null or whose interface the object
+// does not answer (looked up by identifier through GetMember):
+//   IMetadataConnect: the objects factory of the property info;
+//   IPreferencesConnect: preferences (which must outlive the connection);
+//   IAudioInit: a copy of settings.
+void SetObjectContext(Runtime::IDynamicObject& object, DataModel::Objects::IConstCustomPropertyInfo const* info,
+                      Runtime::INamedObjectsFactory* preferences, DSP::AudioInitSettings const* settings);
+
+} // namespace Plugin
+} // namespace Audio
+} // namespace Corvel

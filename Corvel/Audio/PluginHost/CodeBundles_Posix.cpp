@@ -1,0 +1,189 @@
+#include "Corvel/Audio/PluginHost/CodeBundles.h"
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "Corvel/System/PathConfinement.h"
+
+namespace Corvel {
+namespace System {
+
+// A bundle folder with its loaded code. Bundles are never freed: their code stays mapped for the rest of
+// the process, as hosted plug-in code may still be referenced by objects it created.
+struct CBundle
+{
+  std::string mPath;
+  void* mHandle = nullptr;
+  // The creation reference plus one per LoadBundle not yet released.
+  std::atomic<int> mReferences{1};
+};
+
+namespace {
+
+struct CBundleRegistry
+{
+  std::mutex mLock;
+  // By canonical bundle path.
+  std::map<std::string, CBundle*> mBundles;
+};
+
+CBundleRegistry& GetRegistry()
+{
+  static CBundleRegistry* registry = new CBundleRegistry();
+  return *registry;
+}
+
+bool IsFolder(std::string const& path)
+{
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool IsFile(std::string const& path)
+{
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The executable of a bundle folder: "Contents/MacOS/<name>.so", else "Contents/MacOS/<name>", <name> being
+// the folder's name without its extension. Empty when there is none.
+std::string FindExecutable(std::string const& bundlePath)
+{
+  const size_t slash = bundlePath.find_last_of('/');
+  std::string name = slash == std::string::npos ? bundlePath : bundlePath.substr(slash + 1);
+  const size_t dot = name.find_last_of('.');
+  if (dot != std::string::npos && dot > 0)
+    name.erase(dot);
+  if (name.empty())
+    return std::string();
+  const std::string base = bundlePath + "/Contents/MacOS/" + name;
+  if (IsFile(base + ".so"))
+    return base + ".so";
+  if (IsFile(base))
+    return base;
+  return std::string();
+}
+
+std::string Canonical(char const* path, char const* baseFolder)
+{
+  std::unique_ptr<char[]> resolved(ResolveCanonicalPath(path, baseFolder));
+  return resolved != nullptr ? std::string(resolved.get()) : std::string();
+}
+
+} // namespace
+
+CBundle* LoadBundle(char const* path)
+{
+  if (path == nullptr || path[0] == '\0')
+    return nullptr;
+  const std::string bundlePath = Canonical(path, nullptr);
+  if (bundlePath.empty() || !IsFolder(bundlePath))
+    return nullptr;
+
+  CBundleRegistry& registry = GetRegistry();
+  std::lock_guard<std::mutex> guard(registry.mLock);
+  auto found = registry.mBundles.find(bundlePath);
+  if (found != registry.mBundles.end())
+  {
+    // Its code is already loaded.
+    found->second->mReferences.fetch_add(1);
+    return found->second;
+  }
+  const std::string executable = FindExecutable(bundlePath);
+  if (executable.empty())
+    return nullptr;
+  void* const handle = ::dlopen(executable.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr)
+    return nullptr;
+  CBundle* const bundle = new CBundle();
+  bundle->mPath = bundlePath;
+  bundle->mHandle = handle;
+  bundle->mReferences.fetch_add(1);
+  registry.mBundles[bundlePath] = bundle;
+  return bundle;
+}
+
+void* GetBundleSymbol(CBundle* bundle, char const* name)
+{
+  if (bundle == nullptr || name == nullptr)
+    return nullptr;
+  return ::dlsym(bundle->mHandle, name);
+}
+
+void ReleaseBundle(CBundle* bundle)
+{
+  if (bundle == nullptr)
+    return;
+  // The creation reference stays: the code is never unloaded.
+  int references = bundle->mReferences.load();
+  while (references > 1 && !bundle->mReferences.compare_exchange_weak(references, references - 1))
+  {
+  }
+}
+
+bool IsLoadableBundlePath(char const* path, char const* const* folders, int count)
+{
+  if (path == nullptr || path[0] == '\0' || folders == nullptr)
+    return false;
+  for (int i = 0; i < count; ++i)
+    if (folders[i] != nullptr && folders[i][0] != '\0' && IsPathInsideFolder(path, folders[i]))
+      return true;
+  return false;
+}
+
+CBundle* LoadStoredBundle(char const* path, char const* const* folders, int count)
+{
+  if (path == nullptr || path[0] == '\0' || folders == nullptr)
+    return nullptr;
+  for (int i = 0; i < count; ++i)
+  {
+    char const* const folder = folders[i];
+    if (folder == nullptr || folder[0] == '\0' || !IsPathInsideFolder(path, folder))
+      continue;
+    // A relative stored path is relative to the folder it was stored against.
+    const std::string resolved = Canonical(path, folder);
+    CBundle* const bundle = resolved.empty() ? nullptr : LoadBundle(resolved.c_str());
+    if (bundle != nullptr)
+      return bundle;
+  }
+  return nullptr;
+}
+
+} // namespace System
+
+namespace Audio {
+namespace PluginHost {
+
+char const* GetDefaultVSTFolder()
+{
+  return "/Library/Audio/Plug-ins/VST";
+}
+
+char const* GetVSTExtension()
+{
+  return "vst";
+}
+
+} // namespace PluginHost
+
+namespace VST3Host {
+
+char const* GetDefaultVST3Folder()
+{
+  return "/Library/Audio/Plug-Ins/VST3";
+}
+
+char const* GetVST3Extension()
+{
+  return "vst3";
+}
+
+} // namespace VST3Host
+} // namespace Audio
+} // namespace Corvel

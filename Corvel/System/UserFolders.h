@@ -1,0 +1,21 @@
+#pragma once
+// The user's own folders as the platform names them: the preferences folder (the user's Library folder
+// followed by "Preferences") and the documents folder. On this platform both lie in the user's home folder
+// as the password database gives it ("Library/Preferences" and "Documents" below it); the process
+// environment is not consulted. Each function hands out a new text (array new; the caller frees it with
+// array delete), or null when the platform gives no home folder.
+
+namespace Corvel {
+namespace System {
+
+// out = the user's preferences folder, or null.
+void GetUserPreferencesFolder(char*& out);
+// out = the user's documents folder, or null.
+void GetUserDocumentsFolder(char*& out);
+
+// For tests and tools: replaces the home folder for both functions (null restores the platform's; an empty text
+// acts as a user without a home folder). Not synchronised: set it before other threads ask.
+void SetUserHomeFolderOverride(char const* homeFolder);
+
+} // namespace System
+} // namespace Corvel

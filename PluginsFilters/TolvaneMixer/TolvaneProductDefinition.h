@@ -1,0 +1,30 @@
+#pragma once
+// The hooks every build's product definition provides, in the order the Audio Unit adapter calls them.
+// Each build (TolvaneMixerMono, TolvaneMixerDual, TolvaneMixerStereo) defines them in its own library, so
+// one deliverable links exactly one definition. The editor hook (CreatePluginGUI) comes with the editor.
+
+#include "Corvel/Audio/DSP/IFilter.h"
+#include "Corvel/Audio/DSP/IFilterProductInfo.h"
+#include "Corvel/Audio/DSP/IPackageInfo.h"
+#include "Corvel/Audio/Plugin/CAudioPluginOptions.h"
+
+namespace PluginsFilters {
+
+// A new top-level filter of the build; the caller owns it.
+Corvel::Audio::DSP::IFilter* CreateFilter();
+// The build's static product information (what the host sees).
+Corvel::Audio::DSP::IConstFilterProductInfo* GetProductInfo();
+// The build's static package information (manufacturer, family, variant word).
+Corvel::Audio::Plugin::IPackageInfo* GetPackageInfo();
+// Output refresh rate, Hz: 50.
+double GetOutputRefreshRate();
+Corvel::Audio::Plugin::CAudioPluginOptions GetPluginOptions();
+// Whether the adapter appends a 1-in/1-out configuration: false.
+bool GetInputElementOption();
+char const* GetCocoaViewFactoryName();
+char const* GetCocoaViewBundleName();
+
+// The options every build uses.
+Corvel::Audio::Plugin::CAudioPluginOptions GetTolvanePluginOptions();
+
+} // namespace PluginsFilters

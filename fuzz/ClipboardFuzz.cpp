@@ -1,0 +1,64 @@
+// The object clipboard: the input is the content of this system's clipboard entries (a data entry and one
+// per typed-object interface), pasted into a memory data object and created as typed objects.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Corvel/DataModel/Objects/IDynamicPropertyValue.h"
+#include "Corvel/Math/IBinaryFunction.h"
+#include "Corvel/Math/IConstant.h"
+#include "Corvel/Math/IFunction.h"
+#include "Corvel/Serialization/CMemDataObject.h"
+#include "Corvel/Serialization/CObjectClipboard.h"
+#include "FuzzSupport.h"
+#include "Platform/AppKit/CClipboard.h"
+
+namespace {
+
+using Corvel::Serialization::CObjectClipboard;
+
+char const* const kApplicativeType = "Fuzz";
+
+std::string EntryType(char const* dataName)
+{
+  return std::string(CObjectClipboard::kTypePrefix) + kApplicativeType + CObjectClipboard::kTypeSeparator + dataName;
+}
+
+template <class I>
+void PasteTyped(CObjectClipboard const& clipboard)
+{
+  (void)clipboard.CanPasteTypedObject(I::kInterfaceID, kApplicativeType);
+  std::unique_ptr<I> object(static_cast<I*>(clipboard.CreateTypedObject(I::kInterfaceID, kApplicativeType)));
+  if (object)
+  {
+    clipboard.PasteObject(*object, I::kInterfaceID, kApplicativeType);
+    CorvelFuzz::Exercise(*object);
+  }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
+{
+  Corvel::System::IClipboard& system = Corvel::System::CClipboard::GetInstance();
+  system.Clear();
+  const std::int32_t length = static_cast<std::int32_t>(size > 1000000 ? 1000000 : size);
+  for (char const* name : {"Data", Corvel::Math::IFunction::kInterfaceID, Corvel::Math::IBinaryFunction::kInterfaceID,
+                           Corvel::Math::IConstant::kInterfaceID,
+                           Corvel::DataModel::Objects::IDynamicPropertyValue::kInterfaceID})
+    system.SetData(data, length, EntryType(name).c_str());
+
+  CObjectClipboard clipboard(&system);
+  (void)clipboard.CanPaste("Data", kApplicativeType);
+  Corvel::Serialization::CMemDataObject pasted;
+  if (clipboard.PasteObject(pasted, "Data", kApplicativeType))
+    CorvelFuzz::ProbeStream(pasted);
+  PasteTyped<Corvel::Math::IFunction>(clipboard);
+  PasteTyped<Corvel::Math::IBinaryFunction>(clipboard);
+  PasteTyped<Corvel::Math::IConstant>(clipboard);
+  PasteTyped<Corvel::DataModel::Objects::IDynamicPropertyValue>(clipboard);
+  system.Clear();
+  return 0;
+}

@@ -1,0 +1,204 @@
+// Documents written to break the reader: each must be refused with a message, without a crash, a hang
+// or a leak of local files.
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Corvel/AppEngine/CSkinParser.h"
+#include "SkinParserTestSupport.h"
+
+namespace Corvel {
+namespace AppEngine {
+namespace {
+
+using Testing::CTempFolder;
+using Testing::CTracingParser;
+using Testing::HasMessageContaining;
+using Testing::MessagesOfType;
+
+class SkinParserHostileTest : public ::testing::Test
+{
+protected:
+  CoreUtilities::CMemMessageLog mLog;
+  CTracingParser mParser{&mLog};
+  CTempFolder mFolder;
+
+  bool TraceContains(std::string const& part) const
+  {
+    for (std::string const& entry : mParser.mTrace)
+    {
+      if (entry.find(part) != std::string::npos)
+        return true;
+    }
+    return false;
+  }
+};
+
+TEST_F(SkinParserHostileTest, FileIncludingItselfIsSkipped)
+{
+  const std::string self = mFolder.Write("self.xml", "<R><A/><INCLUDE file=\"self.xml\"/></R>");
+  EXPECT_FALSE(mParser.ParseFile(self.c_str()));
+  EXPECT_TRUE(HasMessageContaining(mLog, "self.xml: the file includes itself; include skipped"));
+  // The file is being read when it includes itself: nothing is read again.
+  const std::vector<std::string> expected = {"R", "A", "/A", "/R"};
+  EXPECT_EQ(expected, mParser.mTrace);
+}
+
+TEST_F(SkinParserHostileTest, FilesIncludingEachOtherAreSkipped)
+{
+  mFolder.Write("b.xml", "<B><INCLUDE file=\"$_DIR_$a.xml\"/></B>");
+  const std::string a = mFolder.Write("a.xml", "<A><INCLUDE file=\"./b.xml\"/></A>");
+  EXPECT_FALSE(mParser.ParseFile(a.c_str()));
+  EXPECT_EQ(1u, MessagesOfType(mLog, Core::IMessageLog::kError).size());
+  EXPECT_TRUE(HasMessageContaining(mLog, "a.xml: the file includes itself; include skipped"));
+}
+
+// Devices and folders would never end or cannot be read as documents.
+TEST_F(SkinParserHostileTest, IncludesOfOtherThanRegularFilesAreRefused)
+{
+  EXPECT_FALSE(mParser.ParseString("<R><INCLUDE file=\"/dev/zero\"/><INCLUDE file=\"/tmp\"/><E/></R>"));
+  const std::vector<std::string> expected = {"/dev/zero: not a regular file", "/tmp: not a regular file"};
+  EXPECT_EQ(expected, MessagesOfType(mLog, Core::IMessageLog::kError));
+  EXPECT_TRUE(TraceContains("E"));
+}
+
+TEST_F(SkinParserHostileTest, DeeplyNestedElementsAreRefused)
+{
+  std::string text;
+  for (int i = 0; i < 10000; ++i)
+    text += "<E>";
+  for (int i = 0; i < 10000; ++i)
+    text += "</E>";
+  EXPECT_FALSE(mParser.ParseString(text.c_str()));
+  EXPECT_EQ(1u, MessagesOfType(mLog, Core::IMessageLog::kError).size());
+  EXPECT_TRUE(HasMessageContaining(mLog, "elements nested more than 1000 levels deep are refused"));
+  EXPECT_EQ(2u * CSkinParser::kMaxElementNesting, mParser.mTrace.size());
+}
+
+TEST_F(SkinParserHostileTest, EntityExpansionBombIsRefused)
+{
+  std::string text = "<?xml version=\"1.0\"?><!DOCTYPE R [<!ENTITY l0 \"lol\">";
+  for (int i = 1; i <= 9; ++i)
+  {
+    const std::string previous = "&l" + std::to_string(i - 1) + ";";
+    std::string value;
+    for (int j = 0; j < 10; ++j)
+      value += previous;
+    text += "<!ENTITY l" + std::to_string(i) + " \"" + value + "\">";
+  }
+  text += "]><R><E v=\"&l9;\"/>&l9;</R>";
+  EXPECT_FALSE(mParser.ParseString(text.c_str()));
+  EXPECT_TRUE(HasMessageContaining(mLog, "Fatal error line 1: ")) << mLog.GetMessages()[0].mText.GetText();
+  EXPECT_TRUE(HasMessageContaining(mLog, "expansion")) << mLog.GetMessages()[0].mText.GetText();
+}
+
+TEST_F(SkinParserHostileTest, ExternalEntitiesNeverReadLocalFiles)
+{
+  const std::string secret = mFolder.Write("secret.txt", "<LEAK secret=\"TOPSECRET\"/>");
+  const std::string document = "<?xml version=\"1.0\"?><!DOCTYPE R [<!ENTITY x SYSTEM \"file://" + secret +
+                               "\"><!ENTITY % p SYSTEM \"file://" + secret + "\"> %p;]><R>&x;<E/></R>";
+  mParser.ParseString(document.c_str());
+  EXPECT_FALSE(TraceContains("LEAK"));
+  EXPECT_FALSE(HasMessageContaining(mLog, "TOPSECRET"));
+  EXPECT_TRUE(TraceContains("E"));
+
+  mLog.Clear();
+  const std::string external = "<?xml version=\"1.0\"?><!DOCTYPE R SYSTEM \"file://" + secret + "\"><R><E/></R>";
+  EXPECT_TRUE(mParser.ParseString(external.c_str()));
+  EXPECT_FALSE(TraceContains("LEAK"));
+}
+
+TEST_F(SkinParserHostileTest, SchemaLocationsAreNotLoaded)
+{
+  const std::string schema = mFolder.Write("secret.xsd", "TOPSECRET, not a schema");
+  const std::string document = "<R xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                               "xsi:noNamespaceSchemaLocation=\"file://" + schema + "\"><E/></R>";
+  EXPECT_TRUE(mParser.ParseString(document.c_str()));
+  EXPECT_TRUE(MessagesOfType(mLog, Core::IMessageLog::kError).empty());
+  EXPECT_TRUE(MessagesOfType(mLog, Core::IMessageLog::kWarning).empty());
+}
+
+TEST_F(SkinParserHostileTest, BrokenBytesAreRefused)
+{
+  const char* const documents[] = {
+      "<R><E a=\"1\"><F",
+      "<R><E a=\"\xff\xfe\xc3\"/></R>",
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><R\xc3\x28/>",
+      "",
+      "<",
+  };
+  for (const char* document : documents)
+  {
+    mLog.Clear();
+    EXPECT_FALSE(mParser.ParseString(document)) << document;
+    EXPECT_FALSE(MessagesOfType(mLog, Core::IMessageLog::kError).empty()) << document;
+  }
+  const std::string truncated = mFolder.Write("truncated.xml", "<R><E a=\"1\"/><F b=\"");
+  EXPECT_FALSE(mParser.ParseFile(truncated.c_str()));
+}
+
+// Elements left open by a broken included file close with it: the including file's elements that
+// follow are dispatched whole.
+TEST_F(SkinParserHostileTest, BrokenIncludeLeavesNoOpenElements)
+{
+  mFolder.Write("broken.xml", "<R><X>");
+  const std::string top = mFolder.Write("top.xml", "<R><INCLUDE file=\"broken.xml\"/><E/></R>");
+  mParser.SetRootElementName("R");
+  EXPECT_FALSE(mParser.ParseFile(top.c_str()));
+  EXPECT_TRUE(HasMessageContaining(mLog, "Invalid file: 'R' is reserved for root element"));
+  const std::vector<std::string> expected = {"R", "X", "E", "/E", "/R"};
+  EXPECT_EQ(expected, mParser.mTrace);
+}
+
+TEST_F(SkinParserHostileTest, RepeatedTemplateRecursionThroughTwoTemplatesEnds)
+{
+  EXPECT_FALSE(mParser.ParseString("<R><TEMPLATE id=\"P\"><Q/></TEMPLATE><TEMPLATE id=\"Q\"><P/></TEMPLATE><P/></R>"));
+  EXPECT_FALSE(MessagesOfType(mLog, Core::IMessageLog::kWarning).empty());
+}
+
+TEST_F(SkinParserHostileTest, ExpansionBeyondTheElementLimitIsRefused)
+{
+  mParser.SetElementLimit(5000);
+  EXPECT_FALSE(mParser.ParseString("<R><REPEAT count=\"1000\"><REPEAT count=\"1000\" index_name=\"j\">"
+                                   "<REPEAT count=\"1000\" index_name=\"k\"><E/></REPEAT></REPEAT></REPEAT></R>"));
+  EXPECT_EQ(std::vector<std::string>{"Line 1: the document expands to more than 5000 elements and is refused"},
+            MessagesOfType(mLog, Core::IMessageLog::kError));
+  EXPECT_GT(mParser.mTrace.size(), 4000u);
+  mLog.Clear();
+  EXPECT_FALSE(mParser.ParseString("<R><REPEAT count=\"2000000000\"></REPEAT></R>"));
+  EXPECT_EQ(1u, MessagesOfType(mLog, Core::IMessageLog::kError).size());
+  // The limit holds per parse.
+  mLog.Clear();
+  EXPECT_TRUE(mParser.ParseString("<R><E/></R>"));
+}
+
+// Two threads (the editor's and the model thread) parse at once: neither may disturb the other's Xerces
+// platform or number locale.
+TEST(SkinParserThreadsTest, ParsersOnTwoThreadsDoNotInterfere)
+{
+  std::atomic<int> failures(0);
+  auto work = [&failures]() {
+    for (int i = 0; i < 60; ++i)
+    {
+      CoreUtilities::CMemMessageLog log;
+      CTracingParser parser(&log);
+      const bool result = parser.ParseString("<R><VARIABLE id=\"v\" formula=\"1/4\"/><REPEAT count=\"3\">"
+                                             "<E v=\"$v$\" i=\"$index$\"/></REPEAT></R>");
+      if (!result || parser.mTrace.size() != 8 || parser.mTrace[1] != "E{i=0,v=0.25}")
+        ++failures;
+    }
+  };
+  std::thread first(work);
+  std::thread second(work);
+  first.join();
+  second.join();
+  EXPECT_EQ(0, failures.load());
+}
+
+} // namespace
+} // namespace AppEngine
+} // namespace Corvel

@@ -1,0 +1,134 @@
+#include "Corvel/Audio/PluginHost/CodeBundles.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "Corvel/Audio/DSP/CAudioStream.h"
+#include "Corvel/Audio/Plugin/IAudioPlugin.h"
+
+using Corvel::System::CBundle;
+
+namespace {
+
+char const* const kBundlePath = CORVEL_TEST_PLUGIN_BUNDLE;
+
+typedef Corvel::Audio::Plugin::IAudioPlugin* (*CreatePluginFunction)(int, int);
+
+std::string ParentOf(std::string const& path)
+{
+  return path.substr(0, path.find_last_of('/'));
+}
+
+// A temporary folder removed with its content.
+class CTempFolder
+{
+public:
+  CTempFolder()
+  {
+    char pattern[] = "/tmp/corvel-bundles-XXXXXX";
+    char* const made = ::mkdtemp(pattern);
+    mPath = made != nullptr ? made : "";
+  }
+  ~CTempFolder() { std::system(("rm -rf '" + mPath + "'").c_str()); }
+  std::string mPath;
+};
+
+TEST(CodeBundlesTest, EmptyOrNullPathGivesNull)
+{
+  EXPECT_EQ(Corvel::System::LoadBundle(""), nullptr);
+  EXPECT_EQ(Corvel::System::LoadBundle(nullptr), nullptr);
+  EXPECT_EQ(Corvel::System::GetBundleSymbol(nullptr, "CorvelCreateTestPlugin"), nullptr);
+  Corvel::System::ReleaseBundle(nullptr);
+}
+
+TEST(CodeBundlesTest, FolderThatIsNotABundleGivesNull)
+{
+  CTempFolder folder;
+  ASSERT_FALSE(folder.mPath.empty());
+  EXPECT_EQ(Corvel::System::LoadBundle(folder.mPath.c_str()), nullptr);
+  EXPECT_EQ(Corvel::System::LoadBundle((folder.mPath + "/Missing.vst").c_str()), nullptr);
+}
+
+TEST(CodeBundlesTest, TestPluginLoadsTwiceAndRuns)
+{
+  CBundle* const first = Corvel::System::LoadBundle(kBundlePath);
+  ASSERT_NE(first, nullptr);
+  CBundle* const second = Corvel::System::LoadBundle(kBundlePath);
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(Corvel::System::GetBundleSymbol(first, "NoSuchEntry"), nullptr);
+  EXPECT_EQ(Corvel::System::GetBundleSymbol(first, nullptr), nullptr);
+
+  auto create = reinterpret_cast<CreatePluginFunction>(Corvel::System::GetBundleSymbol(first, "CorvelCreateTestPlugin"));
+  ASSERT_NE(create, nullptr);
+  std::unique_ptr<Corvel::Audio::Plugin::IAudioPlugin> plugin(create(1, 1));
+  EXPECT_STREQ(plugin->GetProductInfo().GetName(), "Test Plug-In");
+
+  Corvel::Audio::Plugin::IAudioProcessor& processor = plugin->GetProcessor();
+  Corvel::Audio::Plugin::ProcessorSetup setup;
+  setup.mMaxBlockSize = 4;
+  setup.mInputs = 1;
+  setup.mOutputs = 1;
+  processor.Init(setup, 44100.0);
+  processor.SetParamValue(0, 0.5);
+  float in[4] = {1.0f, -2.0f, 0.5f, 0.0f};
+  float out[4] = {};
+  Corvel::Audio::DSP::CAudioStream inStream(in, 4);
+  Corvel::Audio::DSP::CAudioStream outStream(out, 4);
+  Corvel::Audio::DSP::CAudioStreams inputs(1, &inStream, false);
+  Corvel::Audio::DSP::CAudioStreams outputs(1, &outStream, false);
+  Corvel::Audio::DSP::CProcessContext context;
+  context.mInputs = &inputs;
+  context.mOutputs = &outputs;
+  context.mSampleCount = 4;
+  processor.Process(context);
+  EXPECT_FLOAT_EQ(out[0], 0.5f);
+  EXPECT_FLOAT_EQ(out[1], -1.0f);
+  plugin.reset();
+
+  Corvel::System::ReleaseBundle(second);
+  Corvel::System::ReleaseBundle(first);
+  // The code stays loaded: a later load finds it.
+  CBundle* const again = Corvel::System::LoadBundle(kBundlePath);
+  EXPECT_EQ(again, first);
+  Corvel::System::ReleaseBundle(again);
+}
+
+// Paths from stored data load only inside the plug-in folders.
+TEST(CodeBundlesTest, StoredPathsAreConfinedToThePluginFolders)
+{
+  const std::string bundleFolder = ParentOf(kBundlePath);
+  CTempFolder other;
+  char const* const pluginFolders[] = {other.mPath.c_str(), bundleFolder.c_str()};
+  char const* const otherOnly[] = {other.mPath.c_str(), nullptr, ""};
+
+  EXPECT_TRUE(Corvel::System::IsLoadableBundlePath(kBundlePath, pluginFolders, 2));
+  EXPECT_FALSE(Corvel::System::IsLoadableBundlePath(kBundlePath, otherOnly, 3));
+  EXPECT_EQ(Corvel::System::LoadStoredBundle(kBundlePath, otherOnly, 3), nullptr);
+  EXPECT_FALSE(Corvel::System::IsLoadableBundlePath((other.mPath + "/../" + kBundlePath).c_str(), otherOnly, 1));
+
+  // A link inside a plug-in folder that leads out of it does not count as inside.
+  const std::string link = other.mPath + "/Linked.vst";
+  ASSERT_EQ(::symlink(kBundlePath, link.c_str()), 0);
+  EXPECT_FALSE(Corvel::System::IsLoadableBundlePath(link.c_str(), otherOnly, 1));
+  EXPECT_EQ(Corvel::System::LoadStoredBundle(link.c_str(), otherOnly, 1), nullptr);
+
+  // A relative stored path is taken relative to the plug-in folder.
+  CBundle* const bundle = Corvel::System::LoadStoredBundle("TestPlugin.vst", pluginFolders, 2);
+  ASSERT_NE(bundle, nullptr);
+  EXPECT_NE(Corvel::System::GetBundleSymbol(bundle, "CorvelCreateTestPlugin"), nullptr);
+  Corvel::System::ReleaseBundle(bundle);
+}
+
+TEST(CodeBundlesTest, DefaultFoldersAndExtensions)
+{
+  EXPECT_STREQ(Corvel::Audio::PluginHost::GetDefaultVSTFolder(), "/Library/Audio/Plug-ins/VST");
+  EXPECT_STREQ(Corvel::Audio::PluginHost::GetVSTExtension(), "vst");
+  EXPECT_STREQ(Corvel::Audio::VST3Host::GetDefaultVST3Folder(), "/Library/Audio/Plug-Ins/VST3");
+  EXPECT_STREQ(Corvel::Audio::VST3Host::GetVST3Extension(), "vst3");
+}
+
+} // namespace
