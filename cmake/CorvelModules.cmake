@@ -36,15 +36,12 @@ endfunction()
 
 function(corvel_link_whole target scope)
   foreach(lib IN LISTS ARGN)
-    target_link_libraries(${target} ${scope} "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
-    # The same library also arrives through other modules' plain dependencies: whole wins.
-    if(TARGET ${lib})
-      get_target_property(real ${lib} ALIASED_TARGET)
-      if(NOT real)
-        set(real ${lib})
-      endif()
-      set_property(TARGET ${target} APPEND PROPERTY LINK_LIBRARY_OVERRIDE_${real} WHOLE_ARCHIVE)
-    endif()
+    # The library's own objects go on the link line, so every class that registers itself is kept; the
+    # archive still follows as a plain dependency (for its usage requirements), and as every symbol it
+    # defines is already defined by those objects, the linker pulls nothing from it twice.
+    set(is_static "$<STREQUAL:$<TARGET_PROPERTY:${lib},TYPE>,STATIC_LIBRARY>")
+    target_sources(${target} PRIVATE "$<${is_static}:$<TARGET_OBJECTS:${lib}>>")
+    target_link_libraries(${target} ${scope} ${lib})
   endforeach()
 endfunction()
 

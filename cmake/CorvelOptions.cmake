@@ -27,3 +27,18 @@ if(CORVEL_FUZZ)
                       -fno-sanitize-recover=${CORVEL_UB_CHECKS})
   add_link_options(-fsanitize=address,${CORVEL_UB_CHECKS})
 endif()
+
+# CORVEL_PCH: every GoogleTest binary precompiles the GoogleTest and GoogleMock headers once instead of
+# parsing them in each test source (the test command turns it on; ccache does not cache such builds).
+function(corvel_precompile_test_headers dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    if(target MATCHES "_tests$")
+      target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    corvel_precompile_test_headers(${subdir})
+  endforeach()
+endfunction()

@@ -13,7 +13,7 @@ PACKAGES=(
   libtinyxml2-dev
   libsimpleini-dev
   libboost-dev
-  libcairo2-dev libfontconfig-dev libfreetype-dev
+  libcairo2-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core
   libosmesa6-dev
   libsndfile1-dev
   locales

@@ -24,13 +24,13 @@ export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 step() { echo "== test.sh: $* ($(date -u +%H:%M:%S))"; }
 
 step "AddressSanitizer + UndefinedBehaviorSanitizer build"
-cmake -S . -B "$ASAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVEL_SANITIZE=ON -DCORVEL_TESTS=ON "${EXTRA_ARGS[@]}"
+cmake -S . -B "$ASAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVEL_SANITIZE=ON -DCORVEL_TESTS=ON -DCORVEL_PCH=ON "${EXTRA_ARGS[@]}"
 cmake --build "$ASAN_DIR" -j "$JOBS"
 step "AddressSanitizer + UndefinedBehaviorSanitizer tests"
 "${CTEST[@]}" --test-dir "$ASAN_DIR"
 
 step "Release build"
-cmake -S . -B "$RELEASE_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVEL_TESTS=ON "${EXTRA_ARGS[@]}"
+cmake -S . -B "$RELEASE_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVEL_TESTS=ON -DCORVEL_PCH=ON "${EXTRA_ARGS[@]}"
 cmake --build "$RELEASE_DIR" -j "$JOBS"
 step "Release tests"
 "${CTEST[@]}" --test-dir "$RELEASE_DIR"
@@ -39,11 +39,11 @@ step "Release tests"
 # the data model's thread-crossing captures and proxies, and the DSP's objects shared by the audio and
 # other threads (output data sync, filter properties, bypass manager, filter chain).
 step "ThreadSanitizer build"
-cmake -S . -B "$TSAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVEL_TSAN=ON -DCORVEL_TESTS=ON "${EXTRA_ARGS[@]}"
+cmake -S . -B "$TSAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVEL_TSAN=ON -DCORVEL_TESTS=ON -DCORVEL_PCH=ON "${EXTRA_ARGS[@]}"
 cmake --build "$TSAN_DIR" -j "$JOBS" --target system_tests runtime_tests datamodel_tests dsp_tests
 step "ThreadSanitizer tests"
 "${CTEST[@]}" --test-dir "$TSAN_DIR" -L '^(system|runtime)$'
 "${CTEST[@]}" --test-dir "$TSAN_DIR" -L '^datamodel$' -R 'DataModelThreading|CMTCapture'
 "${CTEST[@]}" --test-dir "$TSAN_DIR" -L '^dsp$' \
-  -R '^(COutputDataSyncTest|CFilterPropertiesTest|CFilterBypassManagerTest|CFilterChainTest)\.'
+  -R '^(COutputDataSync|CFilterProperties|CFilterBypass|CToyBypass|CFilterChain)[A-Za-z]*\.' -E 'Allocation'
 step "done"

@@ -5,6 +5,7 @@
 #include "Corvel/Graphics/BitmapContext.h"
 #include "Corvel/Graphics/CBitmap.h"
 #include "Corvel/Graphics/CImage.h"
+#include "Corvel/Graphics/IFont.h"
 #include "Corvel/Graphics/IImage.h"
 
 namespace Corvel {
@@ -49,7 +50,7 @@ void PlaceImage(NativeContextRef context, NativeImageRef image, double x, double
 } // namespace
 
 CDrawSurface::CDrawSurface(NativeContextRef context)
-    : mContext(context), mBitmapView(nullptr), mColor(0, 0, 0), mBackgroundTransparent(1)
+    : mContext(context), mBitmapView(nullptr), mColor(0, 0, 0), mBackgroundTransparent(1), mFont(nullptr)
 {
 }
 
@@ -58,6 +59,7 @@ CDrawSurface::~CDrawSurface()
   DropBitmapView();
   if (mContext != nullptr)
     CGContextRelease(mContext);
+  delete mFont;
 }
 
 void CDrawSurface::DropBitmapView()
@@ -240,40 +242,7 @@ void CDrawSurface::StretchBitmap(IBitmap const& bitmap, Core::C2DRectangle const
   CGImageRelease(image);
 }
 
-// Text needs a font: this surface keeps none yet, so text is neither drawn nor measured.
-void CDrawSurface::DrawText(char const*, Core::C2DPoint const&)
-{
-}
-
-void CDrawSurface::DrawText(char const*, Core::C2DRectangle const&, CTextFormat const&)
-{
-}
-
-void CDrawSurface::SetFont(IFont const&)
-{
-}
-
-void CDrawSurface::SetBackgroundTransparent(bool transparent)
-{
-  mBackgroundTransparent = transparent ? 1 : 0;
-}
-
-Core::C2DSize CDrawSurface::MeasureText(char const*)
-{
-  return Core::C2DSize(0, 0);
-}
-
-Core::C2DSize CDrawSurface::GetTextSize(char const* text)
-{
-  return MeasureText(text);
-}
-
-Core::C2DSize CDrawSurface::GetTextSize(char const* text, CTextFormat const& format, int)
-{
-  if ((format.mFlags & CTextFormat::eSingleLine) != 0)
-    return GetTextSize(text);
-  return Core::C2DSize(0, 0);
-}
+// The text operations are in CDrawSurfaceText.cpp.
 
 void CDrawSurface::Translate(Core::C2DVector const& offset)
 {

@@ -87,6 +87,7 @@ private:
   std::deque<CColor> mColorStack;
   CColor mColor;
   int32_t mBackgroundTransparent;
+  IFont* mFont; // owned copy; text operations (CDrawSurfaceText.cpp) need one
 };
 
 class CBitmapSurface : public CDrawSurface

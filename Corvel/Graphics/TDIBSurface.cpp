@@ -56,6 +56,13 @@ int FloatOutcode(float x, float y, SFloatClip const& c)
   return code;
 }
 
+// a + (edge - a0) * (b - a) / (b0 - a0), truncating toward zero; the product needs up to 65 bits.
+int64_t Interpolate(int64_t a, int64_t a0, int64_t edge, int64_t b, int64_t b0)
+{
+  __int128 const product = static_cast<__int128>(edge - a0) * static_cast<__int128>(b - a);
+  return a + static_cast<int64_t>(product / static_cast<__int128>(b0 - a0));
+}
+
 float ClampFloat(float v)
 {
   if (std::isnan(v))
@@ -249,22 +256,22 @@ bool ClipIntegerLine(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1, SIntCli
     if (code & 1)
     {
       y = clip.mYMax;
-      x = ax + (y - ay) * (bx - ax) / (by - ay);
+      x = Interpolate(ax, ay, y, bx, by);
     }
     else if (code & 2)
     {
       y = clip.mYMin;
-      x = ax + (y - ay) * (bx - ax) / (by - ay);
+      x = Interpolate(ax, ay, y, bx, by);
     }
     else if (code & 4)
     {
       x = clip.mXMax;
-      y = ay + (x - ax) * (by - ay) / (bx - ax);
+      y = Interpolate(ay, ax, x, by, bx);
     }
     else
     {
       x = clip.mXMin;
-      y = ay + (x - ax) * (by - ay) / (bx - ax);
+      y = Interpolate(ay, ax, x, by, bx);
     }
     if (first)
     {

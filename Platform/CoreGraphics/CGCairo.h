@@ -12,3 +12,10 @@ CGContextRef CGContextCreateWithCairoSurface(cairo_surface_t* surface, int heigh
 
 // Writes the pixels of a bitmap context as a PNG file (32-bit ARGB). Returns whether the file was written.
 bool CGBitmapContextWritePNG(CGContextRef context, char const* path);
+
+// For the Core Text stand-in, which draws glyphs with cairo: the context's cairo state in user space, with
+// pixels written from outside brought in (null for null). Every call is followed by CGContextEndCairoDrawing,
+// which makes the drawing visible in the context's pixels.
+cairo_t* CGContextBeginCairoDrawing(CGContextRef context);
+void CGContextEndCairoDrawing(CGContextRef context);
+bool CGContextGetShouldAntialias(CGContextRef context);

@@ -192,8 +192,9 @@ void RowFromARGB(EPixelLayout layout, uint32_t const* source, uint8_t* target, s
       target[2 * x + 1] = static_cast<uint8_t>(w >> 8);
     }
     break;
-  case kLayoutARGB32: std::memcpy(target, source, width * 4); break;
-  default: break;
+  case kLayoutARGB32:
+  case kLayoutXRGB32: std::memcpy(target, source, width * 4); break;
+  default: std::memset(target, 0, MinimumBytesPerRow(layout, width)); break;
   }
 }
 
@@ -762,4 +763,23 @@ size_t CGImageGetBitsPerComponent(CGImageRef image)
 size_t CGImageGetBytesPerRow(CGImageRef image)
 {
   return image != nullptr ? image->mBytesPerRow : 0;
+}
+
+cairo_t* CGContextBeginCairoDrawing(CGContextRef context)
+{
+  if (context == nullptr)
+    return nullptr;
+  context->Begin();
+  return context->mCairo;
+}
+
+void CGContextEndCairoDrawing(CGContextRef context)
+{
+  if (context != nullptr)
+    context->End();
+}
+
+bool CGContextGetShouldAntialias(CGContextRef context)
+{
+  return context == nullptr || context->mState.mAntialias;
 }

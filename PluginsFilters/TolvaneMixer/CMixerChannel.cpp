@@ -267,7 +267,8 @@ void CMixerChannel::GainStage(CProcessContext const& context) noexcept
     {
       IConstVariationVector const& vector = variations.GetItem(i);
       stepsdB[i] = vector.GetCount() == kParamsCount ? Private::FiniteOrZero(vector.GetValue(kParamGain)) : 0.0;
-      mGainIncrements[i] = static_cast<float>(Private::DecibelsToFactor(stepsdB[i]));
+      // A step of 0 dB (a linear ramp's second order) is a factor of exactly 1: no exp for it.
+      mGainIncrements[i] = stepsdB[i] != 0.0 ? static_cast<float>(Private::DecibelsToFactor(stepsdB[i])) : 1.0f;
     }
   }
 

@@ -132,14 +132,25 @@ TEST_F(SoftwareSurface, FractionalHorizontalLines)
     EXPECT_EQ(CColor(255, 255, 255), mAccess->GetPixel(C2DPoint(x, 3))) << x;
   }
 
-  // Between rows 2.5 and 3.5: rows 4 and 5 blended with coverage 128 and 127 (255 - 128 = 127 and
-  // 255 - 127 = 128 left of white).
-  mSurface->DrawLine(C2DFloatPair(0.0f, 4.5f), C2DFloatPair(10.0f, 4.5f));
+  // Half-way between rows 2 and 3: blended with coverage 128 and 127. On a new (transparent black) bitmap
+  // the alpha field of a blended pixel is the coverage itself.
+  CDIBBitmap fresh(C2DSize(12, 8), 32);
+  std::unique_ptr<IDrawSurface> surface(fresh.CreateDrawSurface());
+  surface->SetColor(CColor(0, 0, 0));
+  surface->DrawLine(C2DFloatPair(0.0f, 2.5f), C2DFloatPair(10.0f, 2.5f));
+  auto const* words = static_cast<uint32_t const*>(fresh.GetPixels());
   for (int x = 1; x < 10; ++x)
   {
-    EXPECT_EQ(CColor(127, 127, 127), mAccess->GetPixel(C2DPoint(x, 4))) << x;
-    EXPECT_EQ(CColor(128, 128, 128), mAccess->GetPixel(C2DPoint(x, 5))) << x;
+    EXPECT_EQ(128u, words[2 * 12 + x] >> 24) << x;
+    EXPECT_EQ(127u, words[3 * 12 + x] >> 24) << x;
+    EXPECT_EQ(0u, words[1 * 12 + x]) << x;
+    EXPECT_EQ(0u, words[4 * 12 + x]) << x;
   }
+  // Over white the colour moves the same way: 255 - 128 and 255 - 127 (floor of the shifted product).
+  mSurface->SetColor(CColor(0, 0, 0));
+  mSurface->DrawLine(C2DFloatPair(0.0f, 4.5f), C2DFloatPair(10.0f, 4.5f));
+  EXPECT_EQ(CColor(127, 127, 127), mAccess->GetPixel(C2DPoint(5, 4)));
+  EXPECT_EQ(CColor(128, 128, 128), mAccess->GetPixel(C2DPoint(5, 5)));
 }
 
 TEST_F(SoftwareSurface, NearlyHorizontalLineCountsAsAxisParallel)
@@ -245,6 +256,14 @@ TEST(ClipIntegerLine, CohenSutherland)
   EXPECT_TRUE(ClipIntegerLine(x0, y0, x1, y1, clip));
   EXPECT_GE(x0, 0);
   EXPECT_LE(x1, 9);
+  // A clip away from the origin: (edge - y0) * (x1 - x0) needs more than 64 bits.
+  SIntClip const far{0, 9, 100, 109};
+  x0 = -INT32_MAX, y0 = -INT32_MAX, x1 = INT32_MAX, y1 = INT32_MAX;
+  EXPECT_FALSE(ClipIntegerLine(x0, y0, x1, y1, far)); // the diagonal passes (100, 100), right of the clip
+  x0 = -INT32_MAX, y0 = -INT32_MAX, x1 = 5, y1 = 105;
+  EXPECT_TRUE(ClipIntegerLine(x0, y0, x1, y1, far));
+  EXPECT_EQ(100, y0);
+  EXPECT_EQ(5, x1);
   x0 = -5, y0 = -5, x1 = -1, y1 = 20;
   EXPECT_FALSE(ClipIntegerLine(x0, y0, x1, y1, clip));
 }

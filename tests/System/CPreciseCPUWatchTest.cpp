@@ -82,15 +82,22 @@ TEST(CPreciseCPUWatchTest, ConvertsWithTheTimebase)
 
 TEST(CPreciseCPUWatchTest, PlatformClockIsMonotonic)
 {
+  // The watch's interval lies between the inner and the outer interval of a reference clock read around
+  // its start and its read-out, however long the thread is held up in between.
+  using Clock = std::chrono::steady_clock;
   CPreciseCPUWatch watch;
+  auto beforeStart = Clock::now();
   watch.Start();
-  auto start = std::chrono::steady_clock::now();
+  auto afterStart = Clock::now();
   std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  auto beforeRead = Clock::now();
   double measured = watch.GetElapsedMilliseconds();
-  double reference = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  auto afterRead = Clock::now();
+  double inner = std::chrono::duration<double, std::milli>(beforeRead - afterStart).count();
+  double outer = std::chrono::duration<double, std::milli>(afterRead - beforeStart).count();
   EXPECT_GE(measured, 10.0);
-  EXPECT_GE(measured, reference - 1.0);
-  EXPECT_LT(measured, reference + 1000.0);
+  EXPECT_GE(measured, inner - 0.01);
+  EXPECT_LE(measured, outer + 0.01);
 }
 
 } // namespace

@@ -321,6 +321,37 @@ void CCrossover::SplitBands(int split, Containers::IConstVector<IAudioStream> co
   }
 
   CSplit const& target = mSplits[split];
+  if (orders < 2)
+  {
+    // A fixed design: the block kernel, channel by channel.
+    for (int c = 0; c < channels; ++c)
+      Algorithm::ProcessSplitBlock(target.mKernel, mChannels[c].mSplits[split], in[c].mRead, in[c].mStride,
+                                   low[c].mWrite, low[c].mStride, high[c].mWrite, high[c].mStride, frames);
+  }
+  else
+  {
+    SplitGliding(split, orders, channels, frames);
+  }
+
+  // Side-chain channels reach every band unfiltered.
+  for (int c = mFilteredChannels; c < mInputChannels; ++c)
+  {
+    if (c >= input.GetCount())
+      break;
+    if (c < band.GetCount())
+      CopyStream(input.GetItem(c), band.GetItem(c), frames);
+    if (c < rest.GetCount())
+      CopyStream(input.GetItem(c), rest.GetItem(c), frames);
+  }
+}
+
+// The split sample by sample, redesigned along its glide.
+void CCrossover::SplitGliding(int split, int orders, int channels, int frames) noexcept
+{
+  CCursor* in = mCursors[0].data();
+  CCursor* low = mCursors[1].data();
+  CCursor* high = mCursors[2].data();
+  CSplit const& target = mSplits[split];
   for (int i = 0; i < frames; ++i)
   {
     for (int c = 0; c < channels; ++c)
@@ -337,17 +368,6 @@ void CCrossover::SplitBands(int split, Containers::IConstVector<IAudioStream> co
       high[c].mWrite += high[c].mStride;
     }
     StepGlide(split, orders, i);
-  }
-
-  // Side-chain channels reach every band unfiltered.
-  for (int c = mFilteredChannels; c < mInputChannels; ++c)
-  {
-    if (c >= input.GetCount())
-      break;
-    if (c < band.GetCount())
-      CopyStream(input.GetItem(c), band.GetItem(c), frames);
-    if (c < rest.GetCount())
-      CopyStream(input.GetItem(c), rest.GetItem(c), frames);
   }
 }
 
@@ -397,21 +417,28 @@ void CCrossover::SumBand(int split, Containers::IConstVector<IAudioStream> const
       result[c].mWrite = &discard;
   }
 
+  if (!hasAllPass || orders < 2)
+  {
+    // A fixed design (or no all-pass): the block kernel, channel by channel.
+    for (int c = 0; c < channels; ++c)
+      Algorithm::ProcessSumBlock(hasAllPass ? &mSplits[allPass].mKernel : nullptr,
+                                 hasAllPass ? &mChannels[c].mSums[split] : nullptr, acc[c].mRead, acc[c].mStride,
+                                 add[c].mRead, add[c].mStride, result[c].mWrite, result[c].mStride, frames);
+    return;
+  }
   for (int i = 0; i < frames; ++i)
   {
     for (int c = 0; c < channels; ++c)
     {
-      double u = static_cast<double>(*acc[c].mRead);
-      if (hasAllPass)
-        u = Algorithm::ProcessAllPassSample(mSplits[allPass].mKernel, mChannels[c].mSums[split], u);
+      const double u = Algorithm::ProcessAllPassSample(mSplits[allPass].mKernel, mChannels[c].mSums[split],
+                                                       static_cast<double>(*acc[c].mRead));
       const double v = Algorithm::FlushDenormal(static_cast<double>(*add[c].mRead) + u);
       *result[c].mWrite = Algorithm::FlushDenormal(static_cast<float>(v));
       acc[c].mRead += acc[c].mStride;
       add[c].mRead += add[c].mStride;
       result[c].mWrite += result[c].mStride;
     }
-    if (hasAllPass)
-      StepGlide(allPass, orders, i);
+    StepGlide(allPass, orders, i);
   }
 }
 

@@ -36,6 +36,8 @@
 // Everything is sized at construction for N_max bands, the maximum order and the channel count; nothing is
 // allocated afterwards. All filter arithmetic and state is double precision (streams are float); tiny
 // values are flushed to zero in double inside the cascades and again after the conversion to float.
+// A split or summation all-pass with a fixed design runs the block kernels (Algorithm::ProcessSplitBlock,
+// ProcessSumBlock) channel by channel; while it glides it runs the per-sample kernels.
 // Runs on the audio thread inside the owner's processing; no locks.
 
 #include <vector>
@@ -161,6 +163,8 @@ private:
   int StartGlide(int split, IConstFilterPropertiesVariations const* changes) noexcept;
   // Advances the glide after sample index i.
   void StepGlide(int split, int orders, int index) noexcept;
+  // SplitBands over the prepared cursors while split s glides (orders >= 2).
+  void SplitGliding(int split, int orders, int channels, int frames) noexcept;
   void SetBandWindows(CFilterPropertiesAdapter& adapter, int band) const noexcept;
   int GetBandInputsCount(int band, int kind) const;
 

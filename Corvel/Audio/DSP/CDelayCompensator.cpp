@@ -1,5 +1,8 @@
 #include "Corvel/Audio/DSP/CDelayCompensator.h"
 
+#include <cstddef>
+#include <cstring>
+
 #include "Corvel/Audio/DSP/StreamFunctions.h"
 
 namespace Corvel {
@@ -230,6 +233,16 @@ void CDelayCompensator::Write(CProcessContext const& context) noexcept
     const int inStride = input.GetStride();
     const int mask = ring.mMask;
     int position = ring.mPosition;
+    if (inStride == 1 && frames > 0 && frames <= mask + 1)
+    {
+      // Contiguous input: the same writes as two copies, up to the ring's end and from its start.
+      const int first = (position + 1) & mask;
+      const int head = frames < mask + 1 - first ? frames : mask + 1 - first;
+      std::memcpy(ring.mBuffer + first, in, static_cast<std::size_t>(head) * sizeof(float));
+      std::memcpy(ring.mBuffer, in + head, static_cast<std::size_t>(frames - head) * sizeof(float));
+      ring.mPosition = (position + frames) & mask;
+      continue;
+    }
     for (int i = 0; i < frames; ++i)
     {
       position = (position + 1) & mask;

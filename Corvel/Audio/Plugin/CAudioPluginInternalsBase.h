@@ -1,6 +1,8 @@
 #pragma once
-// CAudioPluginInternalsBase: the plug-in core, which owns the preset list. Declared here with the
-// operations its preset file entries call; the core itself is built with the plug-in shell.
+// CAudioPluginInternalsBase: the plug-in core as its preset list sees it: the operations its preset file
+// entries call. The core itself is CAudioPluginInternals (CAudioPluginInternals.h).
+
+#include "Corvel/Audio/DSP/IPackageInfo.h"
 
 namespace Corvel {
 namespace Audio {
@@ -21,6 +23,10 @@ public:
   // be loaded, otherwise the result of reading the core from it.
   virtual bool LoadPresetFile(char const* path) = 0;
   virtual ~CAudioPluginInternalsBase() {}
+
+  // The process-wide data paths and global settings, created by the first call with its package info (may
+  // be null); later calls return the same object and ignore their argument.
+  static IStaticSettings* GetStaticSettings(IPackageInfo const* packageInfo);
 };
 
 } // namespace Plugin

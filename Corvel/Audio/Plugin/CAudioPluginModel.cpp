@@ -5,10 +5,9 @@
 #include <string>
 #include <unordered_map>
 
-#include "Corvel/AppEngine/CSkinModel.h"
+#include <mutex>
+
 #include "Corvel/AppEngine/ISkinModel.h"
-#include "Corvel/AppEngine/LoadSkinModelFile.h"
-#include "Corvel/Audio/Plugin/GUI/LoadSkinModel.h"
 #include "Corvel/Audio/Plugin/IAudioPluginDataPath.h"
 #include "Corvel/CoreUtilities/CMemMessageLog.h"
 #include "Corvel/CoreUtilities/TDestroyAdapter.h"
@@ -23,6 +22,31 @@ namespace Audio {
 namespace Plugin {
 
 namespace {
+
+std::mutex gServicesLock;
+CPluginModelServices gServices;
+
+} // namespace
+
+void SetPluginModelServices(CPluginModelServices const& services)
+{
+  std::lock_guard<std::mutex> lock(gServicesLock);
+  gServices = services;
+}
+
+CPluginModelServices GetPluginModelServices()
+{
+  std::lock_guard<std::mutex> lock(gServicesLock);
+  return gServices;
+}
+
+namespace {
+
+bool HasServices(CPluginModelServices const& services)
+{
+  return services.createSkinModel != nullptr && services.setMessageLog != nullptr &&
+         services.loadSkinModelFile != nullptr && services.loadSkinModel != nullptr;
+}
 
 // FNV-1a, 64 bits, over the bytes of the path.
 struct SPathHash
@@ -103,12 +127,18 @@ AppEngine::ISkinModel* LoadShared(System::CMessageLoop* loop, Core::CCharString 
     ++found->second->mUseCount;
     return found->second->mModel;
   }
-  AppEngine::CSkinModel* model = new AppEngine::CSkinModel(loop->GetTimerProvider(), loop, nullptr);
+  const CPluginModelServices services = GetPluginModelServices();
+  if (!HasServices(services))
+    return nullptr;
+  AppEngine::ISkinModel* model = services.createSkinModel(loop->GetTimerProvider(), loop);
+  if (model == nullptr)
+    return nullptr;
   SSharedModelEntry* entry = new SSharedModelEntry(model);
   CoreUtilities::CMemMessageLog log;
-  model->SetObjectsLog(&log);
-  AppEngine::LoadSkinModelFile(path.GetText(), model, &log);
+  services.setMessageLog(model, &log);
+  services.loadSkinModelFile(path.GetText(), model, &log);
   ResetTimerClients(loop);
+  services.setMessageLog(model, nullptr);
   if (HasErrors(log))
   {
     ReleaseEntry(entry);
@@ -375,16 +405,21 @@ void CAudioPluginModel::LoadInstanceModel()
     return;
   Run([this, &path]() {
     System::CMessageLoop* loop = mThread.Get();
-    AppEngine::CSkinModel* model = new AppEngine::CSkinModel(loop->GetTimerProvider(), loop, nullptr);
+    const CPluginModelServices services = GetPluginModelServices();
+    if (!HasServices(services))
+      return;
+    AppEngine::ISkinModel* model = services.createSkinModel(loop->GetTimerProvider(), loop);
+    if (model == nullptr)
+      return;
     mModelPath = path;
     CoreUtilities::CMemMessageLog log;
-    model->SetObjectsLog(&log);
-    LoadSkinModel(path.GetText(), model, &mConnections, &log, &mStateRelay, &mFlaggedRelay, mSharedModel,
-                  mGlobalModel);
+    services.setMessageLog(model, &log);
+    services.loadSkinModel(path.GetText(), model, &mConnections, &log, &mStateRelay, &mFlaggedRelay, mSharedModel,
+                           mGlobalModel);
     ResetTimerClients(loop);
     if (HasErrors(log))
     {
-      model->SetObjectsLog(nullptr);
+      services.setMessageLog(model, nullptr);
       delete model;
       mModelPath.Clear(true);
       return;
@@ -392,7 +427,7 @@ void CAudioPluginModel::LoadInstanceModel()
     model->GetMarkedStateChangedEvent().AddListener(&mFlaggedRelay);
     model->GetStateChangedEvent().AddListener(&mStateRelay);
     model->GetEnableChangedEvent().AddListener(&mEnableRelay);
-    model->SetObjectsLog(nullptr);
+    services.setMessageLog(model, nullptr);
     mModel = model;
   });
 }

@@ -15,9 +15,31 @@
 
 #include <functional>
 
+#include "Corvel/Core/IMessageLog.h"
+#include "Corvel/System/IThreadInvoker.h"
+#include "Corvel/System/ITimerProvider.h"
+
 namespace Corvel {
 namespace Audio {
 namespace Plugin {
+
+// What the plug-in model needs of the skin engine and the editor: a new empty skin model on a timer
+// provider and invoker, its registration log, and the two model-file loaders. The program that links them
+// installs them (GUI/PluginModelServices.h); the shell alone links no skin engine, and without services a
+// plug-in runs without its models.
+struct CPluginModelServices
+{
+  AppEngine::ISkinModel* (*createSkinModel)(System::ITimerProvider* timers, System::IThreadInvoker* invoker) = nullptr;
+  void (*setMessageLog)(AppEngine::ISkinModel* model, Core::IMessageLog* log) = nullptr;
+  bool (*loadSkinModelFile)(char const* path, AppEngine::ISkinModel* model, Core::IMessageLog* log) = nullptr;
+  bool (*loadSkinModel)(char const* path, AppEngine::ISkinModel* model, IPluginGUIConnections const* connections,
+                        Core::IMessageLog* log, Core::ICommand* relay1, Core::ICommand* relay2,
+                        AppEngine::ISkinModel* sharedModel, AppEngine::ISkinModel* globalModel) = nullptr;
+};
+
+// Installs the services for the whole process; call before the first plug-in instance.
+void SetPluginModelServices(CPluginModelServices const& services);
+CPluginModelServices GetPluginModelServices();
 
 class CAudioPluginModel : public virtual IAudioPluginModel, public virtual Serialization::ISerializable
 {

@@ -256,6 +256,12 @@ public:
     mOwnerThread = System::CThread::GetCurrentThreadId();
     mOwnerSet = true;
   }
+  // Any thread may delete retired items again.
+  void ClearOwnerThread()
+  {
+    Core::CAutoLock lock(mRetiredLock);
+    mOwnerSet = false;
+  }
   // Deletes the retired items that nobody but the list holds (nothing on a thread other than the owner).
   void CollectRetiredValues()
   {

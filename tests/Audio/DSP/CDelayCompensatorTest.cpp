@@ -295,3 +295,29 @@ TEST(CDelayCompensatorTest, SetupClearsAndACopyKeepsTheHistory)
 }
 
 } // namespace
+
+// Recording blocks that wrap the ring (contiguous and strided inputs) keeps every sample for a later delay.
+TEST(CDelayCompensatorTest, WritesThatWrapTheRingKeepTheHistory)
+{
+  for (int stride : {1, 2})
+  {
+    CDelayCompensator compensator(1);
+    compensator.Setup(64, 1);
+    std::vector<float> data(static_cast<std::size_t>(48 * stride));
+    CBuffers in(1, 48), out(1, 48);
+    in.Stream(0).Wrap(data.data(), 48 * stride, 0, stride, false);
+    long n = 0;
+    for (int block = 0; block < 7; ++block, n += 48)
+    {
+      for (int i = 0; i < 48; ++i)
+        data[static_cast<std::size_t>(i * stride)] = Signal(0, n + i);
+      compensator.Write(Context(&in, &out, 48));
+    }
+    compensator.SetDelay(60);
+    for (int i = 0; i < 48; ++i)
+      data[static_cast<std::size_t>(i * stride)] = Signal(0, n + i);
+    compensator.Process(Context(&in, &out, 48));
+    for (int i = 0; i < 48; ++i)
+      EXPECT_EQ(out.At(0, i), Signal(0, n + i - 60)) << "stride " << stride << ", sample " << i;
+  }
+}

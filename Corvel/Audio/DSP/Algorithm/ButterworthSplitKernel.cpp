@@ -1,5 +1,7 @@
 #include "Corvel/Audio/DSP/Algorithm/ButterworthSplitKernel.h"
 
+#include <cstddef>
+
 namespace Corvel {
 namespace Audio {
 namespace DSP {
@@ -30,7 +32,329 @@ CPairedSectionState ZeroState()
   return state;
 }
 
+// Sections run together in one pass over a chunk.
+constexpr int kGroup = 4;
+
+// G paired sections over a chunk, in place.
+template <int G>
+void RunPairedGroup(CPairedSection const* __restrict c, CPairedSectionState* __restrict s,
+                    CDoublePair* __restrict buffer, int frames) noexcept
+{
+  CDoublePair b0[G], b1[G], b2[G], a1[G], a2[G], x1[G], x2[G], y1[G], y2[G];
+  for (int k = 0; k < G; ++k)
+  {
+    b0[k] = c[k].mB0;
+    b1[k] = c[k].mB1;
+    b2[k] = c[k].mB2;
+    a1[k] = c[k].mA1;
+    a2[k] = c[k].mA2;
+    x1[k] = s[k].mX1;
+    x2[k] = s[k].mX2;
+    y1[k] = s[k].mY1;
+    y2[k] = s[k].mY2;
+  }
+  for (int i = 0; i < frames; ++i)
+  {
+    CDoublePair v = buffer[i];
+    for (int k = 0; k < G; ++k)
+    {
+      // The previous output enters last: one product and one sum per sample on the recursion.
+      const CDoublePair y = ((b0[k] * v + b1[k] * x1[k]) + (b2[k] * x2[k] + a2[k] * y2[k])) + a1[k] * y1[k];
+      x2[k] = x1[k];
+      x1[k] = v;
+      y2[k] = y1[k];
+      y1[k] = y;
+      v = y;
+    }
+    buffer[i] = v;
+  }
+  for (int k = 0; k < G; ++k)
+  {
+    s[k].mX1 = FlushDenormal(x1[k]);
+    s[k].mX2 = FlushDenormal(x2[k]);
+    s[k].mY1 = FlushDenormal(y1[k]);
+    s[k].mY2 = FlushDenormal(y2[k]);
+  }
+}
+
+// G sections of one lane over a chunk, in place.
+template <int Lane, int G>
+void RunLaneGroup(CPairedSection const* __restrict c, TBiquadState<double>* __restrict s, double* __restrict buffer,
+                  int frames) noexcept
+{
+  double b0[G], b1[G], b2[G], a1[G], a2[G], x1[G], x2[G], y1[G], y2[G];
+  for (int k = 0; k < G; ++k)
+  {
+    b0[k] = c[k].mB0[Lane];
+    b1[k] = c[k].mB1[Lane];
+    b2[k] = c[k].mB2[Lane];
+    a1[k] = c[k].mA1[Lane];
+    a2[k] = c[k].mA2[Lane];
+    x1[k] = s[k].mX1;
+    x2[k] = s[k].mX2;
+    y1[k] = s[k].mY1;
+    y2[k] = s[k].mY2;
+  }
+  for (int i = 0; i < frames; ++i)
+  {
+    double v = buffer[i];
+    for (int k = 0; k < G; ++k)
+    {
+      // The previous output enters last: one product and one sum per sample on the recursion.
+      const double y = ((b0[k] * v + b1[k] * x1[k]) + (b2[k] * x2[k] + a2[k] * y2[k])) + a1[k] * y1[k];
+      x2[k] = x1[k];
+      x1[k] = v;
+      y2[k] = y1[k];
+      y1[k] = y;
+      v = y;
+    }
+    buffer[i] = v;
+  }
+  for (int k = 0; k < G; ++k)
+  {
+    s[k].mX1 = FlushDenormal(x1[k]);
+    s[k].mX2 = FlushDenormal(x2[k]);
+    s[k].mY1 = FlushDenormal(y1[k]);
+    s[k].mY2 = FlushDenormal(y2[k]);
+  }
+}
+
+// A whole split of G sections per cascade (no first-order section) in one pass over a chunk: the pairs
+// {L, A} and then L again on lane 0, so that the recursions of all 2 G sections overlap. In: {x, x} in
+// pairs; out: A(x) in lane 1 of pairs, L(L(x)) in lows.
+template <int G>
+void RunSplitFused(CPairedSection const* __restrict c, CPairedSectionState* __restrict s,
+                   TBiquadState<double>* __restrict t, CDoublePair* __restrict pairs, double* __restrict lows,
+                   int frames) noexcept
+{
+  CDoublePair b0[G], b1[G], b2[G], a1[G], a2[G], x1[G], x2[G], y1[G], y2[G];
+  double u1[G], u2[G], w1[G], w2[G];
+  for (int k = 0; k < G; ++k)
+  {
+    b0[k] = c[k].mB0;
+    b1[k] = c[k].mB1;
+    b2[k] = c[k].mB2;
+    a1[k] = c[k].mA1;
+    a2[k] = c[k].mA2;
+    x1[k] = s[k].mX1;
+    x2[k] = s[k].mX2;
+    y1[k] = s[k].mY1;
+    y2[k] = s[k].mY2;
+    u1[k] = t[k].mX1;
+    u2[k] = t[k].mX2;
+    w1[k] = t[k].mY1;
+    w2[k] = t[k].mY2;
+  }
+  for (int i = 0; i < frames; ++i)
+  {
+    CDoublePair v = pairs[i];
+    for (int k = 0; k < G; ++k)
+    {
+      const CDoublePair y = ((b0[k] * v + b1[k] * x1[k]) + (b2[k] * x2[k] + a2[k] * y2[k])) + a1[k] * y1[k];
+      x2[k] = x1[k];
+      x1[k] = v;
+      y2[k] = y1[k];
+      y1[k] = y;
+      v = y;
+    }
+    double l = v[0];
+    for (int k = 0; k < G; ++k)
+    {
+      const double y = ((b0[k][0] * l + b1[k][0] * u1[k]) + (b2[k][0] * u2[k] + a2[k][0] * w2[k])) + a1[k][0] * w1[k];
+      u2[k] = u1[k];
+      u1[k] = l;
+      w2[k] = w1[k];
+      w1[k] = y;
+      l = y;
+    }
+    pairs[i] = v;
+    lows[i] = l;
+  }
+  for (int k = 0; k < G; ++k)
+  {
+    s[k].mX1 = FlushDenormal(x1[k]);
+    s[k].mX2 = FlushDenormal(x2[k]);
+    s[k].mY1 = FlushDenormal(y1[k]);
+    s[k].mY2 = FlushDenormal(y2[k]);
+    t[k].mX1 = FlushDenormal(u1[k]);
+    t[k].mX2 = FlushDenormal(u2[k]);
+    t[k].mY1 = FlushDenormal(w1[k]);
+    t[k].mY2 = FlushDenormal(w2[k]);
+  }
+}
+
+// The split in one pass when its cascades fit one group; returns false otherwise.
+bool RunSplitFused(CButterworthSplitKernel const& kernel, CButterworthSplitState& state, int count,
+                   CDoublePair* pairs, double* lows, int frames) noexcept
+{
+  if (kernel.IsOdd() || count != kernel.GetSectionsCount() || count != state.mLowPass2.GetSectionsCount())
+    return false;
+  CPairedSection const* c = kernel.GetSections();
+  CPairedSectionState* s = state.GetSections();
+  TBiquadState<double>* t = state.mLowPass2.GetSections();
+  switch (count)
+  {
+  case 1:
+    RunSplitFused<1>(c, s, t, pairs, lows, frames);
+    return true;
+  case 2:
+    RunSplitFused<2>(c, s, t, pairs, lows, frames);
+    return true;
+  case 3:
+    RunSplitFused<3>(c, s, t, pairs, lows, frames);
+    return true;
+  case 4:
+    RunSplitFused<4>(c, s, t, pairs, lows, frames);
+    return true;
+  default:
+    return false;
+  }
+}
+
+// The paired cascade (sections, then the first-order section) over a chunk.
+void RunPaired(CButterworthSplitKernel const& kernel, CButterworthSplitState& state, int count, CDoublePair* buffer,
+               int frames) noexcept
+{
+  CPairedSection const* c = kernel.GetSections();
+  CPairedSectionState* s = state.GetSections();
+  for (int k = 0; k < count; k += kGroup)
+  {
+    switch (count - k < kGroup ? count - k : kGroup)
+    {
+    case 1:
+      RunPairedGroup<1>(c + k, s + k, buffer, frames);
+      break;
+    case 2:
+      RunPairedGroup<2>(c + k, s + k, buffer, frames);
+      break;
+    case 3:
+      RunPairedGroup<3>(c + k, s + k, buffer, frames);
+      break;
+    default:
+      RunPairedGroup<kGroup>(c + k, s + k, buffer, frames);
+      break;
+    }
+  }
+  if (kernel.IsOdd())
+  {
+    const CDoublePair b0 = kernel.mFirstB0;
+    const CDoublePair b1 = kernel.mFirstB1;
+    const CDoublePair a1 = kernel.mFirstA1;
+    CDoublePair x1 = state.mFirstX1;
+    CDoublePair y1 = state.mFirstY1;
+    for (int i = 0; i < frames; ++i)
+    {
+      const CDoublePair v = buffer[i];
+      const CDoublePair y = (b0 * v + b1 * x1) + a1 * y1;
+      x1 = v;
+      y1 = y;
+      buffer[i] = y;
+    }
+    state.mFirstX1 = FlushDenormal(x1);
+    state.mFirstY1 = FlushDenormal(y1);
+  }
+}
+
+// One lane of the kernel as a plain cascade over a chunk.
+template <int Lane>
+void RunLane(CButterworthSplitKernel const& kernel, TBiquadCascadeState<double>& state, double* buffer,
+             int frames) noexcept
+{
+  const int count = kernel.GetSectionsCount() < state.GetSectionsCount() ? kernel.GetSectionsCount()
+                                                                          : state.GetSectionsCount();
+  CPairedSection const* c = kernel.GetSections();
+  TBiquadState<double>* s = state.GetSections();
+  for (int k = 0; k < count; k += kGroup)
+  {
+    switch (count - k < kGroup ? count - k : kGroup)
+    {
+    case 1:
+      RunLaneGroup<Lane, 1>(c + k, s + k, buffer, frames);
+      break;
+    case 2:
+      RunLaneGroup<Lane, 2>(c + k, s + k, buffer, frames);
+      break;
+    case 3:
+      RunLaneGroup<Lane, 3>(c + k, s + k, buffer, frames);
+      break;
+    default:
+      RunLaneGroup<Lane, kGroup>(c + k, s + k, buffer, frames);
+      break;
+    }
+  }
+  if (kernel.IsOdd())
+  {
+    const double b0 = kernel.mFirstB0[Lane];
+    const double b1 = kernel.mFirstB1[Lane];
+    const double a1 = kernel.mFirstA1[Lane];
+    double x1 = state.mX1;
+    double y1 = state.mY1;
+    for (int i = 0; i < frames; ++i)
+    {
+      const double v = buffer[i];
+      const double y = (b0 * v + b1 * x1) + a1 * y1;
+      x1 = v;
+      y1 = y;
+      buffer[i] = y;
+    }
+    state.mX1 = FlushDenormal(x1);
+    state.mY1 = FlushDenormal(y1);
+  }
+}
+
 } // namespace
+
+void ProcessSplitBlock(CButterworthSplitKernel const& kernel, CButterworthSplitState& state, float const* in,
+                       int inStride, float* low, int lowStride, float* high, int highStride, int frames) noexcept
+{
+  const int count = kernel.GetSectionsCount() < state.GetSectionsCount() ? kernel.GetSectionsCount()
+                                                                          : state.GetSectionsCount();
+  CDoublePair pairs[kSplitBlockChunk];
+  double lows[kSplitBlockChunk];
+  for (int start = 0; start < frames; start += kSplitBlockChunk)
+  {
+    const int chunk = frames - start < kSplitBlockChunk ? frames - start : kSplitBlockChunk;
+    for (int i = 0; i < chunk; ++i)
+    {
+      const double x = static_cast<double>(in[static_cast<std::ptrdiff_t>(start + i) * inStride]);
+      pairs[i] = CDoublePair{x, x};
+    }
+    if (!RunSplitFused(kernel, state, count, pairs, lows, chunk))
+    {
+      RunPaired(kernel, state, count, pairs, chunk);
+      for (int i = 0; i < chunk; ++i)
+        lows[i] = pairs[i][0];
+      RunLane<0>(kernel, state.mLowPass2, lows, chunk);
+    }
+    for (int i = 0; i < chunk; ++i)
+    {
+      const double l = lows[i];
+      const double d = FlushDenormal(pairs[i][1] - l);
+      low[static_cast<std::ptrdiff_t>(start + i) * lowStride] = FlushDenormal(static_cast<float>(l));
+      high[static_cast<std::ptrdiff_t>(start + i) * highStride] = FlushDenormal(static_cast<float>(d));
+    }
+  }
+}
+
+void ProcessSumBlock(CButterworthSplitKernel const* kernel, TBiquadCascadeState<double>* state, float const* sum,
+                     int sumStride, float const* band, int bandStride, float* out, int outStride, int frames) noexcept
+{
+  double sums[kSplitBlockChunk];
+  for (int start = 0; start < frames; start += kSplitBlockChunk)
+  {
+    const int chunk = frames - start < kSplitBlockChunk ? frames - start : kSplitBlockChunk;
+    for (int i = 0; i < chunk; ++i)
+      sums[i] = static_cast<double>(sum[static_cast<std::ptrdiff_t>(start + i) * sumStride]);
+    if (kernel != nullptr && state != nullptr)
+      RunLane<1>(*kernel, *state, sums, chunk);
+    for (int i = 0; i < chunk; ++i)
+    {
+      const double v =
+          FlushDenormal(static_cast<double>(band[static_cast<std::ptrdiff_t>(start + i) * bandStride]) + sums[i]);
+      out[static_cast<std::ptrdiff_t>(start + i) * outStride] = FlushDenormal(static_cast<float>(v));
+    }
+  }
+}
 
 CButterworthSplitKernel::CButterworthSplitKernel()
     : mFirstB0(kZeroPair), mFirstB1(kZeroPair), mFirstA1(kZeroPair), mCount(0), mOdd(false)

@@ -201,6 +201,32 @@ inline double ProcessAllPassSample(CButterworthSplitKernel const& kernel, TBiqua
   return ProcessLaneSample<1>(kernel, state, x);
 }
 
+// Block kernels: the fast kernels over a run of float samples, with the crossover's conversions:
+//
+//   ProcessSplitBlock:  low[i]  = Flush(float(l)),  high[i] = Flush(float(Flush(a - l)))  for x = in[i]
+//   ProcessSumBlock:    out[i]  = Flush(float(Flush(band[i] + A(sum[i]))))  (A skipped without a kernel)
+//
+// The block is taken in chunks of kSplitBlockChunk samples. Each pass runs up to four sections of one
+// cascade over the whole chunk with their coefficients and state in locals (registers), so the recursions
+// of the sections overlap and nothing is loaded or stored per section and sample:
+//
+//   chunk of x --pass 1: pairs {L, A}, sections 0..3, 4..7, ...--> {L(x), A(x)} --pass 2: lane 0, L again-->
+//   --> low, high = A(x) - low
+//
+// They agree with the per-sample kernels to rounding: a section's sum is grouped as
+// ((b0 x + b1 x1) + (b2 x2 + a2 y2)) + a1 y1, so only one product and one sum lie on the recursion, and the
+// state is flushed (below 2^-1021 to zero) once per chunk instead of after every section; a decay still ends
+// in exact zeros. Strides are in floats and may be 0 (a stream without memory: a constant input, a discarded
+// output). The outputs may be the input streams: a chunk is read whole before it is written.
+constexpr int kSplitBlockChunk = 64;
+
+void ProcessSplitBlock(CButterworthSplitKernel const& kernel, CButterworthSplitState& state, float const* in,
+                       int inStride, float* low, int lowStride, float* high, int highStride, int frames) noexcept;
+// kernel and state null: out = band + sum.
+void ProcessSumBlock(CButterworthSplitKernel const* kernel, TBiquadCascadeState<double>* state, float const* sum,
+                     int sumStride, float const* band, int bandStride, float* out, int outStride,
+                     int frames) noexcept;
+
 } // namespace Algorithm
 } // namespace DSP
 } // namespace Audio

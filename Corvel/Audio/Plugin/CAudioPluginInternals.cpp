@@ -1,0 +1,1500 @@
+#include "Corvel/Audio/Plugin/CAudioPluginInternals.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "Corvel/Audio/DSP/IAudioInit.h"
+#include "Corvel/Audio/DSP/IOConfigurations.h"
+#include "Corvel/Audio/Plugin/CAudioPluginDefaultSettings.h"
+#include "Corvel/Audio/Plugin/CAudioPluginFilePaths.h"
+#include "Corvel/Audio/Plugin/GUI/IPluginGUI.h"
+#include "Corvel/Audio/Plugin/IAudioPluginDataPath.h"
+#include "Corvel/Audio/Plugin/IMetadataConnect.h"
+#include "Corvel/Audio/Plugin/IPreferencesConnect.h"
+#include "Corvel/Audio/Plugin/InputObjectSerializers.h"
+#include "Corvel/Audio/Plugin/MIDICCValueMapping.h"
+#include "Corvel/Audio/Plugin/TAudioPluginConfig.h"
+#include "Corvel/Audio/MIDI/CMIDIEvent.h"
+#include "Corvel/Containers/IConstNamedAttributes.h"
+#include "Corvel/Core/CAutoLock.h"
+#include "Corvel/DataModel/Objects/CEnumToText.h"
+#include "Corvel/Serialization/CItemName.h"
+#include "Corvel/Serialization/CMemDataObject.h"
+#include "Corvel/Serialization/CXmlDataObject.h"
+#include "Corvel/System/AtomicFileWrite.h"
+#include "Corvel/System/CFilePath.h"
+#include "Corvel/System/FileSystem.h"
+
+namespace Corvel {
+namespace Audio {
+namespace Plugin {
+
+CAudioPluginInternalsBase::IStaticSettings* CAudioPluginInternalsBase::GetStaticSettings(IPackageInfo const* packageInfo)
+{
+  static TAudioPluginConfig<CAudioPluginDllFilePaths> settings(packageInfo);
+  return &settings;
+}
+
+namespace {
+
+constexpr int kStateVersion = 4;
+constexpr char const* kSettingPrefix = "setting";
+
+// An empty list, for building output captures that then refer to the DSP's objects one by one.
+template <class V>
+class TEmptyVector : public Containers::IConstVector<V>
+{
+public:
+  int GetCount() const override { return 0; }
+  typename std::add_lvalue_reference<typename std::add_const<V>::type>::type GetItem(int) const override
+  {
+    return *static_cast<typename std::remove_reference<V>::type const*>(nullptr);
+  }
+};
+
+template <>
+class TEmptyVector<char const*> : public Containers::IConstVector<char const*>
+{
+public:
+  int GetCount() const override { return 0; }
+  char const* const& GetItem(int) const override { return mNull; }
+
+private:
+  char const* mNull = nullptr;
+};
+
+DataModel::Objects::CParamInfo* MakeBypassInfo()
+{
+  return new DataModel::Objects::CParamInfo(DataModel::Objects::kParamTypeBoolean, "Bypass", "", "",
+                                            new DataModel::Objects::CEnumToText("Off;On", 0), nullptr, 0.0, 1.0,
+                                            0.0);
+}
+
+// The product information that stands in once the DSP is gone.
+DSP::IConstFilterProductInfo const& EmptyProductInfo()
+{
+  static DSP::CFilterProductInfo info;
+  return info;
+}
+
+// Points factory i of an output collection at the DSP's output object i.
+template <class TFactories, class TValues>
+void ReferenceOutputs(TFactories& factories, TValues const& values)
+{
+  const int count = std::min(factories.GetCount(), values.GetCount());
+  for (int i = 0; i < count; ++i)
+    factories.GetFactory(i).SetValueReference(values.GetValue(i));
+}
+
+// Moves every changed input capture's item into the pending set; returns whether one was marked.
+template <class TFactories, class TItem>
+bool HandOff(TFactories& factories, Containers::IValueVector<TItem*>& pending, Containers::IVector<Core::IDirty>& dirty)
+{
+  bool changed = false;
+  const int count = std::min(factories.GetCount(), pending.GetCount());
+  for (int i = 0; i < count; ++i)
+  {
+    auto& factory = factories.GetFactory(i);
+    if (!factory.IsChanged())
+      continue;
+    // The set adds its own reference to the stored item and releases the one it held.
+    pending.SetValue(i, factory.GetCurrentItem());
+    dirty.GetItem(i).SetDirty();
+    factory.ClearChanged();
+    changed = true;
+  }
+  return changed;
+}
+
+template <class TFactories>
+void Collect(TFactories& factories)
+{
+  for (int i = 0; i < factories.GetCount(); ++i)
+    factories.GetFactory(i).CollectRetiredValues();
+}
+
+// Marks every output whose dirty flag the DSP set, pointing the capture at the DSP's object.
+template <class TFactories, class TValues>
+void TakeDirtyOutputs(TFactories& factories, TValues const& values, Containers::IVector<Core::IDirty>& dirty)
+{
+  const int count = std::min(std::min(factories.GetCount(), values.GetCount()), dirty.GetCount());
+  for (int i = 0; i < count; ++i)
+  {
+    Core::IDirty& flag = dirty.GetItem(i);
+    if (!flag.IsDirty())
+      continue;
+    flag.ClearDirty();
+    factories.GetFactory(i).SetValueReference(values.GetValue(i));
+  }
+}
+
+template <class TFactories>
+void NotifyChangedOutputs(TFactories& factories)
+{
+  for (int i = 0; i < factories.GetCount(); ++i)
+  {
+    auto& factory = factories.GetFactory(i);
+    if (!factory.IsChanged())
+      continue;
+    factory.ClearChanged();
+    factory.NotifyValueChanged();
+  }
+}
+
+// Reads one object item and tells whether it was present: ReadObject is false both for a missing item and
+// for one that failed, and only a present one calls DeSerialize.
+class CPresenceReader : public virtual Serialization::IDeSerialize
+{
+public:
+  explicit CPresenceReader(Serialization::IDeSerialize& target) : mTarget(target), mPresent(false) {}
+  bool DeSerialize(Serialization::IReadDataStream const& stream) override
+  {
+    mPresent = true;
+    return mTarget.DeSerialize(stream);
+  }
+  bool IsPresent() const { return mPresent; }
+
+private:
+  Serialization::IDeSerialize& mTarget;
+  bool mPresent;
+};
+
+// The MIDI CC settings of the state document: "settingCount", then "setting0", ...
+class CSettingsWriter : public virtual Serialization::ISerialize
+{
+public:
+  explicit CSettingsWriter(Containers::IConstVector<IMIDICCSetting> const& settings) : mSettings(settings) {}
+  bool Serialize(Serialization::IWriteDataStream& stream) const override
+  {
+    const int count = mSettings.GetCount();
+    bool result = stream.WriteInt(Serialization::CItemName(kSettingPrefix, "Count"), count);
+    for (int i = 0; i < count; ++i)
+    {
+      Serialization::ISerialize const* item = dynamic_cast<Serialization::ISerialize const*>(&mSettings.GetItem(i));
+      result = item != nullptr && stream.WriteObject(Serialization::CItemName(kSettingPrefix, i), *item) && result;
+    }
+    return result;
+  }
+
+private:
+  Containers::IConstVector<IMIDICCSetting> const& mSettings;
+};
+
+void CopySetting(IMIDICCSetting& to, IMIDICCSetting const& from)
+{
+  to.SetMidiEnabled(from.IsMidiEnabled());
+  to.SetType(from.GetType());
+  to.SetChannel(from.GetChannel());
+  to.SetNumber(from.GetNumber());
+  to.SetAutomationEnabled(from.IsAutomationEnabled());
+  to.SetCurve(from.GetCurve());
+  to.SetMin(from.GetMin());
+  to.SetMax(from.GetMax());
+}
+
+// Reads into a copy of the settings; the settings take it only when every item read.
+class CSettingsReader : public virtual Serialization::IDeSerialize
+{
+public:
+  explicit CSettingsReader(Containers::IVector<IMIDICCSetting>& settings) : mSettings(settings) {}
+  bool DeSerialize(Serialization::IReadDataStream const& stream) override
+  {
+    const int count = mSettings.GetCount();
+    std::vector<CMIDICCSetting> copies;
+    copies.reserve(count);
+    for (int i = 0; i < count; ++i)
+      copies.emplace_back(mSettings.GetItem(i));
+    bool result = true;
+    for (int i = 0; i < count; ++i)
+    {
+      CPresenceReader reader(copies[i]);
+      if (!stream.ReadObject(Serialization::CItemName(kSettingPrefix, i), reader) &&
+          (reader.IsPresent() || !stream.IsIncremental()))
+        result = reader.IsPresent() ? false : result;
+    }
+    if (!result)
+      return false;
+    for (int i = 0; i < count; ++i)
+      CopySetting(mSettings.GetItem(i), copies[i]);
+    return true;
+  }
+
+private:
+  Containers::IVector<IMIDICCSetting>& mSettings;
+};
+
+bool IsUndoContext(Containers::IConstNamedAttributes const* context)
+{
+  if (context == nullptr)
+    return false;
+  char const* value = context->GetValue("ApplicativeContext");
+  return value != nullptr && std::strcmp(value, "Undo") == 0;
+}
+
+} // namespace
+
+// Recursion-safe scoped lock on a critical section.
+struct CAudioPluginInternals::SRecursiveGuard
+{
+  explicit SRecursiveGuard(System::CCriticalSection& lock) : mLock(lock) { mLock.Lock(); }
+  ~SRecursiveGuard() { mLock.Unlock(); }
+  System::CCriticalSection& mLock;
+};
+
+// ---- Construction ----
+
+CAudioPluginInternals::CAudioPluginInternals(CAudioPluginCreationInfo const& info, System::ITimerProvider* timers)
+    : CAudioPluginInternals(info, GetStaticSettings(info.packageInfo), timers)
+{
+}
+
+CAudioPluginInternals::CAudioPluginInternals(CAudioPluginCreationInfo const& info, IStaticSettings* staticSettings,
+                                             System::ITimerProvider* timers)
+    : mFilter(info.filter), mPluginGUI(info.pluginGUI), mOwnParamInfos(),
+      mInputParamInfos(&mOwnParamInfos, &info.filter->GetInputParamInfos()), mProductInfo(nullptr),
+      mMIDIController(info.filter->GetInputParamInfos().GetCount() + 1, info.filter->GetOutputParamInfos().GetCount()),
+      mMIDIInputDefault(true), mMIDIOutputDefault(true), mConnectedInputs(0), mConnectedOutputs(0), mInputBuses(0),
+      mOutputBuses(0), mSampleRate(0.0), mMaxBlockSize(0.0), mBank(0), mBankMSB(-1), mBankLSB(-1),
+      mPendingProgram(-1), mProgramPending(0), mBankSelectReceived(0), mUndoHistory(this),
+      mStaticSettings(staticSettings), mIdleRefreshFailed(false), mPresetName("Default Settings"), mPresetIndex(-1),
+      mDSPHasState(false), mInputCurves(info.filter->GetInputCurveInfos(), &mHandOffLock),
+      mInputStrings(info.filter->GetInputStringInfos(), &mHandOffLock),
+      mInputSurfaces(info.filter->GetInputSurfaceInfos(), &mHandOffLock),
+      mInputCustomProperties(info.filter->GetInputCustomPropertyInfos(), &mHandOffLock),
+      mOutputCurves(info.filter->GetOutputCurveInfos(), TEmptyVector<Math::IFunction const&>(), &mOutputLock),
+      mOutputStrings(info.filter->GetOutputStringInfos(), TEmptyVector<char const*>(), &mOutputLock),
+      mOutputSurfaces(info.filter->GetOutputSurfaceInfos(), TEmptyVector<Math::IBinaryFunction const&>(),
+                      &mOutputLock),
+      mOutputCustomProperties(info.filter->GetOutputCustomPropertyInfos(),
+                              TEmptyVector<DataModel::Objects::IDynamicPropertyValue const&>(), &mOutputLock),
+      mInputCCListener(this, &CAudioPluginInternals::OnGlobalInputCCSettingsChanged),
+      mOutputCCListener(this, &CAudioPluginInternals::OnGlobalOutputCCSettingsChanged),
+      mRefreshRateListener(this, &CAudioPluginInternals::OnOutputRefreshRateChanged), mFactoryPresets(nullptr),
+      mDefaultPreset(nullptr), mChangesApplied(false), mOptions(info.options),
+      mTimers(timers != nullptr ? timers : &mMessageLoop), mCollectTimer(nullptr), mIdleTimer(nullptr),
+      mProgramChangeTimer(nullptr), mEditorIdleCommand(this, &CAudioPluginInternals::OnEditorIdle), mBlockSeen(false),
+      mProcessingLock(true), mProcessingActive(true), mIdleTicks(0), mOutputCommand(nullptr), mClosed(false),
+      mLoadingState(false), mProcessingInitialized(false), mInputParams(nullptr), mOutputParams(nullptr),
+      mSelectionSaved(false), mSavedIndex(-1), mSavedBank(0), mBlockHasChanges(false)
+{
+  mOwnParamInfos.SetSize(1, true);
+  std::unique_ptr<DataModel::Objects::CParamInfo> bypass(MakeBypassInfo());
+  mOwnParamInfos.GetElement(0) = *bypass;
+  mFactoryTree.SetName("Factory Presets");
+  mUserTree.SetName("User Presets");
+
+  if (info.packageInfo != nullptr)
+  {
+    mPackageInfo.Assign(*info.packageInfo);
+    mConnections.packageInfo = &mPackageInfo;
+  }
+
+  // Private outputs start at their defaults.
+  Containers::IConstVector<DataModel::Objects::IConstParamInfo> const& privateInfos = mFilter->GetOutputParamInfos2();
+  mPrivateOutputs.SetSize(privateInfos.GetCount(), true);
+  for (int i = 0; i < privateInfos.GetCount(); ++i)
+  {
+    mPrivateOutputs.GetElement(i).GetParamInfo() = privateInfos.GetItem(i);
+    mPrivateOutputs.GetElement(i).SetValue(privateInfos.GetItem(i).GetDefault());
+  }
+
+  // Output captures refer to the DSP's own objects.
+  {
+    Core::CAutoLock lock(mOutputLock);
+    ReferenceOutputs(mOutputStrings, mFilter->GetOutputStrings());
+    ReferenceOutputs(mOutputCurves, mFilter->GetOutputCurves());
+    ReferenceOutputs(mOutputSurfaces, mFilter->GetOutputSurfaces());
+    ReferenceOutputs(mOutputCustomProperties, mFilter->GetOutputCustomProperties());
+  }
+
+  CAudioPluginDefaultSettings& settings = mStaticSettings->GetDefaultSettings();
+  settings.GetInputCCSettingsChangedEvent().AddListener(&mInputCCListener);
+  settings.GetOutputCCSettingsChangedEvent().AddListener(&mOutputCCListener);
+  settings.GetOutputRefreshRateChangedEvent().AddListener(&mRefreshRateListener);
+
+  if (info.productInfo != nullptr)
+    mProductInfo = new DSP::CFilterProductInfo(*info.productInfo);
+
+  mTracker.InitForFilter(*mFilter, 2);
+
+  mUndoHistory.SetMaxSize(mOptions.undoHistorySize);
+  mUndoHistory.SetApplyDifferencesOnly(true);
+
+  settings.SetDefaultOutputRefreshRate(info.defaultOutputRefreshRate);
+  mStaticSettings->Initialize(mInputParamInfos, mFilter->GetOutputParamInfos());
+
+  settings.GetInputCCSettings(mMIDIController.GetInputMIDISettings());
+  settings.GetOutputCCSettings(mMIDIController.GetOutputMIDISettings());
+
+  mOutputDataSync.SetRefreshRate(settings.GetOutputRefreshRate());
+  if (DSP::IOutputDataSync* own = mFilter->GetOutputDataSync())
+    own->SetRefreshRate(settings.GetOutputRefreshRate());
+
+  // Factory presets: the DSP's built-in presets, or the factory presets folder.
+  if (mFilter->GetLegacyPresets().GetCount() > 0)
+  {
+    CAudioPluginLegacyPresets* legacy = new CAudioPluginLegacyPresets(this);
+    for (int i = 0; i < legacy->GetCount(); ++i)
+      mFactoryTree.AddItem(i);
+    mFactoryPresets = legacy;
+  }
+  else
+  {
+    CPresetFiles* files = new CPresetFiles();
+    ScanPresetFolder(mStaticSettings->GetDataPath().GetFactoryPresetsFolder(), mFactoryTree, *files, this, 0,
+                     nullptr);
+    mFactoryPresets = files;
+  }
+  RefreshPresets();
+
+  mDSPHasState = mFilter->GetInternalState() != nullptr;
+
+  if (timers == nullptr)
+    mMessageLoop.Start();
+
+  if (HasInputObjects())
+  {
+    if (mOptions.notifyCapturesOnGUIThread)
+      for (int i = 0; i < mInputCustomProperties.GetCount(); ++i)
+        mInputCustomProperties.GetFactory(i).SetOwnerThread();
+    RegisterTimer(kCollectPeriodMs, mCollectTimer, &CAudioPluginInternals::OnCollectTimer);
+  }
+
+  DSP::IProcessInfo const& process = mFilter->GetProcessInfo();
+  mConnectedInputs.SetValue(process.GetInputInfos().GetCount());
+  mConnectedOutputs.SetValue(process.GetOutputInfos().GetCount());
+
+  RegisterTimer(kIdlePeriodMs, mIdleTimer, &CAudioPluginInternals::OnIdleTimer);
+  if (!mOptions.programChangeOnGUIThread)
+    RegisterTimer(kProgramChangePeriodMs, mProgramChangeTimer, &CAudioPluginInternals::OnProgramChangeTimer);
+}
+
+CAudioPluginInternals::~CAudioPluginInternals()
+{
+  Close();
+  delete mPluginGUI;
+  mPluginGUI = nullptr;
+  delete mProductInfo;
+  delete mFactoryPresets;
+  CAudioPluginDefaultSettings& settings = mStaticSettings->GetDefaultSettings();
+  Core::ICommand* listener = &mInputCCListener;
+  settings.GetInputCCSettingsChangedEvent().RemoveListener(listener, false);
+  listener = &mOutputCCListener;
+  settings.GetOutputCCSettingsChangedEvent().RemoveListener(listener, false);
+  listener = &mRefreshRateListener;
+  settings.GetOutputRefreshRateChangedEvent().RemoveListener(listener, false);
+  // The user preset entries point back at this core; drop them before the members they use.
+  mUserPresets.SetSize(0, true);
+}
+
+void CAudioPluginInternals::RegisterTimer(int periodMs, Core::ICommand*& handle,
+                                          void (CAudioPluginInternals::*function)())
+{
+  handle = new Core::TCommand<CAudioPluginInternals>(this, function);
+  mTimers->RegisterTimer(periodMs, handle);
+}
+
+void CAudioPluginInternals::UnregisterTimer(Core::ICommand*& handle)
+{
+  if (handle == nullptr)
+    return;
+  mTimers->UnregisterTimer(handle, true);
+  handle = nullptr;
+}
+
+bool CAudioPluginInternals::HasInputObjects() const
+{
+  return mInputStrings.GetCount() + mInputCurves.GetCount() + mInputSurfaces.GetCount() +
+             mInputCustomProperties.GetCount() >
+         0;
+}
+
+bool CAudioPluginInternals::HasOutputObjects() const
+{
+  return mOutputStrings.GetCount() + mOutputCurves.GetCount() + mOutputSurfaces.GetCount() +
+             mOutputCustomProperties.GetCount() >
+         0;
+}
+
+Containers::IConstVector<DataModel::Objects::IConstParamInfo> const& CAudioPluginInternals::GetOutputParamInfos() const
+{
+  static CParamInfos empty;
+  return mFilter != nullptr ? mFilter->GetOutputParamInfos() : empty;
+}
+
+DSP::IConstFilterProductInfo const& CAudioPluginInternals::GetEffectiveProductInfo() const
+{
+  if (mProductInfo != nullptr)
+    return *mProductInfo;
+  if (mFilter != nullptr)
+    return mFilter->GetProductInfo();
+  return EmptyProductInfo();
+}
+
+DSP::ILegacyPresets const* CAudioPluginInternals::GetDSPLegacyPresets() const
+{
+  return mFilter != nullptr ? &mFilter->GetLegacyPresets() : nullptr;
+}
+
+void CAudioPluginInternals::Connect(CInputParams* inputParams, COutputParams const* outputParams,
+                                    Core::ICommand* outputCommand)
+{
+  mInputParams = inputParams;
+  mOutputParams = outputParams;
+  mConnections.productInfo = &GetEffectiveProductInfo();
+  mConnections.processInfo = &mFilter->GetProcessInfo();
+  mConnections.connectedInputChannels = &mConnectedInputs;
+  mConnections.connectedOutputChannels = &mConnectedOutputs;
+  mConnections.inputBusCount = &mInputBuses;
+  mConnections.outputBusCount = &mOutputBuses;
+  mConnections.inputParams = inputParams;
+  mConnections.inputStrings = &mInputStrings;
+  mConnections.inputCurves = &mInputCurves;
+  mConnections.inputSurfaces = &mInputSurfaces;
+  mConnections.inputCustomProperties = &mInputCustomProperties;
+  mConnections.outputParams = outputParams;
+  mConnections.privateOutputParams = &mPrivateOutputs;
+  mConnections.outputStrings = &mOutputStrings;
+  mConnections.outputCurves = &mOutputCurves;
+  mConnections.outputSurfaces = &mOutputSurfaces;
+  mConnections.outputCustomProperties = &mOutputCustomProperties;
+  mConnections.pluginModel = &mModel;
+  mConnections.pluginState = this;
+  mConnections.undoHistory = &mUndoHistory;
+  mConnections.midiController = &mMIDIController;
+  mConnections.globalSettings = &mStaticSettings->GetDefaultSettings();
+  mConnections.midiInputDefault = &mMIDIInputDefault;
+  mConnections.midiOutputDefault = &mMIDIOutputDefault;
+  mConnections.presetsManager = this;
+  mConnections.dataPath = &mStaticSettings->GetDataPath();
+  mConnections.sampleRate = &mSampleRate;
+  mConnections.maxBlockSize = &mMaxBlockSize;
+  mConnections.options = mOptions;
+  mConnections.editorIdleCommand =
+      (mOptions.notifyCapturesOnGUIThread || mOptions.programChangeOnGUIThread) ? &mEditorIdleCommand : nullptr;
+  mModel.SetGUIConnections(&mConnections);
+  if (mPluginGUI != nullptr)
+    mPluginGUI->SetGUIConnections(&mConnections);
+  mOutputCommand.store(outputCommand);
+}
+
+void CAudioPluginInternals::Close()
+{
+  if (mClosed)
+    return;
+  UnregisterTimer(mCollectTimer);
+  UnregisterTimer(mIdleTimer);
+  UnregisterTimer(mProgramChangeTimer);
+  mMessageLoop.Stop();
+
+  {
+    // Disconnect the values the captures hold from the plug-in's preferences and metadata.
+    Core::CAutoLock lock(mHandOffLock);
+    for (int i = 0; i < mInputCustomProperties.GetCount(); ++i)
+    {
+      auto* item = mInputCustomProperties.GetFactory(i).GetCurrentItem();
+      if (item == nullptr)
+        continue;
+      Runtime::IDynamicObject& object = const_cast<DataModel::Objects::IDynamicPropertyValue&>(item->GetValue());
+      if (IPreferencesConnect* connect =
+              dynamic_cast<IPreferencesConnect*>(object.GetMember(IPreferencesConnect::kInterfaceID)))
+        connect->DisconnectPreferences();
+      if (IMetadataConnect* connect = dynamic_cast<IMetadataConnect*>(object.GetMember(IMetadataConnect::kInterfaceID)))
+        connect->DisconnectMetadata();
+    }
+  }
+  if (mFilter != nullptr)
+  {
+    Core::CAutoLock lock(mOutputLock);
+    auto const& values = mFilter->GetOutputCustomProperties();
+    for (int i = 0; i < values.GetCount(); ++i)
+    {
+      Runtime::IDynamicObject& object = const_cast<DataModel::Objects::IDynamicPropertyValue&>(values.GetValue(i));
+      if (IPreferencesConnect* connect =
+              dynamic_cast<IPreferencesConnect*>(object.GetMember(IPreferencesConnect::kInterfaceID)))
+        connect->DisconnectPreferences();
+    }
+  }
+  mOutputCommand.store(nullptr);
+  if (mPluginGUI != nullptr)
+    mPluginGUI->SetGUIConnections(nullptr);
+  {
+    Core::CAutoLock processing(mProcessingLock);
+    Core::CAutoLock dsp(mDSPLock);
+    delete mFilter;
+    mFilter = nullptr;
+    // Entries that pointed into the DSP.
+    mConnections.productInfo = &GetEffectiveProductInfo();
+    mConnections.processInfo = nullptr;
+    mTracker.GetStartSet().ClearDirtyFlags();
+    mTracker.GetEndSet().ClearDirtyFlags();
+    mTracker.ReleaseValues();
+  }
+  const bool notifyOnGUI = mOptions.notifyCapturesOnGUIThread;
+  mOptions.notifyCapturesOnGUIThread = false;
+  for (int i = 0; i < mInputCustomProperties.GetCount(); ++i)
+    mInputCustomProperties.GetFactory(i).ClearOwnerThread();
+  OnCollectTimer();
+  mOptions.notifyCapturesOnGUIThread = notifyOnGUI;
+  mModel.SetGUIConnections(nullptr);
+  mClosed = true;
+}
+
+// ---- Processing ----
+
+AudioInitSettings CAudioPluginInternals::MakeAudioInitSettings() const
+{
+  AudioInitSettings settings;
+  settings.mSampleRate = mSampleRate.GetValue();
+  settings.mMaxBlockSize = static_cast<int>(std::lround(mMaxBlockSize.GetValue()));
+  settings.mInputs = mConnectedInputs.GetValue();
+  settings.mOutputs = mConnectedOutputs.GetValue();
+  settings.mInputBusses = mInputBuses.GetValue();
+  settings.mOutputBusses = mOutputBuses.GetValue();
+  return settings;
+}
+
+void CAudioPluginInternals::InitializeProcessing(double sampleRate, DSP::CFilterSetup const& setup)
+{
+  mBlockSeen.store(true);
+  Core::CAutoLock processing(mProcessingLock);
+  mProcessingActive.store(true);
+  mSampleRate.SetValue(sampleRate);
+  mMaxBlockSize.SetValue(setup.mMaxBlockSize > 0 ? static_cast<double>(setup.mMaxBlockSize) : 0.0);
+  mTracker.ResizeForFilter(*mFilter, setup.mVariationsCount > 0 ? setup.mVariationsCount : 1);
+  mOutputDataSync.SetSampleRate(sampleRate);
+
+  if (setup.mApplyDefaults)
+    LoadDefaultPreset();
+
+  if (mFilter != nullptr)
+  {
+    DSP::CFilterSetup copy = setup;
+    copy.mApplyDefaults = false;
+    {
+      Core::CAutoLock dsp(mDSPLock);
+      mFilter->Initialize(copy, sampleRate);
+    }
+    DSP::IIOConfiguration const& configuration = mFilter->GetCurrentIOConfiguration();
+    mConnectedInputs.SetValue(setup.mInputChannels == -1 ? configuration.GetInputInfos().GetCount()
+                                                         : setup.mInputChannels);
+    mConnectedOutputs.SetValue(setup.mOutputChannels == -1 ? configuration.GetOutputInfos().GetCount()
+                                                           : setup.mOutputChannels);
+    mInputBuses.SetValue(DSP::GetInputBusesCount(configuration));
+    mOutputBuses.SetValue(DSP::GetOutputBusesCount(configuration));
+    mBypassManager.Initialize(sampleRate, mFilter, setup.mMaxBlockSize);
+    mBypassManager.SetRampTime(10.0);
+  }
+  mChangesApplied = false;
+
+  // Hosted values that depend on the sample rate get a re-initialised clone.
+  const AudioInitSettings audio = MakeAudioInitSettings();
+  for (int i = 0; i < mInputCustomProperties.GetCount(); ++i)
+  {
+    auto& factory = mInputCustomProperties.GetFactory(i);
+    DataModel::Objects::IDynamicPropertyValue* clone = nullptr;
+    {
+      Core::CAutoLock lock(mHandOffLock);
+      auto* item = factory.GetCurrentItem();
+      if (item == nullptr)
+        continue;
+      if (item->GetValue().GetMember(DSP::IAudioInit::kInterfaceID) == nullptr)
+        continue;
+      clone = item->GetValue().Clone();
+    }
+    if (DSP::IAudioInit* init = dynamic_cast<DSP::IAudioInit*>(clone->GetMember(DSP::IAudioInit::kInterfaceID)))
+    {
+      init->Init(audio);
+      factory.AdoptValue(clone);
+    }
+    else
+    {
+      delete clone;
+    }
+  }
+
+  if (mFilter != nullptr)
+  {
+    if (CollectChanges() != nullptr)
+    {
+      mChangesApplied = true;
+      Core::CAutoLock dsp(mDSPLock);
+      mFilter->ApplyChanges(mTracker.GetEndValues());
+    }
+    mTracker.EndBlock();
+    {
+      Core::CAutoLock dsp(mDSPLock);
+      mFilter->UpdateOutputValues();
+    }
+    RefreshOutputs(true);
+  }
+  mMIDIController.ResetOutputValues();
+  mProcessingInitialized.store(true);
+  mBlockSeen.store(true);
+}
+
+void CAudioPluginInternals::BeginProcessing()
+{
+  mBlockSeen.store(true);
+  mProcessingLock.Lock();
+  mProcessingActive.store(true);
+}
+
+void CAudioPluginInternals::EndProcessing()
+{
+  mProcessingLock.Unlock();
+  mBlockSeen.store(true);
+}
+
+DSP::IConstFilterProperties const* CAudioPluginInternals::CollectChanges() noexcept
+{
+  if (mFilter == nullptr)
+    return nullptr;
+  DSP::CFilterProperties& pending = mTracker.GetEndSet();
+  bool changed = false;
+  Containers::IConstVector<DataModel::Objects::IConstParamInfo> const& infos = mFilter->GetInputParamInfos();
+  const int count = std::min(infos.GetCount(), pending.GetCount(DSP::kPropertyParams));
+  if (mInputParams != nullptr)
+  {
+    const int available = std::min(count, mInputParams->GetCount() - 1);
+    Containers::IValueVector<double>& values = pending.GetParamsValues();
+    Containers::IVector<Core::IDirty>& dirty = pending.GetDirtyFlags(DSP::kPropertyParams);
+    for (int i = 0; i < available; ++i)
+    {
+      double value = mInputParams->GetItem(i + 1).GetValue();
+      // Values from outside: a value that is not a number never reaches the DSP, others stay in range.
+      if (!std::isfinite(value))
+        continue;
+      DataModel::Objects::IConstParamInfo const& info = infos.GetItem(i);
+      value = std::min(std::max(value, std::min(info.GetMin(), info.GetMax())), std::max(info.GetMin(), info.GetMax()));
+      if (value != values.GetValue(i))
+      {
+        values.SetValue(i, value);
+        dirty.GetItem(i).SetDirty();
+        changed = true;
+      }
+    }
+  }
+  if (HasInputObjects())
+  {
+    Core::CAutoLock lock(mHandOffLock);
+    changed = HandOff(mInputStrings, pending.GetStrings(), pending.GetDirtyFlags(DSP::kPropertyStrings)) || changed;
+    changed = HandOff(mInputCurves, pending.GetCurves(), pending.GetDirtyFlags(DSP::kPropertyCurves)) || changed;
+    changed = HandOff(mInputSurfaces, pending.GetSurfaces(), pending.GetDirtyFlags(DSP::kPropertySurfaces)) || changed;
+    changed = HandOff(mInputCustomProperties, pending.GetCustomProperties(),
+                      pending.GetDirtyFlags(DSP::kPropertyCustomProperties)) ||
+              changed;
+  }
+  if (!mChangesApplied)
+  {
+    for (int kind = 0; kind < DSP::kPropertyKindCount; ++kind)
+    {
+      Containers::IVector<Core::IDirty>& dirty = pending.GetDirtyFlags(kind);
+      for (int i = 0; i < dirty.GetCount(); ++i)
+        dirty.GetItem(i).SetDirty();
+    }
+  }
+  else if (!changed)
+  {
+    return nullptr;
+  }
+  DSP::IConstFilterProperties const& result = pending;
+  return &result;
+}
+
+DSP::IConstFilterPropertiesVariations const* CAudioPluginInternals::PrepareChanges(int32_t frames) noexcept
+{
+  mBlockHasChanges = CollectChanges() != nullptr;
+  if (!mBlockHasChanges)
+    return nullptr;
+  mChangesApplied = true;
+  mTracker.ComputeRamps(frames > 0 ? frames : 1);
+  return &mTracker;
+}
+
+void CAudioPluginInternals::CommitChanges() noexcept
+{
+  if (!mBlockHasChanges)
+    return;
+  mBlockHasChanges = false;
+  mTracker.EndBlock();
+}
+
+void CAudioPluginInternals::AddProcessedSamples(int32_t frames) noexcept
+{
+  if (mFilter != nullptr && mFilter->GetOutputDataSync() != nullptr)
+    return;
+  mOutputDataSync.AddSamples(frames);
+}
+
+DSP::IOutputDataSync& CAudioPluginInternals::GetOutputDataSync()
+{
+  if (mFilter != nullptr)
+    if (DSP::IOutputDataSync* own = mFilter->GetOutputDataSync())
+      return *own;
+  return mOutputDataSync;
+}
+
+bool CAudioPluginInternals::RefreshOutputs(bool wait)
+{
+  if (mFilter == nullptr)
+    return true;
+  Containers::IConstValueVector<double> const& privateValues = mFilter->GetOutputParamValues2();
+  const int privateCount = std::min(privateValues.GetCount(), mPrivateOutputs.GetCount());
+  for (int i = 0; i < privateCount; ++i)
+    mPrivateOutputs.GetElement(i).SetValue(privateValues.GetValue(i));
+  if (!HasOutputObjects())
+    return true;
+  if (wait)
+    mOutputLock.Lock();
+  else if (!mOutputLock.TryLock())
+    return false;
+  {
+    Core::CAutoLock dsp(mDSPLock);
+    mFilter->UpdateOutputCurves();
+  }
+  TakeDirtyOutputs(mOutputStrings, mFilter->GetOutputStrings(), mFilter->GetOutputStringsDirty());
+  TakeDirtyOutputs(mOutputCurves, mFilter->GetOutputCurves(), mFilter->GetOutputCurvesDirty());
+  TakeDirtyOutputs(mOutputSurfaces, mFilter->GetOutputSurfaces(), mFilter->GetOutputSurfacesDirty());
+  TakeDirtyOutputs(mOutputCustomProperties, mFilter->GetOutputCustomProperties(),
+                   mFilter->GetOutputCustomPropertiesDirty());
+  mOutputLock.Unlock();
+  NotifyChangedOutputs(mOutputStrings);
+  NotifyChangedOutputs(mOutputCurves);
+  NotifyChangedOutputs(mOutputSurfaces);
+  NotifyChangedOutputs(mOutputCustomProperties);
+  return true;
+}
+
+void CAudioPluginInternals::Reset()
+{
+  Core::CAutoLock processing(mProcessingLock);
+  Core::CAutoLock dsp(mDSPLock);
+  if (mFilter != nullptr)
+    mFilter->Reset();
+  mBypassManager.ResetRamp();
+}
+
+void CAudioPluginInternals::ProcessBlock(DSP::CProcessContext& context, bool bypassed)
+{
+  BeginProcessing();
+  mBypassManager.SetBypassed(bypassed);
+  context.mChanges = PrepareChanges(context.mSampleCount);
+  LockDSP();
+  if (mFilter != nullptr)
+    mBypassManager.Process(context);
+  UnlockDSP();
+  AddProcessedSamples(context.mSampleCount);
+  CommitChanges();
+  context.mChanges = nullptr;
+  DSP::IOutputDataSync& sync = GetOutputDataSync();
+  if (sync.IsDue())
+  {
+    sync.Reset();
+    {
+      Core::CAutoLock dsp(mDSPLock);
+      if (mFilter != nullptr)
+        mFilter->UpdateOutputValues();
+    }
+    RefreshOutputs(false);
+  }
+  EndProcessing();
+}
+
+// ---- Message-loop commands ----
+
+void CAudioPluginInternals::OnIdleTimer()
+{
+  if (mOutputCommand.load() == nullptr || !mProcessingInitialized.load() || mLoadingState.load())
+    return;
+  if (mBlockSeen.exchange(false))
+  {
+    mIdleTicks.store(0);
+  }
+  else if (mProcessingActive.load())
+  {
+    const int ticks = mIdleTicks.fetch_add(1) + 1;
+    if (ticks * kIdlePeriodMs >= kIdleTimeoutMs && mProcessingLock.TryLock())
+    {
+      mIdleTicks.store(0);
+      mProcessingActive.store(false);
+      mProcessingLock.Unlock();
+    }
+  }
+  else
+  {
+    mIdleTicks.store(0);
+  }
+  if (!mProcessingActive.load() && mProcessingLock.TryLock())
+  {
+    if (!mProcessingActive.load())
+    {
+      if (mFilter != nullptr && mFilter->GetOutputDataSync() == nullptr)
+        mOutputDataSync.AddSamples(static_cast<int32_t>(mSampleRate.GetValue() * 0.05));
+      IdleRefresh();
+    }
+    mProcessingLock.Unlock();
+  }
+}
+
+void CAudioPluginInternals::IdleRefresh()
+{
+  if (mFilter == nullptr)
+    return;
+  DSP::IOutputDataSync& sync = GetOutputDataSync();
+  if (sync.IsDue())
+  {
+    sync.Reset();
+    if (CollectChanges() != nullptr)
+    {
+      mChangesApplied = true;
+      Core::CAutoLock dsp(mDSPLock);
+      mFilter->ApplyChanges(mTracker.GetEndValues());
+    }
+    mTracker.EndBlock();
+    {
+      Core::CAutoLock dsp(mDSPLock);
+      mFilter->UpdateOutputValues();
+    }
+    if (Core::ICommand* command = mOutputCommand.load())
+      command->Execute();
+    mIdleRefreshFailed = !RefreshOutputs(false);
+  }
+  else if (mIdleRefreshFailed)
+  {
+    mIdleRefreshFailed = !RefreshOutputs(false);
+  }
+}
+
+void CAudioPluginInternals::OnCollectTimer()
+{
+  Collect(mInputStrings);
+  Collect(mInputCurves);
+  Collect(mInputSurfaces);
+  if (!mOptions.notifyCapturesOnGUIThread)
+    Collect(mInputCustomProperties);
+}
+
+void CAudioPluginInternals::OnEditorIdle()
+{
+  if (mOptions.notifyCapturesOnGUIThread)
+  {
+    for (int i = 0; i < mInputCustomProperties.GetCount(); ++i)
+    {
+      mInputCustomProperties.GetFactory(i).SetOwnerThread();
+      mInputCustomProperties.GetFactory(i).CollectRetiredValues();
+    }
+  }
+  if (mOptions.programChangeOnGUIThread)
+    OnProgramChangeTimer();
+}
+
+void CAudioPluginInternals::OnOutputRefreshRateChanged()
+{
+  GetOutputDataSync().SetRefreshRate(mStaticSettings->GetDefaultSettings().GetOutputRefreshRate());
+}
+
+void CAudioPluginInternals::OnGlobalInputCCSettingsChanged()
+{
+  if (mMIDIInputDefault.GetValue())
+    mStaticSettings->GetDefaultSettings().GetInputCCSettings(mMIDIController.GetInputMIDISettings());
+}
+
+void CAudioPluginInternals::OnGlobalOutputCCSettingsChanged()
+{
+  if (mMIDIOutputDefault.GetValue())
+    mStaticSettings->GetDefaultSettings().GetOutputCCSettings(mMIDIController.GetOutputMIDISettings());
+}
+
+// ---- State document ----
+
+bool CAudioPluginInternals::WriteState(Serialization::IWriteDataStream& stream) const
+{
+  if (!mOptions.saveState)
+    return true;
+  return Serialize(stream);
+}
+
+bool CAudioPluginInternals::Serialize(Serialization::IWriteDataStream& stream) const
+{
+  bool result = stream.WriteInt("version", kStateVersion);
+  {
+    Core::CAutoLock lock(mPresetsLock);
+    result = stream.WriteString("progName", mPresetName.GetText()) && result;
+    if (IsUndoContext(stream.GetApplicativeContext()))
+      stream.WriteString("currentPresetFilePath", mPresetPath.GetText());
+  }
+  const bool inputDefault = mMIDIInputDefault.GetValue();
+  result = stream.WriteBool("MIDIInputDefault", inputDefault) && result;
+  if (!inputDefault)
+    result = stream.WriteObject("MIDIInputSettings", CSettingsWriter(mMIDIController.GetInputMIDISettings())) && result;
+  const bool outputDefault = mMIDIOutputDefault.GetValue();
+  result = stream.WriteBool("MIDIOutputDefault", outputDefault) && result;
+  if (!outputDefault)
+    result =
+        stream.WriteObject("MIDIOutputSettings", CSettingsWriter(mMIDIController.GetOutputMIDISettings())) && result;
+  if (mInputParams != nullptr)
+    result = stream.WriteObject("inputParams", CInputParamsSerializer(mInputParams)) && result;
+  result = stream.WriteObject("inputStrings", CInputStringsSerializer(&mInputStrings)) && result;
+  result = stream.WriteObject("inputCurves", CInputCurvesSerializer(&mInputCurves)) && result;
+  result = stream.WriteObject("inputSurfaces", CInputSurfacesSerializer(&mInputSurfaces)) && result;
+  result = stream.WriteObject("inputCustomProperties", CInputCustomPropertiesSerializer(&mInputCustomProperties)) &&
+           result;
+  if (mFilter != nullptr && mDSPHasState)
+  {
+    Core::CAutoLock dsp(mDSPLock);
+    if (Serialization::ISerializable* state = mFilter->GetInternalState())
+      result = stream.WriteObject("internalDSPState", *state) && result;
+  }
+  result = stream.WriteObject("model", mModel) && result;
+  if (mPluginGUI != nullptr)
+    result = stream.WriteObject("GUI", *mPluginGUI) && result;
+  return result;
+}
+
+bool CAudioPluginInternals::DeSerialize(Serialization::IReadDataStream const& stream)
+{
+  // A rejected document leaves the state as it was: keep a copy to go back to.
+  Serialization::CMemDataObject before(stream.GetApplicativeContext());
+  Serialize(before);
+  int index;
+  int bank;
+  Core::CCharString name;
+  Core::CCharString path;
+  {
+    Core::CAutoLock lock(mPresetsLock);
+    index = mPresetIndex;
+    bank = mBank.load();
+    name = mPresetName;
+    path = mPresetPath;
+  }
+  if (ReadDocument(stream))
+    return true;
+  ReadDocument(before);
+  RestoreSelection(index, name, path, bank);
+  return false;
+}
+
+bool CAudioPluginInternals::ReadDocument(Serialization::IReadDataStream const& stream)
+{
+  const bool incremental = stream.IsIncremental();
+  bool accepted = true;
+  mLoadingState.store(true);
+  mMIDIController.ResetOutputValues();
+  if (mPluginGUI != nullptr)
+    mPluginGUI->BeginModelUpdate();
+  mModel.Enable(false);
+
+  int version = 0;
+  if (!stream.ReadInt("version", version))
+    version = 0;
+  {
+    Core::CAutoLock lock(mPresetsLock);
+    char* text = nullptr;
+    if (stream.ReadString("progName", text))
+      mPresetName.Adopt(text);
+    else if (!incremental)
+      mPresetName = "Default";
+    if (IsUndoContext(stream.GetApplicativeContext()))
+    {
+      char* readPath = nullptr;
+      if (stream.ReadString("currentPresetFilePath", readPath))
+        mPresetPath.Adopt(readPath);
+      else if (!incremental)
+        mPresetPath.Clear(false);
+    }
+    else
+    {
+      mPresetPath.Clear(false);
+    }
+  }
+  mPresetChangedEvent.Notify();
+
+  CAudioPluginDefaultSettings& settings = mStaticSettings->GetDefaultSettings();
+  bool flag = mMIDIInputDefault.GetValue();
+  stream.ReadBool("MIDIInputDefault", flag);
+  mMIDIInputDefault.SetValue(flag);
+  if (flag)
+  {
+    settings.GetInputCCSettings(mMIDIController.GetInputMIDISettings());
+  }
+  else
+  {
+    CSettingsReader reader(mMIDIController.GetInputMIDISettings());
+    CPresenceReader presence(reader);
+    if (!stream.ReadObject("MIDIInputSettings", presence) && presence.IsPresent())
+      accepted = false;
+  }
+  flag = mMIDIOutputDefault.GetValue();
+  stream.ReadBool("MIDIOutputDefault", flag);
+  mMIDIOutputDefault.SetValue(flag);
+  if (flag)
+  {
+    settings.GetOutputCCSettings(mMIDIController.GetOutputMIDISettings());
+  }
+  else
+  {
+    CSettingsReader reader(mMIDIController.GetOutputMIDISettings());
+    CPresenceReader presence(reader);
+    if (!stream.ReadObject("MIDIOutputSettings", presence) && presence.IsPresent())
+      accepted = false;
+  }
+
+  if (mInputParams != nullptr)
+  {
+    CInputParamsSerializer params(mInputParams);
+    CPresenceReader presence(params);
+    if (!stream.ReadObject("inputParams", presence))
+    {
+      if (presence.IsPresent())
+        accepted = false;
+      else if (!incremental)
+      {
+        Serialization::CMemDataObject empty;
+        params.DeSerialize(empty);
+      }
+    }
+  }
+
+  if (version < 3 && !incremental)
+  {
+    ResetInputObjects();
+  }
+  else
+  {
+    CInputStringsDeSerializer strings(&mInputStrings);
+    CInputCurvesDeSerializer curves(&mInputCurves, nullptr);
+    CInputSurfacesDeSerializer surfaces(&mInputSurfaces, nullptr);
+    const AudioInitSettings audio = MakeAudioInitSettings();
+    CCustomPropertyValuePostCreateCallback callback(nullptr, &audio);
+    CInputCustomPropertiesDeSerializer properties(&mInputCustomProperties, &callback);
+    Serialization::IDeSerialize* readers[] = {&strings, &curves, &surfaces, &properties};
+    char const* names[] = {"inputStrings", "inputCurves", "inputSurfaces", "inputCustomProperties"};
+    for (int i = 0; i < 4; ++i)
+    {
+      CPresenceReader presence(*readers[i]);
+      if (!stream.ReadObject(names[i], presence))
+      {
+        if (presence.IsPresent())
+          accepted = false;
+        else if (!incremental)
+        {
+          Serialization::CMemDataObject empty;
+          readers[i]->DeSerialize(empty);
+        }
+      }
+    }
+  }
+
+  if (mFilter != nullptr && mDSPHasState && (version >= 4 || incremental))
+  {
+    Core::CAutoLock dsp(mDSPLock);
+    if (Serialization::ISerializable* state = mFilter->GetInternalState())
+      stream.ReadObject("internalDSPState", *state);
+  }
+
+  if (!stream.ReadObject("model", mModel) && !incremental)
+  {
+    Serialization::CMemDataObject empty;
+    mModel.DeSerialize(empty);
+  }
+  if (mPluginGUI != nullptr && !stream.ReadObject("GUI", *mPluginGUI) && !incremental)
+  {
+    Serialization::CMemDataObject empty;
+    mPluginGUI->DeSerialize(empty);
+  }
+
+  mModel.Enable(true);
+  if (mPluginGUI != nullptr)
+    mPluginGUI->EndModelUpdate();
+  mLoadingState.store(false);
+  return accepted;
+}
+
+// ---- Presets ----
+
+void CAudioPluginInternals::RestoreSelection(int index, Core::CCharString const& name, Core::CCharString const& path,
+                                             int bank)
+{
+  {
+    Core::CAutoLock lock(mPresetsLock);
+    mPresetIndex = index;
+    mPresetName = name;
+    mPresetPath = path;
+    mBank.store(bank);
+  }
+  mPresetChangedEvent.Notify();
+}
+
+char* CAudioPluginInternals::GetCurrentPresetName() const
+{
+  Core::CAutoLock lock(mPresetsLock);
+  return mPresetName.Duplicate();
+}
+
+char* CAudioPluginInternals::GetCurrentPresetFilePath() const
+{
+  Core::CAutoLock lock(mPresetsLock);
+  return mPresetPath.Duplicate();
+}
+
+int CAudioPluginInternals::GetCurrentPresetIndex() const
+{
+  Core::CAutoLock lock(mPresetsLock);
+  return mPresetIndex;
+}
+
+void CAudioPluginInternals::SetCurrentPresetIndex(int index)
+{
+  {
+    Core::CAutoLock lock(mPresetsLock);
+    // Kept so that a preset whose file then fails to load leaves the selection as it was.
+    mSelectionSaved = true;
+    mSavedIndex = mPresetIndex;
+    mSavedBank = mBank.load();
+    mSavedName = mPresetName;
+    const int factoryCount = mFactoryPresets->GetCount();
+    mPresetIndex = index;
+    if (index >= factoryCount)
+    {
+      if (index - factoryCount < mUserPresets.GetCount())
+      {
+        mPresetName = mUserPresets.GetItem(index - factoryCount).GetName();
+        int bank = 0;
+        for (int i = 0; i < mBankStarts.GetSize(); ++i)
+          if (mBankStarts[i] <= index)
+            ++bank;
+        mBank.store(bank);
+      }
+    }
+    else if (index >= 0)
+    {
+      mBank.store(0);
+      mPresetName = mFactoryPresets->GetItem(index).GetName();
+    }
+  }
+  mPresetChangedEvent.Notify();
+}
+
+void CAudioPluginInternals::LoadCurrentPreset()
+{
+  SRecursiveGuard lock(mPresetsLock);
+  const int factoryCount = mFactoryPresets->GetCount();
+  const int total = factoryCount + mUserPresets.GetCount();
+  if (mPresetIndex >= total)
+    mPresetIndex = 0;
+  else if (mPresetIndex < 0)
+    mPresetIndex = total > 0 ? total - 1 : 0;
+  const int index = mPresetIndex;
+  if (index < factoryCount)
+    const_cast<IPreset&>(mFactoryPresets->GetItem(index)).Load();
+  else if (index - factoryCount < mUserPresets.GetCount())
+    mUserPresets.GetItem(index - factoryCount).Load();
+}
+
+void CAudioPluginInternals::NextPreset()
+{
+  SRecursiveGuard lock(mPresetsLock);
+  ++mPresetIndex;
+  LoadCurrentPreset();
+}
+
+void CAudioPluginInternals::PreviousPreset()
+{
+  SRecursiveGuard lock(mPresetsLock);
+  --mPresetIndex;
+  LoadCurrentPreset();
+}
+
+bool CAudioPluginInternals::LoadPresetFile(char const* path)
+{
+  Serialization::CXmlDataObject document("Preset");
+  bool loaded = path != nullptr && document.LoadFile(path) && document.GetRootName() != nullptr &&
+                std::strcmp(document.GetRootName(), "Preset") == 0;
+  if (loaded)
+    loaded = DeSerialize(document);
+  if (!loaded)
+  {
+    // A preset entry selected itself before asking for its file: take the selection back.
+    bool revert = false;
+    {
+      Core::CAutoLock lock(mPresetsLock);
+      if (mSelectionSaved)
+      {
+        mSelectionSaved = false;
+        mPresetIndex = mSavedIndex;
+        mBank.store(mSavedBank);
+        mPresetName = mSavedName;
+        revert = true;
+      }
+    }
+    if (revert)
+      mPresetChangedEvent.Notify();
+    return false;
+  }
+  {
+    Core::CAutoLock lock(mPresetsLock);
+    mSelectionSaved = false;
+    mPresetPath = path;
+  }
+  mPresetChangedEvent.Notify();
+  return true;
+}
+
+bool CAudioPluginInternals::SavePresetFile(char const* path)
+{
+  if (path == nullptr || path[0] == '\0')
+    return false;
+  Core::CCharString previousName;
+  {
+    Core::CAutoLock lock(mPresetsLock);
+    previousName = mPresetName;
+    // The document carries the name the preset is saved under.
+    System::CFilePath filePath(path);
+    mPresetName.Adopt(filePath.GetFileNameWithoutExtension());
+  }
+  bool result = true;
+  Serialization::CXmlDataObject document("Preset");
+  if (mOptions.saveState)
+    result = Serialize(document);
+  if (result)
+  {
+    char* text = nullptr;
+    result = document.Print(text) && text != nullptr && System::WriteFileAtomically(path, text, std::strlen(text));
+    delete[] text;
+  }
+  {
+    Core::CAutoLock lock(mPresetsLock);
+    if (result)
+      mPresetPath = path;
+    else
+      mPresetName = previousName;
+  }
+  RefreshPresets();
+  mPresetChangedEvent.Notify();
+  return result;
+}
+
+bool CAudioPluginInternals::SaveDefaultPreset()
+{
+  System::CFilePath path(mStaticSettings->GetDataPath().GetUserPresetsFolder());
+  if (path.GetLength() == 0)
+    return false;
+  System::CreateFolders(path.GetText());
+  path.Append("Default.preset");
+  return SavePresetFile(path.GetText());
+}
+
+void CAudioPluginInternals::DeleteDefaultPreset()
+{
+  System::CFilePath path(mStaticSettings->GetDataPath().GetUserPresetsFolder());
+  if (path.GetLength() > 0)
+  {
+    path.Append("Default.preset");
+    std::remove(path.GetText());
+  }
+  RefreshPresets();
+}
+
+void CAudioPluginInternals::RefreshPresets()
+{
+  Core::CAutoLock lock(mPresetsLock);
+  mUserPresets.SetSize(0, true);
+  mUserTree.Clear();
+  mUserTree.SetName("User Presets");
+  mBankStarts.SetSize(0, true);
+  const int factoryCount = mFactoryPresets != nullptr ? mFactoryPresets->GetCount() : 0;
+  ScanPresetFolder(mStaticSettings->GetDataPath().GetUserPresetsFolder(), mUserTree, mUserPresets, this, factoryCount,
+                   &mBankStarts);
+  mDefaultPreset = nullptr;
+  Containers::IConstVector<int> const& userItems = mUserTree.GetItems();
+  for (int i = 0; i < userItems.GetCount(); ++i)
+  {
+    const int position = userItems.GetItem(i);
+    if (position >= 0 && position < mUserPresets.GetCount() &&
+        std::strcmp(mUserPresets.GetItem(position).GetName(), "Default") == 0)
+    {
+      mDefaultPreset = &mUserPresets.GetItem(position);
+      break;
+    }
+  }
+  if (mDefaultPreset == nullptr && mFactoryPresets != nullptr)
+  {
+    Containers::IConstVector<int> const& factoryItems = mFactoryTree.GetItems();
+    for (int i = 0; i < factoryItems.GetCount(); ++i)
+    {
+      const int position = factoryItems.GetItem(i);
+      if (position >= 0 && position < factoryCount &&
+          std::strcmp(mFactoryPresets->GetItem(position).GetName(), "Default") == 0)
+      {
+        mDefaultPreset = const_cast<IPreset*>(&mFactoryPresets->GetItem(position));
+        break;
+      }
+    }
+  }
+}
+
+bool CAudioPluginInternals::LoadDefaultPreset()
+{
+  IPreset* preset;
+  {
+    Core::CAutoLock lock(mPresetsLock);
+    preset = mDefaultPreset;
+  }
+  if (preset != nullptr)
+    preset->Load();
+  else
+    ResetParameters();
+  return true;
+}
+
+void CAudioPluginInternals::ResetParameters()
+{
+  if (mInputParams != nullptr)
+  {
+    for (int i = 0; i < mInputParams->GetCount(); ++i)
+    {
+      DataModel::Objects::ICaptureParam& param = mInputParams->GetItem(i);
+      param.SetValue(param.GetInfo().GetDefault());
+    }
+  }
+  ResetInputObjects();
+}
+
+void CAudioPluginInternals::ResetInputObjects()
+{
+  for (int i = 0; i < mInputStrings.GetCount(); ++i)
+    mInputStrings.GetFactory(i).SetValue(mInputStrings.GetFactory(i).GetInfo().GetDefaultValue());
+  for (int i = 0; i < mInputCurves.GetCount(); ++i)
+    mInputCurves.GetFactory(i).SetValue(mInputCurves.GetFactory(i).GetInfo().GetDefaultCurve());
+  for (int i = 0; i < mInputSurfaces.GetCount(); ++i)
+    mInputSurfaces.GetFactory(i).SetValue(mInputSurfaces.GetFactory(i).GetInfo().GetDefaultSurface());
+  for (int i = 0; i < mInputCustomProperties.GetCount(); ++i)
+    mInputCustomProperties.GetFactory(i).SetValue(mInputCustomProperties.GetFactory(i).GetInfo().GetDefaultValue());
+}
+
+// ---- MIDI ----
+
+bool CAudioPluginInternals::HandleMIDIInput(MIDI::IConstMIDIEvent const& event, IMIDICCMessage& message)
+{
+  const int type = MIDI::GetEventType(event);
+  const int channel = MIDI::GetChannel(event);
+  const int programChannel = mStaticSettings->GetDefaultSettings().GetProgramChangeChannel();
+  if (programChannel != -1 && (programChannel == 0 || programChannel == channel))
+  {
+    if (type == MIDI::kProgramChange)
+    {
+      mPendingProgram.store(MIDI::GetProgramNumber(event));
+      int32_t expected = 1;
+      if (mBankSelectReceived.compare_exchange_strong(expected, 0))
+      {
+        const int msb = mBankMSB.load();
+        const int lsb = mBankLSB.load();
+        if (msb >= 0 && lsb >= 0)
+          mBank.store(msb * 128 + lsb);
+        else if (lsb < 0)
+          mBank.store(msb);
+        else
+          mBank.store(lsb);
+        mBankMSB.store(-1);
+        mBankLSB.store(-1);
+      }
+      mProgramPending.exchange(1);
+    }
+    else if (type == MIDI::kControlChange)
+    {
+      mProgramPending.exchange(0);
+      const int controller = MIDI::GetControllerNumber(event);
+      if (controller == 0)
+      {
+        mBankMSB.store(MIDI::GetControllerValue(event));
+        mBankSelectReceived.exchange(1);
+      }
+      else if (controller == 32)
+      {
+        mBankLSB.store(MIDI::GetControllerValue(event));
+        mBankSelectReceived.exchange(1);
+      }
+    }
+  }
+  if (mInputParams == nullptr || type != MIDI::kControlChange)
+    return false;
+  const int controller = MIDI::GetControllerNumber(event);
+  const int value = MIDI::GetControllerValue(event);
+  message.SetChannel(channel);
+  message.SetControllerNumber(controller);
+  message.SetValue(value);
+  if (controller < 0 || value < 0)
+    return true;
+  // Every matching parameter in index order; the adapter records the message itself.
+  Containers::IVector<IMIDICCSetting>& settings = mMIDIController.GetInputMIDISettings();
+  const int count = std::min(settings.GetCount(), mInputParams->GetCount());
+  for (int i = 0; i < count; ++i)
+  {
+    IMIDICCSetting const& setting = settings.GetItem(i);
+    if (!CMIDIController::MatchesInput(setting, channel, controller))
+      continue;
+    DataModel::Objects::ICaptureParam& param = mInputParams->GetItem(i);
+    const bool wasCaptured = param.IsCaptured();
+    param.BeginCapture();
+    param.SetValue(NormalizedToParamValue(mInputParamInfos.GetItem(i), setting, value * (1.0 / 127.0)));
+    if (!wasCaptured)
+      param.EndCapture();
+  }
+  return true;
+}
+
+bool CAudioPluginInternals::MakeMIDIOutputEvent(int index, MIDI::IMIDIEvent& event)
+{
+  if (mFilter == nullptr)
+    return false;
+  Containers::IConstValueVector<double> const& values = mFilter->GetOutputParamValues();
+  Containers::IConstVector<DataModel::Objects::IConstParamInfo> const& infos = mFilter->GetOutputParamInfos();
+  if (index < 0 || index >= values.GetCount() || index >= infos.GetCount())
+    return false;
+  return mMIDIController.MakeOutputEvent(index, values.GetValue(index), infos.GetItem(index), event);
+}
+
+void CAudioPluginInternals::OnProgramChangeTimer()
+{
+  int32_t expected = 1;
+  if (mProgramPending.compare_exchange_strong(expected, 0))
+    LoadProgram(mBank.load(), mPendingProgram.load());
+}
+
+void CAudioPluginInternals::LoadProgram(int bank, int program)
+{
+  if (bank < 0 || program < 0)
+    return;
+  SRecursiveGuard lock(mPresetsLock);
+  const int factoryCount = mFactoryPresets->GetCount();
+  int start = 0;
+  int end = 0;
+  if (bank == 0)
+  {
+    end = factoryCount;
+  }
+  else
+  {
+    RefreshPresets();
+    const int groups = mBankStarts.GetSize();
+    if (bank <= groups)
+    {
+      start = mBankStarts[bank - 1];
+      end = bank < groups ? mBankStarts[bank] : factoryCount + mUserPresets.GetCount();
+    }
+  }
+  const int index = start + program;
+  if (index < end)
+  {
+    SetCurrentPresetIndex(index);
+    LoadCurrentPreset();
+  }
+}
+
+} // namespace Plugin
+} // namespace Audio
+} // namespace Corvel

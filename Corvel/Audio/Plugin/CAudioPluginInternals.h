@@ -1,0 +1,299 @@
+#pragma once
+// CAudioPluginInternals: the host-independent plug-in core. It owns the DSP and the editor object, keeps
+// thread-safe captures of the DSP's input and output objects, hands changed values to the DSP once per
+// block, refreshes the outputs, saves and restores the plug-in state document, manages the presets and
+// reacts to MIDI. The host adapter drives it:
+//
+//   construct -> Connect(params, outputs, command) -> LoadDefaultPreset -> InitializeProcessing
+//   per block (render thread): BeginProcessing, PrepareChanges, LockDSP / DSP / UnlockDSP,
+//                              AddProcessedSamples, CommitChanges, [RefreshOutputs], EndProcessing
+//   Close -> destroy
+//
+// Locks, outermost first: the processing lock (render thread for a whole block, initialisation; the
+// message loop only try-locks it), the hand-off lock (input captures), the DSP lock (every call into the
+// DSP from outside and inside a block), the output lock (output captures; try-locked by the render thread
+// and the idle refresh). The presets lock guards the current preset and the lists and is taken outside the
+// others. MIDI input takes no lock; program changes reach the message loop through atomic flags.
+//
+// The message loop runs three timer commands: the idle refresh (50 ms), the program change (50 ms) and the
+// collection of retired input values (100 ms). A timer provider given at construction takes them instead
+// (tests drive it by hand).
+
+#include <atomic>
+#include <cstdint>
+
+#include "Corvel/Audio/DSP/CFilterBypassManager.h"
+#include "Corvel/Audio/DSP/CFilterProductInfo.h"
+#include "Corvel/Audio/DSP/CFilterPropertiesVariations.h"
+#include "Corvel/Audio/DSP/COutputDataSync.h"
+#include "Corvel/Audio/DSP/CPackageInfo.h"
+#include "Corvel/Audio/DSP/IFilter.h"
+#include "Corvel/Audio/MIDI/IMIDIEvent.h"
+#include "Corvel/Audio/Plugin/AudioInitSettings.h"
+#include "Corvel/Audio/Plugin/CAudioPluginCreationInfo.h"
+#include "Corvel/Audio/Plugin/CAudioPluginInternalsBase.h"
+#include "Corvel/Audio/Plugin/CAudioPluginLegacyPresets.h"
+#include "Corvel/Audio/Plugin/CAudioPluginModel.h"
+#include "Corvel/Audio/Plugin/CGUIConnections.h"
+#include "Corvel/Audio/Plugin/CMIDICCMessage.h"
+#include "Corvel/Audio/Plugin/CMIDIController.h"
+#include "Corvel/Audio/Plugin/IPresetsManager.h"
+#include "Corvel/Audio/Plugin/PresetFolders.h"
+#include "Corvel/Audio/Plugin/TAudioPluginConfig.h"
+#include "Corvel/Containers/TConstVectorMux.h"
+#include "Corvel/Core/CCharString.h"
+#include "Corvel/Core/TCommand.h"
+#include "Corvel/CoreUtilities/TDynamicCollection.h"
+#include "Corvel/DataModel/Objects/CMTCaptureParam.h"
+#include "Corvel/DataModel/Objects/CParamInfo.h"
+#include "Corvel/Serialization/CIncrementalHistoryManager.h"
+#include "Corvel/Serialization/CXMLPresetFile.h"
+#include "Corvel/Serialization/ISerializable.h"
+#include "Corvel/System/CCriticalSection.h"
+#include "Corvel/System/CLockableBool.h"
+#include "Corvel/System/CMTEventProvider.h"
+#include "Corvel/System/CMessageLoop.h"
+#include "Corvel/System/ITimerProvider.h"
+
+namespace Corvel {
+namespace Audio {
+namespace Plugin {
+
+class IPluginGUI;
+
+class CAudioPluginInternals : public CAudioPluginInternalsBase,
+                              public virtual Serialization::ISerializable,
+                              public virtual IPresetsManager,
+                              public virtual ILegacyPresetsOwner
+{
+public:
+  typedef CoreUtilities::TDynamicCollection<DataModel::Objects::CParamInfo, DataModel::Objects::IConstParamInfo>
+      CParamInfos;
+  typedef CoreUtilities::TDynamicCollection<DataModel::Objects::CMTCaptureParam, DataModel::Objects::ICaptureParam,
+                                            Containers::IVector<DataModel::Objects::ICaptureParam>,
+                                            Core::TNCDynamicVector<DataModel::Objects::CMTCaptureParam>>
+      CPrivateOutputs;
+
+  static constexpr int kIdlePeriodMs = 50;
+  static constexpr int kIdleTimeoutMs = 1500;
+  static constexpr int kProgramChangePeriodMs = 50;
+  static constexpr int kCollectPeriodMs = 100;
+
+  // Takes over info.filter and info.pluginGUI. timers: where the three timer commands run; null: the
+  // core's own message loop.
+  // Requires: info.filter is not null.
+  explicit CAudioPluginInternals(CAudioPluginCreationInfo const& info, System::ITimerProvider* timers = nullptr);
+  // With the given process-wide settings in place of GetStaticSettings (test hosts).
+  CAudioPluginInternals(CAudioPluginCreationInfo const& info, IStaticSettings* staticSettings,
+                        System::ITimerProvider* timers);
+  ~CAudioPluginInternals() override;
+  CAudioPluginInternals(CAudioPluginInternals const&) = delete;
+  CAudioPluginInternals& operator=(CAudioPluginInternals const&) = delete;
+
+  // ---- Construction and connection ----
+  // The adapter's parameter collections ("Bypass" first) and its output command; kept, never deleted.
+  void Connect(CInputParams* inputParams, COutputParams const* outputParams, Core::ICommand* outputCommand);
+  // Stops the timers and the loop, deletes the DSP, unloads the models; idempotent.
+  void Close();
+  DSP::IConstFilterProductInfo const& GetEffectiveProductInfo() const;
+  IPluginGUIConnections const& GetConnections() const { return mConnections; }
+  Containers::IConstVector<DataModel::Objects::IConstParamInfo> const& GetInputParamInfos() const
+  {
+    return mInputParamInfos;
+  }
+  Containers::IConstVector<DataModel::Objects::IConstParamInfo> const& GetOutputParamInfos() const;
+  DSP::IFilter* GetFilter() const { return mFilter; }
+  IPluginGUI* GetPluginGUI() const { return mPluginGUI; }
+  CAudioPluginModel& GetPluginModel() { return mModel; }
+  CMIDIController& GetMIDIController() { return mMIDIController; }
+  Serialization::CIncrementalHistoryManager& GetUndoHistory() { return mUndoHistory; }
+  CMTInputStringFactories& GetInputStrings() { return mInputStrings; }
+  CMTInputCurveFactories& GetInputCurves() { return mInputCurves; }
+  CMTInputSurfaceFactories& GetInputSurfaces() { return mInputSurfaces; }
+  CMTInputCustomPropertyFactories& GetInputCustomProperties() { return mInputCustomProperties; }
+  CMTOutputStringFactories& GetOutputStrings() { return mOutputStrings; }
+  CMTOutputCurveFactories& GetOutputCurves() { return mOutputCurves; }
+  CMTOutputSurfaceFactories& GetOutputSurfaces() { return mOutputSurfaces; }
+  CMTOutputCustomPropertyFactories& GetOutputCustomProperties() { return mOutputCustomProperties; }
+  CPrivateOutputs& GetPrivateOutputs() { return mPrivateOutputs; }
+  CAudioPluginOptions const& GetOptions() const { return mOptions; }
+  CMTBoolValue& GetMIDIInputDefault() { return mMIDIInputDefault; }
+  CMTBoolValue& GetMIDIOutputDefault() { return mMIDIOutputDefault; }
+  bool IsClosed() const { return mClosed; }
+  bool IsProcessingActive() const { return mProcessingActive.load(); }
+
+  // ---- Processing (render thread unless noted) ----
+  // Host main thread: sets up the DSP and hands it every value once.
+  void InitializeProcessing(double sampleRate, DSP::CFilterSetup const& setup);
+  void BeginProcessing();
+  void EndProcessing();
+  // Around every call into the DSP made by the adapter; a block runs inside it, so Reset excludes blocks.
+  void LockDSP() { mDSPLock.Lock(); }
+  void UnlockDSP() { mDSPLock.Unlock(); }
+  // The block's changes, or null when nothing changed.
+  DSP::IConstFilterPropertiesVariations const* PrepareChanges(int32_t frames) noexcept;
+  // After the block that PrepareChanges returned changes for: the pending values become the applied ones.
+  void CommitChanges() noexcept;
+  void AddProcessedSamples(int32_t frames) noexcept;
+  DSP::IOutputDataSync& GetOutputDataSync();
+  // Refreshes the output captures; without waiting, false when the output lock is busy.
+  bool RefreshOutputs(bool wait);
+  DSP::CFilterBypassManager& GetBypassManager() { return mBypassManager; }
+  // Host main thread: clears the DSP's processing state; waits for a running block.
+  void Reset();
+  // Runs one whole block the way the adapter does (test hosts and the headless harness).
+  void ProcessBlock(DSP::CProcessContext& context, bool bypassed);
+  double GetSampleRate() const { return mSampleRate.GetValue(); }
+
+  // ---- Commands (message loop; public so that test hosts can tick them) ----
+  void OnIdleTimer();
+  void OnCollectTimer();
+  void OnProgramChangeTimer();
+  void OnEditorIdle();
+
+  // ---- State document ----
+  bool Serialize(Serialization::IWriteDataStream& stream) const override;
+  // False when the document holds an item that is present but unusable; the state is then left as it was.
+  bool DeSerialize(Serialization::IReadDataStream const& stream) override;
+  // Host state: nothing written when the product does not save its state.
+  bool WriteState(Serialization::IWriteDataStream& stream) const;
+  bool ReadState(Serialization::IReadDataStream const& stream) { return DeSerialize(stream); }
+
+  // ---- Presets ----
+  Containers::IConstVector<IPreset> const& GetFactoryPresets() const override { return *mFactoryPresets; }
+  Containers::IFolder<int> const& GetFactoryPresetsTree() const override { return mFactoryTree; }
+  Containers::IConstVector<IPreset> const& GetUserPresets() const override { return mUserPresets; }
+  Containers::IFolder<int> const& GetUserPresetsTree() const override { return mUserTree; }
+  void RefreshPresets() override;
+  char* GetCurrentPresetName() const override;
+  char* GetCurrentPresetFilePath() const override;
+  void PreviousPreset() override;
+  void NextPreset() override;
+  Core::IEventProvider& GetPresetChangedEvent() override { return mPresetChangedEvent; }
+  bool SavePresetFile(char const* path) override;
+  bool LoadPresetFile(char const* path) override;
+  bool SaveDefaultPreset() override;
+  bool LoadDefaultPreset() override;
+  void DeleteDefaultPreset() override;
+  void SetCurrentPresetIndex(int index) override;
+  int GetCurrentPresetIndex() const;
+  IPreset const* GetDefaultPreset() const { return mDefaultPreset; }
+  void ResetParameters();
+  void ResetInputObjects();
+
+  // ILegacyPresetsOwner
+  DSP::ILegacyPresets const* GetDSPLegacyPresets() const override;
+  CInputParams* GetPluginInputParams() override { return mInputParams; }
+
+  // ---- MIDI ----
+  // Any thread that delivers MIDI; no lock. True for a control change once connected (message filled).
+  bool HandleMIDIInput(MIDI::IConstMIDIEvent const& event, IMIDICCMessage& message);
+  // Render thread: the control change mirroring output index, when due.
+  bool MakeMIDIOutputEvent(int index, MIDI::IMIDIEvent& event);
+  void LoadProgram(int bank, int program);
+  int GetCurrentBank() const { return mBank.load(); }
+
+private:
+  struct SRecursiveGuard;
+  DSP::IConstFilterProperties const* CollectChanges() noexcept;
+  void IdleRefresh();
+  void ApplyPendingToDSP();
+  void LoadCurrentPreset();
+  void OnGlobalInputCCSettingsChanged();
+  void OnGlobalOutputCCSettingsChanged();
+  void OnOutputRefreshRateChanged();
+  bool HasInputObjects() const;
+  bool HasOutputObjects() const;
+  AudioInitSettings MakeAudioInitSettings() const;
+  void RegisterTimer(int periodMs, Core::ICommand*& handle, void (CAudioPluginInternals::*function)());
+  void UnregisterTimer(Core::ICommand*& handle);
+  bool ReadDocument(Serialization::IReadDataStream const& stream);
+  void RestoreSelection(int index, Core::CCharString const& name, Core::CCharString const& path, int bank);
+
+  DSP::IFilter* mFilter;
+  IPluginGUI* mPluginGUI;
+  DSP::CFilterBypassManager mBypassManager;
+  CParamInfos mOwnParamInfos;
+  Containers::TConstVectorMux<DataModel::Objects::IConstParamInfo> mInputParamInfos;
+  CGUIConnections mConnections;
+  CAudioPluginModel mModel;
+  DSP::CFilterProductInfo* mProductInfo;
+  CMIDIController mMIDIController;
+  CMTBoolValue mMIDIInputDefault;
+  CMTBoolValue mMIDIOutputDefault;
+  CMTIntValue mConnectedInputs;
+  CMTIntValue mConnectedOutputs;
+  CMTIntValue mInputBuses;
+  CMTIntValue mOutputBuses;
+  CMTDoubleValue mSampleRate;
+  CMTDoubleValue mMaxBlockSize;
+  // Program change state: atomics shared by the MIDI thread and the message loop.
+  std::atomic<int32_t> mBank;
+  std::atomic<int32_t> mBankMSB;
+  std::atomic<int32_t> mBankLSB;
+  std::atomic<int32_t> mPendingProgram;
+  std::atomic<int32_t> mProgramPending;
+  std::atomic<int32_t> mBankSelectReceived;
+  mutable Serialization::CIncrementalHistoryManager mUndoHistory;
+  IStaticSettings* mStaticSettings;
+  DSP::CFilterPropertiesVariations mTracker;
+  bool mIdleRefreshFailed;
+  CPackageInfo mPackageInfo;
+  Core::CCharString mPresetName;
+  Core::CCharString mPresetPath;
+  int mPresetIndex;
+  mutable System::CCriticalSection mHandOffLock;
+  mutable System::CCriticalSection mDSPLock;
+  bool mDSPHasState;
+  System::CCriticalSection mOutputLock;
+  mutable System::CCriticalSection mPresetsLock;
+  System::CMTEventProvider mPresetChangedEvent;
+  CMTInputCurveFactories mInputCurves;
+  CMTInputStringFactories mInputStrings;
+  CMTInputSurfaceFactories mInputSurfaces;
+  CMTInputCustomPropertyFactories mInputCustomProperties;
+  CPrivateOutputs mPrivateOutputs;
+  CMTOutputCurveFactories mOutputCurves;
+  CMTOutputStringFactories mOutputStrings;
+  CMTOutputSurfaceFactories mOutputSurfaces;
+  CMTOutputCustomPropertyFactories mOutputCustomProperties;
+  Core::TCommand<CAudioPluginInternals> mInputCCListener;
+  Core::TCommand<CAudioPluginInternals> mOutputCCListener;
+  Core::TCommand<CAudioPluginInternals> mRefreshRateListener;
+  DSP::COutputDataSync mOutputDataSync;
+  Containers::IConstVector<IPreset>* mFactoryPresets;
+  CPresetFolder mFactoryTree;
+  CPresetFiles mUserPresets;
+  CPresetFolder mUserTree;
+  CFolderStartList mBankStarts;
+  IPreset* mDefaultPreset;
+  bool mChangesApplied;
+  CAudioPluginOptions mOptions;
+  System::CMessageLoop mMessageLoop;
+  System::ITimerProvider* mTimers;
+  Core::ICommand* mCollectTimer;
+  Core::ICommand* mIdleTimer;
+  Core::ICommand* mProgramChangeTimer;
+  Core::TCommand<CAudioPluginInternals> mEditorIdleCommand;
+  std::atomic<bool> mBlockSeen;
+  System::CLockableBool mProcessingLock;
+  std::atomic<bool> mProcessingActive;
+  std::atomic<int32_t> mIdleTicks;
+  std::atomic<Core::ICommand*> mOutputCommand;
+  bool mClosed;
+  std::atomic<bool> mLoadingState;
+  std::atomic<bool> mProcessingInitialized;
+  CInputParams* mInputParams;
+  COutputParams const* mOutputParams;
+  // The selection that SetCurrentPresetIndex replaced, restored when the preset's file then fails to load.
+  bool mSelectionSaved;
+  int mSavedIndex;
+  int mSavedBank;
+  Core::CCharString mSavedName;
+  // Whether changes were handed over in the block under way.
+  bool mBlockHasChanges;
+};
+
+} // namespace Plugin
+} // namespace Audio
+} // namespace Corvel

@@ -1,0 +1,142 @@
+// The saved state of a hosted VST 2 plug-in (CVSTPluginAdapter's ISerializable part).
+
+#include "Corvel/Audio/VSTHost/CVSTPluginAdapter.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "Corvel/Serialization/IDataStream.h"
+
+namespace Corvel {
+namespace Audio {
+namespace VSTHost {
+
+using namespace Platform::VST2;
+
+namespace {
+
+// The program name length of the interface, terminator included.
+constexpr int kMaxProgramNameLength = 24;
+
+// "p" + index in decimal.
+void ParamItemName(char (&name)[16], int index)
+{
+  std::snprintf(name, sizeof(name), "p%d", index);
+}
+
+} // namespace
+
+bool CVSTPluginAdapter::Serialize(Serialization::IWriteDataStream& stream) const
+{
+  bool result = stream.WriteInt("version", kStateVersion);
+  result &= stream.WriteBool("bypassed", mProcessor.GetBypass());
+  result &= stream.WriteInt("uniqueID", mEffect->uniqueID);
+  if ((mEffect->flags & effFlagsProgramChunks) != 0)
+  {
+    void* data = nullptr;
+    const VstIntPtr answer = mEffect->dispatcher(mEffect, effGetChunk, 0, 0, &data, 0.0f);
+    const std::int32_t size = static_cast<std::int32_t>(answer);
+    result &= stream.WriteData("chunk", data, data != nullptr && size > 0 ? static_cast<std::uint64_t>(size) : 0);
+  }
+  else
+  {
+    Containers::IConstVector<Plugin::IAudioProcessor::CParam> const& params = mProcessor.GetParams();
+    for (int i = 0; i < params.GetCount(); ++i)
+    {
+      char name[16];
+      ParamItemName(name, i);
+      result &= stream.WriteDouble(name, params.GetItem(i).GetValue());
+    }
+  }
+  result &= stream.WriteInt("programNumber",
+                            static_cast<int>(mEffect->dispatcher(mEffect, effGetProgram, 0, 0, nullptr, 0.0f)));
+  char programName[96];
+  std::memset(programName, 0, sizeof(programName));
+  mEffect->dispatcher(mEffect, effGetProgramName, 0, 0, programName, 0.0f);
+  programName[sizeof(programName) - 1] = 0;
+  result &= stream.WriteString("programName", programName);
+  return result;
+}
+
+bool CVSTPluginAdapter::DeSerialize(Serialization::IReadDataStream const& stream)
+{
+  const bool incremental = stream.IsIncremental();
+  int version = 0;
+  if (stream.ReadInt("version", version))
+    mStateVersion = version;
+  else if (!incremental)
+    mStateVersion = 1;
+
+  bool bypassed = mProcessor.GetBypass();
+  bool result = stream.ReadBool("bypassed", bypassed);
+  if (result)
+    mProcessor.SetBypass(bypassed);
+
+  int uniqueID = 0;
+  if (stream.ReadInt("uniqueID", uniqueID))
+  {
+    if (uniqueID != mEffect->uniqueID)
+      return false;
+  }
+  else
+  {
+    result = false;
+  }
+
+  const bool chunks = (mEffect->flags & effFlagsProgramChunks) != 0;
+  if (chunks)
+  {
+    unsigned char* data = nullptr;
+    std::uint32_t size = 0;
+    const bool read = stream.ReadData("chunk", data, size);
+    if (read && size > 0 && data != nullptr)
+      mEffect->dispatcher(mEffect, effSetChunk, mStateVersion < 2 ? 1 : 0, static_cast<VstIntPtr>(size), data, 0.0f);
+    delete[] data;
+    result &= read;
+  }
+
+  if (mStateVersion >= 2)
+  {
+    int program = 0;
+    if (stream.ReadInt("programNumber", program))
+    {
+      // Plug-ins index their programs with it: one they do not have is refused (0 stands for none).
+      if (program >= 0 && program < mEffect->numPrograms)
+        mEffect->dispatcher(mEffect, effSetProgram, 0, program, nullptr, 0.0f);
+      else if (program != 0)
+        result = false;
+    }
+    char* programName = nullptr;
+    if (stream.ReadString("programName", programName) && programName != nullptr)
+    {
+      // Plug-ins keep program names in buffers of kMaxProgramNameLength bytes.
+      char name[kMaxProgramNameLength];
+      std::strncpy(name, programName, sizeof(name) - 1);
+      name[sizeof(name) - 1] = 0;
+      mEffect->dispatcher(mEffect, effSetProgramName, 0, 0, name, 0.0f);
+    }
+    delete[] programName;
+  }
+
+  if (chunks)
+    return result || incremental;
+
+  CVSTHostParamsAdapter& params = mProcessor.GetParamsAdapter();
+  for (int i = 0; i < params.GetCount(); ++i)
+  {
+    char name[16];
+    ParamItemName(name, i);
+    double value = 0.0;
+    // Parameter values of the interface lie in 0..1 (a NaN fails both comparisons).
+    if (stream.ReadDouble(name, value) && value >= 0.0 && value <= 1.0)
+      params.GetElement(i).SetValue(value);
+    else
+      result = false;
+  }
+  return result || incremental;
+}
+
+} // namespace VSTHost
+} // namespace Audio
+} // namespace Corvel

@@ -1,0 +1,284 @@
+// The text operations of CDrawSurface: lines of text laid out and drawn by the platform's text library in
+// the surface's font and colour. A format with the single-line flag draws one line aligned in its area; a
+// format without it lays the text out on several lines (at line feeds, and with the word-break flag also
+// between words at the width limit).
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Platform/CoreGraphics/CoreGraphics.h"
+#include "Platform/CoreText/CoreText.h"
+
+#include "Corvel/Graphics/CDrawSurface.h"
+#include "Corvel/Graphics/IFont.h"
+
+namespace Corvel {
+namespace Graphics {
+
+namespace {
+
+constexpr float kDegreesToHalfTurns = 0.0055555557f; // 1 / 180
+constexpr float kPi = 3.14159265358979f;
+
+// A line of text in the font and colour; null without a native font or for text that is not UTF-8.
+CTLineRef CreateLine(char const* text, IFont const* font, CColor const& color)
+{
+  if (text == nullptr || font == nullptr)
+    return nullptr;
+  NativeFontRef native = font->GetNativeFont();
+  if (native == nullptr)
+    return nullptr;
+  CGFloat const rgba[4] = {color.mRed / 255.0, color.mGreen / 255.0, color.mBlue / 255.0, 1.0};
+  return CTLineCreateWithText(text, native, rgba, font->IsUnderline() ? 1 : 0);
+}
+
+struct SLineMetrics
+{
+  double mWidth = 0;
+  double mAscent = 0;
+  double mDescent = 0;
+};
+
+SLineMetrics Measure(CTLineRef line)
+{
+  SLineMetrics metrics;
+  CGFloat ascent = 0, descent = 0, leading = 0;
+  metrics.mWidth = CTLineGetTypographicBounds(line, &ascent, &descent, &leading);
+  metrics.mAscent = ascent;
+  metrics.mDescent = descent;
+  return metrics;
+}
+
+double LineWidth(std::string const& text, IFont const* font)
+{
+  CTLineRef line = CreateLine(text.c_str(), font, CColor());
+  double const width = line != nullptr ? CTLineGetTypographicBounds(line, nullptr, nullptr, nullptr) : 0;
+  CTLineRelease(line);
+  return width;
+}
+
+// The lines of a multi-line text: one per line feed, and with a positive wrap width the words of each
+// paragraph filled greedily up to that width (a word wider than the limit keeps a line of its own).
+std::vector<std::string> BreakLines(char const* text, IFont const* font, int wrapWidth)
+{
+  std::vector<std::string> paragraphs(1);
+  for (char const* c = text; *c != 0; ++c)
+  {
+    if (*c == '\n')
+      paragraphs.emplace_back();
+    else if (*c != '\r')
+      paragraphs.back() += *c;
+  }
+  if (wrapWidth <= 0)
+    return paragraphs;
+  std::vector<std::string> lines;
+  for (std::string const& paragraph : paragraphs)
+  {
+    std::string current;
+    size_t start = 0;
+    while (start <= paragraph.size())
+    {
+      size_t end = paragraph.find(' ', start);
+      if (end == std::string::npos)
+        end = paragraph.size();
+      std::string const word = paragraph.substr(start, end - start);
+      std::string const candidate = current.empty() ? word : current + " " + word;
+      if (current.empty() || LineWidth(candidate, font) <= wrapWidth)
+        current = candidate;
+      else
+      {
+        lines.push_back(current);
+        current = word;
+      }
+      start = end + 1;
+    }
+    lines.push_back(current);
+  }
+  return lines;
+}
+
+// Height of one line of the font: ascent + descent, rounded up.
+int32_t LineHeight(IFont const* font)
+{
+  CTLineRef line = CreateLine("", font, CColor());
+  if (line == nullptr)
+    return 0;
+  SLineMetrics const metrics = Measure(line);
+  CTLineRelease(line);
+  return static_cast<int32_t>(std::ceil(metrics.mAscent + metrics.mDescent));
+}
+
+void SetAntialiasing(NativeContextRef context, IFont const* font)
+{
+  CGContextSetShouldAntialias(context, font->GetQuality() != 3);
+}
+
+} // namespace
+
+void CDrawSurface::SetFont(IFont const& font)
+{
+  font.GetNativeFont();
+  IFont* copy = font.Clone();
+  delete mFont;
+  mFont = copy;
+}
+
+void CDrawSurface::SetBackgroundTransparent(bool transparent)
+{
+  mBackgroundTransparent = transparent ? 1 : 0;
+}
+
+Core::C2DSize CDrawSurface::MeasureText(char const* text)
+{
+  CTLineRef line = CreateLine(text, mFont, mColor);
+  if (line == nullptr)
+    return Core::C2DSize(0, 0);
+  SLineMetrics const metrics = Measure(line);
+  CTLineRelease(line);
+  return Core::C2DSize(static_cast<int32_t>(std::ceil(metrics.mWidth)),
+                       static_cast<int32_t>(std::ceil(metrics.mAscent + metrics.mDescent)));
+}
+
+Core::C2DSize CDrawSurface::GetTextSize(char const* text)
+{
+  Core::C2DSize const size = MeasureText(text);
+  float const escapement = mFont != nullptr ? mFont->GetEscapement() : 0.0f;
+  if (escapement == 0.0f)
+    return size;
+  float const angle = escapement * kDegreesToHalfTurns * kPi;
+  float const c = std::fabs(std::cos(angle));
+  float const s = std::fabs(std::sin(angle));
+  float const w = static_cast<float>(size.mWidth);
+  float const h = static_cast<float>(size.mHeight);
+  return Core::C2DSize(static_cast<int32_t>(h * s + w * c + 0.5f), static_cast<int32_t>(h * c + w * s + 0.5f));
+}
+
+Core::C2DSize CDrawSurface::GetTextSize(char const* text, CTextFormat const& format, int width)
+{
+  if ((format.mFlags & CTextFormat::eSingleLine) != 0)
+    return GetTextSize(text);
+  if (text == nullptr || mFont == nullptr || mFont->GetNativeFont() == nullptr)
+    return Core::C2DSize(0, 0);
+  int const wrapWidth = (format.mFlags & CTextFormat::eWordBreak) != 0 ? width : 0;
+  std::vector<std::string> const lines = BreakLines(text, mFont, wrapWidth);
+  double widest = 0;
+  for (std::string const& line : lines)
+    widest = std::max(widest, LineWidth(line, mFont));
+  return Core::C2DSize(static_cast<int32_t>(std::ceil(widest)),
+                       LineHeight(mFont) * static_cast<int32_t>(lines.size()));
+}
+
+void CDrawSurface::DrawText(char const* text, Core::C2DPoint const& position)
+{
+  if (mContext == nullptr)
+    return;
+  CTLineRef line = CreateLine(text, mFont, mColor);
+  if (line == nullptr)
+    return;
+  SLineMetrics const metrics = Measure(line);
+  if (mBackgroundTransparent == 0)
+    FillRectangle(Core::C2DRectangle(position.mX, position.mY, static_cast<int32_t>(std::ceil(metrics.mWidth)),
+                                     static_cast<int32_t>(std::ceil(metrics.mAscent + metrics.mDescent))));
+  CGContextSaveGState(mContext);
+  SetAntialiasing(mContext, mFont);
+  CGContextSetTextPosition(mContext, position.mX, position.mY + metrics.mAscent);
+  CTLineDraw(line, mContext);
+  CGContextRestoreGState(mContext);
+  CTLineRelease(line);
+}
+
+void CDrawSurface::DrawText(char const* text, Core::C2DRectangle const& area, CTextFormat const& format)
+{
+  if (mContext == nullptr || text == nullptr || mFont == nullptr || mFont->GetNativeFont() == nullptr)
+    return;
+  double const W = area.mWidth;
+  double const H = area.mHeight;
+
+  if ((format.mFlags & CTextFormat::eSingleLine) == 0)
+  {
+    // Several lines, stacked and aligned as a block; the escapement is not applied.
+    int const wrapWidth = (format.mFlags & CTextFormat::eWordBreak) != 0 ? area.mWidth : 0;
+    std::vector<std::string> const lines = BreakLines(text, mFont, wrapWidth);
+    double const lineHeight = LineHeight(mFont);
+    double const block = lineHeight * static_cast<double>(lines.size());
+    double top = format.mVAlign == Core::Align::eTop ? 0 : format.mVAlign == Core::Align::eBottom ? H - block : (H - block) * 0.5;
+    if (mBackgroundTransparent == 0)
+      FillRectangle(area);
+    CGContextSaveGState(mContext);
+    CGContextTranslateCTM(mContext, area.mX, area.mY);
+    SetAntialiasing(mContext, mFont);
+    for (std::string const& lineText : lines)
+    {
+      CTLineRef line = CreateLine(lineText.c_str(), mFont, mColor);
+      if (line != nullptr)
+      {
+        SLineMetrics const metrics = Measure(line);
+        double const x = format.mHAlign == Core::Align::eLeft    ? 0
+                         : format.mHAlign == Core::Align::eRight ? W - metrics.mWidth
+                                                                 : (W - metrics.mWidth) * 0.5;
+        CGContextSetTextPosition(mContext, x, top + metrics.mAscent);
+        CTLineDraw(line, mContext);
+        CTLineRelease(line);
+      }
+      top += lineHeight;
+    }
+    CGContextRestoreGState(mContext);
+    return;
+  }
+
+  CTLineRef line = CreateLine(text, mFont, mColor);
+  if (line == nullptr)
+    return;
+  if (mBackgroundTransparent == 0)
+    FillRectangle(area);
+  CGContextSaveGState(mContext);
+  CGContextTranslateCTM(mContext, area.mX, area.mY);
+  double boxWidth = W;
+  double boxHeight = H;
+  float const escapement = mFont->GetEscapement();
+  if (escapement != 0.0f)
+  {
+    float const angle = escapement * kDegreesToHalfTurns * kPi;
+    float const c = std::fabs(std::cos(angle));
+    float const s = std::fabs(std::sin(angle));
+    if (std::fabs(c - s) >= 1e-6f)
+    {
+      double const d = static_cast<double>(c) * c - static_cast<double>(s) * s;
+      boxWidth = (W * c - H * s) / d;
+      boxHeight = (H * c - W * s) / d;
+    }
+    else
+    {
+      boxHeight = CTLineGetImageBounds(line, mContext).size.height;
+      boxWidth = H / c - boxHeight;
+    }
+    double const m = std::fmod(360.0 + escapement, 360.0);
+    if (m <= 90)
+      CGContextTranslateCTM(mContext, 0, s * boxWidth);
+    else if (m <= 180)
+      CGContextTranslateCTM(mContext, c * boxWidth, H);
+    else if (m <= 270)
+      CGContextTranslateCTM(mContext, W, H - s * boxWidth);
+    else
+      CGContextTranslateCTM(mContext, W - c * boxWidth, 0);
+    CGContextRotateCTM(mContext, -escapement * kDegreesToHalfTurns * kPi);
+  }
+  SLineMetrics const metrics = Measure(line);
+  double const y = format.mVAlign == Core::Align::eTop      ? metrics.mAscent
+                   : format.mVAlign == Core::Align::eBottom ? boxHeight - metrics.mDescent
+                                                            : (boxHeight - metrics.mAscent - metrics.mDescent) * 0.5 + metrics.mAscent;
+  double const x = format.mHAlign == Core::Align::eLeft    ? 0
+                   : format.mHAlign == Core::Align::eRight ? boxWidth - metrics.mWidth
+                                                           : (boxWidth - metrics.mWidth) * 0.5;
+  CGContextTranslateCTM(mContext, x, y);
+  SetAntialiasing(mContext, mFont);
+  CGContextSetTextPosition(mContext, 0, 0);
+  CTLineDraw(line, mContext);
+  CGContextRestoreGState(mContext);
+  CTLineRelease(line);
+}
+
+} // namespace Graphics
+} // namespace Corvel

@@ -1,0 +1,100 @@
+#include "CorvelExt/AUPlugin/CAUParamAdapter.h"
+
+#include <cmath>
+
+#include "Corvel/Audio/Plugin/MIDICCValueMapping.h"
+#include "Platform/AudioUnit/ComponentEntry.h"
+
+namespace CorvelExt {
+namespace AUPlugin {
+
+CAUParamAdapter::CAUParamAdapter(AudioUnitParameterID id, AudioUnit instance,
+                                 Corvel::DataModel::Objects::IConstParamInfo const& info,
+                                 Corvel::Audio::Plugin::IMIDICCSetting const& setting)
+  : mID(id), mInstance(instance), mInfo(info), mSetting(setting)
+{
+  mValue.store(info.GetDefault());
+}
+
+CAUParamAdapter::~CAUParamAdapter() = default;
+
+double CAUParamAdapter::ToNormalized(double value) const
+{
+  return Corvel::Audio::Plugin::ParamValueToNormalized(mInfo, mSetting, value);
+}
+
+double CAUParamAdapter::FromNormalized(double normalized) const
+{
+  return Corvel::Audio::Plugin::NormalizedToParamValue(mInfo, mSetting, normalized);
+}
+
+void CAUParamAdapter::SetValueToHost(double value)
+{
+  const double current = mValue.load();
+  if (value == current || std::isnan(value) || std::isnan(current))
+    return;
+  mValue.store(value);
+  AudioUnitSetParameter(mInstance, mID, mScope, mElement, static_cast<AudioUnitParameterValue>(ToNormalized(value)),
+                        0);
+  mValueChangedEvent.Notify();
+}
+
+void CAUParamAdapter::SetValue(double value)
+{
+  SetValueToHost(value);
+  if (mCaptured.load())
+    Notify(kAudioUnitEvent_ParameterValueChange);
+}
+
+void CAUParamAdapter::SetNormalizedValue(double normalized)
+{
+  if (static_cast<float>(normalized) == static_cast<float>(ToNormalized(mValue.load())))
+    return;
+  mValue.store(FromNormalized(normalized));
+  mValueChangedEvent.Notify();
+}
+
+void CAUParamAdapter::BeginCapture()
+{
+  bool expected = false;
+  if (!mCaptured.compare_exchange_strong(expected, true))
+    return;
+  Notify(kAudioUnitEvent_BeginParameterChangeGesture);
+  mBeginCaptureEvent.Notify();
+}
+
+void CAUParamAdapter::EndCapture()
+{
+  bool expected = true;
+  if (!mCaptured.compare_exchange_strong(expected, false))
+    return;
+  Notify(kAudioUnitEvent_EndParameterChangeGesture);
+  mEndCaptureEvent.Notify();
+}
+
+void CAUParamAdapter::Notify(UInt32 eventType)
+{
+  AudioUnitEvent event{};
+  event.mEventType = eventType;
+  event.mArgument.mParameter = AudioUnitParameter{mInstance, mID, mScope, mElement};
+  AUEventListenerNotify(nullptr, nullptr, &event);
+}
+
+void CAUParamAdapters::Bind(AudioUnit instance,
+                            Corvel::Containers::IConstVector<Corvel::DataModel::Objects::IConstParamInfo> const& infos,
+                            Corvel::Containers::IConstVector<Corvel::Audio::Plugin::IMIDICCSetting> const& settings,
+                            AudioUnitParameterID firstID)
+{
+  mAdapters.clear();
+  const int count = infos.GetCount();
+  mAdapters.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    Corvel::Audio::Plugin::IMIDICCSetting const& setting =
+      i < settings.GetCount() ? settings.GetItem(i) : mDefaultSetting;
+    mAdapters.emplace_back(new CAUParamAdapter(firstID + static_cast<AudioUnitParameterID>(i), instance,
+                                               infos.GetItem(i), setting));
+  }
+}
+
+} // namespace AUPlugin
+} // namespace CorvelExt

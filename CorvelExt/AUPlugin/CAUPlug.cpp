@@ -1,0 +1,829 @@
+#include "CorvelExt/AUPlugin/CAUPlug.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "Corvel/Audio/DSP/IOConfigurations.h"
+#include "Corvel/Audio/DSP/StreamFunctions.h"
+#include "Corvel/Audio/Plugin/PluginFunctions.h"
+#include "CorvelExt/AUPlugin/CAUTransportInfo.h"
+#include "PluginsFilters/TolvaneMixer/TolvaneProductDefinition.h"
+
+namespace CorvelExt {
+namespace AUPlugin {
+
+using Corvel::Audio::DSP::IIOConfiguration;
+using Corvel::Audio::DSP::IProcessInfo;
+
+namespace {
+
+constexpr int kMIDIQueueSize = 2048;
+constexpr float kSilenceThreshold = 1e-10f;
+
+std::mutex gHostPathLock;  // guards gHostPath
+std::string gHostPath;
+
+// The main channel counts of a configuration: its counts, or its first bus's channels where it lists
+// buses, normalised.
+void GetMainChannelCounts(IIOConfiguration const& configuration, int& inputs, int& outputs)
+{
+  Corvel::Audio::Plugin::GetChannelCounts(configuration, inputs, outputs);
+  if (configuration.GetInputBusInfos().GetCount() > 0)
+    inputs = configuration.GetInputBusInfos().GetItem(0).GetChannelsCount();
+  if (configuration.GetOutputBusInfos().GetCount() > 0)
+    outputs = configuration.GetOutputBusInfos().GetItem(0).GetChannelsCount();
+  Corvel::Audio::Plugin::NormalizeChannelCounts(inputs, outputs);
+}
+
+int GetMaxInputBusCount(IProcessInfo const& processInfo)
+{
+  int count = 0;
+  for (int i = 0; i < Corvel::Audio::DSP::GetIOConfigurationsCount(processInfo); ++i)
+    count = std::max(count, Corvel::Audio::DSP::GetInputBusesCount(
+                              Corvel::Audio::DSP::GetIOConfiguration(processInfo, i)));
+  return count;
+}
+
+int GetMaxOutputBusCount(IProcessInfo const& processInfo)
+{
+  int count = 0;
+  for (int i = 0; i < Corvel::Audio::DSP::GetIOConfigurationsCount(processInfo); ++i)
+    count = std::max(count, Corvel::Audio::DSP::GetOutputBusesCount(
+                              Corvel::Audio::DSP::GetIOConfiguration(processInfo, i)));
+  return count;
+}
+
+// The base layer's default layout tag for a channel count.
+AudioChannelLayoutTag DefaultLayoutTag(UInt32 channels)
+{
+  switch (channels) {
+  case 1:
+    return kAudioChannelLayoutTag_Mono;
+  case 2:
+    return kAudioChannelLayoutTag_Stereo;
+  default:
+    return (147u << 16) | (channels & 0xFFFFu);  // discrete channels in order
+  }
+}
+
+// The MIDI input queue as the read-only event list of a block.
+class CMIDIQueueView : public Corvel::Containers::IConstVector<Corvel::Audio::MIDI::IConstMIDIEvent>
+{
+public:
+  explicit CMIDIQueueView(std::vector<Corvel::Audio::MIDI::CMIDIEvent> const& queue) : mQueue(queue) {}
+  int GetCount() const override { return static_cast<int>(mQueue.size()); }
+  Corvel::Audio::MIDI::IConstMIDIEvent const& GetItem(int index) const override
+  {
+    return mQueue[static_cast<size_t>(index)];
+  }
+
+private:
+  std::vector<Corvel::Audio::MIDI::CMIDIEvent> const& mQueue;
+};
+
+} // namespace
+
+// ---- Elements for the "Live" quirk ----
+
+template <class Base>
+class TAUPlugLayoutElement : public Base
+{
+public:
+  TAUPlugLayoutElement(AUBase& audioUnit, std::vector<AudioChannelLayoutTag> const& tags)
+    : Base(audioUnit), mTags(tags)
+  {
+  }
+
+  std::vector<AudioChannelLayoutTag> GetChannelLayoutTags() override { return mTags; }
+
+  UInt32 GetAudioChannelLayout(AudioChannelLayout* layout, Boolean& writable) override
+  {
+    if (!mHasLayout || AudioChannelLayoutTag_GetNumberOfChannels(mLayout.mChannelLayoutTag) != this->NumberChannels()) {
+      mLayout = AudioChannelLayout{};
+      mLayout.mChannelLayoutTag = DefaultLayoutTag(this->NumberChannels());
+      mHasLayout = true;
+    }
+    writable = true;
+    if (layout)
+      std::memcpy(layout, &mLayout, AudioChannelLayoutSize(0));
+    return AudioChannelLayoutSize(0);
+  }
+
+  OSStatus SetAudioChannelLayout(AudioChannelLayout const& layout) override
+  {
+    if (AudioChannelLayoutTag_GetNumberOfChannels(layout.mChannelLayoutTag) != this->NumberChannels())
+      return kAudioUnitErr_InvalidPropertyValue;
+    mLayout = AudioChannelLayout{};
+    mLayout.mChannelLayoutTag = layout.mChannelLayoutTag;
+    mLayout.mChannelBitmap = layout.mChannelBitmap;
+    mHasLayout = true;
+    return noErr;
+  }
+
+  OSStatus RemoveAudioChannelLayout() override
+  {
+    mHasLayout = false;
+    return noErr;
+  }
+
+private:
+  std::vector<AudioChannelLayoutTag> const& mTags;
+  AudioChannelLayout mLayout{};
+  bool mHasLayout = false;
+};
+
+class CAUPlug::CAUPlugInputElement : public TAUPlugLayoutElement<AUInputElement>
+{
+public:
+  using TAUPlugLayoutElement<AUInputElement>::TAUPlugLayoutElement;
+};
+
+class CAUPlug::CAUPlugOutputElement : public TAUPlugLayoutElement<AUOutputElement>
+{
+public:
+  using TAUPlugLayoutElement<AUOutputElement>::TAUPlugLayoutElement;
+};
+
+// ---- Entry and construction ----
+
+OSStatus CAUPlugEntry(ComponentParameters* params, void* storage)
+{
+  return AUComponentEntry<CAUPlug>::Dispatch(params, storage);
+}
+
+Corvel::Audio::Plugin::CAudioPluginCreationInfo CAUPlug::MakeCreationInfo()
+{
+  Corvel::Audio::Plugin::CAudioPluginCreationInfo info;
+  Corvel::Audio::Plugin::InitPluginSettings(info);
+  info.filter = PluginsFilters::CreateFilter();
+  info.pluginGUI = nullptr;  // the editor hook comes with the editor
+  info.productInfo = PluginsFilters::GetProductInfo();
+  info.packageInfo = PluginsFilters::GetPackageInfo();
+  info.defaultOutputRefreshRate = PluginsFilters::GetOutputRefreshRate();
+  info.options = PluginsFilters::GetPluginOptions();
+  return info;
+}
+
+CAUPlug::CAUPlug(ComponentInstance instance)
+  : AUMIDIEffectBase(instance, false), mCore(MakeCreationInfo()),
+    mOutputCommand(this, &CAUPlug::RefreshLatencyAndOutputs)
+{
+  IProcessInfo const& processInfo = GetProcessInfo();
+  IIOConfiguration const& defaultConfiguration = Corvel::Audio::DSP::GetDefaultIOConfiguration(processInfo);
+
+  // Buses and their channels.
+  CreateElements();
+  SetBusCount(kAudioUnitScope_Input, static_cast<UInt32>(std::max(1, GetMaxInputBusCount(processInfo))));
+  SetBusCount(kAudioUnitScope_Output, static_cast<UInt32>(std::max(1, GetMaxOutputBusCount(processInfo))));
+  int mainInputs = 0, mainOutputs = 0;
+  GetMainChannelCounts(defaultConfiguration, mainInputs, mainOutputs);
+  for (AudioUnitScope scope : {kAudioUnitScope_Input, kAudioUnitScope_Output}) {
+    AUScope& elements = GetScope(scope);
+    for (UInt32 j = 0; j < elements.GetNumberOfElements(); ++j) {
+      const int channels = j == 0 ? (scope == kAudioUnitScope_Input ? mainInputs : mainOutputs)
+                                  : (scope == kAudioUnitScope_Input
+                                       ? Corvel::Audio::DSP::GetInputBusChannels(defaultConfiguration, int(j))
+                                       : Corvel::Audio::DSP::GetOutputBusChannels(defaultConfiguration, int(j)));
+      AUIOElement* element = elements.GetIOElement(j);
+      AudioStreamBasicDescription format = element->GetStreamFormat();
+      ChangeNumberChannels(format, static_cast<UInt32>(std::max(0, channels)));
+      element->SetStreamFormat(format);
+    }
+  }
+  mInPlace = Inputs().GetNumberOfElements() == 1 && Outputs().GetNumberOfElements() == 1 &&
+             processInfo.GetInputInfos().GetCount() == processInfo.GetOutputInfos().GetCount();
+
+  // Parameters: the core's inputs ("Bypass" first), then its outputs.
+  Corvel::Audio::Plugin::CMIDIController& controller = mCore.GetMIDIController();
+  mInputParams.Bind(GetComponentInstance(), mCore.GetInputParamInfos(), controller.GetInputMIDISettings(), 0);
+  mOutputParams.Bind(GetComponentInstance(), mCore.GetOutputParamInfos(), controller.GetOutputMIDISettings(),
+                     static_cast<AudioUnitParameterID>(mInputParams.GetCount()));
+  const int count = GetParameterCount();
+  AUElement* globals = Globals().GetElement(0);
+  globals->UseIndexedParameters(static_cast<UInt32>(count));
+  mStoredValues.assign(static_cast<size_t>(count), 0.0);
+  auto adapterAt = [this](int id) -> CAUParamAdapter& {
+    return id < mInputParams.GetCount() ? mInputParams.GetAdapter(id)
+                                        : mOutputParams.GetAdapter(id - mInputParams.GetCount());
+  };
+  for (int id = 0; id < count; ++id) {
+    CAUParamAdapter& adapter = adapterAt(id);
+    globals->SetParameter(AudioUnitParameterID(id),
+                          static_cast<AudioUnitParameterValue>(adapter.ToNormalized(adapter.GetInfo().GetDefault())));
+  }
+  mCore.Connect(&mInputParams, &mOutputParams, &mOutputCommand);
+  mCore.LoadDefaultPreset();
+  for (int id = 0; id < count; ++id) {
+    CAUParamAdapter& adapter = adapterAt(id);
+    globals->SetParameter(AudioUnitParameterID(id),
+                          static_cast<AudioUnitParameterValue>(adapter.ToNormalized(adapter.GetValue())));
+    mStoredValues[static_cast<size_t>(id)] = adapter.GetValue();
+  }
+
+  // Render records and MIDI.
+  SizeChannelRecords(processInfo.GetInputInfos().GetCount(), processInfo.GetOutputInfos().GetCount());
+  mOutputEvent.SetLength(3);
+  mInputEvent.SetLength(3);
+  mMIDIQueue.reserve(kMIDIQueueSize);
+  mMIDIQueue.clear();
+
+  // Channel pairs, one per configuration (and the option's 1-in/1-out).
+  const int configurations = Corvel::Audio::DSP::GetIOConfigurationsCount(processInfo);
+  const bool inputElementOption = PluginsFilters::GetInputElementOption();
+  if (!(configurations <= 1 && !inputElementOption &&
+        GetComponentDescription().componentType == kAudioUnitType_MusicDevice)) {
+    for (int i = 0; i < configurations; ++i) {
+      int inputs = 0, outputs = 0;
+      GetMainChannelCounts(Corvel::Audio::DSP::GetIOConfiguration(processInfo, i), inputs, outputs);
+      mChannelPairs.push_back({static_cast<SInt16>(inputs), static_cast<SInt16>(outputs)});
+    }
+    if (inputElementOption)
+      mChannelPairs.push_back({1, 1});
+  }
+
+  if (IsLiveHost()) {
+    mInputLayoutTags.assign(1, kAudioChannelLayoutTag_UseChannelDescriptions);
+    mOutputLayoutTags.assign(1, kAudioChannelLayoutTag_UseChannelDescriptions);
+  }
+}
+
+CAUPlug::~CAUPlug()
+{
+  mCore.Close();
+  for (AUPreset& preset : mFactoryPresets)
+    if (preset.presetName)
+      CFRelease(preset.presetName);
+}
+
+IProcessInfo const& CAUPlug::GetProcessInfo() const
+{
+  return mCore.GetFilter()->GetProcessInfo();
+}
+
+void CAUPlug::SizeChannelRecords(int inputs, int outputs)
+{
+  mInputRecords.resize(static_cast<size_t>(std::max(0, inputs)));
+  mOutputRecords.resize(static_cast<size_t>(std::max(0, outputs)));
+}
+
+AUElement* CAUPlug::CreateElement(AudioUnitScope scope, AudioUnitElement element)
+{
+  if (IsLiveHost()) {
+    if (scope == kAudioUnitScope_Input)
+      return new CAUPlugInputElement(*this, mInputLayoutTags);
+    if (scope == kAudioUnitScope_Output)
+      return new CAUPlugOutputElement(*this, mOutputLayoutTags);
+  }
+  return AUMIDIEffectBase::CreateElement(scope, element);
+}
+
+// ---- Host ----
+
+void CAUPlug::SetHostExecutablePathForTesting(std::string const& path)
+{
+  std::lock_guard<std::mutex> lock(gHostPathLock);
+  gHostPath = path;
+}
+
+bool CAUPlug::IsLiveHost()
+{
+  std::string path;
+  {
+    std::lock_guard<std::mutex> lock(gHostPathLock);
+    path = gHostPath;
+  }
+  if (path.empty()) {
+    char buffer[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length <= 0)
+      return false;
+    path.assign(buffer, static_cast<size_t>(length));
+  }
+  const size_t slash = path.find_last_of('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  return name.compare(0, 4, "live") == 0 || name.compare(0, 4, "Live") == 0;
+}
+
+UInt32 CAUPlug::VersionFromText(char const* text)
+{
+  if (!text || !*text)
+    return 0;
+  std::vector<std::string> parts;
+  std::string part;
+  for (char const* c = text; *c; ++c) {
+    if (*c == '.') {
+      parts.push_back(part);
+      part.clear();
+    } else {
+      part += *c;
+    }
+  }
+  parts.push_back(part);
+  auto number = [](std::string const& digits) -> UInt32 {
+    UInt32 value = 0;
+    for (char c : digits) {
+      if (c < '0' || c > '9')
+        break;
+      value = value * 10 + static_cast<UInt32>(c - '0');
+    }
+    return value;
+  };
+  UInt32 version = number(parts[0]) << 16;
+  if (parts.size() >= 3) {
+    version |= number(parts[1]) << 8;
+    version |= number(parts[2]);
+    return version;
+  }
+  // One part after the dot: each digit in its own byte, from bits 8 down.
+  int shift = 8;
+  for (size_t p = 1; p < parts.size(); ++p)
+    for (char c : parts[p]) {
+      if (shift < 0 || c < '0' || c > '9')
+        break;
+      version |= static_cast<UInt32>(c - '0') << shift;
+      shift -= 8;
+    }
+  return version;
+}
+
+OSStatus CAUPlug::Version()
+{
+  static const UInt32 version = VersionFromText(mCore.GetEffectiveProductInfo().GetVersion());
+  return static_cast<OSStatus>(version);
+}
+
+// ---- Formats and initialisation ----
+
+UInt32 CAUPlug::SupportedNumChannels(AUChannelInfo const** outPairs)
+{
+  if (outPairs)
+    *outPairs = mChannelPairs.empty() ? nullptr : mChannelPairs.data();
+  return static_cast<UInt32>(mChannelPairs.size());
+}
+
+OSStatus CAUPlug::ChangeStreamFormat(AudioUnitScope scope, AudioUnitElement element,
+                                     AudioStreamBasicDescription const& previous,
+                                     AudioStreamBasicDescription const& format)
+{
+  if (scope != kAudioUnitScope_Input && scope != kAudioUnitScope_Output)
+    return AUMIDIEffectBase::ChangeStreamFormat(scope, element, previous, format);
+  const bool input = scope == kAudioUnitScope_Input;
+  const int channels = static_cast<int>(format.mChannelsPerFrame);
+  bool accepted = false;
+  if (!mChannelPairs.empty()) {
+    for (AUChannelInfo const& pair : mChannelPairs)
+      accepted = accepted || (input ? pair.inChannels : pair.outChannels) == channels;
+  } else {
+    IIOConfiguration const& configuration = Corvel::Audio::DSP::GetDefaultIOConfiguration(GetProcessInfo());
+    const int buses = input ? Corvel::Audio::DSP::GetInputBusesCount(configuration)
+                            : Corvel::Audio::DSP::GetOutputBusesCount(configuration);
+    accepted = static_cast<int>(element) < buses &&
+               channels == (input ? Corvel::Audio::DSP::GetInputBusChannels(configuration, int(element))
+                                  : Corvel::Audio::DSP::GetOutputBusChannels(configuration, int(element)));
+  }
+  if (!accepted)
+    return kAudioUnitErr_FormatNotSupported;
+  if (format.mChannelsPerFrame != previous.mChannelsPerFrame)
+    RemoveAudioChannelLayout(scope, element);
+  return AUMIDIEffectBase::ChangeStreamFormat(scope, element, previous, format);
+}
+
+int CAUPlug::FindBestIOConfiguration()
+{
+  IProcessInfo const& processInfo = GetProcessInfo();
+  const int inputElements = static_cast<int>(Inputs().GetNumberOfElements());
+  const int outputElements = static_cast<int>(Outputs().GetNumberOfElements());
+  if (inputElements == 0 || outputElements == 0)
+    return -1;
+  const int input0 = static_cast<int>(GetInput(0)->NumberChannels());
+  const int output0 = static_cast<int>(GetOutput(0)->NumberChannels());
+  int best = -1;
+  long bestScore = 0;
+  bool bestExact = false;
+  for (int i = Corvel::Audio::DSP::GetIOConfigurationsCount(processInfo) - 1; i >= 0; --i) {
+    IIOConfiguration const& configuration = Corvel::Audio::DSP::GetIOConfiguration(processInfo, i);
+    int inputs = 0, outputs = 0;
+    GetMainChannelCounts(configuration, inputs, outputs);
+    const int inputBuses = Corvel::Audio::DSP::GetInputBusesCount(configuration);
+    const int outputBuses = Corvel::Audio::DSP::GetOutputBusesCount(configuration);
+    long score = 0;
+    bool exact = inputs == input0 && outputs == output0;
+    score += inputs == input0 ? 1000000 : 0;
+    score += outputs == output0 ? 1000000 : 0;
+    score += inputBuses == inputElements ? 10000 : 0;
+    score += outputBuses == outputElements ? 10000 : 0;
+    for (int j = 1; j < std::min(inputBuses, inputElements); ++j) {
+      const bool match = Corvel::Audio::DSP::GetInputBusChannels(configuration, j) ==
+                         static_cast<int>(GetInput(UInt32(j))->NumberChannels());
+      score += match ? 10 : 0;
+      exact = exact && match;
+    }
+    for (int j = 1; j < std::min(outputBuses, outputElements); ++j) {
+      const bool match = Corvel::Audio::DSP::GetOutputBusChannels(configuration, j) ==
+                         static_cast<int>(GetOutput(UInt32(j))->NumberChannels());
+      score += match ? 10 : 0;
+      exact = exact && match;
+    }
+    if (score != 0 && score >= bestScore) {
+      best = i;
+      bestScore = score;
+      bestExact = exact;
+    }
+  }
+  if (best < 0)
+    return -1;
+  return !mChannelPairs.empty() || bestExact ? best : -1;
+}
+
+void CAUPlug::GetConfigurationChannelCounts(int index, int& inputs, int& outputs)
+{
+  IIOConfiguration const& configuration = Corvel::Audio::DSP::GetIOConfiguration(GetProcessInfo(), index);
+  inputs = 0;
+  outputs = 0;
+  const int inputBuses = std::min(Corvel::Audio::DSP::GetInputBusesCount(configuration),
+                                  static_cast<int>(Inputs().GetNumberOfElements()));
+  for (int j = 0; j < inputBuses; ++j)
+    inputs += Corvel::Audio::DSP::GetInputBusChannels(configuration, j);
+  inputs = std::min(inputs, configuration.GetInputInfos().GetCount());
+  const int outputBuses = std::min(Corvel::Audio::DSP::GetOutputBusesCount(configuration),
+                                   static_cast<int>(Outputs().GetNumberOfElements()));
+  for (int j = 0; j < outputBuses; ++j)
+    outputs += Corvel::Audio::DSP::GetOutputBusChannels(configuration, j);
+  outputs = std::min(outputs, configuration.GetOutputInfos().GetCount());
+}
+
+void CAUPlug::SetName(AudioUnitScope scope, AudioUnitElement element, char const* name)
+{
+  CFStringRef string = CFStringCreateWithCString(kCFAllocatorDefault, name ? name : "", kCFStringEncodingUTF8);
+  SafeGetElement(scope, element)->SetName(string);
+  CFRelease(string);
+}
+
+OSStatus CAUPlug::Initialize()
+{
+  AUMIDIEffectBase::Initialize();  // its status is not used
+  if (!mChannelPairs.empty()) {
+    const SInt16 inputs = static_cast<SInt16>(GetInput(0)->NumberChannels());
+    const SInt16 outputs = static_cast<SInt16>(GetOutput(0)->NumberChannels());
+    bool listed = false;
+    for (AUChannelInfo const& pair : mChannelPairs)
+      listed = listed || (pair.inChannels == inputs && pair.outChannels == outputs);
+    if (!listed)
+      return kAudioUnitErr_FormatNotSupported;
+  }
+  const int index = FindBestIOConfiguration();
+  if (index < 0)
+    return kAudioUnitErr_FormatNotSupported;
+  int inputs = 0, outputs = 0;
+  GetConfigurationChannelCounts(index, inputs, outputs);
+  Corvel::Audio::DSP::CFilterSetup setup;
+  setup.mApplyDefaults = false;
+  setup.mMaxBlockSize = static_cast<int>(GetMaxFramesPerSlice());
+  setup.mVariationsCount = 1;
+  setup.mIOConfigurationIndex = index;
+  setup.mInputChannels = inputs;
+  setup.mOutputChannels = outputs;
+  mCore.InitializeProcessing(GetSampleRate(), setup);
+
+  IIOConfiguration const& current = mCore.GetFilter()->GetCurrentIOConfiguration();
+  SizeChannelRecords(current.GetInputInfos().GetCount(), current.GetOutputInfos().GetCount());
+  mLatency = mCore.GetBypassManager().GetLatency();
+  mTail = mCore.GetFilter()->GetTailLength();
+  mRendered = false;
+
+  for (AudioUnitScope scope : {kAudioUnitScope_Input, kAudioUnitScope_Output}) {
+    auto const& buses = scope == kAudioUnitScope_Input ? current.GetInputBusInfos() : current.GetOutputBusInfos();
+    for (UInt32 i = 0; i < GetScope(scope).GetNumberOfElements(); ++i) {
+      if (static_cast<int>(i) < buses.GetCount())
+        SetName(scope, i, buses.GetItem(int(i)).GetName());
+      else
+        SetName(scope, i, i == 0 ? "Main" : "Not Used");
+    }
+  }
+  return noErr;
+}
+
+void CAUPlug::Cleanup()
+{
+  AUMIDIEffectBase::Cleanup();
+}
+
+OSStatus CAUPlug::Reset(AudioUnitScope scope, AudioUnitElement element)
+{
+  mCore.LockDSP();
+  if (Corvel::Audio::DSP::IFilter* filter = mCore.GetFilter())
+    filter->Reset();
+  mCore.UnlockDSP();
+  mRendered = false;
+  return AUMIDIEffectBase::Reset(scope, element);
+}
+
+// ---- Parameters ----
+
+OSStatus CAUPlug::SetParameter(AudioUnitParameterID id, AudioUnitScope scope, AudioUnitElement element,
+                               AudioUnitParameterValue value, UInt32 bufferOffset)
+{
+  OSStatus status = AUMIDIEffectBase::SetParameter(id, scope, element, value, bufferOffset);
+  if (scope == kAudioUnitScope_Global) {
+    const int inputs = mInputParams.GetCount();
+    if (static_cast<int64_t>(id) < inputs)
+      mInputParams.GetAdapter(int(id)).SetNormalizedValue(value);
+    else if (static_cast<int64_t>(id) - inputs < mOutputParams.GetCount())
+      mOutputParams.GetAdapter(int(id) - inputs).SetNormalizedValue(value);
+  }
+  return status;
+}
+
+void CAUPlug::SetBypassEffect(bool bypass)
+{
+  if (mInputParams.GetCount() > 0)
+    mInputParams.GetAdapter(0).SetValue(bypass ? 1.0 : 0.0);
+  AUMIDIEffectBase::SetBypassEffect(bypass);
+}
+
+OSStatus CAUPlug::GetParameterInfo(AudioUnitScope scope, AudioUnitParameterID id, AudioUnitParameterInfo& outInfo)
+{
+  outInfo = AudioUnitParameterInfo{};
+  outInfo.flags = kAudioUnitParameterFlag_IsReadable | kAudioUnitParameterFlag_CanRamp |
+                  kAudioUnitParameterFlag_IsHighResolution | kAudioUnitParameterFlag_ValuesHaveStrings;
+  if (mOutputParams.GetCount() > 0)
+    outInfo.flags |= kAudioUnitParameterFlag_IsElementMeta;
+  if (scope != kAudioUnitScope_Global)
+    return kAudioUnitErr_InvalidParameter;
+  const int inputs = mInputParams.GetCount();
+  CAUParamAdapter* adapter = nullptr;
+  char const* prefix = "";
+  if (static_cast<int64_t>(id) < inputs) {
+    adapter = &mInputParams.GetAdapter(int(id));
+  } else {
+    const int64_t k = static_cast<int64_t>(id) - inputs;
+    if (k >= mOutputParams.GetCount())
+      return kAudioUnitErr_InvalidParameter;
+    adapter = &mOutputParams.GetAdapter(int(k));
+    prefix = "OUT:";
+  }
+  outInfo.flags |= kAudioUnitParameterFlag_IsWritable;
+  const std::string name = std::string(prefix) + (adapter->GetInfo().GetName() ? adapter->GetInfo().GetName() : "");
+  outInfo.cfNameString = CFStringCreateWithCString(kCFAllocatorDefault, name.c_str(), kCFStringEncodingUTF8);
+  outInfo.flags |= kAudioUnitParameterFlag_HasCFNameString | kAudioUnitParameterFlag_CFNameRelease;
+  if (name.size() < sizeof outInfo.name)
+    std::memcpy(outInfo.name, name.c_str(), name.size() + 1);
+  if (adapter->GetInfo().GetType() == Corvel::DataModel::Objects::kParamTypeBoolean) {
+    outInfo.unit = kAudioUnitParameterUnit_Boolean;
+  } else {
+    outInfo.unit = kAudioUnitParameterUnit_CustomUnit;
+    // Hosts do not release the unit name: one shared empty string for the process.
+    static CFStringRef const emptyUnit = CFStringCreateWithCString(kCFAllocatorDefault, "", kCFStringEncodingUTF8);
+    outInfo.unitName = emptyUnit;
+  }
+  outInfo.minValue = 0.0f;
+  outInfo.maxValue = 1.0f;
+  outInfo.defaultValue = static_cast<AudioUnitParameterValue>(adapter->ToNormalized(mStoredValues[id]));
+  return noErr;
+}
+
+// ---- Properties ----
+
+OSStatus CAUPlug::GetPropertyInfo(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element,
+                                  UInt32& outDataSize, Boolean& outWritable)
+{
+  if (scope == kAudioUnitScope_Global && id == kAudioUnitProperty_ParameterStringFromValue) {
+    if (static_cast<int64_t>(element) >= GetParameterCount())
+      return kAudioUnitErr_InvalidElement;
+    outDataSize = sizeof(AudioUnitParameterStringFromValue);
+    outWritable = false;
+    return noErr;
+  }
+  return AUMIDIEffectBase::GetPropertyInfo(id, scope, element, outDataSize, outWritable);
+}
+
+OSStatus CAUPlug::GetProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element, void* outData)
+{
+  if (scope == kAudioUnitScope_Global && id == kAudioUnitProperty_ParameterStringFromValue) {
+    AudioUnitParameterStringFromValue request;
+    std::memcpy(&request, outData, sizeof request);
+    if (static_cast<int64_t>(request.inParamID) >= GetParameterCount())
+      return kAudioUnitErr_InvalidElement;
+    const int inputs = mInputParams.GetCount();
+    CAUParamAdapter& adapter = static_cast<int>(request.inParamID) < inputs
+                                 ? mInputParams.GetAdapter(int(request.inParamID))
+                                 : mOutputParams.GetAdapter(int(request.inParamID) - inputs);
+    const double value = request.inValue ? adapter.FromNormalized(*request.inValue) : adapter.GetValue();
+    request.outString = nullptr;
+    char* text = nullptr;
+    adapter.GetInfo().GetValueToText().ToText(text, value);
+    if (text) {
+      std::string result = text;
+      delete[] text;
+      char const* unit = adapter.GetInfo().GetUnit();
+      if (unit && *unit)
+        result += std::string(" ") + unit;
+      request.outString = CFStringCreateWithCString(kCFAllocatorDefault, result.c_str(), kCFStringEncodingUTF8);
+    }
+    std::memcpy(outData, &request, sizeof request);
+    return noErr;
+  }
+  return AUMIDIEffectBase::GetProperty(id, scope, element, outData);
+}
+
+Float64 CAUPlug::GetLatency()
+{
+  const Float64 rate = GetSampleRate();
+  return rate > 0.0 ? mLatency.load() / rate : 0.0;
+}
+
+Float64 CAUPlug::GetTailTime()
+{
+  const Float64 rate = GetSampleRate();
+  const int32_t tail = mTail.load();
+  return rate > 0.0 && tail >= 0 ? tail / rate : 86401.0;
+}
+
+// ---- Render and MIDI ----
+
+OSStatus CAUPlug::RenderBus(AudioUnitRenderActionFlags& ioActionFlags, AudioTimeStamp const& timeStamp, UInt32 bus,
+                            UInt32 frames)
+{
+  IIOConfiguration const& current = mCore.GetFilter()->GetCurrentIOConfiguration();
+  const int outputBusCount = Corvel::Audio::DSP::GetOutputBusesCount(current);
+  if (!mRendered || timeStamp.mSampleTime != mTimeStamp.mSampleTime) {
+    mTimeStamp = timeStamp;
+    mRendered = true;
+    const int frameCount = static_cast<int>(frames);
+    if (GetComponentDescription().componentType == kAudioUnitType_MIDIProcessor) {
+      for (auto& record : mInputRecords)
+        record.Wrap(&mSilentInput, frameCount, 0, 0, true);
+      for (auto& record : mOutputRecords)
+        record.Wrap(&mScratchOutput, frameCount, 0, 0, false);
+    } else {
+      // Inputs, main bus first; channels a bus did not deliver are silent.
+      size_t next = 0;
+      const int inputBuses = std::min(static_cast<int>(Inputs().GetNumberOfElements()),
+                                      Corvel::Audio::DSP::GetInputBusesCount(current));
+      for (int b = 0; b < inputBuses && next < mInputRecords.size(); ++b) {
+        AUInputElement* input = GetInput(UInt32(b));
+        if (!input->HasConnection())
+          continue;
+        AudioUnitRenderActionFlags flags = 0;
+        if (input->PullInput(flags, timeStamp, UInt32(b), frames) != noErr)
+          continue;
+        const bool silent = (flags & kAudioUnitRenderAction_OutputIsSilence) != 0;
+        int taken = 0;
+        const int busChannels = Corvel::Audio::DSP::GetInputBusChannels(current, b);
+        AudioBufferList& list = input->GetBufferList();
+        for (UInt32 buffer = 0; buffer < list.mNumberBuffers; ++buffer) {
+          AudioBuffer& data = list.mBuffers[buffer];
+          for (UInt32 c = 0; c < data.mNumberChannels && taken < busChannels && next < mInputRecords.size(); ++c) {
+            if (data.mData)
+              mInputRecords[next].Wrap(static_cast<float*>(data.mData), frameCount * int(data.mNumberChannels),
+                                       int(c), int(data.mNumberChannels), silent);
+            else
+              mInputRecords[next].Wrap(&mSilentInput, frameCount, 0, 0, true);
+            ++next;
+            ++taken;
+          }
+        }
+      }
+      for (; next < mInputRecords.size(); ++next)
+        mInputRecords[next].Wrap(&mSilentInput, frameCount, 0, 0, true);
+
+      // Outputs: every bus's buffers, the rendered one prepared by the base layer.
+      next = 0;
+      const int outputBuses = std::min(static_cast<int>(Outputs().GetNumberOfElements()), outputBusCount);
+      for (int b = 0; b < outputBuses && next < mOutputRecords.size(); ++b) {
+        AUOutputElement* output = GetOutput(UInt32(b));
+        AudioBufferList& list = static_cast<UInt32>(b) == bus ? output->GetBufferList() : output->PrepareBuffer(frames);
+        int taken = 0;
+        const int busChannels = Corvel::Audio::DSP::GetOutputBusChannels(current, b);
+        for (UInt32 buffer = 0; buffer < list.mNumberBuffers; ++buffer) {
+          AudioBuffer& data = list.mBuffers[buffer];
+          for (UInt32 c = 0; c < data.mNumberChannels && taken < busChannels && next < mOutputRecords.size(); ++c) {
+            mOutputRecords[next].Wrap(static_cast<float*>(data.mData), frameCount * int(data.mNumberChannels), int(c),
+                                      int(data.mNumberChannels), false);
+            ++next;
+            ++taken;
+          }
+        }
+      }
+      for (; next < mOutputRecords.size(); ++next)
+        mOutputRecords[next].Wrap(&mScratchOutput, frameCount, 0, 0, false);
+    }
+    OSStatus status = ProcessBlock(ioActionFlags, frames);
+    if (status != noErr)
+      return status;
+  }
+
+  // The rendered bus: channels beyond the configuration's are cleared; a bus beyond them is silent.
+  if (outputBusCount == 0)
+    return noErr;
+  AUOutputElement* output = GetOutput(bus);
+  AudioBufferList& list = output->GetBufferList();
+  const int busChannels = static_cast<int>(bus) < outputBusCount
+                            ? Corvel::Audio::DSP::GetOutputBusChannels(current, int(bus))
+                            : 0;
+  if (static_cast<int>(bus) < outputBusCount)
+    ioActionFlags &= ~kAudioUnitRenderAction_OutputIsSilence;
+  else
+    ioActionFlags |= kAudioUnitRenderAction_OutputIsSilence;
+  int channel = 0;
+  for (UInt32 buffer = 0; buffer < list.mNumberBuffers; ++buffer) {
+    AudioBuffer& data = list.mBuffers[buffer];
+    for (UInt32 c = 0; c < data.mNumberChannels; ++c, ++channel)
+      if (channel >= busChannels && data.mData) {
+        auto* samples = static_cast<float*>(data.mData);
+        for (UInt32 i = 0; i < frames; ++i)
+          samples[i * data.mNumberChannels + c] = 0.0f;
+      }
+  }
+  return noErr;
+}
+
+OSStatus CAUPlug::ProcessBlock(AudioUnitRenderActionFlags&, UInt32 frames)
+{
+  mCore.BeginProcessing();
+  const bool bypass = Globals().GetElement(0)->GetNumberOfParameters() > 0 &&
+                          Globals().GetElement(0)->GetParameter(0) > 0.5f
+                        ? true
+                        : ShouldBypassEffect();
+  mCore.GetBypassManager().SetBypassed(bypass);
+
+  Corvel::Audio::DSP::CAudioStreams inputs(static_cast<int>(mInputRecords.size()), mInputRecords.data(), false);
+  Corvel::Audio::DSP::CAudioStreams outputs(static_cast<int>(mOutputRecords.size()), mOutputRecords.data(), false);
+  const bool silent = inputs.GetCount() > 0 && Corvel::Audio::DSP::StreamsAreSilent(inputs, kSilenceThreshold);
+  CAUTransportInfo transport(*this, mTimeStamp);
+  CMIDIQueueView midiIn(mMIDIQueue);
+  Corvel::Audio::DSP::CProcessContext context;
+  context.mInputs = &inputs;
+  context.mOutputs = &outputs;
+  context.mSampleCount = static_cast<int>(frames);
+  context.mChanges = mCore.PrepareChanges(static_cast<int32_t>(frames));
+  context.mMIDIIn = &midiIn;
+  context.mMIDIOut = nullptr;
+  context.mTransport = &transport;
+
+  mCore.LockDSP();
+  if (silent)
+    mCore.GetBypassManager().ProcessSilentInput(context);
+  else
+    mCore.GetBypassManager().Process(context);
+  mCore.UnlockDSP();
+
+  mCore.AddProcessedSamples(static_cast<int32_t>(frames));
+  mCore.CommitChanges();
+  mMIDIQueue.clear();
+  Corvel::Audio::DSP::IOutputDataSync& sync = mCore.GetOutputDataSync();
+  if (sync.IsDue()) {
+    sync.Reset();
+    mCore.LockDSP();
+    mCore.GetFilter()->UpdateOutputValues();
+    mCore.UnlockDSP();
+    mCore.RefreshOutputs(false);
+  }
+  mTail = mCore.GetFilter()->GetTailLength();
+  mCore.EndProcessing();
+  AnnounceLatency(mCore.GetBypassManager().GetLatency());
+  return noErr;
+}
+
+void CAUPlug::AnnounceLatency(int latency)
+{
+  if (mLatency.exchange(latency) != latency)
+    PropertyChanged(kAudioUnitProperty_Latency, kAudioUnitScope_Global, 0);
+}
+
+void CAUPlug::RefreshLatencyAndOutputs()
+{
+  if (Corvel::Audio::DSP::IFilter* filter = mCore.GetFilter()) {
+    mTail = filter->GetTailLength();
+    AnnounceLatency(mCore.GetBypassManager().GetLatency());
+  }
+}
+
+OSStatus CAUPlug::HandleMidiEvent(uint8_t status, uint8_t channel, uint8_t data1, uint8_t data2, UInt32 startFrame)
+{
+  HandleMIDIEvent(status, channel, data1, data2, startFrame);
+  return noErr;
+}
+
+OSStatus CAUPlug::HandleMIDIEvent(uint8_t status, uint8_t channel, uint8_t data1, uint8_t data2, UInt32 startFrame)
+{
+  AUMIDIBase::HandleMidiEvent(status, channel, data1, data2, startFrame);
+  uint8_t* data = mInputEvent.GetData();
+  data[0] = static_cast<uint8_t>((status & 0xF0) | (channel & 0x0F));
+  data[1] = data1;
+  data[2] = data2;
+  mInputEvent.SetTime(startFrame);
+  mInputEvent.SetLength(3);
+  if (mMIDIQueue.size() < kMIDIQueueSize)
+    mMIDIQueue.push_back(mInputEvent);
+  Corvel::Audio::Plugin::CMIDICCMessage message;
+  mCore.HandleMIDIInput(mInputEvent, message);
+  return noErr;
+}
+
+} // namespace AUPlugin
+} // namespace CorvelExt

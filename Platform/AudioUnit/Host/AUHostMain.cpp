@@ -1,0 +1,211 @@
+// au-host: a command-line Audio Unit host. It loads a deliverable the way a host does (dlopen, the bundle's
+// CAUPlugEntry) and drives it only through the entry's selectors.
+//
+//   au-host info <bundle>                  channel pairs, buses and element names, version, latency, tail
+//                                          and every parameter with its range and default text
+//   au-host render <bundle> [blocks]       opens, initialises, renders blocks of a test tone, sends a MIDI
+//                                          event, resets, uninitialises and closes; prints output peaks
+//   option --channels IN:OUT               sets input 0 and output 0 channel counts before Initialize
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Platform/AudioUnit/Host/CAUBundleHost.h"
+
+using Platform::AUHost::CAUBundle;
+using Platform::AUHost::CAUHostInstance;
+
+namespace {
+
+int Usage()
+{
+  std::fprintf(stderr, "usage: au-host info|render <bundle.component> [blocks] [--channels IN:OUT]\n");
+  return 2;
+}
+
+bool Check(OSStatus status, char const* what)
+{
+  if (status == noErr)
+    return true;
+  std::fprintf(stderr, "au-host: %s failed with status %d\n", what, static_cast<int>(status));
+  return false;
+}
+
+std::string ParameterText(AudioUnit unit, AudioUnitParameterID id, AudioUnitParameterValue value)
+{
+  AudioUnitParameterStringFromValue request{id, &value, nullptr};
+  UInt32 size = sizeof request;
+  if (AudioUnitGetProperty(unit, kAudioUnitProperty_ParameterStringFromValue, kAudioUnitScope_Global, 0, &request,
+                           &size) != noErr ||
+      !request.outString)
+    return {};
+  std::string text = request.outString->mText;
+  CFRelease(request.outString);
+  return text;
+}
+
+void PrintElements(CAUHostInstance& instance, AudioUnitScope scope, char const* label)
+{
+  UInt32 count = 0;
+  if (instance.GetElementCount(scope, count) != noErr)
+    return;
+  std::printf("%s buses: %u\n", label, count);
+  for (UInt32 i = 0; i < count; ++i) {
+    std::string name;
+    AudioStreamBasicDescription format{};
+    const OSStatus nameStatus = instance.GetElementName(scope, i, name);
+    instance.GetStreamFormat(scope, i, format);
+    std::printf("  %s %u: %u channels, name %s\n", label, i, format.mChannelsPerFrame,
+                nameStatus == noErr ? ("\"" + name + "\"").c_str() : "(none)");
+  }
+}
+
+void PrintParameters(CAUHostInstance& instance)
+{
+  AudioUnit unit = instance.Unit();
+  UInt32 size = 0;
+  Boolean writable = false;
+  if (AudioUnitGetPropertyInfo(unit, kAudioUnitProperty_ParameterList, kAudioUnitScope_Global, 0, &size, &writable) !=
+      noErr) {
+    std::printf("parameters: 0\n");
+    return;
+  }
+  std::vector<AudioUnitParameterID> ids(size / sizeof(AudioUnitParameterID));
+  size = static_cast<UInt32>(ids.size() * sizeof(AudioUnitParameterID));
+  if (!ids.empty() &&
+      AudioUnitGetProperty(unit, kAudioUnitProperty_ParameterList, kAudioUnitScope_Global, 0, ids.data(), &size) !=
+        noErr)
+    ids.clear();
+  std::printf("parameters: %zu\n", ids.size());
+  for (AudioUnitParameterID id : ids) {
+    AudioUnitParameterInfo info{};
+    UInt32 infoSize = sizeof info;
+    const OSStatus status =
+      AudioUnitGetProperty(unit, kAudioUnitProperty_ParameterInfo, kAudioUnitScope_Global, id, &info, &infoSize);
+    if (status != noErr) {
+      std::printf("  %u: (no info, status %d)\n", id, static_cast<int>(status));
+      continue;
+    }
+    std::string name = info.cfNameString ? info.cfNameString->mText : std::string(info.name, strnlen(info.name, 52));
+    if (info.cfNameString && (info.flags & kAudioUnitParameterFlag_CFNameRelease))
+      CFRelease(info.cfNameString);
+    std::printf("  %u: \"%s\" range %g..%g default %g \"%s\"\n", id, name.c_str(), info.minValue, info.maxValue,
+                info.defaultValue, ParameterText(unit, id, info.defaultValue).c_str());
+  }
+}
+
+int Info(CAUBundle& bundle, int inputs, int outputs)
+{
+  CAUHostInstance instance(bundle);
+  if (!Check(instance.Open(), "open"))
+    return 1;
+  UInt32 version = 0;
+  AudioComponentGetVersion(instance.Unit(), &version);
+  std::printf("bundle: %s\nversion: 0x%08X\n", bundle.GetName().c_str(), version);
+  std::vector<AUChannelInfo> pairs;
+  if (instance.GetSupportedChannels(pairs) == noErr) {
+    std::printf("channel pairs:");
+    for (AUChannelInfo const& pair : pairs)
+      std::printf(" (%d,%d)", pair.inChannels, pair.outChannels);
+    std::printf("\n");
+  } else {
+    std::printf("channel pairs: none\n");
+  }
+  if (inputs > 0 && !Check(instance.SetChannelCount(kAudioUnitScope_Input, 0, inputs), "input channels"))
+    return 1;
+  if (outputs > 0 && !Check(instance.SetChannelCount(kAudioUnitScope_Output, 0, outputs), "output channels"))
+    return 1;
+  const OSStatus initialized = AudioUnitInitialize(instance.Unit());
+  if (!Check(initialized, "initialize"))
+    return 1;
+  PrintElements(instance, kAudioUnitScope_Input, "input");
+  PrintElements(instance, kAudioUnitScope_Output, "output");
+  Float64 latency = 0.0, tail = 0.0;
+  if (instance.GetFloat64Property(kAudioUnitProperty_Latency, latency) == noErr)
+    std::printf("latency: %g s\n", latency);
+  if (instance.GetFloat64Property(kAudioUnitProperty_TailTime, tail) == noErr)
+    std::printf("tail: %g s\n", tail);
+  else
+    std::printf("tail: none\n");
+  PrintParameters(instance);
+  Check(AudioUnitUninitialize(instance.Unit()), "uninitialize");
+  return Check(instance.Close(), "close") ? 0 : 1;
+}
+
+int Render(CAUBundle& bundle, int blocks, int inputs, int outputs)
+{
+  CAUHostInstance instance(bundle);
+  if (!Check(instance.Open(), "open"))
+    return 1;
+  if (inputs > 0 && !Check(instance.SetChannelCount(kAudioUnitScope_Input, 0, inputs), "input channels"))
+    return 1;
+  if (outputs > 0 && !Check(instance.SetChannelCount(kAudioUnitScope_Output, 0, outputs), "output channels"))
+    return 1;
+  instance.Transport().playing = true;
+  if (!Check(instance.InstallHostCallbacks(), "host callbacks"))
+    return 1;
+  double phase = 0.0;
+  instance.ConnectInputs([&](UInt32 bus, UInt32, UInt32 frames, Float32* out) {
+    for (UInt32 i = 0; i < frames; ++i)
+      out[i] = bus == 0 ? static_cast<Float32>(0.5 * std::sin(phase + 2.0 * M_PI * 1000.0 * i / 44100.0)) : 0.0f;
+  });
+  if (!Check(AudioUnitInitialize(instance.Unit()), "initialize"))
+    return 1;
+  const UInt32 frames = 512;
+  std::vector<std::vector<Float32>> channels;
+  for (int b = 0; b < blocks; ++b) {
+    if (b == 0)
+      MusicDeviceMIDIEvent(instance.Unit(), 0xB0, 7, 100, 0);
+    instance.Transport().samplePosition = instance.GetSampleTime();
+    if (!Check(instance.RenderBlock(0, frames, channels), "render"))
+      return 1;
+    phase += 2.0 * M_PI * 1000.0 * frames / 44100.0;
+  }
+  for (size_t c = 0; c < channels.size(); ++c) {
+    float peak = 0.0f;
+    for (Float32 sample : channels[c])
+      peak = std::fmax(peak, std::fabs(sample));
+    std::printf("output channel %zu peak: %g\n", c, peak);
+  }
+  Check(AudioUnitReset(instance.Unit(), kAudioUnitScope_Global, 0), "reset");
+  Check(AudioUnitUninitialize(instance.Unit()), "uninitialize");
+  return Check(instance.Close(), "close") ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  std::vector<std::string> args;
+  int inputs = 0, outputs = 0;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--channels") == 0 && i + 1 < argc) {
+      if (std::sscanf(argv[++i], "%d:%d", &inputs, &outputs) != 2 || inputs < 1 || outputs < 1 || inputs > 64 ||
+          outputs > 64)
+        return Usage();
+    } else {
+      args.emplace_back(argv[i]);
+    }
+  }
+  if (args.size() < 2)
+    return Usage();
+  CAUBundle bundle;
+  std::string error;
+  if (!bundle.Load(args[1], error)) {
+    std::fprintf(stderr, "au-host: %s\n", error.c_str());
+    return 1;
+  }
+  if (args[0] == "info")
+    return Info(bundle, inputs, outputs);
+  if (args[0] == "render") {
+    const int blocks = args.size() > 2 ? std::atoi(args[2].c_str()) : 4;
+    if (blocks < 1 || blocks > 100000)
+      return Usage();
+    return Render(bundle, blocks, inputs, outputs);
+  }
+  return Usage();
+}

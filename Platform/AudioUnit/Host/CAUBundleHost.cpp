@@ -1,0 +1,323 @@
+#include "Platform/AudioUnit/Host/CAUBundleHost.h"
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <cstring>
+
+namespace Platform {
+namespace AUHost {
+
+namespace {
+
+constexpr char kBundleSuffix[] = ".component";
+
+bool IsDirectory(std::string const& path)
+{
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool IsRegularFile(std::string const& path)
+{
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+} // namespace
+
+CAUBundle::~CAUBundle()
+{
+  Unload();
+}
+
+std::string CAUBundle::ModulePathOf(std::string const& path)
+{
+  std::string folder = path;
+  while (folder.size() > 1 && folder.back() == '/')
+    folder.pop_back();
+  const size_t suffix = sizeof kBundleSuffix - 1;
+  if (folder.size() <= suffix || folder.compare(folder.size() - suffix, suffix, kBundleSuffix) != 0 ||
+      !IsDirectory(folder))
+    return {};
+  const size_t slash = folder.find_last_of('/');
+  const std::string file = slash == std::string::npos ? folder : folder.substr(slash + 1);
+  const std::string name = file.substr(0, file.size() - suffix);
+  if (name.empty())
+    return {};
+  return folder + "/Contents/MacOS/" + name + ".so";
+}
+
+bool CAUBundle::Load(std::string const& path, std::string& error)
+{
+  Unload();
+  const std::string module = ModulePathOf(path);
+  if (module.empty()) {
+    error = "not an Audio Unit bundle (expected a <Name>.component folder): " + path;
+    return false;
+  }
+  if (!IsRegularFile(module)) {
+    error = "the bundle has no module " + module;
+    return false;
+  }
+  dlerror();
+  void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    char const* message = dlerror();
+    error = "cannot load " + module + ": " + (message ? message : "unknown error");
+    return false;
+  }
+  void* entry = dlsym(handle, "CAUPlugEntry");
+  if (!entry) {
+    dlclose(handle);
+    error = "the module has no component entry CAUPlugEntry: " + module;
+    return false;
+  }
+  mHandle = handle;
+  mEntry = reinterpret_cast<ComponentEntryProc>(entry);
+  mModulePath = module;
+  const size_t slash = module.find_last_of('/');
+  mName = module.substr(slash + 1, module.size() - slash - 1 - 3);
+  return true;
+}
+
+void CAUBundle::Unload()
+{
+  if (mHandle)
+    dlclose(mHandle);
+  mHandle = nullptr;
+  mEntry = nullptr;
+  mName.clear();
+  mModulePath.clear();
+}
+
+CAUHostInstance::CAUHostInstance(CAUBundle const& bundle, OSType componentType)
+  : CAUHostInstance(bundle.GetEntry(), componentType)
+{
+}
+
+CAUHostInstance::CAUHostInstance(ComponentEntryProc entry, OSType componentType)
+{
+  mServices.userData = this;
+  mServices.eventNotify = &CAUHostInstance::EventNotify;
+  mRecord.entry = entry;
+  mRecord.storage = nullptr;
+  mRecord.description = AudioComponentDescription{componentType, 0, 0, 0, 0};
+  mRecord.hostServices = &mServices;
+}
+
+CAUHostInstance::~CAUHostInstance()
+{
+  if (IsOpen())
+    Close();
+}
+
+OSStatus CAUHostInstance::Open()
+{
+  if (!mRecord.entry)
+    return paramErr;
+  return AudioComponentInstanceOpen(&mRecord);
+}
+
+OSStatus CAUHostInstance::Close()
+{
+  if (!IsOpen())
+    return noErr;
+  AudioUnitUninitialize(&mRecord);
+  return AudioComponentInstanceClose(&mRecord);
+}
+
+OSStatus CAUHostInstance::InstallHostCallbacks()
+{
+  HostCallbackInfo info{};
+  info.hostUserData = this;
+  info.beatAndTempoProc = mTransport.offerBeatAndTempo ? &CAUHostInstance::BeatAndTempo : nullptr;
+  info.musicalTimeLocationProc = mTransport.offerMusicalTime ? &CAUHostInstance::MusicalTime : nullptr;
+  info.transportStateProc = mTransport.offerTransportState ? &CAUHostInstance::TransportState : nullptr;
+  return AudioUnitSetProperty(&mRecord, kAudioUnitProperty_HostCallbacks, kAudioUnitScope_Global, 0, &info,
+                              sizeof info);
+}
+
+OSStatus CAUHostInstance::ConnectInputs(InputGenerator generator)
+{
+  mGenerator = std::move(generator);
+  UInt32 count = 0;
+  OSStatus status = GetElementCount(kAudioUnitScope_Input, count);
+  if (status != noErr)
+    return status;
+  AURenderCallbackStruct callback{&CAUHostInstance::InputCallback, this};
+  for (UInt32 bus = 0; bus < count; ++bus) {
+    status = AudioUnitSetProperty(&mRecord, kAudioUnitProperty_SetRenderCallback, kAudioUnitScope_Input, bus,
+                                  &callback, sizeof callback);
+    if (status != noErr)
+      return status;
+  }
+  return noErr;
+}
+
+OSStatus CAUHostInstance::RenderBlock(UInt32 bus, UInt32 frames, std::vector<std::vector<Float32>>& channels)
+{
+  AudioStreamBasicDescription format{};
+  OSStatus status = GetStreamFormat(kAudioUnitScope_Output, bus, format);
+  if (status != noErr)
+    return status;
+  const UInt32 count = format.mChannelsPerFrame;
+  channels.assign(count, std::vector<Float32>(frames, 0.0f));
+  std::vector<unsigned char> storage(AudioBufferListSize(count ? count : 1));
+  auto* list = reinterpret_cast<AudioBufferList*>(storage.data());
+  list->mNumberBuffers = count;
+  for (UInt32 c = 0; c < count; ++c)
+    list->mBuffers[c] = AudioBuffer{1, static_cast<UInt32>(frames * sizeof(Float32)), channels[c].data()};
+  AudioTimeStamp timeStamp{};
+  timeStamp.mSampleTime = mSampleTime;
+  timeStamp.mFlags = kAudioTimeStampSampleTimeValid;
+  AudioUnitRenderActionFlags flags = 0;
+  status = AudioUnitRender(&mRecord, &flags, &timeStamp, bus, frames, list);
+  if (status == noErr) {
+    for (UInt32 c = 0; c < count; ++c)
+      if (list->mBuffers[c].mData != channels[c].data() && list->mBuffers[c].mData)
+        std::memcpy(channels[c].data(), list->mBuffers[c].mData, frames * sizeof(Float32));
+    mSampleTime += frames;
+  }
+  return status;
+}
+
+OSStatus CAUHostInstance::GetElementCount(AudioUnitScope scope, UInt32& count)
+{
+  UInt32 size = sizeof count;
+  return AudioUnitGetProperty(&mRecord, kAudioUnitProperty_ElementCount, scope, 0, &count, &size);
+}
+
+OSStatus CAUHostInstance::GetElementName(AudioUnitScope scope, AudioUnitElement element, std::string& name)
+{
+  CFStringRef string = nullptr;
+  UInt32 size = sizeof string;
+  OSStatus status = AudioUnitGetProperty(&mRecord, kAudioUnitProperty_ElementName, scope, element, &string, &size);
+  name.clear();
+  if (status == noErr && string) {
+    name = string->mText;
+    CFRelease(string);
+  }
+  return status;
+}
+
+OSStatus CAUHostInstance::GetStreamFormat(AudioUnitScope scope, AudioUnitElement element,
+                                          AudioStreamBasicDescription& format)
+{
+  UInt32 size = sizeof format;
+  return AudioUnitGetProperty(&mRecord, kAudioUnitProperty_StreamFormat, scope, element, &format, &size);
+}
+
+OSStatus CAUHostInstance::SetChannelCount(AudioUnitScope scope, AudioUnitElement element, UInt32 channels)
+{
+  AudioStreamBasicDescription format{};
+  OSStatus status = GetStreamFormat(scope, element, format);
+  if (status != noErr)
+    return status;
+  const UInt32 sampleBytes = format.mBitsPerChannel / 8;
+  format.mChannelsPerFrame = channels;
+  format.mBytesPerFrame = (format.mFormatFlags & kAudioFormatFlagIsNonInterleaved) ? sampleBytes
+                                                                                   : sampleBytes * channels;
+  format.mBytesPerPacket = format.mBytesPerFrame;
+  format.mFramesPerPacket = 1;
+  return AudioUnitSetProperty(&mRecord, kAudioUnitProperty_StreamFormat, scope, element, &format, sizeof format);
+}
+
+OSStatus CAUHostInstance::GetSupportedChannels(std::vector<AUChannelInfo>& pairs)
+{
+  pairs.clear();
+  UInt32 size = 0;
+  Boolean writable = false;
+  OSStatus status = AudioUnitGetPropertyInfo(&mRecord, kAudioUnitProperty_SupportedNumChannels,
+                                             kAudioUnitScope_Global, 0, &size, &writable);
+  if (status != noErr)
+    return status;
+  pairs.resize(size / sizeof(AUChannelInfo));
+  size = static_cast<UInt32>(pairs.size() * sizeof(AUChannelInfo));
+  return AudioUnitGetProperty(&mRecord, kAudioUnitProperty_SupportedNumChannels, kAudioUnitScope_Global, 0,
+                              pairs.data(), &size);
+}
+
+OSStatus CAUHostInstance::GetFloat64Property(AudioUnitPropertyID id, Float64& value)
+{
+  UInt32 size = sizeof value;
+  return AudioUnitGetProperty(&mRecord, id, kAudioUnitScope_Global, 0, &value, &size);
+}
+
+void CAUHostInstance::EventNotify(void* userData, AudioUnitEvent const* event)
+{
+  auto* self = static_cast<CAUHostInstance*>(userData);
+  self->mEvents.push_back({event->mEventType, event->mEventType == kAudioUnitEvent_PropertyChange
+                                                  ? event->mArgument.mProperty.mPropertyID
+                                                  : event->mArgument.mParameter.mParameterID});
+}
+
+OSStatus CAUHostInstance::InputCallback(void* refCon, AudioUnitRenderActionFlags*, AudioTimeStamp const*,
+                                        UInt32 bus, UInt32 frames, AudioBufferList* data)
+{
+  auto* self = static_cast<CAUHostInstance*>(refCon);
+  if (!data)
+    return paramErr;
+  for (UInt32 b = 0; b < data->mNumberBuffers; ++b) {
+    AudioBuffer& buffer = data->mBuffers[b];
+    if (!buffer.mData || buffer.mNumberChannels != 1 || buffer.mDataByteSize < frames * sizeof(Float32))
+      return paramErr;
+    auto* samples = static_cast<Float32*>(buffer.mData);
+    if (self->mGenerator)
+      self->mGenerator(bus, b, frames, samples);
+    else
+      std::memset(samples, 0, frames * sizeof(Float32));
+  }
+  return noErr;
+}
+
+OSStatus CAUHostInstance::BeatAndTempo(void* userData, Float64* beat, Float64* tempo)
+{
+  auto* self = static_cast<CAUHostInstance*>(userData);
+  ++self->mTransport.beatAndTempoCalls;
+  if (beat)
+    *beat = self->mTransport.beat;
+  if (tempo)
+    *tempo = self->mTransport.tempo;
+  return noErr;
+}
+
+OSStatus CAUHostInstance::MusicalTime(void* userData, UInt32* delta, Float32* numerator, UInt32* denominator,
+                                      Float64* downBeat)
+{
+  auto* self = static_cast<CAUHostInstance*>(userData);
+  ++self->mTransport.musicalTimeCalls;
+  if (delta)
+    *delta = 0;
+  if (numerator)
+    *numerator = self->mTransport.numerator;
+  if (denominator)
+    *denominator = self->mTransport.denominator;
+  if (downBeat)
+    *downBeat = self->mTransport.measureDownBeat;
+  return noErr;
+}
+
+OSStatus CAUHostInstance::TransportState(void* userData, Boolean* playing, Boolean* changed, Float64* sample,
+                                         Boolean* cycling, Float64* cycleStart, Float64* cycleEnd)
+{
+  auto* self = static_cast<CAUHostInstance*>(userData);
+  CAUHostTransport& t = self->mTransport;
+  ++t.transportStateCalls;
+  if (playing)
+    *playing = t.playing;
+  if (changed)
+    *changed = false;
+  if (sample)
+    *sample = t.samplePosition;
+  if (cycling)
+    *cycling = t.cycling;
+  if (cycleStart)
+    *cycleStart = t.cycleStart;
+  if (cycleEnd)
+    *cycleEnd = t.cycleEnd;
+  return noErr;
+}
+
+} // namespace AUHost
+} // namespace Platform

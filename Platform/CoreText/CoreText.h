@@ -1,0 +1,67 @@
+#pragma once
+// CoreText stand-in: the part of the platform's text library that the graphics toolkit calls. Fonts are
+// matched by family and style through fontconfig, loaded with FreeType and drawn with cairo into
+// CoreGraphics contexts.
+//
+// Differences from the platform, kept small: names and texts are UTF-8 C strings (no CFString), and a line
+// is made directly from a text and its attributes (no attributed string). Sizes are in points; text space
+// has y growing upward from the baseline, and the context's text matrix maps it into user space.
+
+#include <cstdint>
+
+#include "Platform/CoreGraphics/CoreGraphics.h"
+
+typedef struct __CTFont* CTFontRef;
+typedef struct __CTLine* CTLineRef;
+
+typedef uint32_t CTFontSymbolicTraits;
+enum : uint32_t
+{
+  kCTFontItalicTrait = 1u << 0,
+  kCTFontBoldTrait = 1u << 1
+};
+
+typedef uint32_t CTFontUIFontType;
+enum : uint32_t
+{
+  kCTFontUIFontSystem = 2
+};
+
+// The user-interface font: its family and its size in points when 0.0 is asked for.
+#define CT_UI_FONT_FAMILY "sans-serif"
+constexpr CGFloat kCTUIFontDefaultSize = 13.0;
+// Size of a font created with size 0.0.
+constexpr CGFloat kCTFontDefaultSize = 12.0;
+
+// Fonts. Every created font is one reference; CTFontRelease drops it.
+// The best match for a family name (regular style); null for a null name or when nothing matches.
+CTFontRef CTFontCreateWithName(char const* name, CGFloat size, CGAffineTransform const* matrix);
+// The same family with the traits in mask replaced by those in value; size 0.0 keeps the size.
+CTFontRef CTFontCreateCopyWithSymbolicTraits(CTFontRef font, CGFloat size, CGAffineTransform const* matrix,
+                                             CTFontSymbolicTraits value, CTFontSymbolicTraits mask);
+CTFontRef CTFontCreateUIFontForLanguage(CTFontUIFontType type, CGFloat size, char const* language);
+CTFontRef CTFontRetain(CTFontRef font);
+void CTFontRelease(CTFontRef font);
+// The family name, UTF-8, owned by the font (the role of CTFontCopyFamilyName with CFStringGetCStringPtr).
+char const* CTFontGetFamilyName(CTFontRef font);
+CGFloat CTFontGetSize(CTFontRef font);
+CTFontSymbolicTraits CTFontGetSymbolicTraits(CTFontRef font);
+CGFloat CTFontGetAscent(CTFontRef font);
+CGFloat CTFontGetDescent(CTFontRef font);
+
+// Lines. A line of UTF-8 text in one font, colour (red, green, blue, alpha in 0..1) and underline style
+// (0 none, 1 single). Null for a null font or text that is not valid UTF-8.
+CTLineRef CTLineCreateWithText(char const* text, CTFontRef font, CGFloat const* rgba, int32_t underlineStyle);
+void CTLineRelease(CTLineRef line);
+// The advance width of the line; ascent, descent and leading of its font (each pointer may be null).
+double CTLineGetTypographicBounds(CTLineRef line, CGFloat* ascent, CGFloat* descent, CGFloat* leading);
+// The ink bounds of the line's glyphs in text space (y up from the baseline). context may be null.
+CGRect CTLineGetImageBounds(CTLineRef line, CGContextRef context);
+// Draws the line with its baseline origin at the context's text position.
+void CTLineDraw(CTLineRef line, CGContextRef context);
+// Number of glyphs of the line and the text-space x of glyph index (the pen position it is drawn at).
+size_t CTLineGetGlyphCount(CTLineRef line);
+CGFloat CTLineGetGlyphPosition(CTLineRef line, size_t index);
+
+// The text position is the translation of the text matrix (a CoreGraphics call, kept with the text code).
+void CGContextSetTextPosition(CGContextRef context, CGFloat x, CGFloat y);

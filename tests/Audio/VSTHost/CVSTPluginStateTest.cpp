@@ -1,0 +1,237 @@
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Corvel/Audio/VSTHost/CVSTPluginAdapter.h"
+#include "Corvel/Audio/VSTHost/CVSTStateData.h"
+#include "Corvel/Serialization/CIncrementalMemDataObject.h"
+#include "Corvel/Serialization/CMemDataObject.h"
+#include "tests/Audio/VSTHost/VSTTestSupport.h"
+
+using namespace Corvel::Audio::VSTHost;
+using namespace Platform::VST2;
+using Corvel::Serialization::CMemDataObject;
+using CorvelTest::ResetVSTState;
+using CorvelTest::TestVSTState;
+using CorvelTest::VSTPath;
+
+namespace {
+
+// A memory data object that also records the names in the order written.
+class CRecordingDataObject : public CMemDataObject
+{
+public:
+  bool WriteBool(char const* name, bool const& value) override { return Record(name) && CMemDataObject::WriteBool(name, value); }
+  bool WriteInt(char const* name, int const& value) override { return Record(name) && CMemDataObject::WriteInt(name, value); }
+  bool WriteDouble(char const* name, double const& value) override
+  {
+    return Record(name) && CMemDataObject::WriteDouble(name, value);
+  }
+  bool WriteString(char const* name, char const* text) override
+  {
+    return Record(name) && CMemDataObject::WriteString(name, text);
+  }
+  bool WriteData(char const* name, void const* data, std::uint64_t size) override
+  {
+    return Record(name) && CMemDataObject::WriteData(name, data, size);
+  }
+  std::string Names() const
+  {
+    std::string names;
+    for (std::string const& name : mNames)
+      names += (names.empty() ? "" : " ") + name;
+    return names;
+  }
+
+private:
+  bool Record(char const* name)
+  {
+    mNames.push_back(name);
+    return true;
+  }
+  std::vector<std::string> mNames;
+};
+
+class VSTStateTest : public ::testing::Test
+{
+protected:
+  void Load(char const* name)
+  {
+    mName = name;
+    mState = ResetVSTState(VSTPath(name));
+    ASSERT_NE(nullptr, mState);
+    mPlugin.reset(LoadPlugin(VSTPath(name).c_str(), 0));
+    ASSERT_NE(nullptr, mPlugin);
+  }
+  void TearDown() override
+  {
+    mPlugin.reset();
+    if (!mName.empty())
+      ResetVSTState(VSTPath(mName.c_str()));
+  }
+
+  std::string mName;
+  TestVSTState* mState = nullptr;
+  std::unique_ptr<CVSTPluginAdapter> mPlugin;
+};
+
+TEST_F(VSTStateTest, ChunkPluginWritesItsChunk)
+{
+  Load("Chunky");
+  mState->program = 1;
+  CRecordingDataObject state;
+  EXPECT_TRUE(mPlugin->Serialize(state));
+  EXPECT_EQ("version bypassed uniqueID chunk programNumber programName", state.Names());
+  unsigned char* data = nullptr;
+  std::uint32_t size = 0;
+  ASSERT_TRUE(state.ReadData("chunk", data, size));
+  ASSERT_EQ(8u, size);
+  EXPECT_EQ(1, data[0]);
+  delete[] data;
+  int program = 0;
+  EXPECT_TRUE(state.ReadInt("programNumber", program));
+  EXPECT_EQ(1, program);
+}
+
+TEST_F(VSTStateTest, PluginWithoutChunksWritesItsParameters)
+{
+  Load("Foo");
+  CRecordingDataObject state;
+  EXPECT_TRUE(mPlugin->Serialize(state));
+  EXPECT_EQ("version bypassed uniqueID p0 p1 p2 programNumber programName", state.Names());
+  double p0 = 0.0;
+  EXPECT_TRUE(state.ReadDouble("p0", p0));
+  EXPECT_EQ(0.5, p0);
+}
+
+TEST_F(VSTStateTest, RoundTripRestoresParametersAndProgram)
+{
+  Load("Foo");
+  mState->params[1] = 0.75f;
+  mState->program = 1;
+  std::strcpy(mState->programName, "Mine");
+  CMemDataObject state;
+  mPlugin->Serialize(state);
+  mState->params[1] = 0.0f;
+  mState->program = 0;
+  std::strcpy(mState->programName, "Other");
+  EXPECT_TRUE(mPlugin->DeSerialize(state));
+  EXPECT_EQ(0.75f, mState->params[1]);
+  EXPECT_EQ(1, mState->program);
+  EXPECT_STREQ("Mine", mState->programName);
+}
+
+TEST_F(VSTStateTest, StateOfAnotherPluginIsRefused)
+{
+  Load("Chunky");
+  CMemDataObject state;
+  mPlugin->Serialize(state);
+  state.WriteInt("uniqueID", 1234);
+  state.WriteBool("bypassed", true);
+  EXPECT_FALSE(mPlugin->DeSerialize(state));
+  EXPECT_EQ(0, mState->setChunkCount);
+  EXPECT_EQ(0, mState->setProgramCount);
+  EXPECT_TRUE(mPlugin->GetProcessor().GetBypass());  // applied before the check
+}
+
+TEST_F(VSTStateTest, VersionOneChunkIsAProgramChunk)
+{
+  Load("Chunky");
+  CMemDataObject state;
+  mPlugin->Serialize(state);
+  state.RemoveItem("version");
+  EXPECT_TRUE(mPlugin->DeSerialize(state));
+  EXPECT_EQ(1, mState->setChunkCount);
+  EXPECT_EQ(1, mState->setChunkIndex);
+  EXPECT_EQ(8, mState->setChunkSize);
+  EXPECT_EQ(0, mState->setProgramCount);
+  EXPECT_EQ(1, mPlugin->GetStateVersion());
+
+  CMemDataObject current;
+  mPlugin->Serialize(current);
+  EXPECT_TRUE(mPlugin->DeSerialize(current));
+  EXPECT_EQ(0, mState->setChunkIndex);
+  EXPECT_EQ(1, mState->setProgramCount);
+}
+
+TEST_F(VSTStateTest, EmptyChunkIsNotSent)
+{
+  Load("Chunky");
+  CMemDataObject state;
+  mPlugin->Serialize(state);
+  state.WriteData("chunk", nullptr, 0);
+  mPlugin->DeSerialize(state);
+  EXPECT_EQ(0, mState->setChunkCount);
+}
+
+TEST_F(VSTStateTest, IncrementalStepWithOneParameter)
+{
+  Load("Foo");
+  Corvel::Serialization::CIncrementalMemDataObject step(nullptr, true, nullptr);
+  step.WriteDouble("p1", 0.125);
+  ASSERT_TRUE(step.IsIncremental());
+  EXPECT_TRUE(mPlugin->DeSerialize(step));
+  EXPECT_EQ(0.125f, mState->params[1]);
+  EXPECT_EQ(0.5f, mState->params[0]);
+}
+
+TEST_F(VSTStateTest, LongProgramNameIsCutToTheInterfacesLength)
+{
+  Load("Foo");
+  CMemDataObject state;
+  mPlugin->Serialize(state);
+  const std::string longName(300, 'n');
+  state.WriteString("programName", longName.c_str());
+  mPlugin->DeSerialize(state);
+  EXPECT_EQ(23u, std::strlen(mState->programName));
+}
+
+TEST_F(VSTStateTest, NonFiniteParameterValuesAreNotSent)
+{
+  Load("Foo");
+  CMemDataObject state;
+  mPlugin->Serialize(state);
+  state.WriteDouble("p2", std::numeric_limits<double>::quiet_NaN());
+  const int before = mState->setParameterCount;
+  EXPECT_FALSE(mPlugin->DeSerialize(state));
+  EXPECT_EQ(before, mState->setParameterCount);
+  EXPECT_EQ(0.0f, mState->params[2]);
+}
+
+TEST(VSTStateData, KeepsParameterValuesWithoutAPlugin)
+{
+  CMemDataObject saved;
+  saved.WriteInt("version", 2);
+  saved.WriteBool("bypassed", false);
+  saved.WriteInt("uniqueID", 77);
+  for (int i = 0; i < 10; ++i)
+    saved.WriteDouble(("p" + std::to_string(i)).c_str(), i / 10.0);
+  saved.WriteInt("programNumber", 3);
+  saved.WriteString("programName", "Kept");
+
+  CVSTStateData data;
+  EXPECT_TRUE(data.DeSerialize(saved));
+  CMemDataObject written;
+  EXPECT_TRUE(data.Serialize(written));
+  EXPECT_EQ(saved.GetItemsCount(), written.GetItemsCount());
+  double p9 = 0.0;
+  EXPECT_TRUE(written.ReadDouble("p9", p9));
+  EXPECT_EQ(0.9, p9);
+
+  // A complete state with fewer values replaces the kept ones.
+  for (int i = 5; i < 10; ++i)
+    saved.RemoveItem(("p" + std::to_string(i)).c_str());
+  EXPECT_TRUE(data.DeSerialize(saved));
+  EXPECT_FALSE(data.GetData().HasItem("p7"));
+  EXPECT_TRUE(data.GetData().HasItem("p4"));
+
+  // A copy is deep.
+  CVSTStateData copy(data);
+  EXPECT_EQ(data.GetData().GetItemsCount(), copy.GetData().GetItemsCount());
+}
+
+} // namespace

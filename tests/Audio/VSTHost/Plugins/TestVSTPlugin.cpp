@@ -1,0 +1,316 @@
+// A VST 2 test plug-in. Compile-time switches pick the bundle's kind:
+//   TEST_VST_SHELL   a shell listing three plug-ins (101 "Alpha", 102 "Beta", 103 "Gamma")
+//   TEST_VST_CHUNKS  saves its state as a chunk
+//   TEST_VST_BYPASS  answers effCanDo "bypass" with 1
+//   TEST_VST_LATENCY initial delay (samples) and tail answer
+//   TEST_VST_MAIN_ONLY exports only "main"
+// Processing: output channel c = input channel c delayed by the initial delay, times the gain.
+
+#include <cstring>
+
+#include "Platform/VST2/VST2.h"
+#include "tests/Audio/VSTHost/Plugins/TestVSTState.h"
+
+using namespace Platform::VST2;
+using CorvelTest::TestVSTState;
+
+#ifndef TEST_VST_LATENCY
+#define TEST_VST_LATENCY 0
+#define TEST_VST_TAIL 0
+#endif
+
+namespace {
+
+TestVSTState gState;
+AEffect gEffect;
+HostCallbackProc gHost = nullptr;
+bool gInitialized = false;
+float gDelay[2][4096];
+int gDelayPos = 0;
+int gShellIndex = 0;
+
+void InitState()
+{
+  if (gInitialized)
+    return;
+  gInitialized = true;
+  std::memset(&gState, 0, sizeof(gState));
+  std::strcpy(gState.config.effectName, "Test Effect");
+  gState.config.category = kPlugCategEffect;
+  gState.config.tailAnswer = TEST_VST_TAIL;
+  gState.config.initialDelay = TEST_VST_LATENCY;
+  gState.config.numInputs = 2;
+  gState.config.numOutputs = 2;
+  gState.config.numParams = 3;
+  gState.config.numPrograms = 2;
+  gState.config.uniqueID = 0x54657374;
+  gState.config.acceptArrangement = 1;
+  gState.config.gain = 0.5f;
+  gState.params[0] = 0.5f;
+  std::strcpy(gState.programName, "Init");
+  for (int i = 0; i < 8; ++i)
+    gState.chunk[i] = static_cast<unsigned char>(i + 1);
+}
+
+void CopyText(void* ptr, char const* text, size_t capacity)
+{
+  std::strncpy(static_cast<char*>(ptr), text, capacity - 1);
+  static_cast<char*>(ptr)[capacity - 1] = 0;
+}
+
+VstIntPtr Dispatch(AEffect* effect, int32_t opcode, int32_t index, VstIntPtr value, void* ptr, float opt)
+{
+  static ERect rect;
+  static bool editorOpen = false;
+  switch (opcode)
+  {
+  case effOpen:
+    ++gState.openCount;
+    gState.openBlockSize = static_cast<int32_t>(gHost(effect, audioMasterGetBlockSize, 0, 0, nullptr, 0.0f));
+    gState.openSampleRate = static_cast<int32_t>(gHost(effect, audioMasterGetSampleRate, 0, 0, nullptr, 0.0f));
+    return 0;
+  case effClose:
+    ++gState.closeCount;
+    return 0;
+  case effSetProgram:
+    ++gState.setProgramCount;
+    gState.program = static_cast<int32_t>(value);
+    return 0;
+  case effGetProgram:
+    return gState.program;
+  case effSetProgramName:
+    CopyText(gState.programName, static_cast<char const*>(ptr), sizeof(gState.programName));
+    return 0;
+  case effGetProgramName:
+    CopyText(ptr, gState.programName, 24);
+    return 0;
+  case effGetParamLabel:
+    CopyText(ptr, "dB", 8);
+    return 0;
+  case effGetParamDisplay:
+    CopyText(ptr, "-6.0", 8);
+    return 0;
+  case effGetParamName:
+    CopyText(ptr, index == 0 ? "Gain" : "Param", 16);
+    return 0;
+  case effSetSampleRate:
+    gState.sampleRate = opt;
+    return 0;
+  case effSetBlockSize:
+    gState.blockSize = static_cast<int32_t>(value);
+    return 0;
+  case effMainsChanged:
+    if (gState.mainsChangedCount < 8)
+      gState.mainsChanged[gState.mainsChangedCount] = static_cast<int32_t>(value);
+    ++gState.mainsChangedCount;
+    return 0;
+  case effEditGetRect:
+    ++gState.editGetRectCount;
+    if (!editorOpen && !gState.config.rectBeforeOpen)
+      return 0;
+    rect.top = 0;
+    rect.left = 0;
+    rect.bottom = 300;
+    rect.right = 400;
+    *static_cast<ERect**>(ptr) = &rect;
+    return 1;
+  case effEditOpen:
+    ++gState.editOpenCount;
+    editorOpen = true;
+    return 1;
+  case effEditClose:
+    ++gState.editCloseCount;
+    editorOpen = false;
+    return 0;
+  case effEditIdle:
+  case effIdle:
+    ++gState.idleCount;
+    return 0;
+  case effGetChunk:
+    *static_cast<void**>(ptr) = gState.chunk;
+    return sizeof(gState.chunk);
+  case effSetChunk:
+    ++gState.setChunkCount;
+    gState.setChunkIndex = index;
+    gState.setChunkSize = static_cast<int32_t>(value);
+    if (value == static_cast<VstIntPtr>(sizeof(gState.chunk)))
+      std::memcpy(gState.chunk, ptr, sizeof(gState.chunk));
+    return 0;
+  case effProcessEvents:
+    gState.eventsReceived = static_cast<VstEvents*>(ptr)->numEvents;
+    return 1;
+  case effGetProgramNameIndexed:
+    if (index < 0 || index >= effect->numPrograms)
+      return 0;
+    CopyText(ptr, index == 0 ? "Init" : "Bright", 24);
+    return 1;
+  case effGetInputProperties:
+  case effGetOutputProperties:
+  {
+    VstPinProperties* pin = static_cast<VstPinProperties*>(ptr);
+    CopyText(pin->label, opcode == effGetInputProperties ? "Pin In" : "Pin Out", 64);
+    return 1;
+  }
+  case effGetPlugCategory:
+#ifdef TEST_VST_SHELL
+    return kPlugCategShell;
+#else
+    return gState.config.category;
+#endif
+  case effSetSpeakerArrangement:
+  {
+    VstSpeakerArrangement* in = reinterpret_cast<VstSpeakerArrangement*>(value);
+    VstSpeakerArrangement* out = static_cast<VstSpeakerArrangement*>(ptr);
+    gState.inputArrangementType = in->type;
+    gState.inputArrangementChannels = in->numChannels;
+    gState.inputArrangementLastSpeakerType = in->numChannels > 0 ? in->speakers[in->numChannels - 1].type : 0;
+    gState.outputArrangementType = out->type;
+    gState.outputArrangementChannels = out->numChannels;
+    return gState.config.acceptArrangement;
+  }
+  case effSetBypass:
+    ++gState.bypassCalls;
+    gState.lastBypass = static_cast<int32_t>(value);
+    return 1;
+  case effGetEffectName:
+    CopyText(ptr, gState.config.effectName, 64);
+    return 1;
+  case effGetVendorString:
+    CopyText(ptr, "Corvel Tests", 64);
+    return 1;
+  case effGetProductString:
+    CopyText(ptr, "Test Product", 64);
+    return 1;
+  case effCanDo:
+    if (std::strcmp(static_cast<char const*>(ptr), "bypass") == 0)
+    {
+#ifdef TEST_VST_BYPASS
+      return 1;
+#else
+      return 0;
+#endif
+    }
+    if (std::strcmp(static_cast<char const*>(ptr), "receiveTimeInfo") == 0)
+      return gState.config.receiveTimeInfo;
+    return 0;
+  case effGetTailSize:
+    return gState.config.tailAnswer;
+  case effShellGetNextPlugin:
+  {
+    ++gState.shellCalls;
+    static char const* const names[3] = {"Alpha", "Beta", "Gamma"};
+    if (gState.config.shellNeverEnds)
+    {
+      CopyText(ptr, "Again", 64);
+      return 7;
+    }
+    if (gShellIndex >= 3)
+    {
+      gShellIndex = 0;
+      return 0;
+    }
+    CopyText(ptr, names[gShellIndex], 64);
+    return 101 + gShellIndex++;
+  }
+  default:
+    return 0;
+  }
+}
+
+void SetParameter(AEffect*, int32_t index, float value)
+{
+  ++gState.setParameterCount;
+  if (index >= 0 && index < 8)
+    gState.params[index] = value;
+}
+
+float GetParameter(AEffect*, int32_t index)
+{
+  return index >= 0 && index < 8 ? gState.params[index] : 0.0f;
+}
+
+void ProcessReplacing(AEffect* effect, float** inputs, float** outputs, int32_t frames)
+{
+  if (gState.processCalls < 16)
+    gState.processFrames[gState.processCalls] = frames;
+  ++gState.processCalls;
+  const int delay = effect->initialDelay;
+  for (int i = 0; i < frames; ++i)
+  {
+    for (int c = 0; c < effect->numOutputs && c < 2; ++c)
+    {
+      const float x = c < effect->numInputs ? inputs[c][i] : 0.0f;
+      gDelay[c][gDelayPos] = x;
+      outputs[c][i] = gDelay[c][(gDelayPos - delay + 4096) & 4095] * gState.config.gain;
+    }
+    gDelayPos = (gDelayPos + 1) & 4095;
+  }
+}
+
+AEffect* Entry(HostCallbackProc host)
+{
+  InitState();
+  gHost = host;
+  gState.entryCurrentId = static_cast<int32_t>(host(nullptr, audioMasterCurrentId, 0, 0, nullptr, 0.0f));
+  std::memset(&gEffect, 0, sizeof(gEffect));
+  gEffect.magic = kEffectMagic;
+  gEffect.dispatcher = Dispatch;
+  gEffect.setParameter = SetParameter;
+  gEffect.getParameter = GetParameter;
+  gEffect.numPrograms = gState.config.numPrograms;
+  gEffect.numParams = gState.config.numParams;
+  gEffect.numInputs = gState.config.numInputs;
+  gEffect.numOutputs = gState.config.numOutputs;
+  gEffect.flags = effFlagsCanReplacing | gState.config.flags;
+#ifdef TEST_VST_CHUNKS
+  gEffect.flags |= effFlagsProgramChunks;
+#endif
+  gEffect.initialDelay = gState.config.initialDelay;
+  gEffect.uniqueID = gState.config.uniqueID;
+#ifdef TEST_VST_SHELL
+  if (gState.entryCurrentId != 0)
+    gEffect.uniqueID = gState.entryCurrentId;
+#endif
+  gEffect.version = 1;
+  gEffect.processReplacing = ProcessReplacing;
+  std::memset(gDelay, 0, sizeof(gDelay));
+  gDelayPos = 0;
+  return &gEffect;
+}
+
+} // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) TestVSTState* TestVSTGetState()
+{
+  InitState();
+  return &gState;
+}
+
+// Back to the bundle's defaults, with every record cleared.
+__attribute__((visibility("default"))) void TestVSTReset()
+{
+  gInitialized = false;
+  gShellIndex = 0;
+  InitState();
+}
+
+#ifndef TEST_VST_MAIN_ONLY
+__attribute__((visibility("default"))) AEffect* VSTPluginMain(HostCallbackProc host)
+{
+  return Entry(host);
+}
+#endif
+
+__attribute__((visibility("default"))) AEffect* main_entry(HostCallbackProc host) __asm__("main");
+AEffect* main_entry(HostCallbackProc host)
+{
+#ifdef TEST_VST_MAIN_ONLY
+  return Entry(host);
+#else
+  (void)host;
+  return nullptr;  // a bundle with both entry points must be entered through VSTPluginMain
+#endif
+}
+}

@@ -1,0 +1,139 @@
+// The adapter's configuration choice and element names over a test product whose filter offers:
+//   0 "Meter SC": 2 inputs on two 1-channel buses ("", "Side Chain"), no outputs
+//   1 "Meter SC copy": the same again (scores equal to 0)
+//   2 "Wide": 4 inputs on three buses (2, 1, 1 channels), no outputs
+// so the host sees three input buses, and an output element without a bus.
+
+#include <gtest/gtest.h>
+
+#include "Audio/Plugin/CoreTestSupport.h"
+#include "Corvel/Audio/DSP/CFilterProductInfo.h"
+#include "Corvel/Audio/DSP/CIOConfiguration.h"
+#include "Corvel/Audio/DSP/CPackageInfo.h"
+#include "PluginsFilters/TolvaneMixer/TolvaneProductDefinition.h"
+#include "Support/AUPlugTestSupport.h"
+
+namespace {
+
+namespace DSP = Corvel::Audio::DSP;
+
+DSP::CProcessInfo MakeProcessInfo()
+{
+  const DSP::CBusInfo sideChain[2] = {DSP::CBusInfo("", 0, 1), DSP::CBusInfo("Side Chain", 1, 1)};
+  const DSP::CBusInfo wide[3] = {DSP::CBusInfo("Main", 0, 2), DSP::CBusInfo("Aux 1", 2, 1),
+                                 DSP::CBusInfo("Aux 2", 3, 1)};
+  const DSP::CIOConfiguration configurations[3] = {
+    DSP::CIOConfiguration(2, 0, "Meter SC", nullptr, nullptr, 2, 0, sideChain, nullptr),
+    DSP::CIOConfiguration(2, 0, "Meter SC copy", nullptr, nullptr, 2, 0, sideChain, nullptr),
+    DSP::CIOConfiguration(4, 0, "Wide", nullptr, nullptr, 3, 0, wide, nullptr)};
+  return DSP::CProcessInfo(3, configurations, 0);
+}
+
+class CConfigurationsFilter : public CoreTest::CTestFilter
+{
+public:
+  CConfigurationsFilter() : mConfigurations(MakeProcessInfo()) {}
+  CConfigurationsFilter(CConfigurationsFilter const& other)
+    : CoreTest::CTestFilter(other), mConfigurations(MakeProcessInfo())
+  {
+  }
+  Corvel::Audio::DSP::IFilter* Clone() const override { return new CConfigurationsFilter(*this); }
+  DSP::IProcessInfo const& GetProcessInfo() const override { return mConfigurations; }
+
+private:
+  DSP::CProcessInfo mConfigurations;
+};
+
+DSP::CFilterProductInfo gProductInfo("Test Maker", "ConfigurationsTest", "1.2.3", "", "", 14, "Test");
+Corvel::Audio::Plugin::CPackageInfo gPackageInfo("Test Maker", "Test Family", "Meter");
+
+} // namespace
+
+// The test product's hooks.
+namespace PluginsFilters {
+Corvel::Audio::DSP::IFilter* CreateFilter()
+{
+  return new CConfigurationsFilter();
+}
+Corvel::Audio::DSP::IConstFilterProductInfo* GetProductInfo()
+{
+  return &gProductInfo;
+}
+Corvel::Audio::Plugin::IPackageInfo* GetPackageInfo()
+{
+  return &gPackageInfo;
+}
+double GetOutputRefreshRate()
+{
+  return 50.0;
+}
+Corvel::Audio::Plugin::CAudioPluginOptions GetPluginOptions()
+{
+  return Corvel::Audio::Plugin::CAudioPluginOptions();
+}
+bool GetInputElementOption()
+{
+  return false;
+}
+char const* GetCocoaViewFactoryName()
+{
+  return "TestViewFactory";
+}
+char const* GetCocoaViewBundleName()
+{
+  return "TestView.bundle";
+}
+} // namespace PluginsFilters
+
+namespace {
+
+TEST(AUPlugConfigurationsTest, EqualScoresChooseTheFirstListedAndSpareElementsAreNamed)
+{
+  AUPlugTest::CPlugHost host;
+  ASSERT_EQ(noErr, host.Open());
+  UInt32 inputs = 0, outputs = 0;
+  ASSERT_EQ(noErr, host.GetElementCount(kAudioUnitScope_Input, inputs));
+  ASSERT_EQ(noErr, host.GetElementCount(kAudioUnitScope_Output, outputs));
+  EXPECT_EQ(3u, inputs) << "the most buses of any configuration";
+  EXPECT_EQ(1u, outputs) << "at least one";
+  std::vector<AUChannelInfo> pairs;
+  ASSERT_EQ(noErr, host.GetSupportedChannels(pairs));
+  ASSERT_EQ(3u, pairs.size());
+  EXPECT_EQ(1, pairs[0].inChannels);
+  EXPECT_EQ(2, pairs[0].outChannels) << "no outputs takes the inputs' count (before the bus's channels)";
+  EXPECT_EQ(2, pairs[2].inChannels) << "the first bus's channels";
+
+  ASSERT_EQ(noErr, AudioUnitInitialize(host.Unit()));
+  EXPECT_EQ(0, host.Plug().FindBestIOConfiguration()) << "\"Meter SC\" and its copy score the same";
+  std::string name;
+  ASSERT_EQ(noErr, host.GetElementName(kAudioUnitScope_Input, 0, name));
+  EXPECT_EQ("", name);
+  ASSERT_EQ(noErr, host.GetElementName(kAudioUnitScope_Input, 1, name));
+  EXPECT_EQ("Side Chain", name);
+  ASSERT_EQ(noErr, host.GetElementName(kAudioUnitScope_Input, 2, name));
+  EXPECT_EQ("Not Used", name);
+  ASSERT_EQ(noErr, host.GetElementName(kAudioUnitScope_Output, 0, name));
+  EXPECT_EQ("Main", name);
+  int in = 0, out = 0;
+  host.Plug().GetConfigurationChannelCounts(0, in, out);
+  EXPECT_EQ(2, in);
+  EXPECT_EQ(0, out);
+}
+
+TEST(AUPlugConfigurationsTest, ALayoutOfTheWrongChannelCountIsRefused)
+{
+  struct Scope
+  {
+    Scope() { CorvelExt::AUPlugin::CAUPlug::SetHostExecutablePathForTesting("/Applications/Live"); }
+    ~Scope() { CorvelExt::AUPlugin::CAUPlug::SetHostExecutablePathForTesting(""); }
+  } live;
+  AUPlugTest::CPlugHost host;
+  ASSERT_EQ(noErr, host.Open());
+  AudioChannelLayout layout{};
+  layout.mChannelLayoutTag = kAudioChannelLayoutTag_Stereo;
+  EXPECT_EQ(kAudioUnitErr_InvalidPropertyValue,
+            AudioUnitSetProperty(host.Unit(), kAudioUnitProperty_AudioChannelLayout, kAudioUnitScope_Input, 1, &layout,
+                                 sizeof layout));
+}
+
+} // namespace

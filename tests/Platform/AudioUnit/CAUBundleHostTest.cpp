@@ -1,0 +1,178 @@
+// The host side: loading bundles with dlopen(RTLD_LOCAL), driving them only through CAUPlugEntry, and the
+// command-line host's answers to paths that are not deliverables.
+
+#include "Platform/AudioUnit/Host/CAUBundleHost.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace Platform {
+namespace AUHost {
+namespace {
+
+constexpr AudioUnitPropertyID kLastHostGainProperty = 64001;
+
+std::string BundlePath(char const* name)
+{
+  return std::string(CORVEL_TEST_AU_BUNDLES) + "/" + name + ".component";
+}
+
+Float32 LastHostGain(CAUHostInstance& instance)
+{
+  Float32 gain = 0.0f;
+  UInt32 size = sizeof gain;
+  EXPECT_EQ(noErr, AudioUnitGetProperty(instance.Unit(), kLastHostGainProperty, kAudioUnitScope_Global, 0, &gain,
+                                        &size));
+  return gain;
+}
+
+// A scratch folder removed with its contents at the end of the test.
+class ScratchFolder
+{
+public:
+  ScratchFolder()
+  {
+    char pattern[] = "/tmp/au-host-test-XXXXXX";
+    mPath = mkdtemp(pattern);
+  }
+  ~ScratchFolder() { std::system(("rm -rf '" + mPath + "'").c_str()); }
+  std::string const& Path() const { return mPath; }
+
+private:
+  std::string mPath;
+};
+
+// A bundle folder whose module file holds the given bytes.
+std::string MakeFakeBundle(std::string const& folder, std::string const& name, std::string const& bytes)
+{
+  const std::string bundle = folder + "/" + name + ".component";
+  mkdir(bundle.c_str(), 0700);
+  mkdir((bundle + "/Contents").c_str(), 0700);
+  mkdir((bundle + "/Contents/MacOS").c_str(), 0700);
+  std::ofstream(bundle + "/Contents/MacOS/" + name + ".so", std::ios::binary) << bytes;
+  return bundle;
+}
+
+TEST(AUBundleTest, RefusesWhatIsNotADeliverableWithAClearMessage)
+{
+  ScratchFolder scratch;
+  const std::string plainFile = scratch.Path() + "/notes.txt";
+  std::ofstream(plainFile) << "text";
+  mkdir((scratch.Path() + "/Empty.component").c_str(), 0700);
+  const std::string damaged = MakeFakeBundle(scratch.Path(), "Damaged", std::string("\x7f" "ELF\x02\x01\x01", 7) +
+                                                                           std::string(200, '\xAB'));
+  const std::string garbage = MakeFakeBundle(scratch.Path(), "Garbage", "this is no module");
+
+  struct Case
+  {
+    std::string path;
+    char const* message;
+  };
+  const Case cases[] = {
+    {plainFile, "not an Audio Unit bundle"},
+    {scratch.Path(), "not an Audio Unit bundle"},
+    {scratch.Path() + "/Missing.component", "not an Audio Unit bundle"},
+    {scratch.Path() + "/Empty.component", "has no module"},
+    {damaged, "cannot load"},
+    {garbage, "cannot load"},
+    {BundlePath("TestNoEntry"), "no component entry CAUPlugEntry"},
+  };
+  for (Case const& c : cases) {
+    CAUBundle bundle;
+    std::string error;
+    EXPECT_FALSE(bundle.Load(c.path, error)) << c.path;
+    EXPECT_NE(std::string::npos, error.find(c.message)) << c.path << ": " << error;
+    EXPECT_FALSE(bundle.IsLoaded());
+  }
+}
+
+TEST(AUBundleTest, CommandLineHostAnswersBadPathsWithAnErrorNotACrash)
+{
+  ScratchFolder scratch;
+  const std::string damaged = MakeFakeBundle(scratch.Path(), "Damaged", "garbage");
+  for (std::string const& path : {scratch.Path(), damaged, BundlePath("TestNoEntry")}) {
+    const std::string command = std::string(CORVEL_TEST_AU_HOST) + " info '" + path + "' 2>/dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << path;
+    EXPECT_EQ(1, WEXITSTATUS(status)) << path;
+  }
+}
+
+TEST(AUBundleTest, CommandLineHostPrintsInfoAndRenders)
+{
+  for (char const* verb : {"info", "render"}) {
+    const std::string command = std::string(CORVEL_TEST_AU_HOST) + " " + verb + " '" + BundlePath("TestGainA") + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(nullptr, pipe);
+    std::string output;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe))
+      output += buffer;
+    EXPECT_EQ(0, pclose(pipe)) << verb << "\n" << output;
+    if (std::string(verb) == "info") {
+      EXPECT_NE(std::string::npos, output.find("version: 0x00010203")) << output;
+      EXPECT_NE(std::string::npos, output.find("0: \"Gain\" range 0..2 default 1")) << output;
+    } else {
+      EXPECT_NE(std::string::npos, output.find("output channel 1 peak: 0.49")) << output;
+    }
+  }
+}
+
+TEST(AUBundleTest, TwoDeliverablesInOneProcessKeepSeparateStatics)
+{
+  CAUBundle a, b;
+  std::string error;
+  ASSERT_TRUE(a.Load(BundlePath("TestGainA"), error)) << error;
+  ASSERT_TRUE(b.Load(BundlePath("TestGainB"), error)) << error;
+  CAUHostInstance first(a), second(b);
+  ASSERT_EQ(noErr, first.Open());
+  ASSERT_EQ(noErr, second.Open());
+  ASSERT_EQ(noErr, AudioUnitSetParameter(first.Unit(), 0, kAudioUnitScope_Global, 0, 0.25f, 0));
+  EXPECT_FLOAT_EQ(0.25f, LastHostGain(first));
+  EXPECT_FLOAT_EQ(-1.0f, LastHostGain(second)) << "the other module's static is untouched";
+}
+
+TEST(AUBundleTest, OneDeliverableOpenedTwiceGivesIndependentInstances)
+{
+  CAUBundle bundle;
+  std::string error;
+  ASSERT_TRUE(bundle.Load(BundlePath("TestGainB"), error)) << error;
+  CAUHostInstance first(bundle), second(bundle);
+  ASSERT_EQ(noErr, first.Open());
+  ASSERT_EQ(noErr, second.Open());
+  EXPECT_NE(first.Unit()->storage, second.Unit()->storage);
+  ASSERT_EQ(noErr, AudioUnitSetParameter(first.Unit(), 0, kAudioUnitScope_Global, 0, 0.5f, 0));
+  AudioUnitParameterValue value = 0.0f;
+  ASSERT_EQ(noErr, AudioUnitGetParameter(second.Unit(), 0, kAudioUnitScope_Global, 0, &value));
+  EXPECT_FLOAT_EQ(1.0f, value);
+
+  // Both render on their own: the first at half gain, the second at unity.
+  for (CAUHostInstance* instance : {&first, &second}) {
+    ASSERT_EQ(noErr, instance->ConnectInputs([](UInt32, UInt32, UInt32 frames, Float32* out) {
+      for (UInt32 i = 0; i < frames; ++i)
+        out[i] = 1.0f;
+    }));
+    ASSERT_EQ(noErr, AudioUnitInitialize(instance->Unit()));
+  }
+  std::vector<std::vector<Float32>> out1, out2;
+  ASSERT_EQ(noErr, first.RenderBlock(0, 64, out1));
+  ASSERT_EQ(noErr, second.RenderBlock(0, 64, out2));
+  ASSERT_EQ(2u, out1.size());
+  EXPECT_FLOAT_EQ(0.5f, out1[1][63]);
+  EXPECT_FLOAT_EQ(1.0f, out2[1][63]);
+  EXPECT_EQ(noErr, first.Close());
+  EXPECT_FALSE(first.IsOpen());
+  EXPECT_EQ(noErr, AudioUnitGetParameter(second.Unit(), 0, kAudioUnitScope_Global, 0, &value));
+}
+
+} // namespace
+} // namespace AUHost
+} // namespace Platform

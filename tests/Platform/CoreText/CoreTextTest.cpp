@@ -1,0 +1,134 @@
+#include "Platform/CoreText/CoreText.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "Platform/CoreGraphics/CGCairo.h"
+
+namespace {
+
+// The set-up script installs one sans-serif font package; metrics may differ slightly between versions,
+// so sizes are compared within this margin (points).
+constexpr double kMetricsMargin = 1.0;
+
+TEST(CoreTextTest, MatchesFamiliesAndTraitsThroughFontconfig)
+{
+  CTFontRef font = CTFontCreateWithName("DejaVu Sans", 12.0, nullptr);
+  ASSERT_NE(nullptr, font);
+  EXPECT_STREQ("DejaVu Sans", CTFontGetFamilyName(font));
+  EXPECT_DOUBLE_EQ(12.0, CTFontGetSize(font));
+  EXPECT_EQ(0u, CTFontGetSymbolicTraits(font));
+
+  CTFontRef bold = CTFontCreateCopyWithSymbolicTraits(font, 0.0, nullptr, kCTFontBoldTrait, kCTFontBoldTrait);
+  ASSERT_NE(nullptr, bold);
+  EXPECT_EQ(kCTFontBoldTrait, CTFontGetSymbolicTraits(bold));
+  EXPECT_DOUBLE_EQ(12.0, CTFontGetSize(bold));
+  EXPECT_STREQ("DejaVu Sans", CTFontGetFamilyName(bold));
+
+  CTFontRef plain = CTFontCreateCopyWithSymbolicTraits(bold, 0.0, nullptr, 0, kCTFontBoldTrait | kCTFontItalicTrait);
+  ASSERT_NE(nullptr, plain);
+  EXPECT_EQ(0u, CTFontGetSymbolicTraits(plain));
+
+  CTFontRef italic = CTFontCreateCopyWithSymbolicTraits(font, 0.0, nullptr, kCTFontItalicTrait, kCTFontItalicTrait);
+  ASSERT_NE(nullptr, italic);
+  EXPECT_EQ(kCTFontItalicTrait, CTFontGetSymbolicTraits(italic));
+
+  CTFontRelease(italic);
+  CTFontRelease(plain);
+  CTFontRelease(bold);
+  CTFontRelease(font);
+  EXPECT_EQ(nullptr, CTFontCreateWithName(nullptr, 12.0, nullptr));
+}
+
+TEST(CoreTextTest, UserInterfaceFontIsSansSerifAt13Points)
+{
+  CTFontRef font = CTFontCreateUIFontForLanguage(kCTFontUIFontSystem, 0.0, nullptr);
+  ASSERT_NE(nullptr, font);
+  EXPECT_DOUBLE_EQ(13.0, CTFontGetSize(font));
+  EXPECT_STRNE("", CTFontGetFamilyName(font));
+  CTFontRelease(font);
+}
+
+TEST(CoreTextTest, LineMetricsScaleWithTheSize)
+{
+  CTFontRef small = CTFontCreateWithName("DejaVu Sans", 10.0, nullptr);
+  CTFontRef large = CTFontCreateWithName("DejaVu Sans", 20.0, nullptr);
+  CTLineRef a = CTLineCreateWithText("Frequency", small, nullptr, 0);
+  CTLineRef b = CTLineCreateWithText("Frequency", large, nullptr, 0);
+  CGFloat ascent = 0, descent = 0, leading = -1;
+  double const width = CTLineGetTypographicBounds(a, &ascent, &descent, &leading);
+  // DejaVu Sans: ascent 0.928 em, descent 0.236 em, "Frequency" about 5 em wide.
+  EXPECT_NEAR(9.28, ascent, kMetricsMargin);
+  EXPECT_NEAR(2.36, descent, kMetricsMargin);
+  EXPECT_GE(leading, 0.0);
+  EXPECT_NEAR(50.0, width, 8.0);
+  EXPECT_NEAR(2 * width, CTLineGetTypographicBounds(b, nullptr, nullptr, nullptr), 1e-6);
+
+  // Glyph pen positions run from 0 to the advance width.
+  ASSERT_EQ(9u, CTLineGetGlyphCount(a));
+  EXPECT_DOUBLE_EQ(0.0, CTLineGetGlyphPosition(a, 0));
+  EXPECT_LT(CTLineGetGlyphPosition(a, 8), width);
+
+  // Ink lies within the typographic box, above and (for "q" and "y") below the baseline.
+  CGRect const ink = CTLineGetImageBounds(a, nullptr);
+  EXPECT_GT(ink.size.width, 0.0);
+  EXPECT_LE(ink.origin.y + ink.size.height, ascent + 0.01);
+  EXPECT_LT(ink.origin.y, 0.0);
+
+  CTLineRef empty = CTLineCreateWithText("", small, nullptr, 0);
+  ASSERT_NE(nullptr, empty);
+  EXPECT_EQ(0.0, CTLineGetTypographicBounds(empty, nullptr, nullptr, nullptr));
+  CTLineRelease(empty);
+  EXPECT_EQ(nullptr, CTLineCreateWithText("\xff\xfe", small, nullptr, 0)); // not UTF-8
+  CTLineRelease(a);
+  CTLineRelease(b);
+  CTFontRelease(small);
+  CTFontRelease(large);
+}
+
+TEST(CoreTextTest, DrawsAtTheTextPositionOfAFlippedBitmapContext)
+{
+  constexpr int kWidth = 120, kHeight = 40;
+  std::vector<uint32_t> pixels(kWidth * kHeight, 0);
+  CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+  CGContextRef context = CGBitmapContextCreate(pixels.data(), kWidth, kHeight, 8, kWidth * 4, space,
+                                               kCGBitmapByteOrder32Little | kCGImageAlphaPremultipliedFirst);
+  CGColorSpaceRelease(space);
+  ASSERT_NE(nullptr, context);
+  CGContextTranslateCTM(context, 0, kHeight);
+  CGContextScaleCTM(context, 1, -1);
+  CGContextSetTextMatrix(context, CGAffineTransform{1, 0, 0, -1, 0, 0});
+
+  CTFontRef font = CTFontCreateWithName("DejaVu Sans", 12.0, nullptr);
+  CGFloat const black[4] = {0, 0, 0, 1};
+  CTLineRef line = CTLineCreateWithText("HHHH", font, black, 0);
+  CGFloat ascent = 0, descent = 0;
+  double const width = CTLineGetTypographicBounds(line, &ascent, &descent, nullptr);
+  CGContextSetTextPosition(context, 10, 20);
+  CTLineDraw(line, context);
+
+  // The ink box of the drawn pixels: "H" sits on the baseline (y 20, downward) and starts near x 10.
+  int left = kWidth, right = -1, top = kHeight, bottom = -1;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      if ((pixels[y * kWidth + x] >> 24) > 0x80)
+      {
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+  ASSERT_GE(right, 0) << "nothing drawn";
+  EXPECT_NEAR(10 + 1, left, 2);
+  EXPECT_NEAR(10 + width - 1, right, 2);
+  EXPECT_NEAR(19, bottom, 1);
+  EXPECT_NEAR(20 - 0.73 * 12, top, 2); // cap height of DejaVu Sans 0.73 em
+
+  CTLineRelease(line);
+  CTFontRelease(font);
+  CGContextRelease(context);
+}
+
+} // namespace
