@@ -1,7 +1,13 @@
 #include "FuzzSupport.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <vector>
+
+#include <unistd.h>
 
 #include "Corvel/DataModel/Objects/IDynamicPropertyValue.h"
 #include "Corvel/Math/IBinaryFunction.h"
@@ -163,6 +169,47 @@ void ProbeStream(IReadDataStream const& stream, int depth)
       ProbeTypedPointers(stream, name);
     }
   }
+}
+
+void Require(bool condition, char const* target, char const* what)
+{
+  if (condition)
+    return;
+  std::fprintf(stderr, "%s: %s\n", target, what);
+  std::abort();
+}
+
+void XmlRoundTrip(Corvel::Serialization::ISerialize const& object, IDeSerialize& into, char const* target)
+{
+  CXmlDataObject stored("State");
+  object.Serialize(stored);
+  char* text = nullptr;
+  Require(stored.Print(text), target, "a written state does not print");
+  CXmlDataObject reparsed("State");
+  const bool parsed = reparsed.Parse(text, std::strlen(text));
+  delete[] text;
+  Require(parsed, target, "a written state does not parse");
+  into.DeSerialize(reparsed);
+}
+
+std::string MakeTemporaryFolder(char const* pattern)
+{
+  // The folders made, removed (when empty) as the process exits.
+  struct CFolders
+  {
+    std::vector<std::string> mPaths;
+    ~CFolders()
+    {
+      for (std::string const& path : mPaths)
+        rmdir(path.c_str());
+    }
+  };
+  static CFolders folders;
+  std::vector<char> path(pattern, pattern + std::strlen(pattern) + 1);
+  if (mkdtemp(path.data()) == nullptr)
+    return std::string();
+  folders.mPaths.emplace_back(path.data());
+  return folders.mPaths.back();
 }
 
 } // namespace CorvelFuzz

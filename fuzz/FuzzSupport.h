@@ -19,7 +19,9 @@ class IConstant;
 class IFunction;
 } // namespace Math
 namespace Serialization {
+class IDeSerialize;
 class IReadDataStream;
+class ISerialize;
 } // namespace Serialization
 } // namespace Corvel
 
@@ -44,5 +46,16 @@ void Exercise(Corvel::DataModel::Objects::IDynamicPropertyValue const& value);
 
 // Reads one typed pointer of each registered interface from the child name of stream and uses it.
 void ProbeTypedPointers(Corvel::Serialization::IReadDataStream const& stream, char const* name);
+
+// Unless condition holds, prints "target: what" to stderr and aborts.
+void Require(bool condition, char const* target, char const* what);
+
+// Writes object into a new XML document, prints and parses it, and reads it back into into; aborts (naming
+// target) when the written document does not print or does not parse.
+void XmlRoundTrip(Corvel::Serialization::ISerialize const& object, Corvel::Serialization::IDeSerialize& into,
+                  char const* target);
+
+// A new empty folder made from pattern (as mkdtemp takes it), removed at exit; "" when none could be made.
+std::string MakeTemporaryFolder(char const* pattern);
 
 } // namespace CorvelFuzz

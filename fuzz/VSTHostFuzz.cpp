@@ -8,14 +8,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "Corvel/Audio/VSTHost/CVSTPluginAdapter.h"
 #include "Corvel/Audio/VSTHost/CVSTPluginPropertyValue.h"
@@ -36,10 +32,7 @@ namespace {
 
 void Require(bool condition, char const* what)
 {
-  if (condition)
-    return;
-  std::fprintf(stderr, "vst_host: %s\n", what);
-  std::abort();
+  CorvelFuzz::Require(condition, "vst_host", what);
 }
 
 // The interface's program name buffer, terminator included.
@@ -136,12 +129,10 @@ struct CStrictPlugin
 // An empty folder of its own (removed at exit) as the VST folder.
 std::string const& EmptyFolder()
 {
-  static std::string folder = [] {
-    char pattern[] = "/tmp/corvel-fuzz-vst-XXXXXX";
-    char const* made = mkdtemp(pattern);
-    Require(made != nullptr, "no temporary VST folder");
-    std::atexit([] { rmdir(EmptyFolder().c_str()); });
-    return std::string(made);
+  static const std::string folder = [] {
+    std::string made = CorvelFuzz::MakeTemporaryFolder("/tmp/corvel-fuzz-vst-XXXXXX");
+    Require(!made.empty(), "no temporary VST folder");
+    return made;
   }();
   return folder;
 }
@@ -164,15 +155,7 @@ public:
 // Writes object into a new document, prints and parses it, and reads it back into target.
 void RoundTrip(Corvel::Serialization::ISerialize const& object, Corvel::Serialization::IDeSerialize& target)
 {
-  CXmlDataObject stored("State");
-  object.Serialize(stored);
-  char* text = nullptr;
-  Require(stored.Print(text), "a written state does not print");
-  CXmlDataObject reparsed("State");
-  const bool parsed = reparsed.Parse(text, std::strlen(text));
-  delete[] text;
-  Require(parsed, "a written state does not parse");
-  target.DeSerialize(reparsed);
+  CorvelFuzz::XmlRoundTrip(object, target, "vst_host");
 }
 
 void CheckAdapter(IReadDataStream const& stream, bool chunks)

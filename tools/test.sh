@@ -5,7 +5,8 @@
 #   2. Release build of everything with the tests, all CTest tests (faults that only the optimiser shows).
 #   3. ThreadSanitizer build of the threading test binaries, their tests.
 # The build directories can be moved with CORVEL_ASAN_DIR, CORVEL_RELEASE_TESTS_DIR and CORVEL_TSAN_DIR;
-# CORVEL_CMAKE_ARGS adds options to every configuration (for example a compiler launcher).
+# CORVEL_CMAKE_ARGS adds options to every configuration (for example a compiler launcher). A failed build
+# stops at once; failed tests do not stop the later steps, and the command fails at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
@@ -16,34 +17,51 @@ RELEASE_DIR=${CORVEL_RELEASE_TESTS_DIR:-build/release-tests}
 TSAN_DIR=${CORVEL_TSAN_DIR:-build/tsan}
 read -r -a EXTRA_ARGS <<< "${CORVEL_CMAKE_ARGS:-}"
 CTEST=(ctest -j "$JOBS" --output-on-failure --timeout 300)
+# Sanitizer builds keep line tables only: reports still name files and lines, and the builds are faster.
+LINE_TABLES=(-DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1)
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 
 step() { echo "== test.sh: $* ($(date -u +%H:%M:%S))"; }
+failed=()
+run_tests() {
+  local name=$1
+  shift
+  "${CTEST[@]}" "$@" || failed+=("$name")
+}
 
 step "AddressSanitizer + UndefinedBehaviorSanitizer build"
-cmake -S . -B "$ASAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVEL_SANITIZE=ON -DCORVEL_TESTS=ON -DCORVEL_PCH=ON "${EXTRA_ARGS[@]}"
+cmake -S . -B "$ASAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${LINE_TABLES[@]}" -DCORVEL_SANITIZE=ON -DCORVEL_TESTS=ON -DCORVEL_PCH=ON "${EXTRA_ARGS[@]}"
 cmake --build "$ASAN_DIR" -j "$JOBS"
 step "AddressSanitizer + UndefinedBehaviorSanitizer tests"
-"${CTEST[@]}" --test-dir "$ASAN_DIR"
+run_tests "AddressSanitizer + UndefinedBehaviorSanitizer" --test-dir "$ASAN_DIR"
 
 step "Release build"
 cmake -S . -B "$RELEASE_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVEL_TESTS=ON -DCORVEL_PCH=ON "${EXTRA_ARGS[@]}"
 cmake --build "$RELEASE_DIR" -j "$JOBS"
 step "Release tests"
-"${CTEST[@]}" --test-dir "$RELEASE_DIR"
+run_tests "Release" --test-dir "$RELEASE_DIR"
 
 # Threading tests under ThreadSanitizer: the core's threads, locks, message loop, timers and type registry,
 # the data model's thread-crossing captures and proxies, and the DSP's objects shared by the audio and
-# other threads (output data sync, filter properties, bypass manager, filter chain).
+# other threads (output data sync, filter properties, bypass manager, filter chain), the plug-in shell's
+# thread-safe captures, model thread and core, and the hosted plug-in processors.
 step "ThreadSanitizer build"
-cmake -S . -B "$TSAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVEL_TSAN=ON -DCORVEL_TESTS=ON -DCORVEL_PCH=ON "${EXTRA_ARGS[@]}"
-cmake --build "$TSAN_DIR" -j "$JOBS" --target system_tests runtime_tests datamodel_tests dsp_tests
+cmake -S . -B "$TSAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${LINE_TABLES[@]}" -DCORVEL_TSAN=ON -DCORVEL_TESTS=ON -DCORVEL_PCH=ON "${EXTRA_ARGS[@]}"
+cmake --build "$TSAN_DIR" -j "$JOBS" --target system_tests runtime_tests datamodel_tests dsp_tests \
+  plugin_tests vsthost_tests vst3host_tests
 step "ThreadSanitizer tests"
-"${CTEST[@]}" --test-dir "$TSAN_DIR" -L '^(system|runtime)$'
-"${CTEST[@]}" --test-dir "$TSAN_DIR" -L '^datamodel$' -R 'DataModelThreading|CMTCapture'
-"${CTEST[@]}" --test-dir "$TSAN_DIR" -L '^dsp$' \
+run_tests "ThreadSanitizer (system, runtime)" --test-dir "$TSAN_DIR" -L '^(system|runtime)$'
+run_tests "ThreadSanitizer (datamodel)" --test-dir "$TSAN_DIR" -L '^datamodel$' -R 'DataModelThreading|CMTCapture'
+run_tests "ThreadSanitizer (dsp)" --test-dir "$TSAN_DIR" -L '^dsp$' \
   -R '^(COutputDataSync|CFilterProperties|CFilterBypass|CToyBypass|CFilterChain)[A-Za-z]*\.' -E 'Allocation'
-step "done"
+run_tests "ThreadSanitizer (plugin)" --test-dir "$TSAN_DIR" -L '^plugin$' -R 'Threading'
+run_tests "ThreadSanitizer (hosting)" --test-dir "$TSAN_DIR" -L '^(vsthost|vst3host)$' \
+  -R 'MIDIFromAnotherThreadDuringProcessing|EditsFromOtherThreadsWhileProcessingAndTicking'
+if [ ${#failed[@]} -ne 0 ]; then
+  step "failed tests in: $(IFS=';'; echo "${failed[*]}")"
+  exit 1
+fi
+step "done: every test passed"

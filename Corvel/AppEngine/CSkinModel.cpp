@@ -360,6 +360,15 @@ bool CSkinModel::FileSubObject(std::string const& fullName, Runtime::CDynamicObj
   return AddValueChangedEvent(fullName.c_str(), events, filter);
 }
 
+template <class Kind, bool kWritable, class TWrapper>
+bool CSkinModel::FileValueWrapper(std::string const& fullName, TWrapper* wrapper, Core::IDestroy* support,
+                                  ISkinModelExposure const* filter)
+{
+  using Stored = std::conditional_t<kWritable, typename Kind::Wrapper, typename Kind::ConstWrapper>;
+  return FileSubObject(fullName, MakeValueEntry<Kind, kWritable>(static_cast<Stored*>(wrapper)),
+                       Owning<Stored>(wrapper), support, wrapper, filter);
+}
+
 bool CSkinModel::AddCapturing(char const* name, Core::IConstCapture* object, ISkinModelExposure const* filter)
 {
   std::string const full = std::string(name) + ".capturing";
@@ -370,8 +379,7 @@ bool CSkinModel::AddCapturing(char const* name, Core::IConstCapture* object, ISk
       new CoreUtilities::CEventProviderMux(object->GetBeginCaptureEvent(), object->GetEndCaptureEvent());
   CCapturingWrapper* const wrapper = new CCapturingWrapper(object, &Core::IConstCapture::IsCaptured, mux);
   wrapper->GetInfoObject().CopyFrom(prepared);
-  return FileSubObject(full, MakeValueEntry<ParamKind, false>(static_cast<ParamKind::ConstWrapper*>(wrapper)),
-                       Owning<ParamKind::ConstWrapper>(wrapper), Owning(mux), wrapper, filter);
+  return FileValueWrapper<ParamKind, false>(full, wrapper, Owning(mux), filter);
 }
 
 bool CSkinModel::AddDerived(char const* name, CCaptureParam* object, ISkinModelExposure const* filter)
@@ -404,9 +412,7 @@ bool CSkinModel::AddDerived(char const* name, CCaptureParam* object, ISkinModelE
     CInfoNumberWrapper* const wrapper =
         new CInfoNumberWrapper(&info, number.mGetter, number.mSetter, nullptr, nullptr, changed);
     wrapper->GetInfoObject().CopyFrom(prepared);
-    result = FileSubObject(full, MakeValueEntry<ParamKind, true>(static_cast<ParamKind::Wrapper*>(wrapper)),
-                           Owning<ParamKind::Wrapper>(wrapper), nullptr, wrapper, filter) &&
-             result;
+    result = FileValueWrapper<ParamKind, true>(full, wrapper, nullptr, filter) && result;
   }
 
   struct SText
@@ -430,9 +436,7 @@ bool CSkinModel::AddDerived(char const* name, CCaptureParam* object, ISkinModelE
     CInfoTextWrapper* const wrapper =
         new CInfoTextWrapper(&info, text.mGetter, text.mSetter, nullptr, nullptr, changed);
     wrapper->GetInfoObject().CopyFrom(static_cast<IConstStringInfo const&>(prepared));
-    result = FileSubObject(full, MakeValueEntry<StringKind, true>(static_cast<StringKind::Wrapper*>(wrapper)),
-                           Owning<StringKind::Wrapper>(wrapper), nullptr, wrapper, filter) &&
-             result;
+    result = FileValueWrapper<StringKind, true>(full, wrapper, nullptr, filter) && result;
   }
   return AddCapturing(name, object, filter) && result;
 }
@@ -474,9 +478,7 @@ bool CSkinModel::AddDerived(char const* name, ParamKind::ConstObject* object, IS
     }
     CConstInfoNumberWrapper* const wrapper = new CConstInfoNumberWrapper(source, number.mGetter, changed);
     wrapper->GetInfoObject().CopyFrom(prepared);
-    result = FileSubObject(full, MakeValueEntry<ParamKind, false>(static_cast<ParamKind::ConstWrapper*>(wrapper)),
-                           Owning<ParamKind::ConstWrapper>(wrapper), nullptr, wrapper, filter) &&
-             result;
+    result = FileValueWrapper<ParamKind, false>(full, wrapper, nullptr, filter) && result;
   }
 
   std::string full = base + ".unit";
@@ -487,9 +489,7 @@ bool CSkinModel::AddDerived(char const* name, ParamKind::ConstObject* object, IS
     prepared.SetDefaultValue(info.GetUnit() != nullptr ? info.GetUnit() : "");
     CConstUnitWrapper* const wrapper = new CConstUnitWrapper(source, &IConstParamInfo::GetUnit, changed);
     wrapper->GetInfoObject().CopyFrom(static_cast<IConstStringInfo const&>(prepared));
-    result = FileSubObject(full, MakeValueEntry<StringKind, false>(static_cast<StringKind::ConstWrapper*>(wrapper)),
-                           Owning<StringKind::ConstWrapper>(wrapper), nullptr, wrapper, filter) &&
-             result;
+    result = FileValueWrapper<StringKind, false>(full, wrapper, nullptr, filter) && result;
   }
   full = base + ".name";
   if (Accepts(filter, full.c_str()))
@@ -500,9 +500,7 @@ bool CSkinModel::AddDerived(char const* name, ParamKind::ConstObject* object, IS
     CConstNameWrapper* const wrapper = new CConstNameWrapper(static_cast<DataModel::IConstObjectInfo*>(source),
                                                              &DataModel::IConstObjectInfo::GetName, changed);
     wrapper->GetInfoObject().CopyFrom(static_cast<IConstStringInfo const&>(prepared));
-    result = FileSubObject(full, MakeValueEntry<StringKind, false>(static_cast<StringKind::ConstWrapper*>(wrapper)),
-                           Owning<StringKind::ConstWrapper>(wrapper), nullptr, wrapper, filter) &&
-             result;
+    result = FileValueWrapper<StringKind, false>(full, wrapper, nullptr, filter) && result;
   }
   return AddCapturing(name, object, filter) && result;
 }
@@ -519,8 +517,7 @@ bool CSkinModel::AddDerived(char const* name, StringKind::ConstObject* object, I
     CLengthWrapper* const wrapper =
         new CLengthWrapper(length, &CStringLength::GetLength, &object->GetValueChangedEvent());
     wrapper->GetInfoObject().CopyFrom(prepared);
-    result = FileSubObject(full, MakeValueEntry<ParamKind, false>(static_cast<ParamKind::ConstWrapper*>(wrapper)),
-                           Owning<ParamKind::ConstWrapper>(wrapper), Owning(length), wrapper, filter);
+    result = FileValueWrapper<ParamKind, false>(full, wrapper, Owning(length), filter);
   }
   return AddCapturing(name, object, filter) && result;
 }
@@ -773,9 +770,7 @@ bool CSkinModel::AddAction(char const* name, IConstAction* object, ISkinModelExp
     CRunningWrapper* const wrapper =
         new CRunningWrapper(object, &IConstAction::IsExecuting, &object->GetExecutingChangedEvent());
     wrapper->GetInfoObject().CopyFrom(prepared);
-    result = FileSubObject(full, MakeValueEntry<ParamKind, false>(static_cast<ParamKind::ConstWrapper*>(wrapper)),
-                           Owning<ParamKind::ConstWrapper>(wrapper), nullptr, wrapper, filter) &&
-             result;
+    result = FileValueWrapper<ParamKind, false>(full, wrapper, nullptr, filter) && result;
   }
   full = std::string(name) + ".name";
   if (Accepts(filter, full.c_str()))
@@ -788,9 +783,7 @@ bool CSkinModel::AddAction(char const* name, IConstAction* object, ISkinModelExp
         new CConstNameWrapper(const_cast<DataModel::IConstObjectInfo*>(&info), &DataModel::IConstObjectInfo::GetName,
                               &info.GetChangedEvent());
     wrapper->GetInfoObject().CopyFrom(static_cast<IConstStringInfo const&>(prepared));
-    result = FileSubObject(full, MakeValueEntry<StringKind, false>(static_cast<StringKind::ConstWrapper*>(wrapper)),
-                           Owning<StringKind::ConstWrapper>(wrapper), nullptr, wrapper, filter) &&
-             result;
+    result = FileValueWrapper<StringKind, false>(full, wrapper, nullptr, filter) && result;
   }
   mCurrentDerived = previous;
   return result;

@@ -256,6 +256,10 @@ private:
   bool FileSubObject(std::string const& fullName, Runtime::CDynamicObject* entry, Core::IDestroy* wrapper,
                      Core::IDestroy* support, Core::IValueChangedEventProvider* events,
                      ISkinModelExposure const* filter);
+  // FileSubObject for a value wrapper of Kind (writable or read-only), filed under its value entry.
+  template <class Kind, bool kWritable, class TWrapper>
+  bool FileValueWrapper(std::string const& fullName, TWrapper* wrapper, Core::IDestroy* support,
+                        ISkinModelExposure const* filter);
   void RecordDerivedName(std::string const& name);
   void AddOwnedDerived(Core::IDestroy* destroyer);
   // Removes name from the three dictionaries, detaching the persistence notifiers first.

@@ -1,5 +1,6 @@
 #include "CorvelExt/AUPlugin/CAUParamAdapter.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Corvel/Audio/Plugin/MIDICCValueMapping.h"
@@ -30,8 +31,9 @@ double CAUParamAdapter::FromNormalized(double normalized) const
 
 void CAUParamAdapter::SetValueToHost(double value)
 {
+  // A non-finite value is refused: stored, it would block every later value.
   const double current = mValue.load();
-  if (value == current || std::isnan(value) || std::isnan(current))
+  if (value == current || !std::isfinite(value) || std::isnan(current))
     return;
   mValue.store(value);
   AudioUnitSetParameter(mInstance, mID, mScope, mElement, static_cast<AudioUnitParameterValue>(ToNormalized(value)),
@@ -48,6 +50,9 @@ void CAUParamAdapter::SetValue(double value)
 
 void CAUParamAdapter::SetNormalizedValue(double normalized)
 {
+  if (!std::isfinite(normalized))
+    return;
+  normalized = std::min(1.0, std::max(0.0, normalized));
   if (static_cast<float>(normalized) == static_cast<float>(ToNormalized(mValue.load())))
     return;
   mValue.store(FromNormalized(normalized));

@@ -1,8 +1,12 @@
 #include "CorvelExt/AUPlugin/CAUPlug.h"
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cstddef>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -10,6 +14,8 @@
 #include "Corvel/Audio/DSP/IOConfigurations.h"
 #include "Corvel/Audio/DSP/StreamFunctions.h"
 #include "Corvel/Audio/Plugin/PluginFunctions.h"
+#include "Corvel/Serialization/CXmlDataObject.h"
+#include "CorvelExt/AUPlugin/CAUEditorRecord.h"
 #include "CorvelExt/AUPlugin/CAUTransportInfo.h"
 #include "PluginsFilters/TolvaneMixer/TolvaneProductDefinition.h"
 
@@ -84,6 +90,59 @@ public:
 private:
   std::vector<Corvel::Audio::MIDI::CMIDIEvent> const& mQueue;
 };
+
+constexpr size_t kMIDIPacketListSize = 268;
+
+// A string of the module that lives as long as it: handed to hosts that do not release it.
+struct CConstantString : __CFString
+{
+  explicit CConstantString(char const* text) { mText = text; }
+};
+
+// Sends one event as a one-packet list of 268 bytes; the packet's data is bounded by the list.
+bool SendMIDIPacket(AUMIDIOutputCallbackStruct const& output, AudioTimeStamp const& blockTime,
+                    Corvel::Audio::MIDI::IConstMIDIEvent const& event)
+{
+  if (!output.midiOutputCallback)
+    return false;
+  // The list is 268 bytes (shorter than the full packet record): its fields are written by offset.
+  alignas(MIDIPacketList) uint8_t storage[kMIDIPacketListSize] = {};
+  constexpr size_t kPacketOffset = offsetof(MIDIPacketList, packet);
+  constexpr size_t kLengthOffset = kPacketOffset + offsetof(MIDIPacket, length);
+  constexpr size_t kDataOffset = kPacketOffset + offsetof(MIDIPacket, data);
+  const int32_t length = event.GetLength();
+  const size_t bytes = event.GetData() && length > 0
+                         ? std::min(static_cast<size_t>(length), kMIDIPacketListSize - kDataOffset)
+                         : 0;
+  const UInt32 packets = 1;
+  const UInt16 packetLength = static_cast<UInt16>(bytes);
+  std::memcpy(storage, &packets, sizeof packets);
+  std::memcpy(storage + kLengthOffset, &packetLength, sizeof packetLength);
+  if (bytes)
+    std::memcpy(storage + kDataOffset, event.GetData(), bytes);
+  auto const* list = reinterpret_cast<MIDIPacketList const*>(storage);
+  AudioTimeStamp time{};
+  time.mSampleTime = blockTime.mSampleTime + event.GetTime();
+  time.mFlags = kAudioTimeStampSampleTimeValid;
+  return output.midiOutputCallback(output.userData, &time, 0, list) == noErr;
+}
+
+} // namespace
+
+bool CAUMIDITarget::SendEvent(Corvel::Audio::MIDI::IConstMIDIEvent const& event)
+{
+  return SendMIDIPacket(mOutput, mBlockTime, event);
+}
+
+bool CAUMIDITarget::SendEvents(Corvel::Containers::IConstVector<Corvel::Audio::MIDI::IConstMIDIEvent> const& events)
+{
+  for (int i = 0; i < events.GetCount(); ++i)
+    if (!SendEvent(events.GetItem(i)))
+      return false;
+  return true;
+}
+
+namespace {
 
 } // namespace
 
@@ -527,13 +586,21 @@ OSStatus CAUPlug::Reset(AudioUnitScope scope, AudioUnitElement element)
 OSStatus CAUPlug::SetParameter(AudioUnitParameterID id, AudioUnitScope scope, AudioUnitElement element,
                                AudioUnitParameterValue value, UInt32 bufferOffset)
 {
+  // Host values are normalised: a non-finite one is refused, others are clamped to 0..1. Output
+  // parameters are the plug-in's to publish: a host write to one is ignored.
+  if (scope == kAudioUnitScope_Global) {
+    if (!std::isfinite(value))
+      return kAudioUnitErr_InvalidParameterValue;
+    value = std::min(1.0f, std::max(0.0f, value));
+    if (static_cast<int64_t>(id) >= mInputParams.GetCount() &&
+        static_cast<int64_t>(id) - mInputParams.GetCount() < mOutputParams.GetCount())
+      return noErr;
+  }
   OSStatus status = AUMIDIEffectBase::SetParameter(id, scope, element, value, bufferOffset);
   if (scope == kAudioUnitScope_Global) {
     const int inputs = mInputParams.GetCount();
     if (static_cast<int64_t>(id) < inputs)
       mInputParams.GetAdapter(int(id)).SetNormalizedValue(value);
-    else if (static_cast<int64_t>(id) - inputs < mOutputParams.GetCount())
-      mOutputParams.GetAdapter(int(id) - inputs).SetNormalizedValue(value);
   }
   return status;
 }
@@ -567,59 +634,138 @@ OSStatus CAUPlug::GetParameterInfo(AudioUnitScope scope, AudioUnitParameterID id
     prefix = "OUT:";
   }
   outInfo.flags |= kAudioUnitParameterFlag_IsWritable;
-  const std::string name = std::string(prefix) + (adapter->GetInfo().GetName() ? adapter->GetInfo().GetName() : "");
+  FillParameterInfo(outInfo, prefix, adapter->GetInfo(), adapter->ToNormalized(mStoredValues[id]));
+  return noErr;
+}
+
+void CAUPlug::FillParameterInfo(AudioUnitParameterInfo& outInfo, char const* prefix,
+                                Corvel::DataModel::Objects::IConstParamInfo const& info, double defaultValue)
+{
+  const std::string name = std::string(prefix) + (info.GetName() ? info.GetName() : "");
   outInfo.cfNameString = CFStringCreateWithCString(kCFAllocatorDefault, name.c_str(), kCFStringEncodingUTF8);
   outInfo.flags |= kAudioUnitParameterFlag_HasCFNameString | kAudioUnitParameterFlag_CFNameRelease;
+  std::memset(outInfo.name, 0, sizeof outInfo.name);
   if (name.size() < sizeof outInfo.name)
     std::memcpy(outInfo.name, name.c_str(), name.size() + 1);
-  if (adapter->GetInfo().GetType() == Corvel::DataModel::Objects::kParamTypeBoolean) {
+  if (info.GetType() == Corvel::DataModel::Objects::kParamTypeBoolean) {
     outInfo.unit = kAudioUnitParameterUnit_Boolean;
   } else {
     outInfo.unit = kAudioUnitParameterUnit_CustomUnit;
-    // Hosts do not release the unit name: one shared empty string for the process.
-    static CFStringRef const emptyUnit = CFStringCreateWithCString(kCFAllocatorDefault, "", kCFStringEncodingUTF8);
-    outInfo.unitName = emptyUnit;
+    // Hosts do not release the unit name: one static empty string of the module.
+    static CConstantString const emptyUnit("");
+    outInfo.unitName = &emptyUnit;
   }
   outInfo.minValue = 0.0f;
   outInfo.maxValue = 1.0f;
-  outInfo.defaultValue = static_cast<AudioUnitParameterValue>(adapter->ToNormalized(mStoredValues[id]));
-  return noErr;
+  outInfo.defaultValue = static_cast<AudioUnitParameterValue>(defaultValue);
 }
 
 // ---- Properties ----
 
+namespace {
+
+constexpr AudioUnitPropertyID kDeclaredOnlyProperty = 1000;
+constexpr char const* kStateKey = "QVA_PluginState";
+
+void LogAdapterError(char const* message)
+{
+  std::fprintf(stderr, "%s: %s\n", PluginsFilters::GetProductInfo()->GetName(), message);
+}
+
+} // namespace
+
+CAUParamAdapter* CAUPlug::FindAdapter(AudioUnitParameterID id)
+{
+  const int inputs = mInputParams.GetCount();
+  if (static_cast<int64_t>(id) < inputs)
+    return &mInputParams.GetAdapter(int(id));
+  const int64_t k = static_cast<int64_t>(id) - inputs;
+  return k < mOutputParams.GetCount() ? &mOutputParams.GetAdapter(int(k)) : nullptr;
+}
+
 OSStatus CAUPlug::GetPropertyInfo(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element,
                                   UInt32& outDataSize, Boolean& outWritable)
 {
-  if (scope == kAudioUnitScope_Global && id == kAudioUnitProperty_ParameterStringFromValue) {
-    if (static_cast<int64_t>(element) >= GetParameterCount())
-      return kAudioUnitErr_InvalidElement;
-    outDataSize = sizeof(AudioUnitParameterStringFromValue);
+  if (scope == kAudioUnitScope_Global) {
     outWritable = false;
-    return noErr;
+    switch (id) {
+    case kAudioUnitProperty_CocoaUI:
+      outDataSize = sizeof(AudioUnitCocoaViewInfo);
+      return noErr;
+    case kAudioUnitProperty_ParameterStringFromValue:
+    case kAudioUnitProperty_ParameterValueFromString:
+      if (static_cast<int64_t>(element) >= GetParameterCount())
+        return kAudioUnitErr_InvalidElement;
+      outDataSize = id == kAudioUnitProperty_ParameterStringFromValue ? sizeof(AudioUnitParameterStringFromValue)
+                                                                      : sizeof(AudioUnitParameterValueFromString);
+      return noErr;
+    case kAudioUnitProperty_MIDIOutputCallbackInfo:
+      outDataSize = sizeof(CFArrayRef);
+      return noErr;
+    case kAudioUnitProperty_MIDIOutputCallback:
+      outDataSize = sizeof(AUMIDIOutputCallbackStruct);
+      outWritable = true;
+      return noErr;
+    case kAUEditorProperty:
+      outDataSize = sizeof(CAUEditorRecord);
+      return noErr;
+    case kDeclaredOnlyProperty:
+      outDataSize = sizeof(UInt32);
+      return noErr;
+    default:
+      break;
+    }
   }
   return AUMIDIEffectBase::GetPropertyInfo(id, scope, element, outDataSize, outWritable);
 }
 
+std::string CAUPlug::GetCocoaViewBundlePath()
+{
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void const*>(&CAUPlugEntry), &info) == 0 || !info.dli_fname)
+    return std::string();
+  std::string folder = info.dli_fname;
+  const size_t slash = folder.find_last_of('/');
+  folder = slash == std::string::npos ? std::string(".") : folder.substr(0, slash);
+  char const* bundle = PluginsFilters::GetCocoaViewBundleName();
+  return folder + "/../Resources/" + (bundle ? bundle : "");
+}
+
 OSStatus CAUPlug::GetProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element, void* outData)
 {
-  if (scope == kAudioUnitScope_Global && id == kAudioUnitProperty_ParameterStringFromValue) {
+  if (scope != kAudioUnitScope_Global)
+    return AUMIDIEffectBase::GetProperty(id, scope, element, outData);
+  switch (id) {
+  case kAudioUnitProperty_CocoaUI: {
+    const std::string path = GetCocoaViewBundlePath();
+    CFStringRef pathString = CFStringCreateWithCString(kCFAllocatorDefault, path.c_str(), kCFStringEncodingUTF8);
+    CFURLRef url = CFURLCreateWithFileSystemPath(kCFAllocatorDefault, pathString, kCFURLPOSIXPathStyle, true);
+    if (pathString)
+      CFRelease(pathString);
+    if (!url)
+      return fnfErr;
+    char const* factory = PluginsFilters::GetCocoaViewFactoryName();
+    AudioUnitCocoaViewInfo view{};
+    view.mCocoaAUViewBundleLocation = url;
+    view.mCocoaAUViewClass[0] = CFStringCreateWithCString(kCFAllocatorDefault, factory ? factory : "",
+                                                          kCFStringEncodingUTF8);
+    std::memcpy(outData, &view, sizeof view);
+    return noErr;
+  }
+  case kAudioUnitProperty_ParameterStringFromValue: {
     AudioUnitParameterStringFromValue request;
     std::memcpy(&request, outData, sizeof request);
-    if (static_cast<int64_t>(request.inParamID) >= GetParameterCount())
+    CAUParamAdapter* adapter = FindAdapter(request.inParamID);
+    if (!adapter)
       return kAudioUnitErr_InvalidElement;
-    const int inputs = mInputParams.GetCount();
-    CAUParamAdapter& adapter = static_cast<int>(request.inParamID) < inputs
-                                 ? mInputParams.GetAdapter(int(request.inParamID))
-                                 : mOutputParams.GetAdapter(int(request.inParamID) - inputs);
-    const double value = request.inValue ? adapter.FromNormalized(*request.inValue) : adapter.GetValue();
+    const double value = request.inValue ? adapter->FromNormalized(*request.inValue) : adapter->GetValue();
     request.outString = nullptr;
     char* text = nullptr;
-    adapter.GetInfo().GetValueToText().ToText(text, value);
+    adapter->GetInfo().GetValueToText().ToText(text, value);
     if (text) {
       std::string result = text;
       delete[] text;
-      char const* unit = adapter.GetInfo().GetUnit();
+      char const* unit = adapter->GetInfo().GetUnit();
       if (unit && *unit)
         result += std::string(" ") + unit;
       request.outString = CFStringCreateWithCString(kCFAllocatorDefault, result.c_str(), kCFStringEncodingUTF8);
@@ -627,7 +773,165 @@ OSStatus CAUPlug::GetProperty(AudioUnitPropertyID id, AudioUnitScope scope, Audi
     std::memcpy(outData, &request, sizeof request);
     return noErr;
   }
-  return AUMIDIEffectBase::GetProperty(id, scope, element, outData);
+  case kAudioUnitProperty_ParameterValueFromString: {
+    AudioUnitParameterValueFromString request;
+    std::memcpy(&request, outData, sizeof request);
+    CAUParamAdapter* adapter = FindAdapter(request.inParamID);
+    if (!adapter)
+      return kAudioUnitErr_InvalidElement;
+    if (!request.inString)
+      return kAudioUnitErr_InvalidPropertyValue;
+    const CFIndex size = CFStringGetMaximumSizeForEncoding(CFStringGetLength(request.inString),
+                                                           kCFStringEncodingUTF8) + 1;
+    std::vector<char> text(static_cast<size_t>(size));
+    if (!CFStringGetCString(request.inString, text.data(), size, kCFStringEncodingUTF8))
+      return kAudioUnitErr_InvalidPropertyValue;
+    double value = 0.0;
+    if (!adapter->GetInfo().GetValueToText().TextToValue(text.data(), value) || !std::isfinite(value))
+      return kAudioUnitErr_InvalidPropertyValue;
+    request.outValue = static_cast<AudioUnitParameterValue>(adapter->ToNormalized(value));
+    std::memcpy(outData, &request, sizeof request);
+    return noErr;
+  }
+  case kAudioUnitProperty_MIDIOutputCallbackInfo: {
+    CFMutableArrayRef names = CFArrayCreateMutable(kCFAllocatorDefault, 1, nullptr);
+    // A constant string of the module; the array (no callbacks) neither retains nor releases it.
+    static CConstantString const midiOut("MIDI Out");
+    CFArrayAppendValue(names, &midiOut);
+    CFArrayRef result = names;
+    std::memcpy(outData, &result, sizeof result);
+    return noErr;
+  }
+  case kAUEditorProperty: {
+    CAUEditorRecord record{kAUEditorRecordMagic, kAUEditorRecordVersion, mCore.GetPluginGUI()};
+    std::memcpy(outData, &record, sizeof record);
+    return noErr;
+  }
+  default:
+    return AUMIDIEffectBase::GetProperty(id, scope, element, outData);
+  }
+}
+
+OSStatus CAUPlug::SetProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element,
+                              void const* data, UInt32 dataSize)
+{
+  if (scope == kAudioUnitScope_Global && id == kAudioUnitProperty_MIDIOutputCallback) {
+    if (dataSize != sizeof(AUMIDIOutputCallbackStruct) || !data)
+      return kAudioUnitErr_InvalidParameter;
+    std::memcpy(&mMIDIOutput, data, sizeof mMIDIOutput);
+    return noErr;
+  }
+  return AUMIDIEffectBase::SetProperty(id, scope, element, data, dataSize);
+}
+
+// ---- Factory presets and host state ----
+
+OSStatus CAUPlug::GetPresets(CFArrayRef* outData)
+{
+  if (!outData)
+    return noErr;
+  Corvel::Containers::IConstVector<Corvel::Audio::Plugin::IPreset> const& presets = mCore.GetFactoryPresets();
+  const int count = presets.GetCount();
+  for (AUPreset& preset : mFactoryPresets)
+    if (preset.presetName)
+      CFRelease(preset.presetName);
+  mFactoryPresets.assign(static_cast<size_t>(count), AUPreset{0, nullptr});
+  CFMutableArrayRef array = CFArrayCreateMutable(kCFAllocatorDefault, count, nullptr);
+  for (int i = 0; i < count; ++i) {
+    char const* name = presets.GetItem(i).GetName();
+    mFactoryPresets[size_t(i)].presetNumber = i;
+    mFactoryPresets[size_t(i)].presetName =
+      CFStringCreateWithCString(kCFAllocatorDefault, name ? name : "", kCFStringEncodingUTF8);
+    CFArrayAppendValue(array, &mFactoryPresets[size_t(i)]);
+  }
+  *outData = array;
+  return noErr;
+}
+
+OSStatus CAUPlug::NewFactoryPresetSet(AUPreset const& preset)
+{
+  Corvel::Containers::IConstVector<Corvel::Audio::Plugin::IPreset> const& presets = mCore.GetFactoryPresets();
+  if (preset.presetNumber < 0 || preset.presetNumber >= presets.GetCount())
+    return kAudioUnitErr_InvalidProperty;
+  mCore.SetCurrentPresetIndex(preset.presetNumber);
+  Corvel::Audio::Plugin::IPreset const& chosen = presets.GetItem(preset.presetNumber);
+  const_cast<Corvel::Audio::Plugin::IPreset&>(chosen).Load();
+  mCore.GetUndoHistory().PushState();
+  CFStringRef name = CFStringCreateWithCString(kCFAllocatorDefault, chosen.GetName() ? chosen.GetName() : "",
+                                               kCFStringEncodingUTF8);
+  SetAFactoryPresetAsCurrent(AUPreset{preset.presetNumber, name});
+  CFRelease(name);
+  return noErr;
+}
+
+OSStatus CAUPlug::SaveState(CFPropertyListRef* outData)
+{
+  OSStatus status = AUMIDIEffectBase::SaveState(outData);
+  if (status != noErr)
+    return status;
+  Corvel::Serialization::CXmlDataObject document("Preset", 0);
+  char* text = nullptr;
+  if (!mCore.WriteState(document) || !document.Print(text) || !text) {
+    LogAdapterError("the plug-in state could not be written");
+    delete[] text;
+    CFRelease(*outData);
+    *outData = nullptr;
+    return kAudioUnitErr_CannotDoInCurrentContext;
+  }
+  const size_t length = std::strlen(text);
+  CFDataRef data =
+    CFDataCreate(kCFAllocatorDefault, reinterpret_cast<UInt8 const*>(text), static_cast<CFIndex>(length + 1));
+  delete[] text;
+  CFStringRef key = CFStringCreateWithCString(kCFAllocatorDefault, kStateKey, kCFStringEncodingUTF8);
+  CFDictionarySetValue(const_cast<CFMutableDictionaryRef>(static_cast<CFDictionaryRef>(*outData)), key, data);
+  CFRelease(key);
+  CFRelease(data);
+  return noErr;
+}
+
+void CAUPlug::SyncHostValues()
+{
+  AUElement* globals = Globals().GetElement(0);
+  for (int id = 0; id < GetParameterCount(); ++id)
+    if (CAUParamAdapter* adapter = FindAdapter(AudioUnitParameterID(id)))
+      globals->SetParameter(AudioUnitParameterID(id),
+                            static_cast<AudioUnitParameterValue>(adapter->ToNormalized(adapter->GetValue())));
+}
+
+OSStatus CAUPlug::RestoreState(CFPropertyListRef state)
+{
+  // The document is parsed before anything changes, so that a refused one leaves the instance as it was.
+  CFTypeRef value = nullptr;
+  if (CFGetTypeID(state) == kCFDictionaryTypeID) {
+    CFStringRef key = CFStringCreateWithCString(kCFAllocatorDefault, kStateKey, kCFStringEncodingUTF8);
+    value = static_cast<CFTypeRef>(CFDictionaryGetValue(static_cast<CFDictionaryRef>(state), key));
+    CFRelease(key);
+  }
+  Corvel::Serialization::CXmlDataObject document("Preset", 0);
+  if (value) {
+    CFDataRef data = CFGetTypeID(value) == kCFDataTypeID ? static_cast<CFDataRef>(value) : nullptr;
+    char const* bytes = data ? reinterpret_cast<char const*>(CFDataGetBytePtr(data)) : nullptr;
+    if (!bytes || !document.Parse(bytes, static_cast<std::size_t>(CFDataGetLength(data))) ||
+        !document.GetRootName() || std::strcmp(document.GetRootName(), "Preset") != 0) {
+      LogAdapterError("the plug-in state was refused: it is not a readable state document");
+      return kAudioUnitErr_InvalidPropertyValue;
+    }
+  }
+  OSStatus status = AUMIDIEffectBase::RestoreState(state);
+  if (status != noErr) {
+    SyncHostValues();
+    return status;
+  }
+  if (value) {
+    if (!mCore.ReadState(document)) {
+      SyncHostValues();
+      LogAdapterError("the plug-in state was refused: the document does not load");
+      return kAudioUnitErr_InvalidPropertyValue;
+    }
+    mCore.GetUndoHistory().PushState();
+  }
+  SyncHostValues();
+  return noErr;
 }
 
 Float64 CAUPlug::GetLatency()
@@ -750,11 +1054,13 @@ OSStatus CAUPlug::ProcessBlock(AudioUnitRenderActionFlags&, UInt32 frames)
                         ? true
                         : ShouldBypassEffect();
   mCore.GetBypassManager().SetBypassed(bypass);
+  mBlockStats.bypassed.store(bypass, std::memory_order_relaxed);
 
   Corvel::Audio::DSP::CAudioStreams inputs(static_cast<int>(mInputRecords.size()), mInputRecords.data(), false);
   Corvel::Audio::DSP::CAudioStreams outputs(static_cast<int>(mOutputRecords.size()), mOutputRecords.data(), false);
   const bool silent = inputs.GetCount() > 0 && Corvel::Audio::DSP::StreamsAreSilent(inputs, kSilenceThreshold);
   CAUTransportInfo transport(*this, mTimeStamp);
+  CAUMIDITarget midiOut(mMIDIOutput, mTimeStamp);
   CMIDIQueueView midiIn(mMIDIQueue);
   Corvel::Audio::DSP::CProcessContext context;
   context.mInputs = &inputs;
@@ -762,7 +1068,7 @@ OSStatus CAUPlug::ProcessBlock(AudioUnitRenderActionFlags&, UInt32 frames)
   context.mSampleCount = static_cast<int>(frames);
   context.mChanges = mCore.PrepareChanges(static_cast<int32_t>(frames));
   context.mMIDIIn = &midiIn;
-  context.mMIDIOut = nullptr;
+  context.mMIDIOut = &midiOut;
   context.mTransport = &transport;
 
   mCore.LockDSP();
@@ -771,6 +1077,23 @@ OSStatus CAUPlug::ProcessBlock(AudioUnitRenderActionFlags&, UInt32 frames)
   else
     mCore.GetBypassManager().Process(context);
   mCore.UnlockDSP();
+  mBlockStats.blocks.fetch_add(1, std::memory_order_relaxed);
+  if (silent)
+    mBlockStats.tailBlocks.fetch_add(1, std::memory_order_relaxed);
+
+  // A processor without outputs (a meter): the host's output 0 carries the input through.
+  if (mOutputRecords.empty() && Inputs().GetNumberOfElements() > 0 && Outputs().GetNumberOfElements() > 0 &&
+      GetInput(0)->HasConnection()) {
+    AudioBufferList const& in = GetInput(0)->GetBufferList();
+    AudioBufferList& out = GetOutput(0)->GetBufferList();
+    for (UInt32 b = 0; b < out.mNumberBuffers && in.mNumberBuffers > 0; ++b) {
+      AudioBuffer const& source = in.mBuffers[std::min(b, in.mNumberBuffers - 1)];
+      AudioBuffer& target = out.mBuffers[b];
+      if (source.mData && target.mData && source.mData != target.mData &&
+          source.mDataByteSize == target.mDataByteSize)
+        std::memcpy(target.mData, source.mData, source.mDataByteSize);
+    }
+  }
 
   mCore.AddProcessedSamples(static_cast<int32_t>(frames));
   mCore.CommitChanges();
@@ -778,15 +1101,37 @@ OSStatus CAUPlug::ProcessBlock(AudioUnitRenderActionFlags&, UInt32 frames)
   Corvel::Audio::DSP::IOutputDataSync& sync = mCore.GetOutputDataSync();
   if (sync.IsDue()) {
     sync.Reset();
-    mCore.LockDSP();
-    mCore.GetFilter()->UpdateOutputValues();
-    mCore.UnlockDSP();
-    mCore.RefreshOutputs(false);
+    PublishOutputParams();
+  } else if (mRetryRefresh.load()) {
+    mRetryRefresh = !mCore.RefreshOutputs(false);
   }
   mTail = mCore.GetFilter()->GetTailLength();
   mCore.EndProcessing();
   AnnounceLatency(mCore.GetBypassManager().GetLatency());
   return noErr;
+}
+
+void CAUPlug::PublishOutputParams()
+{
+  Corvel::Audio::DSP::IFilter* filter = mCore.GetFilter();
+  mCore.LockDSP();
+  filter->UpdateOutputValues();
+  mCore.UnlockDSP();
+  Corvel::Containers::IConstValueVector<double> const& values = filter->GetOutputParamValues();
+  const int count = std::min(mOutputParams.GetCount(), values.GetCount());
+  for (int i = 0; i < count; ++i) {
+    CAUParamAdapter& adapter = mOutputParams.GetAdapter(i);
+    if (adapter.GetCCSetting().IsAutomationEnabled()) {
+      adapter.BeginCapture();
+      adapter.SetValue(values.GetValue(i));
+      adapter.EndCapture();
+    } else {
+      adapter.SetValueToHost(values.GetValue(i));
+    }
+    if (mMIDIOutput.midiOutputCallback && mCore.MakeMIDIOutputEvent(i, mOutputEvent))
+      SendMIDIPacket(mMIDIOutput, mTimeStamp, mOutputEvent);
+  }
+  mRetryRefresh = !mCore.RefreshOutputs(false);
 }
 
 void CAUPlug::AnnounceLatency(int latency)
@@ -800,6 +1145,10 @@ void CAUPlug::RefreshLatencyAndOutputs()
   if (Corvel::Audio::DSP::IFilter* filter = mCore.GetFilter()) {
     mTail = filter->GetTailLength();
     AnnounceLatency(mCore.GetBypassManager().GetLatency());
+    Corvel::Containers::IConstValueVector<double> const& values = filter->GetOutputParamValues();
+    const int count = std::min(mOutputParams.GetCount(), values.GetCount());
+    for (int i = 0; i < count; ++i)
+      mOutputParams.GetAdapter(i).SetValueToHost(values.GetValue(i));
   }
 }
 
@@ -821,7 +1170,8 @@ OSStatus CAUPlug::HandleMIDIEvent(uint8_t status, uint8_t channel, uint8_t data1
   if (mMIDIQueue.size() < kMIDIQueueSize)
     mMIDIQueue.push_back(mInputEvent);
   Corvel::Audio::Plugin::CMIDICCMessage message;
-  mCore.HandleMIDIInput(mInputEvent, message);
+  if (mCore.HandleMIDIInput(mInputEvent, message))
+    mCore.GetMIDIController().GetLastCCMessage().SetFromEvent(message, false);
   return noErr;
 }
 

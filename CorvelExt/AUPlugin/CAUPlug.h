@@ -14,6 +14,7 @@
 
 #include "Corvel/Audio/DSP/CAudioStream.h"
 #include "Corvel/Audio/MIDI/CMIDIEvent.h"
+#include "Corvel/Audio/MIDI/IMIDITarget.h"
 #include "Corvel/Audio/Plugin/CAudioPluginInternals.h"
 #include "Corvel/Core/TCommand.h"
 #include "CorvelExt/AUPlugin/CAUParamAdapter.h"
@@ -24,6 +25,25 @@ namespace AUPlugin {
 
 // The body of the bundle's component entry: hands the selector to the base layer's dispatcher for CAUPlug.
 OSStatus CAUPlugEntry(ComponentParameters* params, void* storage);
+
+// MIDI events the DSP sends during a block, each passed to the host's MIDI output callback as a one-packet
+// list of 268 bytes (data beyond the list is cut) stamped with the block's sample time plus its offset.
+class CAUMIDITarget : public Corvel::Audio::MIDI::IMIDITarget
+{
+public:
+  CAUMIDITarget(AUMIDIOutputCallbackStruct const& output, AudioTimeStamp const& blockTime)
+    : mOutput(output), mBlockTime(blockTime)
+  {
+  }
+  // False without a host callback or when the callback fails.
+  bool SendEvent(Corvel::Audio::MIDI::IConstMIDIEvent const& event) override;
+  // Stops at the first failure.
+  bool SendEvents(Corvel::Containers::IConstVector<Corvel::Audio::MIDI::IConstMIDIEvent> const& events) override;
+
+private:
+  AUMIDIOutputCallbackStruct mOutput;
+  AudioTimeStamp const& mBlockTime;
+};
 
 class CAUPlug : public AUMIDIEffectBase
 {
@@ -51,14 +71,32 @@ public:
                         AudioUnitParameterValue value, UInt32 bufferOffset) override;
   OSStatus GetParameterInfo(AudioUnitScope scope, AudioUnitParameterID id, AudioUnitParameterInfo& outInfo) override;
   void SetBypassEffect(bool bypass) override;
+  // Fills a parameter's name, unit, range and default (normalised); the 52-byte name field stays empty
+  // when the name does not fit.
+  static void FillParameterInfo(AudioUnitParameterInfo& outInfo, char const* prefix,
+                                Corvel::DataModel::Objects::IConstParamInfo const& info, double defaultValue);
 
   // ---- Properties ----
   OSStatus GetPropertyInfo(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element,
                            UInt32& outDataSize, Boolean& outWritable) override;
   OSStatus GetProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element, void* outData) override;
+  OSStatus SetProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element, void const* data,
+                       UInt32 dataSize) override;
   Float64 GetLatency() override;
   Float64 GetTailTime() override;
   bool SupportsTail() override { return true; }
+  // The folder of the module holding this code, one level up, "Resources", then the view bundle's name.
+  static std::string GetCocoaViewBundlePath();
+
+  // ---- Factory presets and host state ----
+  OSStatus GetPresets(CFArrayRef* outData) override;
+  OSStatus NewFactoryPresetSet(AUPreset const& preset) override;
+  // Adds the plug-in state document under "QVA_PluginState"; an error status (and a log line) when it
+  // could not be added.
+  OSStatus SaveState(CFPropertyListRef* outData) override;
+  // Loads the document under "QVA_PluginState" when present. A document that does not parse or load is
+  // refused with an error status and leaves the instance as it was.
+  OSStatus RestoreState(CFPropertyListRef data) override;
 
   // ---- Render and MIDI ----
   OSStatus RenderBus(AudioUnitRenderActionFlags& ioActionFlags, AudioTimeStamp const& timeStamp, UInt32 bus,
@@ -67,11 +105,24 @@ public:
   OSStatus HandleMIDIEvent(uint8_t status, uint8_t channel, uint8_t data1, uint8_t data2, UInt32 startFrame);
   // The core's output command: re-reads latency and tail and sends the output values to the host.
   void RefreshLatencyAndOutputs();
+  // Render thread: the DSP's output values to the output parameters and the host's MIDI output.
+  void PublishOutputParams();
 
   // Index of the configuration that best matches the elements' channel counts, or -1.
   int FindBestIOConfiguration();
   // The input and output channel counts of configuration index for the current elements.
   void GetConfigurationChannelCounts(int index, int& inputs, int& outputs);
+
+  // Blocks the DSP ran, and how many of them went through the tail entry (silent input).
+  struct CBlockStats
+  {
+    std::atomic<uint64_t> blocks{0};
+    std::atomic<uint64_t> tailBlocks{0};
+    std::atomic<bool> bypassed{false};  // the last block's bypass decision
+  };
+  CBlockStats const& GetBlockStats() const { return mBlockStats; }
+  // MIDI events queued for the next block.
+  int GetQueuedMIDIEventCount() const { return static_cast<int>(mMIDIQueue.size()); }
 
   Corvel::Audio::Plugin::CAudioPluginInternals& GetCore() { return mCore; }
   CAUParamsAdapter& GetInputParams() { return mInputParams; }
@@ -100,6 +151,10 @@ private:
   int GetParameterCount() const { return mInputParams.GetCount() + mOutputParams.GetCount(); }
   void AnnounceLatency(int latency);
   void SetName(AudioUnitScope scope, AudioUnitElement element, char const* name);
+  // The adapter of a parameter identifier (inputs, then outputs), or null.
+  CAUParamAdapter* FindAdapter(AudioUnitParameterID id);
+  // The global element's values follow the adapters' (after a restore).
+  void SyncHostValues();
 
   Corvel::Audio::Plugin::CAudioPluginInternals mCore;
   std::vector<AUChannelInfo> mChannelPairs;
@@ -121,8 +176,10 @@ private:
   Corvel::Core::TCommand<CAUPlug> mOutputCommand;
   std::atomic<int32_t> mLatency{0};
   std::atomic<int32_t> mTail{0};
+  std::atomic<bool> mRetryRefresh{false};
+  CBlockStats mBlockStats;  // an output refresh failed: retried after the next block
   bool mInPlace = false;
-  bool mRendered = false;  // a block ran since Initialize (mTimeStamp is meaningful)
+  std::atomic<bool> mRendered{false};  // a block ran since Initialize or Reset (mTimeStamp is meaningful)
 };
 
 } // namespace AUPlugin

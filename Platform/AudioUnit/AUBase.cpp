@@ -1,6 +1,7 @@
 #include "Platform/AudioUnit/AUBase.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 // ---- AUElement ----
@@ -375,6 +376,115 @@ OSStatus AUBase::SetBusCount(AudioUnitScope scope, UInt32 count)
   return noErr;
 }
 
+namespace {
+
+void SetNumber(CFMutableDictionaryRef dictionary, char const* key, int64_t value)
+{
+  CFStringRef name = CFStringCreateWithCString(kCFAllocatorDefault, key, kCFStringEncodingUTF8);
+  CFNumberRef number = CFNumberCreate(kCFAllocatorDefault, kCFNumberSInt64Type, &value);
+  CFDictionarySetValue(dictionary, name, number);
+  CFRelease(number);
+  CFRelease(name);
+}
+
+void const* GetValue(CFDictionaryRef dictionary, char const* key)
+{
+  CFStringRef name = CFStringCreateWithCString(kCFAllocatorDefault, key, kCFStringEncodingUTF8);
+  void const* value = CFDictionaryGetValue(dictionary, name);
+  CFRelease(name);
+  return value;
+}
+
+// True when the key is absent or holds a number equal to expected.
+bool NumberMatches(CFDictionaryRef dictionary, char const* key, int64_t expected, bool required)
+{
+  CFTypeRef value = static_cast<CFTypeRef>(GetValue(dictionary, key));
+  if (!value)
+    return !required;
+  int64_t number = 0;
+  return CFGetTypeID(value) == kCFNumberTypeID &&
+         CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberSInt64Type, &number) && number == expected;
+}
+
+} // namespace
+
+OSStatus AUBase::SaveState(CFPropertyListRef* outData)
+{
+  if (!outData)
+    return paramErr;
+  const AudioComponentDescription description = GetComponentDescription();
+  CFMutableDictionaryRef dictionary =
+    CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+  SetNumber(dictionary, "version", 0);
+  SetNumber(dictionary, "type", description.componentType);
+  SetNumber(dictionary, "subtype", description.componentSubType);
+  SetNumber(dictionary, "manufacturer", description.componentManufacturer);
+  CFStringRef key = CFStringCreateWithCString(kCFAllocatorDefault, "name", kCFStringEncodingUTF8);
+  CFStringRef name = mCurrentPreset.presetName
+                       ? static_cast<CFStringRef>(CFRetain(mCurrentPreset.presetName))
+                       : CFStringCreateWithCString(kCFAllocatorDefault, "Untitled", kCFStringEncodingUTF8);
+  CFDictionarySetValue(dictionary, key, name);
+  CFRelease(name);
+  CFRelease(key);
+
+  AUElement* globals = mGlobal.GetElement(0);
+  std::vector<UInt8> bytes;
+  const UInt32 count = globals ? globals->GetNumberOfParameters() : 0;
+  bytes.reserve(count * 8u);
+  for (UInt32 id = 0; id < count; ++id) {
+    const AudioUnitParameterValue value = globals->GetParameter(id);
+    UInt8 pair[8];
+    std::memcpy(pair, &id, 4);
+    std::memcpy(pair + 4, &value, 4);
+    bytes.insert(bytes.end(), pair, pair + 8);
+  }
+  CFDataRef data = CFDataCreate(kCFAllocatorDefault, bytes.data(), static_cast<CFIndex>(bytes.size()));
+  key = CFStringCreateWithCString(kCFAllocatorDefault, "data", kCFStringEncodingUTF8);
+  CFDictionarySetValue(dictionary, key, data);
+  CFRelease(key);
+  CFRelease(data);
+  *outData = dictionary;
+  return noErr;
+}
+
+OSStatus AUBase::RestoreState(CFPropertyListRef state)
+{
+  if (CFGetTypeID(state) != kCFDictionaryTypeID)
+    return kAudioUnitErr_InvalidPropertyValue;
+  CFDictionaryRef dictionary = static_cast<CFDictionaryRef>(state);
+  const AudioComponentDescription description = GetComponentDescription();
+  if (!NumberMatches(dictionary, "version", 0, true) ||
+      !NumberMatches(dictionary, "type", description.componentType, false) ||
+      !NumberMatches(dictionary, "subtype", description.componentSubType, false) ||
+      !NumberMatches(dictionary, "manufacturer", description.componentManufacturer, false))
+    return kAudioUnitErr_InvalidPropertyValue;
+  CFTypeRef data = static_cast<CFTypeRef>(GetValue(dictionary, "data"));
+  if (data && (CFGetTypeID(data) != kCFDataTypeID || CFDataGetLength(static_cast<CFDataRef>(data)) % 8 != 0))
+    return kAudioUnitErr_InvalidPropertyValue;
+  CFTypeRef name = static_cast<CFTypeRef>(GetValue(dictionary, "name"));
+  if (name && CFGetTypeID(name) != kCFStringTypeID)
+    return kAudioUnitErr_InvalidPropertyValue;
+
+  AUElement* globals = mGlobal.GetElement(0);
+  if (data && globals) {
+    UInt8 const* bytes = CFDataGetBytePtr(static_cast<CFDataRef>(data));
+    const CFIndex length = CFDataGetLength(static_cast<CFDataRef>(data));
+    for (CFIndex offset = 0; bytes && offset + 8 <= length; offset += 8) {
+      AudioUnitParameterID id;
+      AudioUnitParameterValue value;
+      std::memcpy(&id, bytes + offset, 4);
+      std::memcpy(&value, bytes + offset + 4, 4);
+      if (globals->HasParameterID(id) && std::isfinite(value))
+        globals->SetParameter(id, value);
+    }
+  }
+  if (name) {
+    AUPreset preset{-1, static_cast<CFStringRef>(name)};
+    SetAFactoryPresetAsCurrent(preset);
+  }
+  return noErr;
+}
+
 void AUBase::SetAFactoryPresetAsCurrent(AUPreset const& preset)
 {
   if (preset.presetName)
@@ -746,6 +856,20 @@ OSStatus AUBase::DispatchGetPropertyInfo(AudioUnitPropertyID id, AudioUnitScope 
     outDataSize = sizeof(AUPreset);
     outWritable = true;
     return noErr;
+  case kAudioUnitProperty_ClassInfo:
+    if (scope != kAudioUnitScope_Global)
+      return kAudioUnitErr_InvalidScope;
+    outDataSize = sizeof(CFPropertyListRef);
+    outWritable = true;
+    return noErr;
+  case kAudioUnitProperty_FactoryPresets:
+    if (scope != kAudioUnitScope_Global)
+      return kAudioUnitErr_InvalidScope;
+    status = GetPresets(nullptr);
+    if (status != noErr)
+      return status;
+    outDataSize = sizeof(CFArrayRef);
+    return noErr;
   default:
     return kAudioUnitErr_InvalidProperty;
   }
@@ -834,6 +958,24 @@ OSStatus AUBase::DispatchGetProperty(AudioUnitPropertyID id, AudioUnitScope scop
       CFRetain(preset.presetName);  // the caller releases it
     std::memcpy(outData, &preset, sizeof preset);
     return noErr;
+  }
+  case kAudioUnitProperty_ClassInfo: {
+    if (scope != kAudioUnitScope_Global)
+      return kAudioUnitErr_InvalidScope;
+    CFPropertyListRef state = nullptr;
+    status = SaveState(&state);
+    if (status == noErr)
+      std::memcpy(outData, &state, sizeof state);
+    return status;
+  }
+  case kAudioUnitProperty_FactoryPresets: {
+    if (scope != kAudioUnitScope_Global)
+      return kAudioUnitErr_InvalidScope;
+    CFArrayRef presets = nullptr;
+    status = GetPresets(&presets);
+    if (status == noErr)
+      std::memcpy(outData, &presets, sizeof presets);
+    return status;
   }
   default:
     return kAudioUnitErr_InvalidProperty;
@@ -942,6 +1084,15 @@ OSStatus AUBase::DispatchSetProperty(AudioUnitPropertyID id, AudioUnitScope scop
     AUPreset preset;
     std::memcpy(&preset, data, sizeof preset);
     return preset.presetNumber >= 0 ? NewFactoryPresetSet(preset) : kAudioUnitErr_InvalidPropertyValue;
+  }
+  case kAudioUnitProperty_ClassInfo: {
+    if (scope != kAudioUnitScope_Global)
+      return kAudioUnitErr_InvalidScope;
+    if (dataSize != sizeof(CFPropertyListRef))
+      return kAudioUnitErr_InvalidPropertyValue;
+    CFPropertyListRef state;
+    std::memcpy(&state, data, sizeof state);
+    return RestoreState(state);
   }
   default:
     return kAudioUnitErr_InvalidProperty;

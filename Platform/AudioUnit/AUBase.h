@@ -233,6 +233,17 @@ public:
   void SetAFactoryPresetAsCurrent(AUPreset const& preset);
   AUPreset const& GetCurrentPreset() const { return mCurrentPreset; }
 
+  // Host state (kAudioUnitProperty_ClassInfo). SaveState makes a new dictionary (the caller releases it)
+  // with "version" 0, the component's "type", "subtype" and "manufacturer", the current preset's "name" and
+  // the global parameters as "data" (identifier and value pairs, 32 bits each). RestoreState takes such a
+  // dictionary: anything else, another version or another component answers -10851 and changes nothing;
+  // the parameters are written to the global element (non-finite values and unknown identifiers skipped).
+  virtual OSStatus SaveState(CFPropertyListRef* outData);
+  virtual OSStatus RestoreState(CFPropertyListRef data);
+  // Factory presets (kAudioUnitProperty_FactoryPresets): a new array whose items point at AUPreset records
+  // the unit owns; the caller releases the array. Without presets: kAudioUnitErr_InvalidProperty.
+  virtual OSStatus GetPresets(CFArrayRef* outData) { return kAudioUnitErr_InvalidProperty; }
+
   virtual Float64 GetLatency() { return 0.0; }
   virtual Float64 GetTailTime() { return 0.0; }
   virtual bool SupportsTail() { return false; }

@@ -34,6 +34,7 @@ enum : OSStatus {
   noErr = 0,
   paramErr = -50,
   fnfErr = -43,
+  kAudioUnitErr_InvalidParameterValue = -66743,
   kAudioUnitErr_InvalidProperty = -10879,
   kAudioUnitErr_InvalidParameter = -10878,
   kAudioUnitErr_InvalidElement = -10877,
@@ -260,6 +261,13 @@ struct AudioUnitParameterValueFromString
   AudioUnitParameterID inParamID;
   CFStringRef inString;
   AudioUnitParameterValue outValue;
+};
+
+// The Cocoa view property (31): where the view bundle lies and its factory class.
+struct AudioUnitCocoaViewInfo
+{
+  CFURLRef mCocoaAUViewBundleLocation;
+  CFStringRef mCocoaAUViewClass[1];
 };
 
 struct AUPreset

@@ -267,8 +267,8 @@ void CMixerChannel::GainStage(CProcessContext const& context) noexcept
     {
       IConstVariationVector const& vector = variations.GetItem(i);
       stepsdB[i] = vector.GetCount() == kParamsCount ? Private::FiniteOrZero(vector.GetValue(kParamGain)) : 0.0;
-      // A step of 0 dB (a linear ramp's second order) is a factor of exactly 1: no exp for it.
-      mGainIncrements[i] = stepsdB[i] != 0.0 ? static_cast<float>(Private::DecibelsToFactor(stepsdB[i])) : 1.0f;
+      // A step of 0 dB (a linear ramp's second order) is a factor of exactly 1.
+      mGainIncrements[i] = stepsdB[i] != 0.0 ? Private::RampStepFactor(stepsdB[i]) : 1.0f;
     }
   }
 
@@ -280,19 +280,9 @@ void CMixerChannel::GainStage(CProcessContext const& context) noexcept
   const int count = in != nullptr && out != nullptr ? context.mSampleCount : 0;
   const int inStride = input.GetStride();
   const int outStride = output.GetStride();
-  // The stage's state in locals: the output stores cannot alias them, so they stay in registers.
-  float gain = mGain;
-  CPeakFollower peak = mPeak;
-  double maxPeak = mMaxPeak;
-  CPeakFollower hold = mPeakHold;
   if (orders == 0)
   {
-    for (int n = 0; n < count; ++n)
-    {
-      double sample = in[n * inStride];
-      Step(sample, gain, peak, maxPeak, hold);
-      out[n * outStride] = FlushTiny(static_cast<float>(sample));
-    }
+    StepBlock(in, inStride, out, outStride, count, mGain, mPeak, mMaxPeak, mPeakHold, [](float&) {});
   }
   else
   {
@@ -301,36 +291,33 @@ void CMixerChannel::GainStage(CProcessContext const& context) noexcept
     // Highest order first: after each sample the step moves, then the gain by the moved step. A ramp
     // computed from values outside the range is limited to it; the limit costs a longer dependency per
     // sample, so it runs only when the ramp leaves the range.
-    const double startdB = std::isfinite(mGaindB) ? mGaindB : 20.0 * std::log10(static_cast<double>(gain));
-    if (RampStaysInRange(startdB, stepsdB[0], orders > 1 ? stepsdB[1] : 0.0, count))
+    const double startdB = std::isfinite(mGaindB) ? mGaindB : 20.0 * std::log10(static_cast<double>(mGain));
+    const bool inRange = RampStaysInRange(startdB, stepsdB[0], orders > 1 ? stepsdB[1] : 0.0, count);
+    if (stepChange == 1.0f && inRange)
     {
-      for (int n = 0; n < count; ++n)
-      {
-        double sample = in[n * inStride];
-        Step(sample, gain, peak, maxPeak, hold);
-        out[n * outStride] = FlushTiny(static_cast<float>(sample));
-        step *= stepChange;
-        gain *= step;
-      }
+      // A straight ramp: the step stays (multiplying it by 1 changes nothing).
+      StepBlock(in, inStride, out, outStride, count, mGain, mPeak, mMaxPeak, mPeakHold,
+                [step](float& gain) { gain *= step; });
+    }
+    else if (inRange)
+    {
+      StepBlock(in, inStride, out, outStride, count, mGain, mPeak, mMaxPeak, mPeakHold,
+                [&step, stepChange](float& gain) {
+                  step *= stepChange;
+                  gain *= step;
+                });
     }
     else
     {
-      for (int n = 0; n < count; ++n)
-      {
-        double sample = in[n * inStride];
-        Step(sample, gain, peak, maxPeak, hold);
-        out[n * outStride] = FlushTiny(static_cast<float>(sample));
-        step *= stepChange;
-        gain = std::min(std::max(gain * step, kMinFactor), kMaxFactor);
-      }
+      StepBlock(in, inStride, out, outStride, count, mGain, mPeak, mMaxPeak, mPeakHold,
+                [&step, stepChange](float& gain) {
+                  step *= stepChange;
+                  gain = std::min(std::max(gain * step, kMinFactor), kMaxFactor);
+                });
     }
     mGainIncrements[0] = step;
     mGaindB = std::numeric_limits<double>::quiet_NaN();
   }
-  mGain = gain;
-  mPeak = peak;
-  mMaxPeak = maxPeak;
-  mPeakHold = hold;
 
   if (context.mChanges != nullptr)
     ApplyChanges(context.mChanges->GetEndValues());

@@ -111,6 +111,62 @@ public:
     hold.Process(peak.mValue);
   }
 
+  // Step over count samples of in (stride inStride) into out (stride outStride), the output sample flushed as
+  // a float; advance(gain) moves the gain after each sample. Same results as Step per sample. When the peak
+  // meter cannot hold (hold length 0 or less and its counter not below it, as the channel configures it),
+  // its follower runs without the hold test and its hold counter is settled once after the block.
+  template <class Advance>
+  static void StepBlock(float const* in, int inStride, float* out, int outStride, int count, float& gain,
+                        CPeakFollower& peak, double& maxPeak, CPeakFollower& hold, Advance advance) noexcept
+  {
+    // Locals: the output stores cannot alias them, so they stay in registers.
+    float g = gain;
+    double maximum = maxPeak;
+    CPeakFollower holdFollower = hold;
+    if (peak.mHoldLength > 0 || peak.mHoldCounter < peak.mHoldLength)
+    {
+      CPeakFollower peakFollower = peak;
+      for (int n = 0; n < count; ++n)
+      {
+        double sample = in[n * inStride];
+        Step(sample, g, peakFollower, maximum, holdFollower);
+        out[n * outStride] = FlushTiny(static_cast<float>(sample));
+        advance(g);
+      }
+      peak = peakFollower;
+    }
+    else
+    {
+      const double peakAttack = peak.mAttack;
+      const double peakRelease = peak.mRelease;
+      double peakValue = peak.mValue;
+      bool peakRose = false;
+      for (int n = 0; n < count; ++n)
+      {
+        const double x = FlushTiny(in[n * inStride] * static_cast<double>(g));
+        out[n * outStride] = FlushTiny(static_cast<float>(x));
+        const double a = std::fabs(x);
+        if (a > peakValue)
+        {
+          peakRose = true;
+          peakValue = a + (peakValue - a) * peakAttack;
+        }
+        else
+          peakValue = a + (peakValue - a) * peakRelease;
+        peakValue = FlushTiny(peakValue);
+        maximum = peakValue > maximum ? peakValue : maximum;
+        holdFollower.Process(peakValue);
+        advance(g);
+      }
+      peak.mValue = peakValue;
+      if (peakRose)
+        peak.mHoldCounter = 0;
+    }
+    gain = g;
+    maxPeak = maximum;
+    hold = holdFollower;
+  }
+
   // State readers (tests, benchmarks).
   float GetGainFactor() const { return mGain; }
   CPeakFollower const& GetPeakFollower() const { return mPeak; }

@@ -1,61 +1,11 @@
 // The product definition of the mono build (deliverable TolvaneMixerMono).
 
-#include "PluginsFilters/TolvaneMixer/TolvaneProductDefinition.h"
-
-#include "Corvel/Audio/DSP/CFilterProductInfo.h"
-#include "Corvel/Audio/DSP/CPackageInfo.h"
 #include "PluginsFilters/TolvaneMixer/CTolvaneMixer.h"
-#include "PluginsFilters/TolvaneMixer/TolvaneMixerProduct.h"
+#include "PluginsFilters/TolvaneMixer/TolvaneBuildDefinition.h"
 
 namespace PluginsFilters {
 
-namespace {
-
-// Built at load, before any hook runs; the package information is destroyed first.
-Corvel::Audio::DSP::CFilterProductInfo gProductInfo(kTolvaneManufacturer, "TolvaneMixerMono", kTolvaneVersion,
-                                                    kTolvaneCopyright, "", 14, "QV Tolvane Mixer 2 (Mono)");
-Corvel::Audio::Plugin::CPackageInfo gPackageInfo(kTolvaneManufacturer, kTolvanePackageFamily, "Mono");
-
-} // namespace
-
-Corvel::Audio::DSP::IFilter* CreateFilter()
-{
-  return new CTolvaneMixer();
-}
-
-Corvel::Audio::DSP::IConstFilterProductInfo* GetProductInfo()
-{
-  return &gProductInfo;
-}
-
-Corvel::Audio::Plugin::IPackageInfo* GetPackageInfo()
-{
-  return &gPackageInfo;
-}
-
-double GetOutputRefreshRate()
-{
-  return 50.0;
-}
-
-Corvel::Audio::Plugin::CAudioPluginOptions GetPluginOptions()
-{
-  return GetTolvanePluginOptions();
-}
-
-bool GetInputElementOption()
-{
-  return false;
-}
-
-char const* GetCocoaViewFactoryName()
-{
-  return "QVTolvaneMixer2MonoCocoaUI_ViewFactory";
-}
-
-char const* GetCocoaViewBundleName()
-{
-  return "QVTolvaneMixer2MonoCocoaUI.bundle";
-}
+TOLVANE_BUILD_DEFINITION(CTolvaneMixer, "TolvaneMixerMono", "QV Tolvane Mixer 2 (Mono)", "Mono",
+                         "QVTolvaneMixer2MonoCocoaUI_ViewFactory", "QVTolvaneMixer2MonoCocoaUI.bundle")
 
 } // namespace PluginsFilters

@@ -1,61 +1,11 @@
 // The product definition of the stereo build (deliverable TolvaneMixerStereo).
 
-#include "PluginsFilters/TolvaneMixer/TolvaneProductDefinition.h"
-
-#include "Corvel/Audio/DSP/CFilterProductInfo.h"
-#include "Corvel/Audio/DSP/CPackageInfo.h"
 #include "PluginsFilters/TolvaneMixer/CStereoTolvaneMixer.h"
-#include "PluginsFilters/TolvaneMixer/TolvaneMixerProduct.h"
+#include "PluginsFilters/TolvaneMixer/TolvaneBuildDefinition.h"
 
 namespace PluginsFilters {
 
-namespace {
-
-// Built at load, before any hook runs; the package information is destroyed first.
-Corvel::Audio::DSP::CFilterProductInfo gProductInfo(kTolvaneManufacturer, "TolvaneMixerStereo", kTolvaneVersion,
-                                                    kTolvaneCopyright, "", 14, "QV Tolvane Mixer 2 (Stereo)");
-Corvel::Audio::Plugin::CPackageInfo gPackageInfo(kTolvaneManufacturer, kTolvanePackageFamily, "Stereo");
-
-} // namespace
-
-Corvel::Audio::DSP::IFilter* CreateFilter()
-{
-  return new CStereoTolvaneMixer();
-}
-
-Corvel::Audio::DSP::IConstFilterProductInfo* GetProductInfo()
-{
-  return &gProductInfo;
-}
-
-Corvel::Audio::Plugin::IPackageInfo* GetPackageInfo()
-{
-  return &gPackageInfo;
-}
-
-double GetOutputRefreshRate()
-{
-  return 50.0;
-}
-
-Corvel::Audio::Plugin::CAudioPluginOptions GetPluginOptions()
-{
-  return GetTolvanePluginOptions();
-}
-
-bool GetInputElementOption()
-{
-  return false;
-}
-
-char const* GetCocoaViewFactoryName()
-{
-  return "QVTolvaneMixer2StereoCocoaUI_ViewFactory";
-}
-
-char const* GetCocoaViewBundleName()
-{
-  return "QVTolvaneMixer2StereoCocoaUI.bundle";
-}
+TOLVANE_BUILD_DEFINITION(CStereoTolvaneMixer, "TolvaneMixerStereo", "QV Tolvane Mixer 2 (Stereo)", "Stereo",
+                         "QVTolvaneMixer2StereoCocoaUI_ViewFactory", "QVTolvaneMixer2StereoCocoaUI.bundle")
 
 } // namespace PluginsFilters

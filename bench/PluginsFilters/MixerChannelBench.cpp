@@ -1,5 +1,6 @@
 // The mono mixer channel per sample (gain, Peak, Max Peak and Peak Hold meters, empty slots), with and
-// without a gain ramp, beside a plain gain-and-peak loop doing the same arithmetic on the same buffers.
+// without a gain ramp, beside a plain gain-and-peak loop doing the same arithmetic on the same buffers (and,
+// with ramps, the same per-sample gain ramp).
 // BM_MixerChannelRatio times the channel's Process and the plain loop alternately in one run (the host's
 // ramp bookkeeping between blocks untimed) and reports the median ratio (channel time / loop time) as the
 // counter "ratio". Items processed are samples.
@@ -43,10 +44,12 @@ private:
   CAudioStreams mStreams;
 };
 
-// The baseline: the same gain, flushes and two followers written as one plain loop over raw buffers.
+// The baseline: the same gain (constant, or ramped by a per-sample factor), flushes and two followers written
+// as one plain loop over raw buffers.
 struct CPlainGainPeak
 {
   float mGain = 0.7f;
+  float mStep = 1.0f;
   double mPeak = 0.0;
   double mHold = 0.0;
   double mMax = 0.0;
@@ -55,11 +58,27 @@ struct CPlainGainPeak
   double mPeakRelease = std::exp(-2.302585092994046 / (0.6 * kRate));
   double mHoldRelease = std::exp(-2.302585092994046 / (0.8 * kRate));
 
-  void Run(float const* in, float* out, int count)
+  void Run(float const* in, float* out, int count) { Loop<false>(in, out, count); }
+
+  // A block ramping the gain from start to end (linear factors) by step per sample.
+  void RunRamp(float const* in, float* out, int count, float start, float step, float end)
   {
+    mGain = start;
+    mStep = step;
+    Loop<true>(in, out, count);
+    mGain = end;
+  }
+
+private:
+  template <bool kRamp>
+  void Loop(float const* in, float* out, int count)
+  {
+    // The gain in a local: the float output stores could alias the member.
+    float gain = mGain;
+    const float step = mStep;
     for (int n = 0; n < count; ++n)
     {
-      const double y = PluginsFilters::FlushTiny(in[n] * static_cast<double>(mGain));
+      const double y = PluginsFilters::FlushTiny(in[n] * static_cast<double>(gain));
       out[n] = PluginsFilters::FlushTiny(static_cast<float>(y));
       const double a = std::fabs(y);
       mPeak = PluginsFilters::FlushTiny(a > mPeak ? a : a + (mPeak - a) * mPeakRelease);
@@ -74,7 +93,10 @@ struct CPlainGainPeak
       else
         mHold = mPeak + (mHold - mPeak) * mHoldRelease;
       mHold = PluginsFilters::FlushTiny(mHold);
+      if (kRamp)
+        gain *= step;
     }
+    mGain = gain;
   }
 };
 
@@ -175,8 +197,16 @@ void BM_MixerChannelRatio(benchmark::State& state)
 {
   typedef std::chrono::steady_clock Clock;
   const int block = static_cast<int>(state.range(0));
-  CChannelRun run(block, state.range(1) != 0);
+  const bool ramp = state.range(1) != 0;
+  CChannelRun run(block, ramp);
+  // The plain loop ramps between the channel's two gains as the channel does (-3 dB <-> +3 dB per block).
+  const float low = static_cast<float>(std::pow(10.0, -3.0 / 20.0));
+  const float high = static_cast<float>(std::pow(10.0, 3.0 / 20.0));
+  const float up = ramp ? static_cast<float>(std::pow(10.0, 6.0 / 20.0 / block)) : 1.0f;
+  const float down = ramp ? 1.0f / up : 1.0f;
+  bool rising = true;
   CPlainGainPeak plain;
+  plain.mGain = low;
   std::vector<double> ratios;
   ratios.reserve(1 << 20);
   for (auto _ : state)
@@ -190,9 +220,13 @@ void BM_MixerChannelRatio(benchmark::State& state)
       run.Process();
       benchmark::ClobberMemory();
       const Clock::time_point middle = Clock::now();
-      plain.Run(run.In(), run.Out(), block);
+      if (ramp)
+        plain.RunRamp(run.In(), run.Out(), block, rising ? low : high, rising ? up : down, rising ? high : low);
+      else
+        plain.Run(run.In(), run.Out(), block);
       benchmark::ClobberMemory();
       const Clock::time_point end = Clock::now();
+      rising = !rising;
       run.Finish();
       channelTime += middle - start;
       plainTime += end - middle;

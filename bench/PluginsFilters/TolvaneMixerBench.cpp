@@ -6,13 +6,17 @@
 // cascades. The baseline runs those 23 cascades as independent chains per split (each split's cascades fed
 // from the same input), in double precision, without flushing: the work the processor cannot avoid.
 // Every processor run reports "vs_plain" = its ns per sample / the baseline's of the same order and channel
-// count, measured earlier in the same run, and "ns_per_sample".
+// count, measured earlier in the same run, "vs_plain_paired" = the median over its iterations of the
+// processor's block time / the baseline's time on the same block, timed right after it, and
+// "ns_per_sample" (processor time only).
 //
 // Args: processor (build 0 mono, 1 dual, 2 stereo; order; analysis 0/1; block), baseline (order; channels).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -93,17 +97,54 @@ struct CCascade
   std::vector<double> mState;
 };
 
+// The baseline's cascades for one order and channel count: per channel and split the low-pass (twice, in
+// series) and the all-pass, and the summation all-pass for all but one split, each split fed from the
+// input. Samples are interleaved by channel.
+class CPlainCrossoverLoop
+{
+public:
+  CPlainCrossoverLoop(int order, int channels) : mChannels(channels)
+  {
+    const int sections = order / 2 > 0 ? order / 2 : 1;
+    for (int c = 0; c < channels; ++c)
+      for (int s = 0; s < kSplits; ++s)
+        for (int k = 0; k < (s < kSplits - 1 ? 4 : 3); ++k)
+          mCascades.emplace_back(sections);
+  }
+
+  void Run(float const* input, float* output, int frames)
+  {
+    for (int i = 0; i < frames; ++i)
+    {
+      int k = 0;
+      for (int c = 0; c < mChannels; ++c)
+      {
+        const double x = input[static_cast<std::size_t>(i) * mChannels + c];
+        double sum = 0.0;
+        for (int s = 0; s < kSplits; ++s)
+        {
+          const double low = mCascades[k + 1].Process(mCascades[k].Process(x));
+          const double all = mCascades[k + 2].Process(x);
+          sum += all - low;
+          k += 3;
+          if (s < kSplits - 1)
+            sum += mCascades[k++].Process(x);
+        }
+        output[static_cast<std::size_t>(i) * mChannels + c] = static_cast<float>(sum);
+      }
+    }
+  }
+
+private:
+  int mChannels;
+  std::vector<CCascade> mCascades;
+};
+
 void BM_PlainSections(benchmark::State& state)
 {
   const int order = static_cast<int>(state.range(0));
   const int channels = static_cast<int>(state.range(1));
-  const int sections = order / 2 > 0 ? order / 2 : 1;
-  // Per channel and split: low-pass (twice, in series), all-pass, summation all-pass (all but one split).
-  std::vector<CCascade> cascades;
-  for (int c = 0; c < channels; ++c)
-    for (int s = 0; s < kSplits; ++s)
-      for (int k = 0; k < (s < kSplits - 1 ? 4 : 3); ++k)
-        cascades.emplace_back(sections);
+  CPlainCrossoverLoop plain(order, channels);
   std::vector<float> input(static_cast<std::size_t>(kBaselineFrames) * channels);
   std::vector<float> output(input.size());
   for (int i = 0; i < kBaselineFrames; ++i)
@@ -113,25 +154,7 @@ void BM_PlainSections(benchmark::State& state)
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state)
   {
-    for (int i = 0; i < kBaselineFrames; ++i)
-    {
-      int k = 0;
-      for (int c = 0; c < channels; ++c)
-      {
-        const double x = input[static_cast<std::size_t>(i) * channels + c];
-        double sum = 0.0;
-        for (int s = 0; s < kSplits; ++s)
-        {
-          const double low = cascades[k + 1].Process(cascades[k].Process(x));
-          const double all = cascades[k + 2].Process(x);
-          sum += all - low;
-          k += 3;
-          if (s < kSplits - 1)
-            sum += cascades[k++].Process(x);
-        }
-        output[static_cast<std::size_t>(i) * channels + c] = static_cast<float>(sum);
-      }
-    }
+    plain.Run(input.data(), output.data(), kBaselineFrames);
     benchmark::DoNotOptimize(output.data());
     benchmark::ClobberMemory();
   }
@@ -207,18 +230,46 @@ void BM_Processor(benchmark::State& state)
   context.mOutputs = &outCollection;
   context.mSampleCount = block;
 
-  const auto start = std::chrono::steady_clock::now();
+  // The baseline on the same block, timed right after every processor block: "vs_plain_paired" is the
+  // median of the per-iteration ratios, so that load changing during the run does not skew it.
+  CPlainCrossoverLoop plain(order, channels);
+  std::vector<float> plainIn(static_cast<std::size_t>(block) * channels);
+  std::vector<float> plainOut(plainIn.size());
+  for (int i = 0; i < block; ++i)
+    for (int c = 0; c < channels; ++c)
+      plainIn[static_cast<std::size_t>(i) * channels + c] = SignalSample(i, c);
+  std::vector<double> ratios;
+  ratios.reserve(1 << 20);
+
+  typedef std::chrono::steady_clock Clock;
+  Clock::duration processorTime{0};
   for (auto _ : state)
   {
+    const Clock::time_point begin = Clock::now();
     filter->Process(context);
     benchmark::DoNotOptimize(out[0].data());
     benchmark::ClobberMemory();
+    const Clock::time_point middle = Clock::now();
+    plain.Run(plainIn.data(), plainOut.data(), block);
+    benchmark::DoNotOptimize(plainOut.data());
+    benchmark::ClobberMemory();
+    const Clock::time_point end = Clock::now();
+    processorTime += middle - begin;
+    if ((end - middle).count() > 0 && ratios.size() < ratios.capacity())
+      ratios.push_back(static_cast<double>((middle - begin).count()) / static_cast<double>((end - middle).count()));
   }
-  const double ns = NanosecondsPerSample(start, state.iterations(), block);
+  const double ns = state.iterations() > 0 ? std::chrono::duration<double, std::nano>(processorTime).count() /
+                                                 (static_cast<double>(state.iterations()) * block)
+                                           : 0.0;
   state.counters["ns_per_sample"] = ns;
   auto baseline = BaselineNanoseconds().find(Key(order, channels));
   if (baseline != BaselineNanoseconds().end() && baseline->second > 0.0)
     state.counters["vs_plain"] = ns / baseline->second;
+  if (!ratios.empty())
+  {
+    std::nth_element(ratios.begin(), ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2), ratios.end());
+    state.counters["vs_plain_paired"] = ratios[ratios.size() / 2];
+  }
   state.SetItemsProcessed(state.iterations() * block);
   values.ReleaseValues();
 }

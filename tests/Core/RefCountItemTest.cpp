@@ -70,34 +70,39 @@ TEST(RefCountItemTest, PointerValueFromOwnedHolder)
   EXPECT_EQ(destroyed.load(), 1);
 }
 
+// GCC cannot see that the smart pointer's count keeps the item alive after the creator's Release.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuse-after-free"
 TEST(RefCountItemTest, PtrAddsBeforeItReleases)
 {
   IRefCountItem<char const*>* item = new CTextItem("shared");
   {
     RefCountItemPtr<char const*> first(item);
-    item->Release(); // the creator's reference
-    EXPECT_EQ(item->GetRefCount(), 1);
+    item->Release(); // the creator's reference; from here on the pointer holds the item
+    IRefCountItem<char const*>* held = first.Get();
+    EXPECT_EQ(held->GetRefCount(), 1);
     first = first; // self-assignment keeps the item alive
-    EXPECT_EQ(item->GetRefCount(), 1);
-    first = item; // storing the held item again keeps it alive
-    EXPECT_EQ(item->GetRefCount(), 1);
+    EXPECT_EQ(held->GetRefCount(), 1);
+    first = held; // storing the held item again keeps it alive
+    EXPECT_EQ(held->GetRefCount(), 1);
     EXPECT_STREQ(first->GetValue(), "shared");
     {
       RefCountItemPtr<char const*> second(first);
-      EXPECT_EQ(item->GetRefCount(), 2);
+      EXPECT_EQ(held->GetRefCount(), 2);
       RefCountItemPtr<char const*> third;
       third = second;
-      EXPECT_EQ(item->GetRefCount(), 3);
+      EXPECT_EQ(held->GetRefCount(), 3);
       third.Reset();
       EXPECT_EQ(third.Get(), nullptr);
-      EXPECT_EQ(item->GetRefCount(), 2);
+      EXPECT_EQ(held->GetRefCount(), 2);
     }
-    EXPECT_EQ(item->GetRefCount(), 1);
+    EXPECT_EQ(held->GetRefCount(), 1);
   }
   // item is gone here; AddressSanitizer reports a leak otherwise.
   RefCountItemPtr<char const*> empty;
   EXPECT_FALSE(empty);
 }
+#pragma GCC diagnostic pop
 
 TEST(RefCountItemTest, ConcurrentReleaseDeletesExactlyOnce)
 {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "AllocationCounter.h"
+#include "Support/AllocationCounter.h"
 #include "Corvel/Audio/DSP/CFilterPropertiesVariations.h"
 #include "MixerChannelTestSupport.h"
 #include "PluginsFilters/TolvaneMixer/CDualMixerChannel.h"

@@ -84,6 +84,14 @@ CCrossover::CCrossover(CCrossover const& other)
     mAngles[i] = other.mAngles[i];
   mBands.resize(static_cast<std::size_t>(mMaxBands));
   Reserve();
+  ReserveRunAhead(other.mRunAheadFrames);
+}
+
+void CCrossover::ReserveRunAhead(int frames)
+{
+  mRunAheadFrames = frames > 0 ? frames : 0;
+  mRunAhead.assign(static_cast<std::size_t>(mRunAheadFrames) * mChannels.size(), 0.0);
+  mRunAheadSplit = -1;
 }
 
 CCrossover::~CCrossover()
@@ -173,6 +181,7 @@ bool CCrossover::UpdateCrossover(IConstFilterProperties const& properties) noexc
 {
   if (!HasChanges(properties, kPropertyParams))
     return false;
+  mRunAheadSplit = -1;
   Containers::IConstValueVector<double> const& values = properties.GetParamsValues();
   const int k = GetBandParamsCount();
   const int stride = k + 5;
@@ -280,8 +289,10 @@ void CCrossover::StepGlide(int split, int orders, int index) noexcept
 
 void CCrossover::SplitBands(int split, Containers::IConstVector<IAudioStream> const& input,
                             Containers::IVector<IAudioStream>& band, Containers::IVector<IAudioStream>& rest,
-                            int frames, IConstFilterPropertiesVariations const* changes) noexcept
+                            int frames, IConstFilterPropertiesVariations const* changes,
+                            Containers::IConstVector<IAudioStream> const* sum) noexcept
 {
+  mRunAheadSplit = -1;
   if (split < 0 || split >= mSplitCount)
     return;
   const int orders = StartGlide(split, changes);
@@ -321,7 +332,22 @@ void CCrossover::SplitBands(int split, Containers::IConstVector<IAudioStream> co
   }
 
   CSplit const& target = mSplits[split];
-  if (orders < 2)
+  if (orders < 2 && RunAhead(split, sum, channels, frames))
+  {
+    for (int c = 0; c < channels; ++c)
+    {
+      IAudioStream const& sumStream = sum->GetItem(c);
+      Algorithm::ProcessSplitBlockWithSum(target.mKernel, mChannels[c].mSplits[split], in[c].mRead, in[c].mStride,
+                                          low[c].mWrite, low[c].mStride, high[c].mWrite, high[c].mStride,
+                                          mChannels[c].mSums[split - 1], sumStream.GetConstData(),
+                                          sumStream.GetStride(),
+                                          mRunAhead.data() + static_cast<std::size_t>(c) * mRunAheadFrames, frames);
+    }
+    mRunAheadSplit = split;
+    mRunAheadCount = frames;
+    mRunAheadChannels = channels;
+  }
+  else if (orders < 2)
   {
     // A fixed design: the block kernel, channel by channel.
     for (int c = 0; c < channels; ++c)
@@ -343,6 +369,34 @@ void CCrossover::SplitBands(int split, Containers::IConstVector<IAudioStream> co
     if (c < rest.GetCount())
       CopyStream(input.GetItem(c), rest.GetItem(c), frames);
   }
+}
+
+bool CCrossover::RunAhead(int split, Containers::IConstVector<IAudioStream> const* sum, int channels,
+                          int frames) const noexcept
+{
+  if (sum == nullptr || split < 1 || channels < 1 || frames < 1 || frames > mRunAheadFrames)
+    return false;
+  // SumBand (split - 1) takes the same channels and frames.
+  const int sumChannels = mOutputChannels < sum->GetCount() ? mOutputChannels : sum->GetCount();
+  if (sumChannels != channels || LimitFrames(frames, *sum, channels) != frames)
+    return false;
+  for (int c = 0; c < channels; ++c)
+    if (sum->GetItem(c).GetConstData() == nullptr)
+      return false;
+  CSplit const& target = mSplits[split];
+  const int count = target.mKernel.GetSectionsCount();
+  // The structure ProcessSplitBlockWithSum takes (the same for every channel).
+  if (target.mKernel.IsOdd() || count < 1 || count > 4)
+    return false;
+  for (int c = 0; c < channels; ++c)
+  {
+    CChannelState const& state = mChannels[c];
+    if (state.mSplits[split].GetSectionsCount() != count ||
+        state.mSplits[split].mLowPass2.GetSectionsCount() != count ||
+        state.mSums[split - 1].GetSectionsCount() != count)
+      return false;
+  }
+  return true;
 }
 
 // The split sample by sample, redesigned along its glide.
@@ -375,6 +429,9 @@ void CCrossover::SumBand(int split, Containers::IConstVector<IAudioStream> const
                          Containers::IConstVector<IAudioStream> const& band, Containers::IVector<IAudioStream>& out,
                          int frames, IConstFilterPropertiesVariations const* changes) noexcept
 {
+  // A run-ahead all-pass serves the one SumBand that follows its SplitBands.
+  const int ranAheadSplit = mRunAheadSplit;
+  mRunAheadSplit = -1;
   if (mOutputChannels < 1 || split < 0)
     return;
   const int allPass = split + 1;
@@ -417,6 +474,15 @@ void CCrossover::SumBand(int split, Containers::IConstVector<IAudioStream> const
       result[c].mWrite = &discard;
   }
 
+  const bool ranAhead = hasAllPass && ranAheadSplit == allPass && orders < 2 && frames == mRunAheadCount &&
+                        channels == mRunAheadChannels;
+  if (ranAhead)
+  {
+    for (int c = 0; c < channels; ++c)
+      Algorithm::ProcessSumAheadBlock(mRunAhead.data() + static_cast<std::size_t>(c) * mRunAheadFrames, add[c].mRead,
+                                      add[c].mStride, result[c].mWrite, result[c].mStride, frames);
+    return;
+  }
   if (!hasAllPass || orders < 2)
   {
     // A fixed design (or no all-pass): the block kernel, channel by channel.
@@ -444,6 +510,7 @@ void CCrossover::SumBand(int split, Containers::IConstVector<IAudioStream> const
 
 void CCrossover::ResetCrossoverState(int channel) noexcept
 {
+  mRunAheadSplit = -1;
   if (channel < 0 || channel >= GetChannelsCount())
     return;
   CChannelState& state = mChannels[channel];

@@ -29,6 +29,10 @@
 //                         b = 0: copy to the output, else SumBand (b - 1)
 //   ApplyBandParamChanges (end values), UpdateCrossover (end values)
 //
+// SplitBands (b) may take the output (the sum of bands 0 .. b - 1, final by then): with a fixed design it
+// runs A_b on it beside the split's second low-pass pass, in the lanes a mono split leaves idle, and keeps
+// the result for SumBand (b - 1) of the same block (ReserveRunAhead sizes the room at set-up).
+//
 // Inside a block with changes, a moving split frequency glides sample by sample (first and second
 // per-sample differences) and the split is designed again every second sample. Coefficients change
 // nowhere else.
@@ -89,11 +93,17 @@ public:
   // Takes band s off the remainder of the previous split: band <- low side, rest <- high side (input and
   // rest may be the same streams). Channels C_x .. C_in - 1 are copied unchanged to both. changes may be
   // null; with changes the split's frequency glides through the block. Requires s < GetSplitCount().
+  // sum (optional, s >= 1): the sum of bands 0 .. s - 1 that SumBand (s - 1) takes later in the same block
+  // with the same frames and changes. When the design is fixed, it fits the run-ahead room and it has the
+  // filtered channels, its all-pass A_s runs here beside the split (the results of SumBand stay the same).
   void SplitBands(int split, Containers::IConstVector<IAudioStream> const& input,
                   Containers::IVector<IAudioStream>& band, Containers::IVector<IAudioStream>& rest, int frames,
-                  IConstFilterPropertiesVariations const* changes) noexcept;
+                  IConstFilterPropertiesVariations const* changes,
+                  Containers::IConstVector<IAudioStream> const* sum = nullptr) noexcept;
+  // Room for the summation all-passes run ahead by SplitBands, for blocks up to frames samples (set-up).
+  void ReserveRunAhead(int frames);
   // Adds band s + 1 to the sum of bands 0 .. s: out <- band + A_(s+1)(sum), the all-pass skipped for the
-  // last split (sum and out may be the same streams).
+  // last split (sum and out may be the same streams). A_(s+1) run ahead by SplitBands (s + 1) is used.
   void SumBand(int split, Containers::IConstVector<IAudioStream> const& sum,
                Containers::IConstVector<IAudioStream> const& band, Containers::IVector<IAudioStream>& out, int frames,
                IConstFilterPropertiesVariations const* changes) noexcept;
@@ -163,6 +173,8 @@ private:
   int StartGlide(int split, IConstFilterPropertiesVariations const* changes) noexcept;
   // Advances the glide after sample index i.
   void StepGlide(int split, int orders, int index) noexcept;
+  // Whether SplitBands (split) can run the summation all-pass of split on sum ahead.
+  bool RunAhead(int split, Containers::IConstVector<IAudioStream> const* sum, int channels, int frames) const noexcept;
   // SplitBands over the prepared cursors while split s glides (orders >= 2).
   void SplitGliding(int split, int orders, int channels, int frames) noexcept;
   void SetBandWindows(CFilterPropertiesAdapter& adapter, int band) const noexcept;
@@ -188,6 +200,13 @@ private:
   CFilterPropertiesAdapter mBandProperties;
   // Per channel cursors of the three stream collections a split or a sum walks.
   std::vector<CCursor> mCursors[3];
+  // Summation all-pass outputs run ahead, mRunAheadFrames per channel; mRunAheadSplit: the split whose
+  // all-pass they hold for the current block (-1: none), over mRunAheadCount frames of mRunAheadChannels.
+  std::vector<double> mRunAhead;
+  int mRunAheadFrames = 0;
+  int mRunAheadSplit = -1;
+  int mRunAheadCount = 0;
+  int mRunAheadChannels = 0;
 };
 
 } // namespace DSP

@@ -70,8 +70,10 @@ class TMultibandFromFilterBase : public virtual IFilter
 public:
   // Alignment delay every band's delay line holds without growing (about 0.7 s at 48 kHz).
   static constexpr int kMaxAlignmentDelay = 1 << 15;
-  // Band inputs at or below this magnitude count as silent in ProcessSilentInput.
-  static constexpr float kSilenceThreshold = 0.01f;
+  // Band inputs at or below this magnitude count as silent in ProcessSilentInput. It is the host
+  // adapter's silence threshold: a band still carrying the decay of the input (far below full scale, as
+  // a low band's ringing is) must be processed, not dropped.
+  static constexpr float kSilenceThreshold = 1e-10f;
   // Fade time of band bypass and band mute, milliseconds.
   static constexpr double kFadeMilliseconds = 10.0;
 
@@ -139,6 +141,7 @@ public:
     mBlockSize = setup.mMaxBlockSize;
     if (mBlockSize >= 0)
       SetStreamLengths(mBlockSize);
+    mCrossover.ReserveRunAhead(mBlockSize);
 
     // Room for the largest alignment, so that latency changes never grow the lines while processing.
     int maxDelay = kMaxAlignmentDelay;
@@ -266,7 +269,7 @@ public:
     const int active = GetActiveBandCount();
     for (int b = 0; b < active; ++b)
     {
-      SplitOrCopy(b, active, frames, changes);
+      SplitOrCopy(b, active, frames, changes, context.mOutputs);
       CProcessContext bandContext = MakeBandContext(context, b, frames);
       mBypassManagers[b].Process(bandContext);
       FinishBand(context, b, frames, latency, changes);
@@ -298,7 +301,7 @@ public:
       const int active = GetActiveBandCount();
       for (int b = 0; b < active; ++b)
       {
-        SplitOrCopy(b, active, frames, changes);
+        SplitOrCopy(b, active, frames, changes, context.mOutputs);
         CProcessContext bandContext = MakeBandContext(context, b, frames);
         if (StreamsAreSilent(mBandInputs, kSilenceThreshold))
         {
@@ -654,13 +657,17 @@ private:
       mBandOutputs.GetElement(c).SetLength(frames);
   }
 
-  // Band b's input: the low side of split b, or what remains for the last active band.
-  void SplitOrCopy(int band, int active, int frames, IConstFilterPropertiesVariations const* changes) noexcept
+  // Band b's input: the low side of split b, or what remains for the last active band. The sum of the bands
+  // below (outputs) lets the crossover run the summation all-pass of split b beside it.
+  void SplitOrCopy(int band, int active, int frames, IConstFilterPropertiesVariations const* changes,
+                   Containers::IVector<IAudioStream> const* outputs) noexcept
   {
-    if (band < active - 1)
-      mCrossover.SplitBands(band, mWork, mBandInputs, mWork, frames, changes);
-    else
+    if (band >= active - 1)
       CopyStreams(mWork, mBandInputs, frames);
+    else if (band >= 1)
+      mCrossover.SplitBands(band, mWork, mBandInputs, mWork, frames, changes, outputs);
+    else
+      mCrossover.SplitBands(band, mWork, mBandInputs, mWork, frames, changes, nullptr);
   }
 
   CProcessContext MakeBandContext(CProcessContext const& context, int band, int frames) noexcept

@@ -28,8 +28,9 @@ public:
 
   Core::C2DSize GetSize() override { return mSize; }
   Core::IEventProvider& GetSizeChangedEvent() override { return mSizeChanged; }
-  // Attaches the view to parentView (a native view). False without view, when the view does not take the
-  // native view type, or when it refuses to attach (the parent is remembered then, so Close removes it).
+  // Attaches the view to parentView (a native view; an attached view is removed first). False without view,
+  // when the view does not take the native view type, or when it refuses to attach (the parent is
+  // remembered then, so Close removes it).
   bool Open(void* parentView) override;
   // Removes an attached view; the size becomes 0, 0. The view stays for a later Open.
   void Close() override;

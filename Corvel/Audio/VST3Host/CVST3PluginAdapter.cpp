@@ -132,6 +132,35 @@ Vst::IEditController* FindController(IPluginFactory* factory, Vst::IComponent* c
   return controller;
 }
 
+// Connects (or, with connect false, disconnects) the component's and the controller's connection points,
+// each to the other, when both have one.
+void LinkConnectionPoints(FUnknown* component, FUnknown* controller, bool connect)
+{
+  Vst::IConnectionPoint* componentPoint = nullptr;
+  Vst::IConnectionPoint* controllerPoint = nullptr;
+  if (component->queryInterface(Vst::IConnectionPoint::iid, reinterpret_cast<void**>(&componentPoint)) != kResultOk)
+    componentPoint = nullptr;
+  if (controller->queryInterface(Vst::IConnectionPoint::iid, reinterpret_cast<void**>(&controllerPoint)) != kResultOk)
+    controllerPoint = nullptr;
+  if (componentPoint != nullptr && controllerPoint != nullptr)
+  {
+    if (connect)
+    {
+      componentPoint->connect(controllerPoint);
+      controllerPoint->connect(componentPoint);
+    }
+    else
+    {
+      componentPoint->disconnect(controllerPoint);
+      controllerPoint->disconnect(componentPoint);
+    }
+  }
+  if (componentPoint != nullptr)
+    componentPoint->release();
+  if (controllerPoint != nullptr)
+    controllerPoint->release();
+}
+
 CVST3PluginAdapter* CreateFromBundle(System::CBundle* bundle, FUID const& classID)
 {
   CModule module;
@@ -268,25 +297,7 @@ CVST3PluginAdapter::CVST3PluginAdapter(Vst::IComponent* component, Vst::IAudioPr
       controllerIdentity->release();
 
     if (!mSingleComponent)
-    {
-      Vst::IConnectionPoint* componentPoint = nullptr;
-      Vst::IConnectionPoint* controllerPoint = nullptr;
-      if (mComponent->queryInterface(Vst::IConnectionPoint::iid, reinterpret_cast<void**>(&componentPoint)) !=
-          kResultOk)
-        componentPoint = nullptr;
-      if (mController->queryInterface(Vst::IConnectionPoint::iid, reinterpret_cast<void**>(&controllerPoint)) !=
-          kResultOk)
-        controllerPoint = nullptr;
-      if (componentPoint != nullptr && controllerPoint != nullptr)
-      {
-        componentPoint->connect(controllerPoint);
-        controllerPoint->connect(componentPoint);
-      }
-      if (componentPoint != nullptr)
-        componentPoint->release();
-      if (controllerPoint != nullptr)
-        controllerPoint->release();
-    }
+      LinkConnectionPoints(mComponent, mController, true);
 
     MemoryStream* const stream = new MemoryStream();
     if (mComponent->getState(stream) == kResultOk && stream->seek(0, IBStream::kIBSeekSet) == kResultOk)
@@ -323,25 +334,7 @@ CVST3PluginAdapter::CVST3PluginAdapter(Vst::IComponent* component, Vst::IAudioPr
 CVST3PluginAdapter::~CVST3PluginAdapter()
 {
   if (mController != nullptr && !mSingleComponent)
-  {
-    Vst::IConnectionPoint* componentPoint = nullptr;
-    Vst::IConnectionPoint* controllerPoint = nullptr;
-    if (mComponent->queryInterface(Vst::IConnectionPoint::iid, reinterpret_cast<void**>(&componentPoint)) !=
-        kResultOk)
-      componentPoint = nullptr;
-    if (mController->queryInterface(Vst::IConnectionPoint::iid, reinterpret_cast<void**>(&controllerPoint)) !=
-        kResultOk)
-      controllerPoint = nullptr;
-    if (componentPoint != nullptr && controllerPoint != nullptr)
-    {
-      componentPoint->disconnect(controllerPoint);
-      controllerPoint->disconnect(componentPoint);
-    }
-    if (componentPoint != nullptr)
-      componentPoint->release();
-    if (controllerPoint != nullptr)
-      controllerPoint->release();
-  }
+    LinkConnectionPoints(mComponent, mController, false);
 
   mProcessor->Detach();
   if (mEditor != nullptr)

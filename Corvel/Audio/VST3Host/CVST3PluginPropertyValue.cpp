@@ -6,6 +6,8 @@
 #include <set>
 #include <string>
 
+#include "Corvel/Audio/PluginHost/HeldPluginState.h"
+#include "Corvel/Audio/PluginHost/StoredPluginPath.h"
 #include "Corvel/Runtime/TStaticFactory.h"
 #include "Corvel/Serialization/CMemDataObject.h"
 #include "Corvel/System/CFilePath.h"
@@ -207,19 +209,9 @@ Core::CCharString CVST3PluginPropertyValue::GetPluginName() const
 
 void CVST3PluginPropertyValue::SetPlugin(CVST3PluginAdapter* adapter, char const* path, Steinberg::FUID const& classID)
 {
+  // Without a plug-in the state is held; it survives the outgoing plug-in when that is the same plug-in.
   if (adapter == nullptr)
-  {
-    if (mSavedState == nullptr)
-      mSavedState = new CVST3StateData();
-    CVST3PluginAdapter* const loaded = GetAdapter();
-    if (loaded != nullptr && mClassID == classID)
-    {
-      // The state survives the plug-in.
-      Serialization::CMemDataObject state;
-      loaded->Serialize(state);
-      mSavedState->DeSerialize(state);
-    }
-  }
+    PluginHost::HoldPluginState(mSavedState, mClassID == classID ? GetAdapter() : nullptr);
   mPath = path != nullptr ? path : "";
   mClassID = classID;
   SetLoadedPlugin(nullptr);
@@ -227,12 +219,7 @@ void CVST3PluginPropertyValue::SetPlugin(CVST3PluginAdapter* adapter, char const
     return;
   mPluginName = adapter->GetProductInfo().GetName();
   SetLoadedPlugin(adapter);
-  if (mSavedState != nullptr)
-  {
-    adapter->DeSerialize(mSavedState->GetData());
-    delete mSavedState;
-    mSavedState = nullptr;
-  }
+  PluginHost::HandOverPluginState(mSavedState, *adapter);
 }
 
 bool CVST3PluginPropertyValue::Install(CVST3PluginAdapter* adapter, char const* path, Steinberg::FUID const& classID)
@@ -310,15 +297,7 @@ bool CVST3PluginPropertyValue::DeSerialize(Serialization::IReadDataStream const&
   const bool pathRead = stream.ReadString("path", text);
   Core::CCharString newPath(mPath);
   if (pathRead)
-  {
-    const Core::CCharString folder = GetPluginsFolder();
-    System::CFilePath path(text != nullptr ? text : "");
-    path.Normalize();
-    path.MakeAbsolute(folder.GetText());
-    newPath = path.GetText();
-    newPath.Append(".", false);
-    newPath.Append(GetVST3Extension(), false);
-  }
+    newPath = PluginHost::FromStoredPluginPath(text, GetPluginsFolder().GetText(), GetVST3Extension());
   delete[] text;
 
   if ((pathRead || idRead) && (std::strcmp(newPath.GetText(), mPath.GetText()) != 0 || classID != mClassID))
@@ -337,14 +316,14 @@ bool CVST3PluginPropertyValue::DeSerialize(Serialization::IReadDataStream const&
   if (savedState)
   {
     const Core::CCharString item = PluginItemName(mClassID);
+    // The held state exists when a load failed.
     Serialization::IDeSerialize* target = GetAdapter();
     if (target == nullptr)
-    {
-      if (mSavedState == nullptr)
-        mSavedState = new CVST3StateData();
       target = mSavedState;
-    }
-    result &= stream.ReadObject(item.GetText(), *target) || stream.ReadObject("plugin", *target);
+    if (target != nullptr)
+      result &= stream.ReadObject(item.GetText(), *target) || stream.ReadObject("plugin", *target);
+    else
+      result = false;
   }
 
   text = nullptr;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "Corvel/Audio/PluginHost/HeldPluginState.h"
+#include "Corvel/Audio/PluginHost/StoredPluginPath.h"
 #include "Corvel/Core/CAutoLock.h"
 #include "Corvel/Runtime/TStaticFactory.h"
 #include "Corvel/Serialization/CMemDataObject.h"
@@ -131,19 +133,9 @@ Core::CCharString CVSTPluginPropertyValue::ToStoredPath(char const* path, char c
 
 void CVSTPluginPropertyValue::SetPlugin(CVSTPluginAdapter* adapter, char const* path, std::int32_t id)
 {
+  // Without a plug-in the state is held; it survives the outgoing plug-in when that is the same plug-in.
   if (adapter == nullptr)
-  {
-    if (mSavedState == nullptr)
-      mSavedState = new CVSTStateData();
-    CVSTPluginAdapter* const loaded = GetAdapter();
-    if (loaded != nullptr && mPluginID == id)
-    {
-      // The state survives the plug-in.
-      Serialization::CMemDataObject state;
-      loaded->Serialize(state);
-      mSavedState->DeSerialize(state);
-    }
-  }
+    PluginHost::HoldPluginState(mSavedState, mPluginID == id ? GetAdapter() : nullptr);
   mPath = path != nullptr ? path : "";
   mPluginID = id;
   SetLoadedPlugin(nullptr);
@@ -152,12 +144,7 @@ void CVSTPluginPropertyValue::SetPlugin(CVSTPluginAdapter* adapter, char const* 
   mPluginID = adapter->GetEffect()->uniqueID;
   mPluginName = adapter->GetProductInfo().GetName();
   SetLoadedPlugin(adapter);
-  if (mSavedState != nullptr)
-  {
-    adapter->DeSerialize(mSavedState->GetData());
-    delete mSavedState;
-    mSavedState = nullptr;
-  }
+  PluginHost::HandOverPluginState(mSavedState, *adapter);
 }
 
 bool CVSTPluginPropertyValue::Install(CVSTPluginAdapter* adapter, char const* path, std::int32_t shellID)
@@ -237,14 +224,7 @@ bool CVSTPluginPropertyValue::DeSerialize(Serialization::IReadDataStream const& 
   const Core::CCharString folder = GetPluginsFolder();
   Core::CCharString newPath(mPath);
   if (pathRead)
-  {
-    System::CFilePath path(text != nullptr ? text : "");
-    path.Normalize();
-    path.MakeAbsolute(folder.GetText());
-    newPath = path.GetText();
-    newPath.Append(".", false);
-    newPath.Append(PluginHost::GetVSTExtension(), false);
-  }
+    newPath = PluginHost::FromStoredPluginPath(text, folder.GetText(), PluginHost::GetVSTExtension());
   delete[] text;
 
   if ((pathRead || idRead) && (std::strcmp(newPath.GetText(), mPath.GetText()) != 0 || readID != mPluginID))

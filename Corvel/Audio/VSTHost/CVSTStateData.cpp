@@ -2,74 +2,11 @@
 
 #include <cstdio>
 
+#include "Corvel/Audio/PluginHost/StateItemCopy.h"
+
 namespace Corvel {
 namespace Audio {
 namespace VSTHost {
-
-namespace {
-
-// Copies one item of a kind from stream into data; a missing item is removed from data unless the stream
-// is incremental. Returns whether it was read.
-bool CopyInt(Serialization::IReadDataStream const& stream, Serialization::CMemDataObject& data, char const* name)
-{
-  int value = 0;
-  if (stream.ReadInt(name, value))
-    return data.WriteInt(name, value);
-  if (!stream.IsIncremental())
-    data.RemoveItem(name);
-  return false;
-}
-
-bool CopyBool(Serialization::IReadDataStream const& stream, Serialization::CMemDataObject& data, char const* name)
-{
-  bool value = false;
-  if (stream.ReadBool(name, value))
-    return data.WriteBool(name, value);
-  if (!stream.IsIncremental())
-    data.RemoveItem(name);
-  return false;
-}
-
-bool CopyDouble(Serialization::IReadDataStream const& stream, Serialization::CMemDataObject& data, char const* name)
-{
-  double value = 0.0;
-  if (stream.ReadDouble(name, value))
-    return data.WriteDouble(name, value);
-  if (!stream.IsIncremental())
-    data.RemoveItem(name);
-  return false;
-}
-
-bool CopyText(Serialization::IReadDataStream const& stream, Serialization::CMemDataObject& data, char const* name)
-{
-  char* text = nullptr;
-  if (stream.ReadString(name, text))
-  {
-    data.WriteString(name, text);
-    delete[] text;
-    return true;
-  }
-  if (!stream.IsIncremental())
-    data.RemoveItem(name);
-  return false;
-}
-
-bool CopyData(Serialization::IReadDataStream const& stream, Serialization::CMemDataObject& data, char const* name)
-{
-  unsigned char* bytes = nullptr;
-  std::uint64_t size = 0;
-  if (stream.ReadData64(name, bytes, size))
-  {
-    data.WriteData(name, bytes, size);
-    delete[] bytes;
-    return true;
-  }
-  if (!stream.IsIncremental())
-    data.RemoveItem(name);
-  return false;
-}
-
-} // namespace
 
 CVSTStateData::CVSTStateData() {}
 
@@ -93,14 +30,14 @@ bool CVSTStateData::DeSerialize(Serialization::IReadDataStream const& stream)
   mData.ReadInt("version", version);
   stream.ReadInt("version", version);
 
-  bool result = CopyInt(stream, mData, "version");
-  result &= CopyBool(stream, mData, "bypassed");
-  result &= CopyInt(stream, mData, "uniqueID");
-  const bool chunk = CopyData(stream, mData, "chunk");
+  bool result = PluginHost::CopyStateInt(stream, mData, "version");
+  result &= PluginHost::CopyStateBool(stream, mData, "bypassed");
+  result &= PluginHost::CopyStateInt(stream, mData, "uniqueID");
+  const bool chunk = PluginHost::CopyStateData(stream, mData, "chunk");
   if (version >= 2)
   {
-    result &= CopyInt(stream, mData, "programNumber");
-    result &= CopyText(stream, mData, "programName");
+    result &= PluginHost::CopyStateInt(stream, mData, "programNumber");
+    result &= PluginHost::CopyStateText(stream, mData, "programName");
   }
   else if (!incremental)
   {
@@ -115,7 +52,7 @@ bool CVSTStateData::DeSerialize(Serialization::IReadDataStream const& stream)
   for (;; ++index)
   {
     std::snprintf(name, sizeof(name), "p%d", index);
-    if (!CopyDouble(stream, mData, name))
+    if (!PluginHost::CopyStateDouble(stream, mData, name))
       break;
   }
   // A complete state replaces the kept values: no value beyond the state's last one stays.

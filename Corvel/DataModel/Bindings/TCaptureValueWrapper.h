@@ -104,6 +104,17 @@ inline TExternal FromValue(char const* v)
   return v;
 }
 
+// Calls the object's capture member when both are set (the arguments are copies: GCC's sanitizers
+// mis-instrument member pointer calls through members of classes with virtual bases). Returns whether the
+// member is set, that is whether the object reports the capture itself.
+template <class TObject>
+inline bool CallCaptureMember(TObject* object, void (TObject::*member)())
+{
+  if (member != nullptr && object != nullptr)
+    (object->*member)();
+  return member != nullptr;
+}
+
 } // namespace BindingsDetail
 
 // The fields and relays that the plain and sub-structure forms share.
@@ -324,19 +335,11 @@ public:
   }
   void BeginCapture() override
   {
-    TObject* const object = this->mObject;
-    CaptureMember const member = mBeginCapture;
-    if (member != nullptr && object != nullptr)
-      (object->*member)();
-    this->OwnBeginCapture(member != nullptr);
+    this->OwnBeginCapture(BindingsDetail::CallCaptureMember(this->mObject, mBeginCapture));
   }
   void EndCapture() override
   {
-    TObject* const object = this->mObject;
-    CaptureMember const member = mEndCapture;
-    if (member != nullptr && object != nullptr)
-      (object->*member)();
-    this->OwnEndCapture(member != nullptr);
+    this->OwnEndCapture(BindingsDetail::CallCaptureMember(this->mObject, mEndCapture));
   }
 
 private:
@@ -438,19 +441,11 @@ public:
   }
   void BeginCapture() override
   {
-    TObject* const object = this->mObject;
-    CaptureMember const member = mBeginCapture;
-    if (member != nullptr && object != nullptr)
-      (object->*member)();
-    this->OwnBeginCapture(member != nullptr);
+    this->OwnBeginCapture(BindingsDetail::CallCaptureMember(this->mObject, mBeginCapture));
   }
   void EndCapture() override
   {
-    TObject* const object = this->mObject;
-    CaptureMember const member = mEndCapture;
-    if (member != nullptr && object != nullptr)
-      (object->*member)();
-    this->OwnEndCapture(member != nullptr);
+    this->OwnEndCapture(BindingsDetail::CallCaptureMember(this->mObject, mEndCapture));
   }
 
 private:

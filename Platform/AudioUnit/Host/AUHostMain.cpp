@@ -6,6 +6,13 @@
 //   au-host render <bundle> [blocks]       opens, initialises, renders blocks of a test tone, sends a MIDI
 //                                          event, resets, uninitialises and closes; prints output peaks
 //   option --channels IN:OUT               sets input 0 and output 0 channel counts before Initialize
+//   au-host render --plugin <bundle> --in IN.wav --out OUT.wav [--sidechain SC.wav] [--set "NAME=VALUE"]
+//          [--automate "NAME=FROM..TO"] [--midi FILE.mid | --cc "CH:CC=VAL@SECONDS"] [--block N]
+//          [--save-state F] [--load-state F] [--preset N]
+//                                          renders a file through the plug-in and prints a summary;
+//                                          input errors exit with status 2
+//   au-host validate <bundle>              the validator's checks, one line each
+//   au-host generate OUT.wav [s] [rate] [channels]   writes a logarithmic test sweep
 
 #include <cmath>
 #include <cstdio>
@@ -14,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/AudioUnit/Host/AUHostCommands.h"
 #include "Platform/AudioUnit/Host/CAUBundleHost.h"
 
 using Platform::AUHost::CAUBundle;
@@ -23,7 +31,10 @@ namespace {
 
 int Usage()
 {
-  std::fprintf(stderr, "usage: au-host info|render <bundle.component> [blocks] [--channels IN:OUT]\n");
+  std::fprintf(stderr, "usage: au-host info|render <bundle.component> [blocks] [--channels IN:OUT]\n"
+                       "       au-host render --plugin <bundle.component> --in IN.wav --out OUT.wav [options]\n"
+                       "       au-host validate <bundle.component>\n"
+                       "       au-host generate OUT.wav [seconds] [rate] [channels]\n");
   return 2;
 }
 
@@ -180,6 +191,13 @@ int Render(CAUBundle& bundle, int blocks, int inputs, int outputs)
 
 int main(int argc, char** argv)
 {
+  if (argc >= 2 && std::strcmp(argv[1], "generate") == 0)
+    return Platform::AUHost::GenerateCommand(std::vector<std::string>(argv + 2, argv + argc));
+  if (argc >= 2 && std::strcmp(argv[1], "validate") == 0)
+    return Platform::AUHost::ValidateCommand(std::vector<std::string>(argv + 2, argv + argc));
+  for (int i = 2; i < argc; ++i)
+    if (std::strcmp(argv[1], "render") == 0 && std::strcmp(argv[i], "--plugin") == 0)
+      return Platform::AUHost::RenderCommand(std::vector<std::string>(argv + 2, argv + argc));
   std::vector<std::string> args;
   int inputs = 0, outputs = 0;
   for (int i = 1; i < argc; ++i) {

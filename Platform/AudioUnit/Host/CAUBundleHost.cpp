@@ -162,9 +162,12 @@ OSStatus CAUHostInstance::RenderBlock(UInt32 bus, UInt32 frames, std::vector<std
   if (status != noErr)
     return status;
   const UInt32 count = format.mChannelsPerFrame;
-  channels.assign(count, std::vector<Float32>(frames, 0.0f));
-  std::vector<unsigned char> storage(AudioBufferListSize(count ? count : 1));
-  auto* list = reinterpret_cast<AudioBufferList*>(storage.data());
+  // Kept between calls: a host allocates nothing per block once the sizes settle.
+  channels.resize(count);
+  for (auto& channel : channels)
+    channel.assign(frames, 0.0f);
+  mListStorage.resize(AudioBufferListSize(count ? count : 1));
+  auto* list = reinterpret_cast<AudioBufferList*>(mListStorage.data());
   list->mNumberBuffers = count;
   for (UInt32 c = 0; c < count; ++c)
     list->mBuffers[c] = AudioBuffer{1, static_cast<UInt32>(frames * sizeof(Float32)), channels[c].data()};

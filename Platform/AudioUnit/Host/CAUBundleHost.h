@@ -127,6 +127,7 @@ private:
   CAUHostTransport mTransport;
   InputGenerator mGenerator;
   std::vector<Event> mEvents;
+  std::vector<unsigned char> mListStorage;  // the buffer list of RenderBlock
   double mSampleTime = 0.0;
 };
 

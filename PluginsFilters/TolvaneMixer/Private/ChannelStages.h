@@ -80,6 +80,21 @@ inline double DecibelsToFactor(double decibels)
   return std::exp(decibels * (2.302585092994046 / 20.0));
 }
 
+// The factor of a ramp's per-sample step in dB, as DecibelsToFactor rounded to float. Steps up to about
+// 0.54 dB (an exponent up to 1/16) take a degree-8 polynomial in double (off by a few units in the double's
+// last place, so the float is the same but for near-ties): no call per ramp block. Larger steps use exp.
+inline float RampStepFactor(double decibels)
+{
+  const double x = decibels * (2.302585092994046 / 20.0);
+  if (!(std::fabs(x) <= 0.0625))
+    return static_cast<float>(std::exp(x));
+  const double x2 = x * x;
+  const double x4 = x2 * x2;
+  const double low = (1.0 + x) + x2 * (1.0 / 2.0 + x * (1.0 / 6.0));
+  const double high = (1.0 / 24.0 + x * (1.0 / 120.0)) + x2 * (1.0 / 720.0 + x * (1.0 / 5040.0));
+  return static_cast<float>(low + x4 * (high + x4 * (1.0 / 40320.0)));
+}
+
 // Followers: Peak (no hold, 0.6 s release) and Hold (1.5 s hold, 0.8 s release).
 void ConfigureMeters(double sampleRate, CPeakFollower& peak, CPeakFollower& hold);
 // Meter readings in dB: -60 .. 0, and Max Peak up to +10.

@@ -92,7 +92,7 @@ struct CSplitRecord
 
 void RunBands(CCrossover& crossover, CStreamSet& input, CStreamSet& out, int frames,
               IConstFilterPropertiesVariations const* changes, std::vector<CSplitRecord>* records = nullptr,
-              std::vector<std::vector<float>>* bands = nullptr)
+              std::vector<std::vector<float>>* bands = nullptr, bool runAhead = false)
 {
   const int channels = static_cast<int>(input.Streams().GetCount());
   CStreamSet work(channels, frames);
@@ -106,7 +106,8 @@ void RunBands(CCrossover& crossover, CStreamSet& input, CStreamSet& out, int fra
     {
       if (records != nullptr)
         (*records)[b].mInput.insert((*records)[b].mInput.end(), work.Channel(0).begin(), work.Channel(0).end());
-      crossover.SplitBands(b, work.Streams(), band.Streams(), work.Streams(), frames, changes);
+      crossover.SplitBands(b, work.Streams(), band.Streams(), work.Streams(), frames, changes,
+                           runAhead && b >= 1 ? &out.Streams() : nullptr);
       if (records != nullptr)
       {
         (*records)[b].mLow.insert((*records)[b].mLow.end(), band.Channel(0).begin(), band.Channel(0).end());
@@ -759,6 +760,39 @@ TEST(CCrossoverTest, ACopyProcessesLikeTheOriginal)
   RunBands(copy, input, outCopy, 300, nullptr);
   EXPECT_EQ(outOriginal.Channel(0), outCopy.Channel(0));
   EXPECT_EQ(outOriginal.Channel(1), outCopy.Channel(1));
+}
+
+// The summation all-passes run ahead beside the splits (orders of one to four sections per cascade) give
+// the outputs of the plain calling order, block after block; the other orders and blocks beyond the
+// run-ahead room take the plain path.
+TEST(CCrossoverTest, SummationRunAheadChangesNoSample)
+{
+  CFilterProperties properties;
+  FillParams(properties, 7, 7, {60.0, 200.0, 700.0, 2000.0, 6000.0, 14000.0}, {4, 2, 5, 8, 16, 4});
+  CCrossover plain(7, 16, 2);
+  CCrossover ahead(7, 16, 2);
+  ahead.ReserveRunAhead(256);
+  for (CCrossover* crossover : {&plain, &ahead})
+  {
+    crossover->SetSampleRate(48000.0);
+    crossover->SetChannels(2, 2, 2);
+    crossover->UpdateCrossover(properties);
+  }
+  for (int frames : {256, 100, 1, 300, 64})
+  {
+    CStreamSet input(2, frames);
+    for (int i = 0; i < frames; ++i)
+    {
+      input.Channel(0)[i] = static_cast<float>(std::sin(0.013 * (i + frames)));
+      input.Channel(1)[i] = static_cast<float>(std::sin(0.7 * i) * 0.5);
+    }
+    CStreamSet outPlain(2, frames);
+    CStreamSet outAhead(2, frames);
+    RunBands(plain, input, outPlain, frames, nullptr);
+    RunBands(ahead, input, outAhead, frames, nullptr, nullptr, nullptr, true);
+    EXPECT_EQ(outAhead.Channel(0), outPlain.Channel(0)) << frames << " frames";
+    EXPECT_EQ(outAhead.Channel(1), outPlain.Channel(1)) << frames << " frames";
+  }
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -1,12 +1,8 @@
-// Proves that a set-up chain allocates nothing while it processes: global operator new and delete are
-// replaced (for this whole test program) by versions that count the allocations made by the measuring
-// thread while counting is on. They forward to malloc and free, so AddressSanitizer still sees every block.
+// Proves that a set-up chain allocates nothing while it processes, counted by the program's allocation
+// counter (Support/AllocationCounter.cpp replaces global operator new and delete).
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
-#include <new>
 
 #include <gtest/gtest.h>
 
@@ -15,104 +11,8 @@
 #include "Corvel/Audio/DSP/CFilterPropertiesVariations.h"
 #include "Corvel/Audio/DSP/Filters/CGain.h"
 #include "Corvel/Audio/DSP/Filters/CPeakMeter.h"
-#include "AllocationCounter.h"
 #include "FilterTestSupport.h"
-
-namespace {
-
-thread_local bool tCounting = false;
-std::atomic<long> gAllocations(0);
-
-void* Allocate(std::size_t size)
-{
-  if (tCounting)
-    gAllocations.fetch_add(1);
-  return std::malloc(size != 0 ? size : 1);
-}
-
-void* AllocateAligned(std::size_t size, std::align_val_t alignment)
-{
-  if (tCounting)
-    gAllocations.fetch_add(1);
-  const std::size_t align = static_cast<std::size_t>(alignment) < sizeof(void*) ? sizeof(void*)
-                                                                                   : static_cast<std::size_t>(alignment);
-  void* memory = nullptr;
-  if (posix_memalign(&memory, align, size != 0 ? size : 1) != 0)
-    return nullptr;
-  return memory;
-}
-
-} // namespace
-
-namespace CorvelTest {
-
-CAllocationCounter::CAllocationCounter() : mStart(gAllocations.load())
-{
-  tCounting = true;
-}
-
-CAllocationCounter::~CAllocationCounter()
-{
-  tCounting = false;
-}
-
-long CAllocationCounter::Count() const
-{
-  return gAllocations.load() - mStart;
-}
-
-} // namespace CorvelTest
-
-void* operator new(std::size_t size)
-{
-  void* memory = Allocate(size);
-  if (memory == nullptr)
-    throw std::bad_alloc();
-  return memory;
-}
-void* operator new[](std::size_t size)
-{
-  void* memory = Allocate(size);
-  if (memory == nullptr)
-    throw std::bad_alloc();
-  return memory;
-}
-void* operator new(std::size_t size, std::nothrow_t const&) noexcept { return Allocate(size); }
-void* operator new[](std::size_t size, std::nothrow_t const&) noexcept { return Allocate(size); }
-void* operator new(std::size_t size, std::align_val_t alignment)
-{
-  void* memory = AllocateAligned(size, alignment);
-  if (memory == nullptr)
-    throw std::bad_alloc();
-  return memory;
-}
-void* operator new[](std::size_t size, std::align_val_t alignment)
-{
-  void* memory = AllocateAligned(size, alignment);
-  if (memory == nullptr)
-    throw std::bad_alloc();
-  return memory;
-}
-void* operator new(std::size_t size, std::align_val_t alignment, std::nothrow_t const&) noexcept
-{
-  return AllocateAligned(size, alignment);
-}
-void* operator new[](std::size_t size, std::align_val_t alignment, std::nothrow_t const&) noexcept
-{
-  return AllocateAligned(size, alignment);
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete(void* memory, std::nothrow_t const&) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::nothrow_t const&) noexcept { std::free(memory); }
-void operator delete(void* memory, std::align_val_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::align_val_t) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
-void operator delete(void* memory, std::align_val_t, std::nothrow_t const&) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::align_val_t, std::nothrow_t const&) noexcept { std::free(memory); }
+#include "Support/AllocationCounter.h"
 
 using namespace Corvel::Audio::DSP;
 using CorvelTest::CAllocationCounter;

@@ -11,7 +11,7 @@
 #include "Corvel/Audio/DSP/CFilterPropertiesVariations.h"
 #include "Corvel/Audio/DSP/Filters/CSpectrumAnalyzer.h"
 #include "Corvel/Audio/DSP/StreamFunctions.h"
-#include "AllocationCounter.h"
+#include "Support/AllocationCounter.h"
 #include "FilterTestSupport.h"
 
 namespace {

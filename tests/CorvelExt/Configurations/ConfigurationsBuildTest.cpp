@@ -4,6 +4,8 @@
 //   2 "Wide": 4 inputs on three buses (2, 1, 1 channels), no outputs
 // so the host sees three input buses, and an output element without a bus.
 
+#include <atomic>
+
 #include <gtest/gtest.h>
 
 #include "Audio/Plugin/CoreTestSupport.h"
@@ -29,9 +31,15 @@ DSP::CProcessInfo MakeProcessInfo()
   return DSP::CProcessInfo(3, configurations, 0);
 }
 
+// The filter's latency and tail, set by the tests.
+std::atomic<int> gLatency{0};
+std::atomic<int> gTail{0};
+
 class CConfigurationsFilter : public CoreTest::CTestFilter
 {
 public:
+  int GetLatency() const override { return gLatency.load(); }
+  int GetTailLength() const override { return gTail.load(); }
   CConfigurationsFilter() : mConfigurations(MakeProcessInfo()) {}
   CConfigurationsFilter(CConfigurationsFilter const& other)
     : CoreTest::CTestFilter(other), mConfigurations(MakeProcessInfo())
@@ -134,6 +142,81 @@ TEST(AUPlugConfigurationsTest, ALayoutOfTheWrongChannelCountIsRefused)
   EXPECT_EQ(kAudioUnitErr_InvalidPropertyValue,
             AudioUnitSetProperty(host.Unit(), kAudioUnitProperty_AudioChannelLayout, kAudioUnitScope_Input, 1, &layout,
                                  sizeof layout));
+}
+
+struct CLatencyLog
+{
+  int announcements = 0;
+  uint64_t blocksSeen = 0;  // blocks the DSP had run when the announcement came
+  CorvelExt::AUPlugin::CAUPlug* plug = nullptr;
+};
+
+void OnLatency(void* refCon, AudioUnit, AudioUnitPropertyID id, AudioUnitScope, AudioUnitElement)
+{
+  auto* log = static_cast<CLatencyLog*>(refCon);
+  if (id != kAudioUnitProperty_Latency)
+    return;
+  ++log->announcements;
+  log->blocksSeen = log->plug->GetBlockStats().blocks.load();
+}
+
+TEST(AUPlugConfigurationsTest, ALatencyChangeIsAnnouncedAfterTheBlockAndAnInfiniteTailReadsADayAndASecond)
+{
+  gLatency = 0;
+  gTail = 0;
+  AUPlugTest::CPlugHost host;
+  ASSERT_EQ(noErr, host.Open());
+  ASSERT_EQ(noErr, host.ConnectInputs([](UInt32, UInt32, UInt32 frames, Float32* samples) {
+    for (UInt32 i = 0; i < frames; ++i)
+      samples[i] = 0.5f;
+  }));
+  ASSERT_EQ(noErr, AudioUnitInitialize(host.Unit()));
+  CLatencyLog log;
+  log.plug = &host.Plug();
+  ASSERT_EQ(noErr, AudioUnitAddPropertyListener(host.Unit(), kAudioUnitProperty_Latency, &OnLatency, &log));
+  std::vector<std::vector<Float32>> out;
+  ASSERT_EQ(noErr, host.RenderBlock(0, 128, out));
+  EXPECT_EQ(0, log.announcements);
+
+  gLatency = 441;
+  EXPECT_EQ(0, log.announcements) << "nothing before the block";
+  ASSERT_EQ(noErr, host.RenderBlock(0, 128, out));
+  EXPECT_EQ(1, log.announcements);
+  EXPECT_EQ(2u, log.blocksSeen) << "announced once the block's processing is over";
+  Float64 latency = 0.0;
+  ASSERT_EQ(noErr, host.GetFloat64Property(kAudioUnitProperty_Latency, latency));
+  EXPECT_DOUBLE_EQ(441.0 / 44100.0, latency);
+  ASSERT_EQ(noErr, host.RenderBlock(0, 128, out));
+  EXPECT_EQ(1, log.announcements) << "unchanged: no announcement";
+
+  gTail = -1;
+  ASSERT_EQ(noErr, host.RenderBlock(0, 128, out));
+  Float64 tail = 0.0;
+  ASSERT_EQ(noErr, host.GetFloat64Property(kAudioUnitProperty_TailTime, tail));
+  EXPECT_EQ(86401.0, tail);
+  gTail = 4410;
+  ASSERT_EQ(noErr, host.RenderBlock(0, 128, out));
+  ASSERT_EQ(noErr, host.GetFloat64Property(kAudioUnitProperty_TailTime, tail));
+  EXPECT_DOUBLE_EQ(0.1, tail);
+  gLatency = 0;
+  gTail = 0;
+}
+
+TEST(AUPlugConfigurationsTest, WithoutOutputChannelsTheInputIsCopiedToTheOutput)
+{
+  AUPlugTest::CPlugHost host;
+  ASSERT_EQ(noErr, host.Open());
+  ASSERT_EQ(noErr, host.ConnectInputs([](UInt32 bus, UInt32 channel, UInt32 frames, Float32* samples) {
+    for (UInt32 i = 0; i < frames; ++i)
+      samples[i] = bus == 0 ? 0.001f * float(i + 1) + float(channel) : 0.5f;
+  }));
+  ASSERT_EQ(noErr, AudioUnitInitialize(host.Unit()));
+  std::vector<std::vector<Float32>> out;
+  ASSERT_EQ(noErr, host.RenderBlock(0, 64, out));
+  ASSERT_FALSE(out.empty());
+  for (size_t c = 0; c < out.size(); ++c)
+    for (UInt32 i = 0; i < 64; ++i)
+      ASSERT_FLOAT_EQ(0.001f * float(i + 1), out[c][i]) << "channel " << c << " repeats the main input's only buffer";
 }
 
 } // namespace

@@ -183,6 +183,78 @@ void RunSplitFused(CPairedSection const* __restrict c, CPairedSectionState* __re
   }
 }
 
+// RunSplitFused with a summation all-pass of the same design beside the second low-pass: the second pass
+// runs pairs {L, A} on {L(x), s}. In: {x, x} in pairs, s in sums; out: as RunSplitFused, A(s) in sums.
+template <int G>
+void RunSplitFusedWithSum(CPairedSection const* __restrict c, CPairedSectionState* __restrict s,
+                          TBiquadState<double>* __restrict t, TBiquadState<double>* __restrict u,
+                          CDoublePair* __restrict pairs, double* __restrict lows, double* __restrict sums,
+                          int frames) noexcept
+{
+  CDoublePair b0[G], b1[G], b2[G], a1[G], a2[G], x1[G], x2[G], y1[G], y2[G], p1[G], p2[G], q1[G], q2[G];
+  for (int k = 0; k < G; ++k)
+  {
+    b0[k] = c[k].mB0;
+    b1[k] = c[k].mB1;
+    b2[k] = c[k].mB2;
+    a1[k] = c[k].mA1;
+    a2[k] = c[k].mA2;
+    x1[k] = s[k].mX1;
+    x2[k] = s[k].mX2;
+    y1[k] = s[k].mY1;
+    y2[k] = s[k].mY2;
+    p1[k] = CDoublePair{t[k].mX1, u[k].mX1};
+    p2[k] = CDoublePair{t[k].mX2, u[k].mX2};
+    q1[k] = CDoublePair{t[k].mY1, u[k].mY1};
+    q2[k] = CDoublePair{t[k].mY2, u[k].mY2};
+  }
+  for (int i = 0; i < frames; ++i)
+  {
+    CDoublePair v = pairs[i];
+    for (int k = 0; k < G; ++k)
+    {
+      const CDoublePair y = ((b0[k] * v + b1[k] * x1[k]) + (b2[k] * x2[k] + a2[k] * y2[k])) + a1[k] * y1[k];
+      x2[k] = x1[k];
+      x1[k] = v;
+      y2[k] = y1[k];
+      y1[k] = y;
+      v = y;
+    }
+    CDoublePair w = {v[0], sums[i]};
+    for (int k = 0; k < G; ++k)
+    {
+      const CDoublePair y = ((b0[k] * w + b1[k] * p1[k]) + (b2[k] * p2[k] + a2[k] * q2[k])) + a1[k] * q1[k];
+      p2[k] = p1[k];
+      p1[k] = w;
+      q2[k] = q1[k];
+      q1[k] = y;
+      w = y;
+    }
+    pairs[i] = v;
+    lows[i] = w[0];
+    sums[i] = w[1];
+  }
+  for (int k = 0; k < G; ++k)
+  {
+    s[k].mX1 = FlushDenormal(x1[k]);
+    s[k].mX2 = FlushDenormal(x2[k]);
+    s[k].mY1 = FlushDenormal(y1[k]);
+    s[k].mY2 = FlushDenormal(y2[k]);
+    p1[k] = FlushDenormal(p1[k]);
+    p2[k] = FlushDenormal(p2[k]);
+    q1[k] = FlushDenormal(q1[k]);
+    q2[k] = FlushDenormal(q2[k]);
+    t[k].mX1 = p1[k][0];
+    t[k].mX2 = p2[k][0];
+    t[k].mY1 = q1[k][0];
+    t[k].mY2 = q2[k][0];
+    u[k].mX1 = p1[k][1];
+    u[k].mX2 = p2[k][1];
+    u[k].mY1 = q1[k][1];
+    u[k].mY2 = q2[k][1];
+  }
+}
+
 // The split in one pass when its cascades fit one group; returns false otherwise.
 bool RunSplitFused(CButterworthSplitKernel const& kernel, CButterworthSplitState& state, int count,
                    CDoublePair* pairs, double* lows, int frames) noexcept
@@ -333,6 +405,67 @@ void ProcessSplitBlock(CButterworthSplitKernel const& kernel, CButterworthSplitS
       low[static_cast<std::ptrdiff_t>(start + i) * lowStride] = FlushDenormal(static_cast<float>(l));
       high[static_cast<std::ptrdiff_t>(start + i) * highStride] = FlushDenormal(static_cast<float>(d));
     }
+  }
+}
+
+bool ProcessSplitBlockWithSum(CButterworthSplitKernel const& kernel, CButterworthSplitState& state, float const* in,
+                              int inStride, float* low, int lowStride, float* high, int highStride,
+                              TBiquadCascadeState<double>& sumState, float const* sum, int sumStride, double* ahead,
+                              int frames) noexcept
+{
+  const int count = kernel.GetSectionsCount();
+  if (kernel.IsOdd() || count < 1 || count > kGroup || state.GetSectionsCount() != count ||
+      state.mLowPass2.GetSectionsCount() != count || sumState.GetSectionsCount() != count)
+    return false;
+  CPairedSection const* c = kernel.GetSections();
+  CPairedSectionState* s = state.GetSections();
+  TBiquadState<double>* t = state.mLowPass2.GetSections();
+  TBiquadState<double>* u = sumState.GetSections();
+  CDoublePair pairs[kSplitBlockChunk];
+  double lows[kSplitBlockChunk];
+  for (int start = 0; start < frames; start += kSplitBlockChunk)
+  {
+    const int chunk = frames - start < kSplitBlockChunk ? frames - start : kSplitBlockChunk;
+    double* sums = ahead + start;
+    for (int i = 0; i < chunk; ++i)
+    {
+      const double x = static_cast<double>(in[static_cast<std::ptrdiff_t>(start + i) * inStride]);
+      pairs[i] = CDoublePair{x, x};
+      sums[i] = static_cast<double>(sum[static_cast<std::ptrdiff_t>(start + i) * sumStride]);
+    }
+    switch (count)
+    {
+    case 1:
+      RunSplitFusedWithSum<1>(c, s, t, u, pairs, lows, sums, chunk);
+      break;
+    case 2:
+      RunSplitFusedWithSum<2>(c, s, t, u, pairs, lows, sums, chunk);
+      break;
+    case 3:
+      RunSplitFusedWithSum<3>(c, s, t, u, pairs, lows, sums, chunk);
+      break;
+    default:
+      RunSplitFusedWithSum<kGroup>(c, s, t, u, pairs, lows, sums, chunk);
+      break;
+    }
+    for (int i = 0; i < chunk; ++i)
+    {
+      const double l = lows[i];
+      const double d = FlushDenormal(pairs[i][1] - l);
+      low[static_cast<std::ptrdiff_t>(start + i) * lowStride] = FlushDenormal(static_cast<float>(l));
+      high[static_cast<std::ptrdiff_t>(start + i) * highStride] = FlushDenormal(static_cast<float>(d));
+    }
+  }
+  return true;
+}
+
+void ProcessSumAheadBlock(double const* ahead, float const* band, int bandStride, float* out, int outStride,
+                          int frames) noexcept
+{
+  for (int i = 0; i < frames; ++i)
+  {
+    const double v = FlushDenormal(static_cast<double>(band[static_cast<std::ptrdiff_t>(i) * bandStride]) + ahead[i]);
+    out[static_cast<std::ptrdiff_t>(i) * outStride] = FlushDenormal(static_cast<float>(v));
   }
 }
 

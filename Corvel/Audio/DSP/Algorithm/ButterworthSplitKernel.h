@@ -227,6 +227,22 @@ void ProcessSumBlock(CButterworthSplitKernel const* kernel, TBiquadCascadeState<
                      int sumStride, float const* band, int bandStride, float* out, int outStride,
                      int frames) noexcept;
 
+// The summation all-pass run ahead, beside the split of the same design (mono has no second cascade for the
+// second lane of the low-pass's second pass):
+//
+//   ProcessSplitBlockWithSum:  ProcessSplitBlock, and ahead[i] = A(sum[i]) in double with sumState
+//   ProcessSumAheadBlock:      out[i] = Flush(float(Flush(band[i] + ahead[i])))
+//
+// together give what ProcessSplitBlock and ProcessSumBlock give (the same sums, chunks and flushes). Only
+// for a split of one to four sections per cascade without a first-order section, all states of that order:
+// otherwise ProcessSplitBlockWithSum returns false and does nothing.
+bool ProcessSplitBlockWithSum(CButterworthSplitKernel const& kernel, CButterworthSplitState& state, float const* in,
+                              int inStride, float* low, int lowStride, float* high, int highStride,
+                              TBiquadCascadeState<double>& sumState, float const* sum, int sumStride, double* ahead,
+                              int frames) noexcept;
+void ProcessSumAheadBlock(double const* ahead, float const* band, int bandStride, float* out, int outStride,
+                          int frames) noexcept;
+
 } // namespace Algorithm
 } // namespace DSP
 } // namespace Audio

@@ -1,7 +1,7 @@
 #pragma once
-// The allocation counter of the pluginsfilters_tests program: AllocationCounterTest.cpp replaces global operator
-// new and delete for the whole program, and a CAllocationCounter counts the allocations made by the
-// constructing thread while it lives.
+// Counts the allocations made by one thread. A test program that uses it compiles Support/AllocationCounter.cpp
+// once: that file replaces global operator new and delete for the whole program, and a CAllocationCounter
+// counts the allocations made by the constructing thread while it lives.
 
 namespace CorvelTest {
 

@@ -1,0 +1,27 @@
+#pragma once
+// The product definition every build gives: its identity statics and the hooks of
+// TolvaneProductDefinition.h. A build's definition file expands TOLVANE_BUILD_DEFINITION once, inside
+// namespace PluginsFilters, so its own library holds the hooks and statics of that build alone.
+
+#include "Corvel/Audio/DSP/CFilterProductInfo.h"
+#include "Corvel/Audio/DSP/CPackageInfo.h"
+#include "PluginsFilters/TolvaneMixer/TolvaneMixerProduct.h"
+#include "PluginsFilters/TolvaneMixer/TolvaneProductDefinition.h"
+
+// Mixer: the build's top-level filter class. The texts: product name, display name, package variant word,
+// Cocoa view factory and bundle names. The statics are built at load, before any hook runs; the package
+// information is destroyed first.
+#define TOLVANE_BUILD_DEFINITION(Mixer, name, displayName, variant, viewFactoryName, viewBundleName)              \
+  namespace {                                                                                                     \
+  Corvel::Audio::DSP::CFilterProductInfo gProductInfo(kTolvaneManufacturer, name, kTolvaneVersion,               \
+                                                      kTolvaneCopyright, "", 14, displayName);                   \
+  Corvel::Audio::Plugin::CPackageInfo gPackageInfo(kTolvaneManufacturer, kTolvanePackageFamily, variant);       \
+  }                                                                                                               \
+  Corvel::Audio::DSP::IFilter* CreateFilter() { return new Mixer(); }                                            \
+  Corvel::Audio::DSP::IConstFilterProductInfo* GetProductInfo() { return &gProductInfo; }                        \
+  Corvel::Audio::Plugin::IPackageInfo* GetPackageInfo() { return &gPackageInfo; }                                \
+  double GetOutputRefreshRate() { return 50.0; }                                                                 \
+  Corvel::Audio::Plugin::CAudioPluginOptions GetPluginOptions() { return GetTolvanePluginOptions(); }            \
+  bool GetInputElementOption() { return false; }                                                                 \
+  char const* GetCocoaViewFactoryName() { return viewFactoryName; }                                              \
+  char const* GetCocoaViewBundleName() { return viewBundleName; }
