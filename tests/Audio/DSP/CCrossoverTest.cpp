@@ -430,7 +430,7 @@ TEST_F(CCrossoverPlaybackTest, GlidingSplitFrequenciesStaySmooth)
   }
 }
 
-// Orders switch at block boundaries, one step at a time and in jumps; the Part smooths nothing here (the
+// Orders switch at block boundaries, one step at a time and in jumps; nothing is smoothed here (the
 // sections both orders share keep their state), so the output may jump, but it stays finite, bounded and
 // free of denormals, and settles back on the tone.
 TEST_F(CCrossoverPlaybackTest, OrderChangesDuringPlaybackStayBounded)
