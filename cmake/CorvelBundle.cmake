@@ -1,19 +1,22 @@
 # Audio Unit deliverables as bundle-shaped folders:
 #
-#   corvel_bundle(<Name> SOURCES ... [LIBS ...] [WHOLE ...] [DATA <folder>] [OUTPUT_DIRECTORY <dir>])
+#   corvel_bundle(<Name> SOURCES ... [LIBS ...] [WHOLE ...] [DATA <folder>] [OUTPUT_DIRECTORY <dir>]
+#                 [COMPONENT <type> <subtype> <manufacturer> <name>])
 #
 # builds <OUTPUT_DIRECTORY>/<Name>.component/Contents/MacOS/<Name>.so, a MODULE library with hidden
 # visibility whose only exported symbol is CAUPlugEntry (linker version script). LIBS are linked normally,
 # WHOLE whole-archive (libraries whose classes register themselves through static initialisers); every
 # framework library is static, so each bundle has its own copy of every static. DATA, when given, is copied
 # after each build to Contents/Resources/<Name> data/ (the data folder the plug-in looks for beside its
-# module). OUTPUT_DIRECTORY defaults to the current binary directory.
+# module). OUTPUT_DIRECTORY defaults to the current binary directory. COMPONENT, when given, writes
+# Contents/Info.plist (XML) with one "AudioComponents" entry: the three four-character codes and the
+# component name ("Maker: Product"), which is how a host finds and names the component.
 
 include_guard(GLOBAL)
 include(CorvelModules)
 
 function(corvel_bundle name)
-  cmake_parse_arguments(B "" "DATA;OUTPUT_DIRECTORY" "SOURCES;LIBS;WHOLE" ${ARGN})
+  cmake_parse_arguments(B "" "DATA;OUTPUT_DIRECTORY" "SOURCES;LIBS;WHOLE;COMPONENT" ${ARGN})
   if(NOT B_OUTPUT_DIRECTORY)
     set(B_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   endif()
@@ -39,6 +42,49 @@ function(corvel_bundle name)
       string(APPEND archives " $<TARGET_FILE:${lib}>")
     endforeach()
     target_link_options(${name} PRIVATE "SHELL:-Wl,--whole-archive${archives} -Wl,--no-whole-archive")
+  endif()
+  if(B_COMPONENT)
+    list(LENGTH B_COMPONENT count)
+    if(NOT count EQUAL 4)
+      message(FATAL_ERROR "corvel_bundle(${name}): COMPONENT takes type, subtype, manufacturer and name")
+    endif()
+    set(plist_values "")
+    foreach(value IN LISTS B_COMPONENT)
+      string(REPLACE "&" "&amp;" value "${value}")
+      string(REPLACE "<" "&lt;" value "${value}")
+      string(REPLACE ">" "&gt;" value "${value}")
+      list(APPEND plist_values "${value}")
+    endforeach()
+    list(GET plist_values 0 type)
+    list(GET plist_values 1 subtype)
+    list(GET plist_values 2 manufacturer)
+    list(GET plist_values 3 component_name)
+    file(CONFIGURE OUTPUT ${contents}/Info.plist @ONLY CONTENT [=[<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<dict>
+	<key>CFBundleExecutable</key>
+	<string>@name@</string>
+	<key>CFBundleName</key>
+	<string>@name@</string>
+	<key>CFBundlePackageType</key>
+	<string>BNDL</string>
+	<key>AudioComponents</key>
+	<array>
+		<dict>
+			<key>type</key>
+			<string>@type@</string>
+			<key>subtype</key>
+			<string>@subtype@</string>
+			<key>manufacturer</key>
+			<string>@manufacturer@</string>
+			<key>name</key>
+			<string>@component_name@</string>
+		</dict>
+	</array>
+</dict>
+</plist>
+]=])
   endif()
   if(B_DATA)
     add_custom_command(TARGET ${name} POST_BUILD

@@ -54,10 +54,35 @@ function(corvel_test label)
   if(T_WHOLE)
     corvel_link_whole(${target} PRIVATE ${T_WHOLE})
   endif()
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS ${label} ENVIRONMENT "CORVEL_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+  corvel_add_gtests(${target} ${label} "CORVEL_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+endfunction()
+
+# corvel_add_gtests(<target> <label> [<environment>])
+#   Registers a GoogleTest program with CTest. By default every test case is a CTest test of its own (found
+#   when the tests run). With CORVEL_TEST_SHARDS=N the program is registered as N shards instead, each running
+#   its share of the cases in one process: far fewer process starts, which dominate a sanitizer build's test
+#   time; a failed shard prints the failed cases.
+set(CORVEL_TEST_SHARDS 0 CACHE STRING "Run each GoogleTest program as this many CTest shards (0: one CTest test per case)")
+function(corvel_add_gtests target label)
+  set(environment "${ARGN}")
+  if(CORVEL_TEST_SHARDS GREATER 0)
+    math(EXPR last "${CORVEL_TEST_SHARDS} - 1")
+    foreach(index RANGE ${last})
+      set(name ${target}.shard${index})
+      add_test(NAME ${name} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      set_tests_properties(${name} PROPERTIES LABELS ${label}
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${CORVEL_TEST_SHARDS};GTEST_SHARD_INDEX=${index};${environment}")
+    endforeach()
+  else()
+    set(properties LABELS ${label})
+    if(environment)
+      list(APPEND properties ENVIRONMENT "${environment}")
+    endif()
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      PROPERTIES ${properties})
+  endif()
 endfunction()
 
 function(corvel_benchmark name)

@@ -4,6 +4,12 @@ add_library(corvel_warnings INTERFACE)
 add_library(Corvel::Warnings ALIAS corvel_warnings)
 target_compile_options(corvel_warnings INTERFACE
   -Wall -Wextra -Wno-unused-parameter)
+# In a unity build every source is an included file, so GCC reports each type of a source's anonymous
+# namespace used by a class of that source (-Wsubobject-linkage), which it exempts in the main file. The
+# warning still guards headers in file-by-file builds.
+if(CMAKE_UNITY_BUILD)
+  target_compile_options(corvel_warnings INTERFACE -Wno-subobject-linkage)
+endif()
 
 # float-cast-overflow is not part of "undefined": a float converted to an integer type it does not fit.
 set(CORVEL_UB_CHECKS undefined,float-cast-overflow)
@@ -28,13 +34,21 @@ if(CORVEL_FUZZ)
   add_link_options(-fsanitize=address,${CORVEL_UB_CHECKS})
 endif()
 
-# CORVEL_PCH: every GoogleTest binary precompiles the GoogleTest and GoogleMock headers once instead of
-# parsing them in each test source (the test command turns it on; ccache does not cache such builds).
+# CORVEL_PCH: the GoogleTest and GoogleMock headers are precompiled once, by a small program of their own,
+# and every GoogleTest binary reuses that header instead of parsing them in each test source (the test
+# command turns it on; ccache does not cache such builds).
 function(corvel_precompile_test_headers dir)
+  if(NOT TARGET corvel_test_pch)
+    set(source ${PROJECT_BINARY_DIR}/corvel_test_pch.cpp)
+    file(WRITE ${source} "int main() { return 0; }\n")
+    add_executable(corvel_test_pch ${source})
+    target_link_libraries(corvel_test_pch PRIVATE GTest::gtest GTest::gmock Corvel::Warnings)
+    target_precompile_headers(corvel_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  endif()
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target IN LISTS targets)
     if(target MATCHES "_tests$")
-      target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+      target_precompile_headers(${target} REUSE_FROM corvel_test_pch)
     endif()
   endforeach()
   get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
@@ -42,3 +56,13 @@ function(corvel_precompile_test_headers dir)
     corvel_precompile_test_headers(${subdir})
   endforeach()
 endfunction()
+
+# mold links the large test programs and deliverables several times faster than the default linker; it is
+# used whenever it is installed (tools/setup.sh installs it). CORVEL_MOLD=OFF keeps the default linker.
+option(CORVEL_MOLD "Link with mold when it is installed" ON)
+if(CORVEL_MOLD)
+  find_program(CORVEL_MOLD_PROGRAM mold)
+  if(CORVEL_MOLD_PROGRAM)
+    add_link_options(-fuse-ld=mold)
+  endif()
+endif()

@@ -5,14 +5,18 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
+source tools/release-config.sh
 JOBS=${JOBS:-$(nproc)}
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVEL_TESTS=OFF
-cmake --build build/release -j "$JOBS"
-OUT=build/release/main-job
+# The Release folder the test command uses too; the main job builds only what it runs and the tools.
+cmake -S . -B "$RELEASE_DIR" "${RELEASE_ARGS[@]}"
+cmake --build "$RELEASE_DIR" -j "$JOBS" --target au-host TolvaneMixerMono TolvaneMixerDual TolvaneMixerStereo \
+  tolvane_render corvel_demo cvml_trace plugin_data_paths draw_test_picture draw_text_picture formula_eval \
+  appkit_demo
+OUT=$RELEASE_DIR/main-job
 mkdir -p "$OUT"
-HOST=./build/release/Platform/AudioUnit/au-host
+HOST=./$RELEASE_DIR/Platform/AudioUnit/au-host
 "$HOST" generate "$OUT/input.wav" 4 48000 2
-"$HOST" render --plugin build/release/bundles/TolvaneMixerStereo.component \
+"$HOST" render --plugin "$RELEASE_DIR/bundles/TolvaneMixerStereo.component" \
   --in "$OUT/input.wav" --out "$OUT/output.wav" \
   --set "B1 Gain=-6" --set "B3 Gain=3" --set "B4 Mute=On" \
   --automate "B2 Gain=0..-12" "$@"

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config mold
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libxerces-c-dev
   antlr3 libantlr3c-dev default-jre-headless
@@ -14,8 +14,11 @@ PACKAGES=(
   libsimpleini-dev
   libboost-dev
   libcairo2-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core
+  libpango1.0-dev fonts-wqy-microhei
   libosmesa6-dev
   libsndfile1-dev
+  lsp-plugins-vst
+  libx11-dev xvfb xdotool xdg-utils
   locales
 )
 # Only with --fuzz: clang and its libFuzzer runtime, for the fuzz build (README, "Fuzzing").

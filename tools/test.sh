@@ -2,25 +2,31 @@
 # Set-up, sanitizer and Release builds and every test.
 #   1. AddressSanitizer + UndefinedBehaviorSanitizer build of everything, all CTest tests; the fuzz targets
 #      are built as replay programs and run their seed corpora (label "fuzz").
-#   2. Release build of everything with the tests, all CTest tests (faults that only the optimiser shows).
+#   2. Release build of everything with the tests, all CTest tests (faults that only the optimiser shows). The
+#      build folder is the one tools/run.sh uses for the main job.
 #   3. ThreadSanitizer build of the threading test binaries, their tests.
-# The build directories can be moved with CORVEL_ASAN_DIR, CORVEL_RELEASE_TESTS_DIR and CORVEL_TSAN_DIR;
+# The build directories can be moved with CORVEL_ASAN_DIR, CORVEL_RELEASE_DIR and CORVEL_TSAN_DIR;
 # CORVEL_CMAKE_ARGS adds options to every configuration (for example a compiler launcher). A failed build
 # stops at once; failed tests do not stop the later steps, and the command fails at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
+source tools/release-config.sh
 
 JOBS=${JOBS:-$(nproc)}
 ASAN_DIR=${CORVEL_ASAN_DIR:-build/asan}
-RELEASE_DIR=${CORVEL_RELEASE_TESTS_DIR:-build/release-tests}
 TSAN_DIR=${CORVEL_TSAN_DIR:-build/tsan}
 read -r -a EXTRA_ARGS <<< "${CORVEL_CMAKE_ARGS:-}"
-CTEST=(ctest -j "$JOBS" --output-on-failure --timeout 300)
+CTEST=(ctest -j "$JOBS" --output-on-failure --timeout 900)
 # Sanitizer builds keep line tables only: reports still name files and lines, and the builds are faster.
 LINE_TABLES=(-DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1)
+# Unity builds and test shards as in the Release build (tools/release-config.sh). The ThreadSanitizer pass
+# keeps one CTest test per case: it selects its threading tests by name.
+FAST_BUILD=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 -DCORVEL_PCH=ON)
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+# fontconfig is never finalised (a host may still use it after a deliverable unloads): its caches are not leaks.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tools/lsan.supp}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 
@@ -33,13 +39,14 @@ run_tests() {
 }
 
 step "AddressSanitizer + UndefinedBehaviorSanitizer build"
-cmake -S . -B "$ASAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${LINE_TABLES[@]}" -DCORVEL_SANITIZE=ON -DCORVEL_TESTS=ON -DCORVEL_PCH=ON "${EXTRA_ARGS[@]}"
+cmake -S . -B "$ASAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${LINE_TABLES[@]}" -DCORVEL_SANITIZE=ON -DCORVEL_TESTS=ON \
+  "${FAST_BUILD[@]}" -DCORVEL_TEST_SHARDS=4 "${EXTRA_ARGS[@]}"
 cmake --build "$ASAN_DIR" -j "$JOBS"
 step "AddressSanitizer + UndefinedBehaviorSanitizer tests"
 run_tests "AddressSanitizer + UndefinedBehaviorSanitizer" --test-dir "$ASAN_DIR"
 
 step "Release build"
-cmake -S . -B "$RELEASE_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVEL_TESTS=ON -DCORVEL_PCH=ON "${EXTRA_ARGS[@]}"
+cmake -S . -B "$RELEASE_DIR" "${RELEASE_ARGS[@]}" "${EXTRA_ARGS[@]}"
 cmake --build "$RELEASE_DIR" -j "$JOBS"
 step "Release tests"
 run_tests "Release" --test-dir "$RELEASE_DIR"
@@ -47,11 +54,13 @@ run_tests "Release" --test-dir "$RELEASE_DIR"
 # Threading tests under ThreadSanitizer: the core's threads, locks, message loop, timers and type registry,
 # the data model's thread-crossing captures and proxies, and the DSP's objects shared by the audio and
 # other threads (output data sync, filter properties, bypass manager, filter chain), the plug-in shell's
-# thread-safe captures, model thread and core, and the hosted plug-in processors.
+# thread-safe captures, model thread and core, the hosted plug-in processors, and the GUI platform's run
+# loops, timers and main-thread invoker.
 step "ThreadSanitizer build"
-cmake -S . -B "$TSAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${LINE_TABLES[@]}" -DCORVEL_TSAN=ON -DCORVEL_TESTS=ON -DCORVEL_PCH=ON "${EXTRA_ARGS[@]}"
+cmake -S . -B "$TSAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${LINE_TABLES[@]}" -DCORVEL_TSAN=ON -DCORVEL_TESTS=ON \
+  "${FAST_BUILD[@]}" -DCORVEL_TEST_SHARDS=0 "${EXTRA_ARGS[@]}"
 cmake --build "$TSAN_DIR" -j "$JOBS" --target system_tests runtime_tests datamodel_tests dsp_tests \
-  plugin_tests vsthost_tests vst3host_tests
+  plugin_tests vsthost_tests vst3host_tests gui_tests platform_corefoundation_tests platform_appkit_tests
 step "ThreadSanitizer tests"
 run_tests "ThreadSanitizer (system, runtime)" --test-dir "$TSAN_DIR" -L '^(system|runtime)$'
 run_tests "ThreadSanitizer (datamodel)" --test-dir "$TSAN_DIR" -L '^datamodel$' -R 'DataModelThreading|CMTCapture'
@@ -60,6 +69,8 @@ run_tests "ThreadSanitizer (dsp)" --test-dir "$TSAN_DIR" -L '^dsp$' \
 run_tests "ThreadSanitizer (plugin)" --test-dir "$TSAN_DIR" -L '^plugin$' -R 'Threading'
 run_tests "ThreadSanitizer (hosting)" --test-dir "$TSAN_DIR" -L '^(vsthost|vst3host)$' \
   -R 'MIDIFromAnotherThreadDuringProcessing|EditsFromOtherThreadsWhileProcessingAndTicking'
+run_tests "ThreadSanitizer (GUI platform)" --test-dir "$TSAN_DIR" -L '^(gui|platform_corefoundation|platform_appkit)$' \
+  -E '^appkit_demo'
 if [ ${#failed[@]} -ne 0 ]; then
   step "failed tests in: $(IFS=';'; echo "${failed[*]}")"
   exit 1

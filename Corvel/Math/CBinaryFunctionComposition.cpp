@@ -5,24 +5,21 @@
 #include "Corvel/Math/TFunction.h"
 #include "Corvel/Serialization/CTypeSerializer.h"
 #include "Corvel/Serialization/TOwnershipWithCloneTypeDeSerializer.h"
+#include "Corvel/Math/Private/DefaultFunctions.h"
 
 namespace Corvel {
 namespace Math {
 
 namespace {
 
-constexpr char const* kFunctionName = "function";
 constexpr char const* kBinaryFunctionName = "binaryFunction";
-
-IFunction const* SharedIdentity() { return &TFunction<&FunctionsLibrary::Identity>::GetInstance(); }
-IBinaryFunction const* SharedAverage() { return &TBinaryFunction<&FunctionsLibrary::Average>::GetInstance(); }
 
 } // namespace
 
 char const* const CBinaryFunctionComposition::kClassID = "{D9BEEC6F-C530-46c7-A19C-FF009E5E2C26}";
 
 CBinaryFunctionComposition::CBinaryFunctionComposition()
-    : mFunction(SharedIdentity(), 0), mBinaryFunction(SharedAverage(), 0)
+    : mFunction(&Detail::SharedIdentity(), 0), mBinaryFunction(&Detail::SharedAverage(), 0)
 {
 }
 
@@ -31,16 +28,17 @@ CBinaryFunctionComposition::CBinaryFunctionComposition(IFunction const* function
     : mFunction(function, ownershipMode), mBinaryFunction(binaryFunction, ownershipMode)
 {
   if (function == nullptr)
-    mFunction.Set(SharedIdentity(), 0);
+    mFunction.Set(&Detail::SharedIdentity(), 0);
   if (binaryFunction == nullptr)
-    mBinaryFunction.Set(SharedAverage(), 0);
+    mBinaryFunction.Set(&Detail::SharedAverage(), 0);
 }
 
 CBinaryFunctionComposition::~CBinaryFunctionComposition() {}
 
 bool CBinaryFunctionComposition::Serialize(Serialization::IWriteDataStream& stream) const
 {
-  const bool functionWritten = stream.WriteObject(kFunctionName, Serialization::CTypeSerializer(mFunction.Get()));
+  const bool functionWritten =
+      stream.WriteObject(Detail::kFunctionItemName, Serialization::CTypeSerializer(mFunction.Get()));
   const bool binaryWritten =
       stream.WriteObject(kBinaryFunctionName, Serialization::CTypeSerializer(mBinaryFunction.Get()));
   return functionWritten && binaryWritten;
@@ -65,18 +63,18 @@ bool CBinaryFunctionComposition::DeSerialize(Serialization::IReadDataStream cons
   const bool incremental = stream.IsIncremental();
 
   Serialization::TOwnershipWithCloneTypeDeSerializer<IFunction> functionReader(mFunction);
-  bool functionRead = stream.ReadObject(kFunctionName, functionReader);
+  bool functionRead = stream.ReadObject(Detail::kFunctionItemName, functionReader);
   if (mFunction.Get() == nullptr)
     functionRead = false;
   if (!functionRead && (!incremental || mFunction.Get() == nullptr))
-    mFunction.Set(SharedIdentity(), 0);
+    mFunction.Set(&Detail::SharedIdentity(), 0);
 
   Serialization::TOwnershipWithCloneTypeDeSerializer<IBinaryFunction> binaryReader(mBinaryFunction);
   bool binaryRead = stream.ReadObject(kBinaryFunctionName, binaryReader);
   if (mBinaryFunction.Get() == nullptr)
     binaryRead = false;
   if (!binaryRead && (!incremental || mBinaryFunction.Get() == nullptr))
-    mBinaryFunction.Set(SharedAverage(), 0);
+    mBinaryFunction.Set(&Detail::SharedAverage(), 0);
 
   return (functionRead && binaryRead) || incremental;
 }

@@ -5,23 +5,21 @@
 #include "Corvel/Math/TFunction.h"
 #include "Corvel/Serialization/CTypeSerializer.h"
 #include "Corvel/Serialization/TOwnershipWithCloneTypeDeSerializer.h"
+#include "Corvel/Math/Private/DefaultFunctions.h"
 
 namespace Corvel {
 namespace Math {
 
 namespace {
 
-constexpr char const* kFunctionName = "function";
 constexpr char const* kConstFunctionName = "constFunction";
-
-IFunction const* SharedIdentity() { return &TFunction<&FunctionsLibrary::Identity>::GetInstance(); }
 
 } // namespace
 
 char const* const CConstantComposition::kClassID = "{83F37E7C-0ABF-4083-9F35-DD6310CC0951}";
 
 CConstantComposition::CConstantComposition()
-    : mFunction(SharedIdentity()->Clone(), 1), mConstFunction(new CConstant(0.0), 1)
+    : mFunction(Detail::SharedIdentity().Clone(), 1), mConstFunction(new CConstant(0.0), 1)
 {
 }
 
@@ -30,7 +28,7 @@ CConstantComposition::CConstantComposition(IFunction const* function, IConstant 
     : mFunction(function, ownershipMode), mConstFunction(constFunction, ownershipMode)
 {
   if (function == nullptr)
-    mFunction.Set(SharedIdentity(), 0);
+    mFunction.Set(&Detail::SharedIdentity(), 0);
   if (constFunction == nullptr)
     mConstFunction.Set(new CConstant(0.0), 1);
 }
@@ -39,7 +37,8 @@ CConstantComposition::~CConstantComposition() {}
 
 bool CConstantComposition::Serialize(Serialization::IWriteDataStream& stream) const
 {
-  const bool functionWritten = stream.WriteObject(kFunctionName, Serialization::CTypeSerializer(mFunction.Get()));
+  const bool functionWritten =
+      stream.WriteObject(Detail::kFunctionItemName, Serialization::CTypeSerializer(mFunction.Get()));
   const bool constWritten =
       stream.WriteObject(kConstFunctionName, Serialization::CTypeSerializer(mConstFunction.Get()));
   return functionWritten && constWritten;
@@ -62,11 +61,11 @@ bool CConstantComposition::DeSerialize(Serialization::IReadDataStream const& str
   const bool incremental = stream.IsIncremental();
 
   Serialization::TOwnershipWithCloneTypeDeSerializer<IFunction> functionReader(mFunction);
-  bool functionRead = stream.ReadObject(kFunctionName, functionReader);
+  bool functionRead = stream.ReadObject(Detail::kFunctionItemName, functionReader);
   if (mFunction.Get() == nullptr)
     functionRead = false;
   if (!functionRead && (!incremental || mFunction.Get() == nullptr))
-    mFunction.Set(SharedIdentity(), 0);
+    mFunction.Set(&Detail::SharedIdentity(), 0);
 
   Serialization::TOwnershipWithCloneTypeDeSerializer<IConstant> constReader(mConstFunction);
   bool constRead = stream.ReadObject(kConstFunctionName, constReader);

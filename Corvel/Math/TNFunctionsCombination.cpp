@@ -6,6 +6,7 @@
 #include "Corvel/Math/TFunction.h"
 #include "Corvel/Serialization/CTypeSerializer.h"
 #include "Corvel/Serialization/TRuntimeDeSerializer.h"
+#include "Corvel/Math/Private/DefaultFunctions.h"
 
 namespace Corvel {
 namespace Math {
@@ -16,8 +17,8 @@ constexpr char const* kFunc1Name = "func1";
 constexpr char const* kFunc2Name = "func2";
 constexpr char const* kCombineFunctionName = "combineFunction";
 
-IFunction const& SharedIdentity() { return TFunction<&FunctionsLibrary::Identity>::GetInstance(); }
-IBinaryFunction const& SharedAverage() { return TBinaryFunction<&FunctionsLibrary::Average>::GetInstance(); }
+using Detail::SharedAverage;
+using Detail::SharedIdentity;
 
 // The zero constant that registry-made constants combinations borrow; it never changes.
 IConstant const& SharedZero()

@@ -49,7 +49,7 @@ void Trim(char const* text, char const*& first, char const*& last)
 
 // Parses the whole value (C locale) into value; false, value untouched, when it is not such a number.
 template <class T>
-bool ParseNumber(char const* text, T& value)
+bool ParseWholeNumber(char const* text, T& value)
 {
   char const* first = nullptr;
   char const* last = nullptr;
@@ -170,7 +170,7 @@ bool CIniBaseDataObject::ReadBool(char const* name, bool& value) const
   if (text == nullptr)
     return false;
   long parsed = 0;
-  if (!ParseNumber(text, parsed) || (parsed != 0 && parsed != 1))
+  if (!ParseWholeNumber(text, parsed) || (parsed != 0 && parsed != 1))
     return RefuseValue(name, text, "a boolean (0 or 1)");
   value = parsed == 1;
   return true;
@@ -181,7 +181,7 @@ bool CIniBaseDataObject::ReadInt(char const* name, int& value) const
   char const* const text = FindValue(name);
   if (text == nullptr)
     return false;
-  return ParseNumber(text, value) || RefuseValue(name, text, "an integer");
+  return ParseWholeNumber(text, value) || RefuseValue(name, text, "an integer");
 }
 
 bool CIniBaseDataObject::ReadInt64(char const* name, std::int64_t& value) const
@@ -189,7 +189,7 @@ bool CIniBaseDataObject::ReadInt64(char const* name, std::int64_t& value) const
   char const* const text = FindValue(name);
   if (text == nullptr)
     return false;
-  return ParseNumber(text, value) || RefuseValue(name, text, "an integer");
+  return ParseWholeNumber(text, value) || RefuseValue(name, text, "an integer");
 }
 
 bool CIniBaseDataObject::ReadFloat(char const* name, float& value) const
@@ -197,7 +197,7 @@ bool CIniBaseDataObject::ReadFloat(char const* name, float& value) const
   char const* const text = FindValue(name);
   if (text == nullptr)
     return false;
-  return ParseNumber(text, value) || RefuseValue(name, text, "a number");
+  return ParseWholeNumber(text, value) || RefuseValue(name, text, "a number");
 }
 
 bool CIniBaseDataObject::ReadDouble(char const* name, double& value) const
@@ -205,7 +205,7 @@ bool CIniBaseDataObject::ReadDouble(char const* name, double& value) const
   char const* const text = FindValue(name);
   if (text == nullptr)
     return false;
-  return ParseNumber(text, value) || RefuseValue(name, text, "a number");
+  return ParseWholeNumber(text, value) || RefuseValue(name, text, "a number");
 }
 
 bool CIniBaseDataObject::ReadString(char const* name, char*& text) const

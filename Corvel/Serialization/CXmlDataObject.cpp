@@ -59,7 +59,7 @@ const char* SkipToNumber(const char* text)
 // Parses the longest numeric prefix of text into value (C locale); false, value untouched, when there is
 // no number or it does not fit the type.
 template <class T>
-bool ParseNumber(const char* text, T& value)
+bool ParseNumberPrefix(const char* text, T& value)
 {
   const char* const first = SkipToNumber(text);
   const char* const last = first + std::strlen(first);
@@ -78,7 +78,7 @@ bool ParseNumber(const char* text, T& value)
 bool ParseBool(const char* text, bool& value)
 {
   long long parsed = 0;
-  if (!ParseNumber(text, parsed) || (parsed != 0 && parsed != 1))
+  if (!ParseNumberPrefix(text, parsed) || (parsed != 0 && parsed != 1))
     return false;
   value = parsed == 1;
   return true;
@@ -154,25 +154,25 @@ bool CXmlBaseDataObject::ReadBool(char const* name, bool& value) const
 bool CXmlBaseDataObject::ReadInt(char const* name, int& value) const
 {
   const char* const text = FindValueText(name);
-  return text != nullptr && ParseNumber(text, value);
+  return text != nullptr && ParseNumberPrefix(text, value);
 }
 
 bool CXmlBaseDataObject::ReadInt64(char const* name, std::int64_t& value) const
 {
   const char* const text = FindValueText(name);
-  return text != nullptr && ParseNumber(text, value);
+  return text != nullptr && ParseNumberPrefix(text, value);
 }
 
 bool CXmlBaseDataObject::ReadFloat(char const* name, float& value) const
 {
   const char* const text = FindValueText(name);
-  return text != nullptr && ParseNumber(text, value);
+  return text != nullptr && ParseNumberPrefix(text, value);
 }
 
 bool CXmlBaseDataObject::ReadDouble(char const* name, double& value) const
 {
   const char* const text = FindValueText(name);
-  return text != nullptr && ParseNumber(text, value);
+  return text != nullptr && ParseNumberPrefix(text, value);
 }
 
 bool CXmlBaseDataObject::ReadString(char const* name, char*& text) const

@@ -7,6 +7,7 @@
 
 #include "Corvel/Core/TCommand.h"
 
+namespace TArgEventProviderTestUnit {
 namespace {
 
 using Corvel::Core::TArgCommand;
@@ -114,3 +115,4 @@ TEST_F(TArgEventProviderTest, RemoveListenerWithDestroy)
 }
 
 } // namespace
+} // namespace TArgEventProviderTestUnit

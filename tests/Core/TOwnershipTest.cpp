@@ -6,6 +6,7 @@
 
 using namespace Corvel::Core;
 
+namespace TOwnershipTestUnit {
 namespace {
 
 // An object that reports its destruction and can clone itself.
@@ -122,3 +123,4 @@ TEST(TOwnershipTest, OwnedPtrDeletesItsObject)
 }
 
 } // namespace
+} // namespace TOwnershipTestUnit

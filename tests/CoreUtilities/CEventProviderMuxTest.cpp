@@ -5,6 +5,7 @@
 #include "Corvel/Core/CEventProvider.h"
 #include "Corvel/Core/TCommand.h"
 
+namespace CEventProviderMuxTestUnit {
 namespace {
 
 using Corvel::Core::CEventProvider;
@@ -44,3 +45,4 @@ TEST(CEventProviderMuxTest, NotifiesWhenEitherSourceNotifies)
 }
 
 } // namespace
+} // namespace CEventProviderMuxTestUnit

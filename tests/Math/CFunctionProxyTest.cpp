@@ -13,6 +13,7 @@
 #include "Corvel/Serialization/CXmlDataObject.h"
 #include "FunctionTestSupport.h"
 
+namespace CFunctionProxyTestUnit {
 namespace {
 
 namespace FL = Corvel::Math::FunctionsLibrary;
@@ -177,3 +178,4 @@ TEST_F(CFunctionProxyTest, StoredNullOrUnknownTargetKeepsAProxyWorking)
 }
 
 } // namespace
+} // namespace CFunctionProxyTestUnit

@@ -4,6 +4,7 @@
 
 #include "Corvel/Math/TFunction.h"
 
+namespace GetMappingFunctionsTestUnit {
 namespace {
 
 namespace FL = Corvel::Math::FunctionsLibrary;
@@ -119,3 +120,4 @@ TEST(GetMappingFunctionsTest, SkinCurveNamesGiveTheirCodes)
 }
 
 } // namespace
+} // namespace GetMappingFunctionsTestUnit

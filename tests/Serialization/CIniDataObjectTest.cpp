@@ -18,6 +18,7 @@
 
 namespace Corvel {
 namespace Serialization {
+namespace CIniDataObjectTestUnit {
 namespace {
 
 class CWriter : public virtual ISerialize
@@ -425,5 +426,6 @@ TEST(CIniDataObjectTest, CorruptDocumentKeepsTheDefaults)
 }
 
 } // namespace
+} // namespace CIniDataObjectTestUnit
 } // namespace Serialization
 } // namespace Corvel

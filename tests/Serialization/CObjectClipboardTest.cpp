@@ -13,7 +13,7 @@
 #include "Corvel/CoreUtilities/CMemMessageLog.h"
 #include "Corvel/Runtime/TStaticFactory.h"
 #include "Corvel/Serialization/IDataStream.h"
-#include "Platform/AppKit/CClipboard.h"
+#include "Corvel/System/CClipboard.h"
 #include "Platform/AppKit/PasteboardTestHooks.h"
 
 namespace Corvel {

@@ -16,6 +16,7 @@
 
 namespace Corvel {
 namespace Serialization {
+namespace CXmlDataObjectTestUnit {
 namespace {
 
 std::string PrintDocument(CXmlDataObject const& document)
@@ -485,5 +486,6 @@ TEST_F(ProcessLocaleTest, NumbersIgnoreTheProcessLocale)
 }
 
 } // namespace
+} // namespace CXmlDataObjectTestUnit
 } // namespace Serialization
 } // namespace Corvel

@@ -14,6 +14,7 @@
 
 namespace Corvel {
 namespace Serialization {
+namespace DataStreamTestUnit {
 namespace {
 
 // A data object of each kind, with access to its class operations.
@@ -257,5 +258,6 @@ TYPED_TEST(DataStreamTest, RemoveAndClear)
 }
 
 } // namespace
+} // namespace DataStreamTestUnit
 } // namespace Serialization
 } // namespace Corvel

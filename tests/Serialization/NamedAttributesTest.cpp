@@ -19,6 +19,7 @@
 
 namespace Corvel {
 namespace Serialization {
+namespace NamedAttributesTestUnit {
 namespace {
 
 using Containers::CNamedAttributes;
@@ -391,5 +392,6 @@ TEST(CXMLNamedAttributesTest, TranscodesParserStringsToUtf8)
 }
 
 } // namespace
+} // namespace NamedAttributesTestUnit
 } // namespace Serialization
 } // namespace Corvel

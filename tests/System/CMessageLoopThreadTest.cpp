@@ -11,6 +11,7 @@
 using namespace Corvel;
 using namespace Corvel::System;
 
+namespace CMessageLoopThreadTestUnit {
 namespace {
 
 // A loop thread that counts how many were made and how many live.
@@ -106,3 +107,4 @@ TEST(ModelThreadThreading, InvokeOnTheLoopThreadRunsAtOnce)
 }
 
 } // namespace
+} // namespace CMessageLoopThreadTestUnit

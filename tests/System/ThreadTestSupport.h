@@ -20,6 +20,7 @@
 #include "Corvel/System/IThreadInvoker.h"
 #include "Corvel/System/ITimerProvider.h"
 #include "Corvel/System/Private/HostClock.h"
+#include "Platform/CoreFoundation/CFRunLoop.h"
 
 namespace ThreadTestSupport {
 
@@ -65,24 +66,31 @@ inline bool WaitUntilBlocked(pid_t thread)
   });
 }
 
-// A host clock that moves only when the test advances it; ticks are nanoseconds. Installed for its
-// lifetime.
+// A host clock that moves only when the test advances it; ticks are nanoseconds. It is the platform's
+// manual clock, so an advance also moves run-loop timers and absolute time. Installed for its lifetime.
 class ManualClock : public Corvel::System::Private::IHostClockSource
 {
 public:
-  ManualClock() : mTicks(1000000000ULL) { mPrevious = Corvel::System::Private::SetHostClockSource(this); }
-  ~ManualClock() override { Corvel::System::Private::SetHostClockSource(mPrevious); }
+  ManualClock()
+  {
+    Platform::CoreFoundation::SetManualClock(true, 1.0);
+    mPrevious = Corvel::System::Private::SetHostClockSource(this);
+  }
+  ~ManualClock() override
+  {
+    Corvel::System::Private::SetHostClockSource(mPrevious);
+    Platform::CoreFoundation::SetManualClock(false);
+  }
 
-  uint64_t GetTicks() override { return mTicks.load(); }
+  uint64_t GetTicks() override { return static_cast<uint64_t>(Platform::CoreFoundation::GetManualClockNanoseconds()); }
   void GetTimebase(uint32_t& numerator, uint32_t& denominator) override
   {
     numerator = 1;
     denominator = 1;
   }
-  void AdvanceMs(int ms) { mTicks.fetch_add(static_cast<uint64_t>(ms) * 1000000ULL); }
+  void AdvanceMs(int ms) { Platform::CoreFoundation::AdvanceManualClockNanoseconds(static_cast<int64_t>(ms) * 1000000); }
 
 private:
-  std::atomic<uint64_t> mTicks;
   Corvel::System::Private::IHostClockSource* mPrevious;
 };
 

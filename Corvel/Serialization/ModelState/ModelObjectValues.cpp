@@ -15,7 +15,7 @@ using namespace DataModel;
 using namespace DataModel::Objects;
 
 // Groups nested deeper than this are refused: a group that contains itself would recurse for ever.
-const int kMaxGroupDepth = 64;
+const int kMaxValueGroupDepth = 64;
 thread_local int tGroupDepth = 0;
 
 class CGroupDepthScope
@@ -26,7 +26,7 @@ public:
   CGroupDepthScope(CGroupDepthScope const&) = delete;
   CGroupDepthScope& operator=(CGroupDepthScope const&) = delete;
 
-  bool IsTooDeep() const { return tGroupDepth > kMaxGroupDepth; }
+  bool IsTooDeep() const { return tGroupDepth > kMaxValueGroupDepth; }
 };
 
 // Tells whether the stream handed the object a view to read, that is whether the item was there.

@@ -20,6 +20,7 @@
 #include "Corvel/Audio/DSP/CFilterPropertiesVariations.h"
 #include "Corvel/Audio/DSP/CProcessInfo.h"
 
+namespace CCrossoverTestUnit {
 namespace {
 
 using namespace Corvel::Audio::DSP;
@@ -946,3 +947,4 @@ TEST_F(CCrossoverBandsTest, GatheredOutputsAreBoundedByTheCoresLists)
 }
 
 } // namespace
+} // namespace CCrossoverTestUnit

@@ -11,6 +11,7 @@
 #include "DataModel/ParamTestSupport.h"
 #include "DataModel/TestListener.h"
 
+namespace CSurfaceViewerTestUnit {
 namespace {
 
 using Corvel::DataModel::Controls::CSurfaceViewer;
@@ -106,3 +107,4 @@ TEST_F(CSurfaceViewerTest, RelaysTheSurfacesGestures)
 }
 
 } // namespace
+} // namespace CSurfaceViewerTestUnit

@@ -14,6 +14,7 @@
 using namespace Corvel::DataModel::Objects;
 using CorvelTest::CCountingListener;
 
+namespace CParamDataToTextTestUnit {
 namespace {
 
 std::string ToText(IParamValueToText const& converter, double value)
@@ -167,3 +168,4 @@ TEST(CEnumBuilderWithoutDescriptionTest, StoresTheTextOnly)
 }
 
 } // namespace
+} // namespace CParamDataToTextTestUnit

@@ -18,6 +18,7 @@
 
 namespace Corvel {
 namespace AppEngine {
+namespace ModelObjectValuesTestUnit {
 namespace {
 
 using namespace Testing;
@@ -233,5 +234,6 @@ TEST(ModelObjectValuesTest, ObjectsWithoutValue)
 }
 
 } // namespace
+} // namespace ModelObjectValuesTestUnit
 } // namespace AppEngine
 } // namespace Corvel

@@ -22,6 +22,7 @@
 using namespace Corvel::Math;
 using Names = std::set<std::string>;
 
+namespace TParametrizedFunctionTestUnit {
 namespace {
 
 template <class F>
@@ -367,3 +368,4 @@ TEST(ParametrizedFunction, NamesIterator)
 }
 
 } // namespace
+} // namespace TParametrizedFunctionTestUnit

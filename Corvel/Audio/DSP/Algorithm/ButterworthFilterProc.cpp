@@ -3,16 +3,12 @@
 #include <cmath>
 #include <limits>
 
+#include "Corvel/Audio/DSP/MathConstants.h"
+
 namespace Corvel {
 namespace Audio {
 namespace DSP {
 namespace Algorithm {
-
-namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-
-} // namespace
 
 template <class T>
 TBiquadCascadeState<T>::TBiquadCascadeState() : mX1(T(0)), mY1(T(0)), mCount(0), mOrder(0)

@@ -5,17 +5,12 @@
 #include "Corvel/Audio/DSP/Functions/Private/ResponseMath.h"
 #include "Corvel/Runtime/TStaticFactory.h"
 #include "Corvel/Serialization/IDataStream.h"
+#include "Corvel/Audio/DSP/MathConstants.h"
 
 namespace Corvel {
 namespace Audio {
 namespace DSP {
 namespace Functions {
-
-namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-
-} // namespace
 
 CBiquadFrequencyResponse::CBiquadFrequencyResponse()
     : mInputCoeff0(1.0), mInputCoeff1(0.0), mInputCoeff2(0.0), mOutputCoeff1(0.0), mOutputCoeff2(0.0),

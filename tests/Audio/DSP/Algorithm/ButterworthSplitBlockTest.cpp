@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+namespace ButterworthSplitBlockTestUnit {
 namespace {
 
 using namespace Corvel::Audio::DSP::Algorithm;
@@ -182,3 +183,4 @@ TEST(ButterworthSplitBlockTest, DecayEndsInExactZeros)
 }
 
 } // namespace
+} // namespace ButterworthSplitBlockTestUnit

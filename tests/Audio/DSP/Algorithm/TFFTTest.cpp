@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+namespace TFFTTestUnit {
 namespace {
 
 using Corvel::Audio::DSP::Algorithm::ComplexForwardTransform;
@@ -301,3 +302,4 @@ TEST(TFFTTest, SizesItCannotTransformLeaveTheDataAlone)
 }
 
 } // namespace
+} // namespace TFFTTestUnit

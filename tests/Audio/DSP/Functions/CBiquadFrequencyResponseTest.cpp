@@ -12,6 +12,7 @@
 #include "ResponseTestSupport.h"
 #include "Math/FunctionTestSupport.h"
 
+namespace CBiquadFrequencyResponseTestUnit {
 namespace {
 
 using Corvel::Audio::DSP::Functions::CBiquadGain;
@@ -214,3 +215,4 @@ TEST(CBiquadFrequencyResponseTest, Registration)
 }
 
 } // namespace
+} // namespace CBiquadFrequencyResponseTestUnit

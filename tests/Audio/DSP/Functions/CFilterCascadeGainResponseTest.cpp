@@ -12,6 +12,7 @@
 #include "ResponseTestSupport.h"
 #include "Math/FunctionTestSupport.h"
 
+namespace CFilterCascadeGainResponseTestUnit {
 namespace {
 
 using Corvel::Audio::DSP::Functions::CBiquadGain;
@@ -158,3 +159,4 @@ TEST(CFilterCascadeGainResponseTest, DefaultIsOneEverywhere)
 }
 
 } // namespace
+} // namespace CFilterCascadeGainResponseTestUnit

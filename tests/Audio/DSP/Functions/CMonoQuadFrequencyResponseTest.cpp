@@ -11,6 +11,7 @@
 #include "ResponseTestSupport.h"
 #include "Math/FunctionTestSupport.h"
 
+namespace CMonoQuadFrequencyResponseTestUnit {
 namespace {
 
 using Corvel::Audio::DSP::Functions::CMonoQuadGain;
@@ -145,3 +146,4 @@ TEST(CMonoQuadFrequencyResponseTest, Registration)
 }
 
 } // namespace
+} // namespace CMonoQuadFrequencyResponseTestUnit
