@@ -107,7 +107,13 @@ void CheckRouting(CXmlDataObject const& xml)
   {
     Require(CMIDIRoutingTable::IsValidConnection(table.GetConnection(i)), "invalid connection kept");
     if (i > 0)
+    {
       Require(table.GetConnection(i - 1) < table.GetConnection(i), "connections out of order or repeated");
+      // Sorted, an all-channels connection (channel 0) comes first on its route.
+      Require(!(table.GetConnection(i - 1).HasSameRoute(table.GetConnection(i)) &&
+                table.GetConnection(i - 1).channel == 0),
+              "all-channels connection beside a single-channel one");
+    }
   }
   CMIDIRoutingTable reread;
   Require(RoundTrip([&](CXmlDataObject& s) { return table.Serialize(s); },

@@ -275,6 +275,14 @@ void CDualMixerChannel::OnInitialize(CFilterSetup const& setup)
   Private::SetUpStreams(mWorkStreams, mSideChainStreams, mOutputMap, mInputChannels, 2, setup.mMaxBlockSize);
 }
 
+void CDualMixerChannel::ReserveAlignment()
+{
+  const int latency = GetLatency();
+  const int room = mCompensator.GetMaxDelay();
+  if (latency > room && room < Corvel::Audio::DSP::CDelayCompensator::kMaxDelay)
+    Private::SetUpAlignment(mCompensator, latency, kMinAlignmentDelay, kAlignmentRoom);
+}
+
 void CDualMixerChannel::ResetState() noexcept
 {
   for (int c = 0; c < 2; ++c)
@@ -282,6 +290,8 @@ void CDualMixerChannel::ResetState() noexcept
     mPeak[c].Clear();
     mPeakHold[c].Clear();
   }
+  // The alignment history goes too: a reset channel must not play old samples again.
+  mCompensator.Clear();
 }
 
 void CDualMixerChannel::ProcessBlock(CProcessContext const& context) noexcept

@@ -13,8 +13,8 @@
 // the channel with the latency GetLatency reports.
 //
 // Alignment room: the delay lines are sized at set-up for the larger of kMinAlignmentDelay, the latency
-// then reported and kAlignmentRoom samples; they never grow on the audio thread. A latency beyond the room
-// is aligned up to the room until the next set-up grows the lines.
+// then reported and kAlignmentRoom samples, and grow in ReserveAlignment (which the core calls from its
+// ApplyChanges, between blocks); they never grow while a block is processed.
 //
 // No lock: the plug-in core serialises every call under its processing lock.
 
@@ -86,6 +86,10 @@ public:
   void ResetState() noexcept override;
   void ProcessBlock(Corvel::Audio::DSP::CProcessContext const& context) noexcept override;
   bool KeepsProcessingWhenSilent() const override;
+
+  // Outside block processing (set-up, or changes applied between blocks): grows the alignment lines when
+  // the plug-ins now report more latency than they hold. Never called while a block is processed.
+  void ReserveAlignment();
 
   // State readers (tests).
   double GetMaxPeak(int channel) const { return mMaxPeak[channel]; }

@@ -153,7 +153,7 @@ public:
         }
         else
           peakValue = a + (peakValue - a) * peakRelease;
-        peakValue = FlushTiny(peakValue);
+        peakValue = FlushLevel(peakValue);
         maximum = peakValue > maximum ? peakValue : maximum;
         holdFollower.Process(peakValue);
         advance(g);

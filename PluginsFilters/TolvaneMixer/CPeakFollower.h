@@ -8,7 +8,7 @@
 //   a >  value:                value = a + (value - a) * attack, hold counter = 0
 //   hold counter < hold length: hold counter + 1, value held
 //   otherwise:                 value = a + (value - a) * release
-//   value below 2^-1021:       value = 0 (after every step)
+//   value below 2^-1021 or NaN: value = 0 (after every step; the value stays finite)
 //
 // A plain record: no allocation, no call, no lock.
 
@@ -22,6 +22,14 @@ namespace PluginsFilters {
 inline double FlushTiny(double value) noexcept
 {
   return std::fabs(value) < 0x1p-1021 ? 0.0 : value;
+}
+
+// A follower's value (never negative) below 2^-1021, or not a number, becomes +0.0: one compare, like
+// FlushTiny, and a NaN input cannot freeze the follower. (An infinite input gives a NaN value, since
+// inf + (value - inf) * c is not a number, so no infinite value survives either.)
+inline double FlushLevel(double value) noexcept
+{
+  return value >= 0x1p-1021 ? value : 0.0;
 }
 
 // A float whose exponent field is 0 (zero or denormal) becomes +0.0.
@@ -55,7 +63,7 @@ struct CPeakFollower
       ++mHoldCounter;
     else
       mValue = a + (mValue - a) * mRelease;
-    mValue = FlushTiny(mValue);
+    mValue = FlushLevel(mValue);
   }
 
   // Sets the ballistics for sampleRate: hold holdSeconds (rounded to the nearest sample; 0: none), fall by

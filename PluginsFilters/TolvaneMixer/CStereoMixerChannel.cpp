@@ -239,6 +239,14 @@ void CStereoMixerChannel::OnInitialize(CFilterSetup const& setup)
   Private::SetUpStreams(mWorkStreams, mSideChainStreams, mOutputMap, mInputChannels, 2, setup.mMaxBlockSize);
 }
 
+void CStereoMixerChannel::ReserveAlignment()
+{
+  const int latency = GetLatency();
+  const int room = mCompensator.GetMaxDelay();
+  if (latency > room && room < Corvel::Audio::DSP::CDelayCompensator::kMaxDelay)
+    Private::SetUpAlignment(mCompensator, latency, kMinAlignmentDelay, kAlignmentRoom);
+}
+
 void CStereoMixerChannel::ResetState() noexcept
 {
   for (int c = 0; c < 2; ++c)
@@ -246,6 +254,8 @@ void CStereoMixerChannel::ResetState() noexcept
     mPeak[c].Clear();
     mPeakHold[c].Clear();
   }
+  // The alignment history goes too: a reset channel must not play old samples again.
+  mCompensator.Clear();
 }
 
 void CStereoMixerChannel::ProcessBlock(CProcessContext const& context) noexcept

@@ -75,6 +75,10 @@ public:
   void ProcessBlock(Corvel::Audio::DSP::CProcessContext const& context) noexcept override;
   bool KeepsProcessingWhenSilent() const override;
 
+  // Outside block processing (set-up, or changes applied between blocks): grows the alignment lines when
+  // the plug-ins now report more latency than they hold. Never called while a block is processed.
+  void ReserveAlignment();
+
   // State readers (tests).
   double GetMaxPeak(int channel) const { return mMaxPeak[channel]; }
   CPeakFollower const& GetPeakFollower(int channel) const { return mPeak[channel]; }

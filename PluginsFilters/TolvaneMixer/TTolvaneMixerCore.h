@@ -59,6 +59,15 @@ public:
 
   Corvel::Audio::DSP::IFilter* Clone() const override { return new TTolvaneMixerCore(*this); }
 
+  // Outside block processing: after the base, every band channel makes room in its own alignment lines for
+  // the latency its plug-ins now report.
+  void ApplyChanges(Corvel::Audio::DSP::IConstFilterProperties const& values) override
+  {
+    Base::ApplyChanges(values);
+    for (int b = 0; b < this->GetBandCount(); ++b)
+      ReserveBandAlignment(this->GetBand(b), 0);
+  }
+
   Corvel::Audio::DSP::IConstFilterProductInfo const& GetProductInfo() const override
   {
     return GetTolvaneMixerCoreProductInfo();
@@ -121,6 +130,19 @@ public:
 
   int GetOutputCurveCount() const { return static_cast<int>(mCompositions.size()); }
   Corvel::Audio::DSP::Functions::CTodBFunction const& GetTodBFunction() const { return mTodB; }
+
+
+private:
+  // Channels with alignment lines of their own have ReserveAlignment; others have nothing to reserve.
+  template <class Channel>
+  static auto ReserveBandAlignment(Channel& channel, int) -> decltype(channel.ReserveAlignment(), void())
+  {
+    channel.ReserveAlignment();
+  }
+  template <class Channel>
+  static void ReserveBandAlignment(Channel&, long)
+  {
+  }
 
 private:
   void BuildCurveInfos()

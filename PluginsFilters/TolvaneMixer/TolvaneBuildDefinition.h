@@ -8,10 +8,25 @@
 #include "PluginsFilters/TolvaneMixer/TolvaneMixerProduct.h"
 #include "PluginsFilters/TolvaneMixer/TolvaneProductDefinition.h"
 
+namespace PluginsFilters {
+
+// A four-character code, its first character in the most significant byte.
+constexpr uint32_t TolvaneFourCharCode(char const (&code)[5])
+{
+  return (uint32_t(uint8_t(code[0])) << 24) | (uint32_t(uint8_t(code[1])) << 16) | (uint32_t(uint8_t(code[2])) << 8) |
+         uint32_t(uint8_t(code[3]));
+}
+
+// Every build is a music effect ('aumf') of the maker 'Qvra'; the sub-type tells the builds apart.
+constexpr uint32_t kTolvaneComponentType = TolvaneFourCharCode("aumf");
+constexpr uint32_t kTolvaneComponentManufacturer = TolvaneFourCharCode("Qvra");
+
+} // namespace PluginsFilters
+
 // Mixer: the build's top-level filter class. The texts: product name, display name, package variant word,
-// Cocoa view factory and bundle names. The statics are built at load, before any hook runs; the package
+// Cocoa view factory and bundle names, and the component sub-type (four characters). The statics are built at load, before any hook runs; the package
 // information is destroyed first.
-#define TOLVANE_BUILD_DEFINITION(Mixer, name, displayName, variant, viewFactoryName, viewBundleName)              \
+#define TOLVANE_BUILD_DEFINITION(Mixer, name, displayName, variant, viewFactoryName, viewBundleName, subType)     \
   namespace {                                                                                                     \
   Corvel::Audio::DSP::CFilterProductInfo gProductInfo(kTolvaneManufacturer, name, kTolvaneVersion,               \
                                                       kTolvaneCopyright, "", 14, displayName);                   \
@@ -24,4 +39,7 @@
   Corvel::Audio::Plugin::CAudioPluginOptions GetPluginOptions() { return GetTolvanePluginOptions(); }            \
   bool GetInputElementOption() { return false; }                                                                 \
   char const* GetCocoaViewFactoryName() { return viewFactoryName; }                                              \
-  char const* GetCocoaViewBundleName() { return viewBundleName; }
+  char const* GetCocoaViewBundleName() { return viewBundleName; }                                                \
+  uint32_t GetComponentType() { return kTolvaneComponentType; }                                                  \
+  uint32_t GetComponentSubType() { return TolvaneFourCharCode(subType); }                                        \
+  uint32_t GetComponentManufacturer() { return kTolvaneComponentManufacturer; }

@@ -3,6 +3,8 @@
 // Each build (TolvaneMixerMono, TolvaneMixerDual, TolvaneMixerStereo) defines them in its own library, so
 // one deliverable links exactly one definition. The editor hook (CreatePluginGUI) comes with the editor.
 
+#include <cstdint>
+
 #include "Corvel/Audio/DSP/IFilter.h"
 #include "Corvel/Audio/DSP/IFilterProductInfo.h"
 #include "Corvel/Audio/DSP/IPackageInfo.h"
@@ -23,6 +25,11 @@ Corvel::Audio::Plugin::CAudioPluginOptions GetPluginOptions();
 bool GetInputElementOption();
 char const* GetCocoaViewFactoryName();
 char const* GetCocoaViewBundleName();
+// The deliverable's component codes (type, sub-type, manufacturer), four characters each, the first in the
+// most significant byte. The bundle's Info.plist lists the same codes; a saved state carries them.
+uint32_t GetComponentType();
+uint32_t GetComponentSubType();
+uint32_t GetComponentManufacturer();
 
 // The options every build uses.
 Corvel::Audio::Plugin::CAudioPluginOptions GetTolvanePluginOptions();

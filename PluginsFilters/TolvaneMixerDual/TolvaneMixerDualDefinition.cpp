@@ -6,6 +6,6 @@
 namespace PluginsFilters {
 
 TOLVANE_BUILD_DEFINITION(CDualTolvaneMixer, "TolvaneMixerDual", "QV Tolvane Mixer 2 (Dual)", "Dual",
-                         "QVTolvaneMixer2DualCocoaUI_ViewFactory", "QVTolvaneMixer2DualCocoaUI.bundle")
+                         "QVTolvaneMixer2DualCocoaUI_ViewFactory", "QVTolvaneMixer2DualCocoaUI.bundle", "TvDu")
 
 } // namespace PluginsFilters

@@ -6,6 +6,6 @@
 namespace PluginsFilters {
 
 TOLVANE_BUILD_DEFINITION(CTolvaneMixer, "TolvaneMixerMono", "QV Tolvane Mixer 2 (Mono)", "Mono",
-                         "QVTolvaneMixer2MonoCocoaUI_ViewFactory", "QVTolvaneMixer2MonoCocoaUI.bundle")
+                         "QVTolvaneMixer2MonoCocoaUI_ViewFactory", "QVTolvaneMixer2MonoCocoaUI.bundle", "TvMo")
 
 } // namespace PluginsFilters

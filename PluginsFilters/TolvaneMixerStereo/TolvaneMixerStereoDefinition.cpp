@@ -6,6 +6,6 @@
 namespace PluginsFilters {
 
 TOLVANE_BUILD_DEFINITION(CStereoTolvaneMixer, "TolvaneMixerStereo", "QV Tolvane Mixer 2 (Stereo)", "Stereo",
-                         "QVTolvaneMixer2StereoCocoaUI_ViewFactory", "QVTolvaneMixer2StereoCocoaUI.bundle")
+                         "QVTolvaneMixer2StereoCocoaUI_ViewFactory", "QVTolvaneMixer2StereoCocoaUI.bundle", "TvSt")
 
 } // namespace PluginsFilters

@@ -1,3 +1,4 @@
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -15,6 +16,7 @@ using CorvelTest::CChannelInputs;
 using CorvelTest::CRecordingPlugin;
 using PluginsFilters::CMixerChannel;
 
+namespace CMixerChannelTestUnit {
 namespace {
 
 const double kRate = 44100.0;
@@ -220,6 +222,29 @@ TEST_F(MixerChannelTest, MeterReadingsAreClampedToTheirRanges)
   }
 }
 
+// A bad sample must not freeze the meters: the followers stay finite and follow the tone after it.
+TEST(CMixerChannelMeterTest, NonFiniteSampleDoesNotFreezeTheMeters)
+{
+  const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                       -std::numeric_limits<float>::infinity()};
+  for (float sample : bad)
+  {
+    CMixerChannel channel;
+    CorvelTest::SetUp(channel, kRate, 64, kMono);
+    CChannelBuffers in(1, 64);
+    CChannelBuffers out(1, 64);
+    in.Fill(0, 0.5f);
+    in.At(0, 0) = sample;
+    CorvelTest::ProcessBlock(channel, &in.Streams(), &out.Streams(), 64);
+    EXPECT_TRUE(std::isfinite(channel.GetPeakFollower().mValue)) << sample;
+    EXPECT_TRUE(std::isfinite(channel.GetHoldFollower().mValue)) << sample;
+    EXPECT_TRUE(std::isfinite(channel.GetMaxPeak())) << sample;
+    EXPECT_NEAR(Output(channel, CMixerChannel::kOutputPeak), -6.02, 0.01) << sample;
+    EXPECT_NEAR(Output(channel, CMixerChannel::kOutputPeakHold), -6.02, 0.01) << sample;
+    EXPECT_NEAR(Output(channel, CMixerChannel::kOutputMaxPeak), -6.02, 0.01) << sample;
+  }
+}
+
 TEST(CMixerChannelTailTest, TailCoversTheMetersAndTheHostedPlugins)
 {
   struct Row
@@ -242,6 +267,46 @@ TEST(CMixerChannelTailTest, TailCoversTheMetersAndTheHostedPlugins)
     }
     inputs.Apply();
     EXPECT_EQ(channel.GetTailLength(), row.tail) << row.rate << " " << row.pluginTail;
+  }
+}
+
+// Hosted plug-ins report what they like: the sums saturate, and a negative tail other than -1 counts as 0.
+TEST(CMixerChannelTailTest, SlotSumsSaturateAndNegativeTailsCountAsNothing)
+{
+  struct Row
+  {
+    char const* name;
+    int latency1, latency2;
+    int tail1, tail2;
+    int latency;
+    int tail;
+  };
+  const int meters = 189630;  // the meters' decay at 44.1 kHz
+  const Row rows[] = {
+      {"huge latencies", 2000000000, 2000000000, 0, 0, INT_MAX, meters},
+      {"huge tails", 0, 0, 2000000000, 2000000000, 0, INT_MAX},
+      {"tail near the limit", 0, 0, INT_MAX - 10, 0, 0, INT_MAX},
+      {"negative tail", 0, 0, -5, 100, 0, meters + 100},
+      {"most negative tail", 0, 0, INT_MIN, 0, 0, meters},
+      {"unending tail", 0, 0, -1, 2000000000, 0, -1},
+  };
+  for (Row const& row : rows)
+  {
+    CMixerChannel channel;
+    CorvelTest::SetUp(channel, kRate, 64, kMono);
+    CChannelInputs inputs(channel);
+    CRecordingPlugin* first = new CRecordingPlugin(1, 1);
+    first->Processor().SetLatency(row.latency1);
+    first->Processor().SetTail(row.tail1);
+    inputs.Load(0, first);
+    inputs.Apply();
+    CRecordingPlugin* second = new CRecordingPlugin(1, 1);
+    second->Processor().SetLatency(row.latency2);
+    second->Processor().SetTail(row.tail2);
+    inputs.Load(3, second);
+    inputs.Apply();
+    EXPECT_EQ(channel.GetLatency(), row.latency) << row.name;
+    EXPECT_EQ(channel.GetTailLength(), row.tail) << row.name;
   }
 }
 
@@ -547,3 +612,5 @@ TEST(CPeakFollowerTest, HoldsForItsLengthAndEqualInputIsNoRise)
   tiny.Process(0.0);
   EXPECT_EQ(tiny.mValue, 0.0);
 }
+
+} // namespace CMixerChannelTestUnit

@@ -5,16 +5,22 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 
 #include "Corvel/Audio/DSP/CFilterBypassManager.h"
+#include "Corvel/Audio/DSP/CProcessorIOMap.h"
 #include "PluginsFilters/TolvaneMixer/CDualTolvaneMixer.h"
 #include "PluginsFilters/TolvaneMixer/CStereoTolvaneMixer.h"
+#include "MixerChannelTestSupport.h"
 #include "TolvaneTestSupport.h"
 
+namespace CTolvaneMixerBuildsTestUnit {
 namespace {
 
 using namespace Corvel::Audio::DSP;
@@ -303,6 +309,185 @@ TEST_P(CTolvaneMixerAudioTest, SwitchesNeverStepTheOutput)
   }
 }
 
+// Damaged input (a NaN, an infinity, a burst near the float's limit) spoils at most its own block: the output
+// is finite from the next block on and, once the filters have settled, equal to a clean render; the bands'
+// "Peak" meters follow the tone again. A hosted plug-in with latency in band 1 makes the other bands run through
+// their alignment lines, so damage held there is covered too.
+TEST_P(CTolvaneMixerAudioTest, DamagedInputSpoilsOnlyItsBlock)
+{
+  const int block = 256;
+  const int length = 96000;
+  const int damagedBlock = 20;
+  const int at = damagedBlock * block;
+  struct CCase
+  {
+    char const* mName;
+    std::function<void(std::vector<float>&)> mDamage;
+  };
+  const CCase cases[] = {
+      {"NaN", [at](std::vector<float>& x) { x[at + 3] = std::numeric_limits<float>::quiet_NaN(); }},
+      {"+inf", [at](std::vector<float>& x) { x[at + 100] = std::numeric_limits<float>::infinity(); }},
+      {"3e38 burst",
+       [at](std::vector<float>& x) {
+         for (int n = 150; n < 182; ++n)
+           x[at + n] = (n & 1) != 0 ? 3e38f : -3e38f;
+       }},
+  };
+  const int channels = Build().mChannels;
+  std::vector<float> tone = TolvaneTest::Sine(length, 60.0, kRate, 0.25);
+  const std::vector<float> high = TolvaneTest::Sine(length, 3000.0, kRate, 0.25);
+  for (int n = 0; n < length; ++n)
+    tone[n] += high[n];
+
+  // Renders the tone (damaged or not) in every channel; returns the output and the band meters.
+  auto render = [&](std::function<void(std::vector<float>&)> const& damage, std::vector<double>& meters) {
+    std::unique_ptr<IFilter> filter(Build().mMake());
+    CHost host(*filter, kRate, block, channels, channels);
+    host.Set("Bands", 4.0);
+    CorvelTest::CRecordingPlugin* plugin = new CorvelTest::CRecordingPlugin(channels, channels);
+    plugin->Processor().SetLatency(300);
+    auto* value = new CorvelTest::CTestSlotValue();
+    value->Load(plugin);
+    IRefCountDynamicPropertyValue* item = NewSharedPropertyValue(value);
+    host.GetValues().GetCustomProperties().SetValue(0, item);
+    item->Release();
+    host.GetValues().GetDirtyFlags(kPropertyCustomProperties).GetItem(0).SetDirty();
+    filter->ApplyChanges(host.GetValues());
+    host.GetValues().ClearDirtyFlags();
+    EXPECT_EQ(300, filter->GetLatency());
+
+    std::vector<float> x = tone;
+    if (damage)
+      damage(x);
+    const CSignal out = host.Render(CSignal(static_cast<std::size_t>(channels), x), length);
+    filter->UpdateOutputValues();
+    auto const& infos = filter->GetOutputParamInfos();
+    meters.clear();
+    for (int i = 0; i < infos.GetCount(); ++i)
+    {
+      const std::string name = Name(infos, i);
+      if (name[0] == 'B' && name.find("Max") == std::string::npos && name.find("Hold") == std::string::npos)
+        meters.push_back(filter->GetOutputParamValues().GetValue(i));
+    }
+    return out;
+  };
+
+  std::vector<double> cleanMeters;
+  const CSignal clean = render(nullptr, cleanMeters);
+  ASSERT_FALSE(cleanMeters.empty());
+  for (CCase const& row : cases)
+  {
+    std::vector<double> meters;
+    const CSignal out = render(row.mDamage, meters);
+    for (int c = 0; c < channels; ++c)
+    {
+      int firstBad = -1;
+      for (int n = (damagedBlock + 1) * block; n < length && firstBad < 0; ++n)
+        if (!std::isfinite(out[c][n]))
+          firstBad = n;
+      EXPECT_EQ(-1, firstBad) << Build().mName << " " << row.mName << " channel " << c;
+      double largest = 0.0;
+      for (int n = length - 24000; n < length; ++n)
+        largest = std::max(largest, static_cast<double>(std::fabs(out[c][n] - clean[c][n])));
+      EXPECT_LT(largest, 1e-5) << Build().mName << " " << row.mName << " channel " << c;
+    }
+    ASSERT_EQ(cleanMeters.size(), meters.size());
+    for (std::size_t i = 0; i < meters.size(); ++i)
+      EXPECT_NEAR(cleanMeters[i], meters[i], 0.01) << Build().mName << " " << row.mName << " meter " << i;
+  }
+}
+
+// A plug-in loaded after set-up whose 40,000 samples of latency exceed the alignment room made at set-up
+// (the test plug-in reports the latency without delaying). In band 1 of two, band 2 must leave the core's
+// alignment line 40,000 samples late; routed to output 1 only (two-channel builds, one band), output 2
+// must leave the channel's alignment line 40,000 samples late. The lines grow when the change is applied
+// between blocks, never while a block is processed.
+TEST_P(CTolvaneMixerAudioTest, LatencyBeyondTheSetUpRoomStaysAligned)
+{
+  const int latency = 40000;
+  const int channels = Build().mChannels;
+  const int length = latency + 2048;
+  // Renders an impulse in input channel `impulse` with the plug-in in band 1 (custom map: output 1 only).
+  auto render = [&](int bands, bool outputOneOnly, int impulse) {
+    std::unique_ptr<IFilter> filter(Build().mMake());
+    CHost host(*filter, kRate, 512, channels, channels);
+    host.Set("Bands", bands);
+    CorvelTest::CRecordingPlugin* plugin = new CorvelTest::CRecordingPlugin(channels, channels);
+    plugin->Processor().SetLatency(latency);
+    auto* value = new CorvelTest::CTestSlotValue();
+    value->Load(plugin);
+    if (outputOneOnly)
+    {
+      CProcessorIOMap map;
+      map.SetOutputsCount(1);
+      map.SetOutputChannel(0, 0);
+      value->SetIOMap(map);
+    }
+    IRefCountDynamicPropertyValue* item = NewSharedPropertyValue(value);
+    host.GetValues().GetCustomProperties().SetValue(0, item);
+    item->Release();
+    host.GetValues().GetDirtyFlags(kPropertyCustomProperties).GetItem(0).SetDirty();
+    filter->ApplyChanges(host.GetValues());
+    host.GetValues().ClearDirtyFlags();
+    EXPECT_EQ(latency, filter->GetLatency());
+    CSignal input(static_cast<std::size_t>(channels), std::vector<float>(1, 0.0f));
+    input[impulse][0] = 1.0f;
+    return host.Render(input, length);
+  };
+
+  // Band 1 leaves at once (no real delay), band 2 exactly `latency` later; nothing in between.
+  const CSignal bandsOut = render(2, false, 0);
+  double between = 0.0;
+  double late = 0.0;
+  for (int n = 4000; n < latency; ++n)
+    between += bandsOut[0][n] * bandsOut[0][n];
+  for (int n = latency; n < length; ++n)
+    late += bandsOut[0][n] * bandsOut[0][n];
+  EXPECT_LT(between, 1e-9) << Build().mName;
+  EXPECT_GT(late, 0.1) << Build().mName;
+
+  if (channels == 2)
+  {
+    const CSignal out = render(1, true, 1);
+    int peak = 0;
+    for (int n = 1; n < length; ++n)
+      if (std::fabs(out[1][n]) > std::fabs(out[1][peak]))
+        peak = n;
+    EXPECT_EQ(latency, peak) << Build().mName;
+    EXPECT_NEAR(1.0, out[1][peak], 1e-6) << Build().mName;
+  }
+}
+
+// Two plug-ins reporting 2e9 samples of latency: the band's latency saturates and the processor, its band
+// bypass managers and alignment lines keep to their bounds (no overflow, no endless line) while it renders.
+TEST_P(CTolvaneMixerAudioTest, NonsenseLatenciesAreBounded)
+{
+  const int channels = Build().mChannels;
+  std::unique_ptr<IFilter> filter(Build().mMake());
+  CHost host(*filter, kRate, 256, channels, channels);
+  host.Set("Bands", 2.0);
+  for (int slot : {0, 1})
+  {
+    CorvelTest::CRecordingPlugin* plugin = new CorvelTest::CRecordingPlugin(channels, channels);
+    plugin->Processor().SetLatency(2000000000);
+    auto* value = new CorvelTest::CTestSlotValue();
+    value->Load(plugin);
+    IRefCountDynamicPropertyValue* item = NewSharedPropertyValue(value);
+    host.GetValues().GetCustomProperties().SetValue(slot, item);
+    item->Release();
+    host.GetValues().GetDirtyFlags(kPropertyCustomProperties).GetItem(slot).SetDirty();
+  }
+  filter->ApplyChanges(host.GetValues());
+  host.GetValues().ClearDirtyFlags();
+  EXPECT_EQ(INT_MAX, filter->GetLatency()) << Build().mName;
+  host.Set("B1 Bypass", 1.0);
+  const CSignal input(static_cast<std::size_t>(channels), TolvaneTest::Sine(1024, 440.0, kRate, 0.5));
+  const CSignal out = host.Render(input, 1024);
+  for (int c = 0; c < channels; ++c)
+    for (float x : out[c])
+      ASSERT_TRUE(std::isfinite(x)) << Build().mName;
+}
+
 // The plug-in's own bypass (a bypass manager around the whole processor, as the plug-in core runs it)
 // fades over 10 ms although the processor reports no latency.
 TEST(CTolvaneMixerBypassTest, PluginBypassFades)
@@ -341,3 +526,4 @@ INSTANTIATE_TEST_SUITE_P(Builds, CTolvaneMixerAudioTest, ::testing::Values(0, 1,
                          [](::testing::TestParamInfo<int> const& info) { return kBuilds[info.param].mName; });
 
 } // namespace
+} // namespace CTolvaneMixerBuildsTestUnit

@@ -1,6 +1,8 @@
 // Proves that set-up mixer channels allocate nothing while they process blocks with gain ramps, refresh
 // their meters and curves and take new slot values.
 
+#include <functional>
+#include <limits>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -9,8 +11,12 @@
 #include "Corvel/Audio/DSP/CFilterPropertiesVariations.h"
 #include "MixerChannelTestSupport.h"
 #include "PluginsFilters/TolvaneMixer/CDualMixerChannel.h"
+#include "PluginsFilters/TolvaneMixer/CDualTolvaneMixer.h"
 #include "PluginsFilters/TolvaneMixer/CMixerChannel.h"
 #include "PluginsFilters/TolvaneMixer/CStereoMixerChannel.h"
+#include "PluginsFilters/TolvaneMixer/CStereoTolvaneMixer.h"
+#include "PluginsFilters/TolvaneMixer/CTolvaneMixer.h"
+#include "TolvaneTestSupport.h"
 
 using namespace Corvel::Audio::DSP;
 using CorvelTest::CAllocationCounter;
@@ -102,4 +108,46 @@ TEST(MixerChannelAllocationTest, StereoChannelProcessesWithoutAllocating)
 {
   PluginsFilters::CStereoMixerChannel channel;
   EXPECT_EQ(CountAllocations(channel, 0, 2, PluginsFilters::CStereoMixerChannel::kParamSpread), 0);
+}
+
+// A plug-in with more latency than the set-up made room for, loaded into band 2 between blocks: the lines
+// and dry paths grow there, so the blocks after it allocate nothing, with band 2 bypassed (its dry path
+// delayed by 40,000 samples) and with damaged input clearing the filter states.
+TEST(MixerChannelAllocationTest, ProcessorsWithALateLongLatencyPluginProcessWithoutAllocating)
+{
+  const std::function<IFilter*()> builds[] = {
+      [] { return static_cast<IFilter*>(new PluginsFilters::CTolvaneMixer()); },
+      [] { return static_cast<IFilter*>(new PluginsFilters::CDualTolvaneMixer()); },
+      [] { return static_cast<IFilter*>(new PluginsFilters::CStereoTolvaneMixer()); },
+  };
+  for (int b = 0; b < 3; ++b)
+  {
+    std::unique_ptr<IFilter> filter(builds[b]());
+    const int channels = b == 0 ? 1 : 2;
+    TolvaneTest::CHost host(*filter, 48000.0, 256, channels, channels);
+    host.Set("Bands", 3.0);
+    const int slot = filter->GetInputCustomPropertyInfos().GetCount() / 7;  // band 2, slot 1
+    IRefCountDynamicPropertyValue* item = NewSlotItem(channels, channels, 40000);
+    host.GetValues().GetCustomProperties().SetValue(slot, item);
+    item->Release();
+    host.GetValues().GetDirtyFlags(kPropertyCustomProperties).GetItem(slot).SetDirty();
+    filter->ApplyChanges(host.GetValues());
+    host.GetValues().ClearDirtyFlags();
+    ASSERT_EQ(40000, filter->GetLatency());
+    host.Set("B2 Bypass", 1.0);
+
+    CChannelBuffers input(channels, 256), output(channels, 256);
+    CProcessContext context;
+    context.mInputs = input.Pointer();
+    context.mOutputs = output.Pointer();
+    context.mSampleCount = 256;
+    CAllocationCounter counter;
+    for (int block = 0; block < 40; ++block)
+    {
+      for (int c = 0; c < channels; ++c)
+        input.Fill(c, block == 20 ? std::numeric_limits<float>::quiet_NaN() : 0.25f);
+      filter->Process(context);
+    }
+    EXPECT_EQ(0, counter.Count()) << "build " << b;
+  }
 }

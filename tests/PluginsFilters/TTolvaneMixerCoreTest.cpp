@@ -15,6 +15,7 @@
 #include "PluginsFilters/TolvaneMixer/CTolvaneMixer.h"
 #include "TolvaneTestSupport.h"
 
+namespace TTolvaneMixerCoreTestUnit {
 namespace {
 
 using namespace Corvel::Audio::DSP;
@@ -521,3 +522,4 @@ TEST_F(TTolvaneMixerCoreDelayTest, CloneKeepsStateAndRebuildsCurves)
 }
 
 } // namespace
+} // namespace TTolvaneMixerCoreTestUnit

@@ -82,6 +82,13 @@ void CDelayCompensator::Setup(int maxDelay, int channels)
   mTailCounter = 0;
 }
 
+void CDelayCompensator::Clear() noexcept
+{
+  for (Core::TCircularBuffer<float>& buffer : mBuffers)
+    for (int i = 0; i < buffer.mSize; ++i)
+      buffer.mBuffer[i] = 0.0f;
+}
+
 void CDelayCompensator::SetDelay(int delay) noexcept
 {
   for (std::size_t c = 0; c < mDelays.size(); ++c)

@@ -61,6 +61,9 @@ public:
   // Records the inputs into the rings without touching the outputs (the output count still limits the
   // channels).
   void Write(CProcessContext const& context) noexcept;
+  // Zeroes every ring (sizes, delays and positions stay): history that must not come out again, such as
+  // samples that were not numbers.
+  void Clear() noexcept;
 
   int GetChannelsCount() const { return static_cast<int>(mBuffers.size()); }
   int GetMaxDelay() const { return mMaxDelay; }

@@ -77,7 +77,8 @@ CFilterBypassManagerBase::CFilterBypassManagerBase(CStreams* workBuffers)
 CFilterBypassManagerBase::CFilterBypassManagerBase(CFilterBypassManagerBase const& other, CStreams* workBuffers)
     : mWorkBuffers(workBuffers), mSampleRate(other.mSampleRate), mState(other.mState), mPosition(other.mPosition),
       mIncrement(other.mIncrement), mActive(other.mActive), mFilter(other.mFilter), mDelayLines(other.mDelayLines),
-      mLatency(other.mLatency), mInputCount(other.mInputCount), mOutputCount(other.mOutputCount)
+      mLatency(other.mLatency), mMaxBlockSize(other.mMaxBlockSize), mInputCount(other.mInputCount),
+      mOutputCount(other.mOutputCount)
 {
 }
 
@@ -89,6 +90,7 @@ void CFilterBypassManagerBase::Initialize(double sampleRate, IFilter* filter, in
   if (mFilter != nullptr)
     mFilter->SetBypass(!mActive);
   mSampleRate = sampleRate;
+  mMaxBlockSize = maxBlockSize > 0 ? maxBlockSize : 0;
   mLatency = 0;
   mInputCount = 0;
   mOutputCount = 0;
@@ -144,6 +146,29 @@ void CFilterBypassManagerBase::ResetRamp() noexcept
   mPosition = mActive ? 1.0f : 0.0f;
 }
 
+void CFilterBypassManagerBase::ReserveDryPath()
+{
+  if (mFilter == nullptr || mFilter->HandlesBypass())
+    return;
+  RefreshLatency();
+  const int room = mLatency + mMaxBlockSize;
+  for (int i = 0; i < mDelayLines.GetCount(); ++i)
+  {
+    CDynamicAudioStream& line = mDelayLines.GetElement(i);
+    if (line.GetCapacity() >= room)
+      continue;
+    // The capacity grows; the length and the history stay.
+    const int held = line.GetLength();
+    line.SetLength(room);
+    line.SetLength(held);
+  }
+}
+
+void CFilterBypassManagerBase::ClearDryPath() noexcept
+{
+  ClearStreams(mDelayLines);
+}
+
 void CFilterBypassManagerBase::SetBypassed(bool bypassed) noexcept
 {
   if (mFilter != nullptr)
@@ -169,7 +194,7 @@ void CFilterBypassManagerBase::SetBypassed(bool bypassed) noexcept
 void CFilterBypassManagerBase::RefreshLatency() noexcept
 {
   const int latency = mFilter->GetLatency();
-  mLatency = latency > 0 ? latency : 0;
+  mLatency = latency > 0 ? (latency < kMaxLatency ? latency : kMaxLatency) : 0;
 }
 
 void CFilterBypassManagerBase::PrepareWorkBuffers(int count, int sampleCount) noexcept

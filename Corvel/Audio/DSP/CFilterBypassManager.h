@@ -35,6 +35,8 @@ class CFilterBypassManagerBase
 {
 public:
   typedef CoreUtilities::TDynamicCollection<CDynamicAudioStream, IAudioStream> CStreams;
+  // The largest latency the dry path follows (a larger one, a hosted plug-in's nonsense, is limited to it).
+  static constexpr int kMaxLatency = 1 << 20;
 
   enum EState : int
   {
@@ -59,6 +61,11 @@ public:
   void SetRampTime(double milliseconds);
   // Settles on the current target without a fade; buffers untouched.
   void ResetRamp() noexcept;
+  // Outside block processing: refreshes the latency and gives the dry path room for it and the set-up's
+  // block size, so a latency that rose since set-up is not grown into while processing.
+  void ReserveDryPath();
+  // Zeroes the dry path's history (the filter's latency worth of input kept for bypassing).
+  void ClearDryPath() noexcept;
   // Tells the filter, then starts or reverses a fade towards the new target.
   void SetBypassed(bool bypassed) noexcept;
   void Process(CProcessContext const& context) noexcept;
@@ -77,6 +84,7 @@ public:
   CStreams const& GetDelayLines() const { return mDelayLines; }
 
 private:
+  // Latency = the filter's, limited to 0 .. kMaxLatency.
   void RefreshLatency() noexcept;
   // Sets the work buffers to count streams of sampleCount samples.
   void PrepareWorkBuffers(int count, int sampleCount) noexcept;
@@ -92,6 +100,8 @@ private:
   IFilter* mFilter;
   CStreams mDelayLines;
   int mLatency;
+  // The set-up's block size (0 when it gave none).
+  int mMaxBlockSize = 0;
   int mInputCount;
   int mOutputCount;
 };

@@ -1,5 +1,6 @@
 #include "Corvel/Audio/DSP/CFilterChain.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "Corvel/Audio/DSP/CEmptyStream.h"
@@ -8,13 +9,6 @@
 namespace Corvel {
 namespace Audio {
 namespace DSP {
-
-namespace {
-
-int Max(int a, int b) { return a > b ? a : b; }
-int Min(int a, int b) { return a < b ? a : b; }
-
-} // namespace
 
 CFilterChain::CFilterChain(int itemCapacity)
     : CAggregateFilter(itemCapacity), mWorkingChannels(0), mInputs(0), mOutputs(0)
@@ -51,12 +45,13 @@ void CFilterChain::Initialize(CFilterSetup const& setup, double sampleRate)
     if (filter == nullptr)
       continue;
     IIOConfiguration const& itemConfiguration = filter->GetCurrentIOConfiguration();
-    width = Max(width, Max(itemConfiguration.GetInputInfos().GetCount(), itemConfiguration.GetOutputInfos().GetCount()));
+    width = std::max(width, std::max(itemConfiguration.GetInputInfos().GetCount(),
+                                     itemConfiguration.GetOutputInfos().GetCount()));
   }
-  mWorkingChannels = Max(Max(mInputs, mOutputs), width);
+  mWorkingChannels = std::max(std::max(mInputs, mOutputs), width);
   mInputRouting.SetSize(mWorkingChannels, true);
   mOutputRouting.SetSize(mWorkingChannels, true);
-  mExtraBuffers.SetSize(Max(0, mWorkingChannels - Min(mInputs, mOutputs)), true);
+  mExtraBuffers.SetSize(std::max(0, mWorkingChannels - std::min(mInputs, mOutputs)), true);
   const int length = setup.mMaxBlockSize < 0 ? kDefaultBlockSize : setup.mMaxBlockSize;
   for (int i = 0; i < mExtraBuffers.GetCount(); ++i)
   {
@@ -88,7 +83,10 @@ int CFilterChain::GetLatency() const
   int64_t latency = 0;
   for (int i = 0; i < GetItemsCount(); ++i)
     if (IFilter const* filter = GetFilter(i))
-      latency += filter->GetLatency() > 0 ? filter->GetLatency() : 0;
+    {
+      const int itemLatency = filter->GetLatency();
+      latency += itemLatency > 0 ? itemLatency : 0;
+    }
   return latency > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(latency);
 }
 
@@ -97,7 +95,7 @@ int CFilterChain::GetItemOutputChannels(int item) const
   IFilter const* filter = GetFilter(item);
   if (filter == nullptr)
     return 0;
-  return Min(filter->GetCurrentIOConfiguration().GetOutputInfos().GetCount(), mActiveOutputs);
+  return std::min(filter->GetCurrentIOConfiguration().GetOutputInfos().GetCount(), mActiveOutputs);
 }
 
 int CFilterChain::GetItemInputChannels(int item) const
@@ -118,7 +116,7 @@ void CFilterChain::PrepareExtraBuffers(int sampleCount) noexcept
 
 void CFilterChain::Route(CRouting& routing, Containers::IVector<IAudioStream>* streams, int own) noexcept
 {
-  const int shared = Min(mInputs, mOutputs);
+  const int shared = std::min(mInputs, mOutputs);
   routing.SetSize(mWorkingChannels, false);
   for (int k = 0; k < mWorkingChannels; ++k)
   {
@@ -165,7 +163,7 @@ void CFilterChain::Process(CProcessContext const& context) noexcept
 {
   const int sampleCount = context.mSampleCount > 0 ? context.mSampleCount : 0;
   PrepareExtraBuffers(sampleCount);
-  CEmptyStreams silence(Max(mInputs, 1), sampleCount);
+  CEmptyStreams silence(std::max(mInputs, 1), sampleCount);
   if (mWorkingChannels != 0)
   {
     Route(mInputRouting, context.mInputs != nullptr ? context.mInputs : &silence, mInputs);

@@ -1,5 +1,6 @@
 #include "Corvel/Audio/DSP/StreamFunctions.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -125,6 +126,33 @@ bool StreamsAreSilent(Containers::IConstVector<IAudioStream> const& streams, flo
         return false;
   }
   return true;
+}
+
+bool StreamsAreSound(Containers::IConstVector<IAudioStream> const& streams, int channels, int frames,
+                     float limit) noexcept
+{
+  const int count = channels < streams.GetCount() ? channels : streams.GetCount();
+  unsigned bad = 0;
+  for (int i = 0; i < count; ++i)
+  {
+    IAudioStream const& stream = streams.GetItem(i);
+    float const* samples = stream.GetConstData();
+    if (stream.IsSilent() || samples == nullptr)
+      continue;
+    const int stride = stream.GetStride();
+    const int length = stride == 0 ? 1 : (frames < stream.GetLength() ? frames : stream.GetLength());
+    if (stride == 1)
+    {
+      for (int j = 0; j < length; ++j)
+        bad |= !(std::fabs(samples[j]) <= limit);
+    }
+    else
+    {
+      for (int j = 0; j < length; ++j, samples += stride)
+        bad |= !(std::fabs(*samples) <= limit);
+    }
+  }
+  return bad == 0;
 }
 
 bool StreamsOverlap(IAudioStream const& a, IAudioStream const& b) noexcept

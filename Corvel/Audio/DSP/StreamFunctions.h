@@ -34,6 +34,11 @@ void ClearStreams(Containers::IVector<IAudioStream>& streams) noexcept;
 // Returns whether every stream is flagged silent or quiet: no sample magnitude above threshold (stride 0:
 // its single value strictly below threshold, or a length of 0 or less). An empty collection is silent.
 bool StreamsAreSilent(Containers::IConstVector<IAudioStream> const& streams, float threshold) noexcept;
+// Whether the first frames samples of the first channels streams (fewer when there are fewer) are all
+// numbers of magnitude at most limit (NaN and infinities are not). Silent and empty streams pass. One
+// branch-free pass per stream: filters check their blocks with it instead of testing every sample.
+bool StreamsAreSound(Containers::IConstVector<IAudioStream> const& streams, int channels, int frames,
+                     float limit) noexcept;
 
 // Returns whether the two streams may share memory: their sample spans (ends included) intersect. False
 // when either is shorter than one sample; true for the same stream.

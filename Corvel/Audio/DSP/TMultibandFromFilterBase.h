@@ -11,8 +11,8 @@
 //
 // L is the largest latency of the active band filters, so every band leaves its delay line L samples late.
 // The delay lines are sized at set-up for kMaxAlignmentDelay samples (or more when a band filter already
-// reports more), so a latency change during processing never grows them on the audio thread; a larger
-// difference is limited to their size.
+// reports more) and grow in ApplyChanges when a band filter reports more; they never grow while a block
+// is processed: a larger difference arriving with a block is limited to their size until then.
 //
 // Input parameters: "Bands", then per band Bypass, Mute, Solo, the band filter's k parameters and (all
 // but the last band) the split's frequency and slope (see CMultibandConfig.h). Strings, curves, surfaces
@@ -27,6 +27,7 @@
 // Threads: set-up, changes, processing, reset and output updates must not overlap; the plug-in core
 // serialises them. Nothing is allocated per block once Initialize has run with the largest block size.
 
+#include <cfloat>
 #include <cmath>
 #include <vector>
 
@@ -76,6 +77,11 @@ public:
   static constexpr float kSilenceThreshold = 1e-10f;
   // Fade time of band bypass and band mute, milliseconds.
   static constexpr double kFadeMilliseconds = 10.0;
+  // Input samples above this magnitude, or not numbers, are damage, not signal: the block they arrive in
+  // is processed, then every filter state is cleared (as after an output sample that is not a finite
+  // number), so the damage never outlives its block. Far above any signal, and low enough that the
+  // crossover, band gains and plug-in gains cannot take a float beyond its range.
+  static constexpr float kMaxInputLevel = 0x1p64f;
 
   template <class C, class I>
   using TInfos = CoreUtilities::TDynamicCollection<C, I, Containers::IConstVector<I>>;
@@ -207,7 +213,9 @@ public:
   }
 
   // Every band filter (active or not) receives its window of values, then the crossover takes the band
-  // states, band count, frequencies and orders.
+  // states, band count, frequencies and orders. ApplyChanges is never called while a block is processed
+  // (a block's changes come with the block), so the alignment lines and dry paths grow here when a band
+  // filter now reports more latency than they hold (a plug-in loaded into a band after set-up).
   void ApplyChanges(IConstFilterProperties const& values) override
   {
     for (int b = 0; b < mBandCount; ++b)
@@ -217,6 +225,24 @@ public:
       mBands[b].ApplyChanges(mBandProperties);
     }
     mCrossover.UpdateCrossover(values);
+    ReserveAlignment();
+  }
+
+  // Outside block processing: room in every band's alignment line for the largest band latency and in
+  // every bypass manager's dry path for its band's latency. Lines that grow restart from silence.
+  void ReserveAlignment()
+  {
+    int largest = 0;
+    for (T const& band : mBands)
+      if (band.GetLatency() > largest)
+        largest = band.GetLatency();
+    if (largest > CDelayCompensator::kMaxDelay)
+      largest = CDelayCompensator::kMaxDelay;
+    for (CDelayCompensator& delay : mDelays)
+      if (delay.GetChannelsCount() > 0 && largest > delay.GetMaxDelay())
+        delay.Setup(largest, -1);
+    for (CFilterBypassManager& manager : mBypassManagers)
+      manager.ReserveDryPath();
   }
 
   IProcessInfo const& GetProcessInfo() const override { return mBands[0].GetProcessInfo(); }
@@ -256,6 +282,7 @@ public:
       return;
     mTailActive = true;
     const int frames = context.mSampleCount;
+    const bool soundInput = StreamsAreSound(*context.mInputs, mInputs, frames, kMaxInputLevel);
     SetStreamLengths(frames);
     CopyStreams(*context.mInputs, mWork, frames);
 
@@ -279,6 +306,8 @@ public:
       mCrossover.ApplyBandParamChanges(changes->GetEndValues());
       mCrossover.UpdateCrossover(changes->GetEndValues());
     }
+    if (!soundInput || !StreamsAreSound(*context.mOutputs, mOutputs, frames, FLT_MAX))
+      ClearFilterStates();
   }
 
   // While a tail is active the bands run on silence: bands whose split input is silent run their tail
@@ -321,6 +350,8 @@ public:
       if (!produced)
         produced = !StreamsAreSilent(*context.mOutputs, 0.0f);
       mTailActive = produced;
+      if (!StreamsAreSound(*context.mOutputs, mOutputs, frames, FLT_MAX))
+        ClearFilterStates();
     }
     else
     {
@@ -353,6 +384,22 @@ public:
     }
     for (int c = 0; c < mCrossover.GetChannelsCount(); ++c)
       mCrossover.ResetCrossoverState(c);
+  }
+
+  // Zeroes what a damaged block may have left behind: the crossover's split and summation states, the
+  // alignment delay lines, the bypass managers' dry paths and the band filters' state (their Reset). Called
+  // after a block whose input or output held a sample that is not a finite number (or an input above
+  // kMaxInputLevel); the output is finite again from the next block on. Allocates nothing.
+  void ClearFilterStates() noexcept
+  {
+    for (int c = 0; c < mCrossover.GetChannelsCount(); ++c)
+      mCrossover.ResetCrossoverState(c);
+    for (int b = 0; b < mBandCount; ++b)
+    {
+      mBands[b].Reset();
+      mBypassManagers[b].ClearDryPath();
+      mDelays[b].Clear();
+    }
   }
 
   bool HandlesBypass() const override { return false; }

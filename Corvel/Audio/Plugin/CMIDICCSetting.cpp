@@ -39,33 +39,58 @@ int ReadName(Serialization::IReadDataStream const& stream, char const* key, char
   return FindName(names, count, text);
 }
 
-// Reads an int item into field when it lies in minimum..maximum; returns whether it was read and kept.
-bool ReadBoundedInt(Serialization::IReadDataStream const& stream, char const* key, int minimum, int maximum,
-                    std::atomic<int>& field)
+// What became of one stored item: read and kept, not there, or there but refused (out of range).
+enum class EItem
+{
+  kKept,
+  kAbsent,
+  kRefused
+};
+
+// Reads an int item into field when it lies in minimum..maximum.
+EItem ReadBoundedInt(Serialization::IReadDataStream const& stream, char const* key, int minimum, int maximum,
+                     std::atomic<int>& field)
 {
   int value = 0;
-  if (!stream.ReadInt(key, value) || value < minimum || value > maximum)
-    return false;
+  if (!stream.ReadInt(key, value))
+    return EItem::kAbsent;
+  if (value < minimum || value > maximum)
+    return EItem::kRefused;
   field.store(value, std::memory_order_relaxed);
-  return true;
+  return EItem::kKept;
 }
 
-bool ReadFiniteDouble(Serialization::IReadDataStream const& stream, char const* key, std::atomic<double>& field)
+EItem ReadFiniteDouble(Serialization::IReadDataStream const& stream, char const* key, std::atomic<double>& field)
 {
   double value = 0.0;
-  if (!stream.ReadDouble(key, value) || !std::isfinite(value))
-    return false;
+  if (!stream.ReadDouble(key, value))
+    return EItem::kAbsent;
+  if (!std::isfinite(value))
+    return EItem::kRefused;
   field.store(value, std::memory_order_relaxed);
-  return true;
+  return EItem::kKept;
 }
 
-bool ReadFlag(Serialization::IReadDataStream const& stream, char const* key, std::atomic<bool>& field)
+EItem ReadFlag(Serialization::IReadDataStream const& stream, char const* key, std::atomic<bool>& field)
 {
   bool value = false;
   if (!stream.ReadBool(key, value))
-    return false;
+    return EItem::kAbsent;
   field.store(value, std::memory_order_relaxed);
-  return true;
+  return EItem::kKept;
+}
+
+// Reads a saved name into field as its code in names; an unknown name is refused.
+EItem ReadNamed(Serialization::IReadDataStream const& stream, char const* key, char const* const* names, int count,
+                std::atomic<int>& field)
+{
+  const int code = ReadName(stream, key, names, count);
+  if (code == -2)
+    return EItem::kAbsent;
+  if (code < 0)
+    return EItem::kRefused;
+  field.store(code, std::memory_order_relaxed);
+  return EItem::kKept;
 }
 
 } // namespace
@@ -206,42 +231,43 @@ bool CMIDICCSetting::Serialize(Serialization::IWriteDataStream& stream) const
 bool CMIDICCSetting::DeSerialize(Serialization::IReadDataStream const& stream)
 {
   const CMIDICCSetting before(*this);
+  // An incremental stream (the undo history) holds only what changed: every other field keeps its value.
   const bool incremental = stream.IsIncremental();
+  bool result = true;
+  auto take = [&result, incremental](EItem item) {
+    result &= item == EItem::kKept || (incremental && item == EItem::kAbsent);
+  };
 
   int version = 0;
-  bool result = stream.ReadInt("version", version);
-  if (!result)
+  if (!stream.ReadInt("version", version))
+  {
     version = 0;
-  result &= ReadBoundedInt(stream, "channel", 0, kMaxChannel, mChannel);
-  result &= ReadBoundedInt(stream, "number", 0, kMaxNumber, mNumber);
+    result = incremental;
+  }
+  take(ReadBoundedInt(stream, "channel", 0, kMaxChannel, mChannel));
+  take(ReadBoundedInt(stream, "number", 0, kMaxNumber, mNumber));
 
   if (version > 2 || incremental)
   {
-    result &= ReadFlag(stream, "midiEnabled", mMidiEnabled);
-    result &= ReadFlag(stream, "automationEnabled", mAutomationEnabled);
+    take(ReadFlag(stream, "midiEnabled", mMidiEnabled));
+    take(ReadFlag(stream, "automationEnabled", mAutomationEnabled));
   }
   else
   {
-    result &= ReadFlag(stream, "enabled", mMidiEnabled);
+    take(ReadFlag(stream, "enabled", mMidiEnabled));
     mAutomationEnabled.store(mDefaultAutomation, std::memory_order_relaxed);
   }
 
-  mCurve.store(kLinearCurve, std::memory_order_relaxed);
-  const int curve = ReadName(stream, "curve", kCurveNames, kCurvesCount);
-  if (curve >= 0)
-    mCurve.store(curve, std::memory_order_relaxed);
-  result &= curve >= 0;
+  // A complete form without a known curve gives Linear.
+  if (!incremental)
+    mCurve.store(kLinearCurve, std::memory_order_relaxed);
+  take(ReadNamed(stream, "curve", kCurveNames, kCurvesCount, mCurve));
 
-  result &= ReadFiniteDouble(stream, "min", mMin);
-  result &= ReadFiniteDouble(stream, "max", mMax);
+  take(ReadFiniteDouble(stream, "min", mMin));
+  take(ReadFiniteDouble(stream, "max", mMax));
 
   if (version > 1 || incremental)
-  {
-    const int type = ReadName(stream, "type", kTypeNames, kTypesCount);
-    if (type >= 0)
-      mType.store(type, std::memory_order_relaxed);
-    result &= type >= 0;
-  }
+    take(ReadNamed(stream, "type", kTypeNames, kTypesCount, mType));
 
   if (GetChannel() != before.GetChannel() || GetNumber() != before.GetNumber() ||
       IsMidiEnabled() != before.IsMidiEnabled() || IsAutomationEnabled() != before.IsAutomationEnabled() ||

@@ -207,7 +207,7 @@ public:
   void SetValue(V value) override { Set(value, Owned(), true); }
 
   // Installs value itself; the factory owns it from now on, also when it is refused as unchanged (it is
-  // then deleted by a later collection). Null installs an empty text for strings and is ignored for the
+  // then deleted by a later collection). Adopting the object already held changes nothing. Null installs an empty text for strings and is ignored for the
   // object kinds, which always hold an object.
   void AdoptValue(Owned value)
   {
@@ -300,7 +300,14 @@ private:
       }
     }
     bool notify = false;
-    if (!unchanged)
+    if (!copy && sameObject)
+    {
+      // The held object itself: it stays current (values that never compare equal, such as hosted
+      // plug-in slots, would otherwise be freed by the retirement of their own item).
+      Core::CAutoLock retiredLock(mRetiredLock);
+      Collect();
+    }
+    else if (!unchanged)
     {
       Item* item = copy ? Traits::MakeCopy(value) : Traits::MakeAdopted(owned);
       Item* previous;
@@ -315,7 +322,7 @@ private:
       notify = true;
       Collect();
     }
-    else if (!copy && !sameObject)
+    else if (!copy)
     {
       // A refused value handed over is deleted by a later collection, never at once.
       Item* item = Traits::MakeAdopted(owned);

@@ -123,18 +123,25 @@ bool CMIDIRoutingTable::DeSerialize(Serialization::IReadDataStream const& stream
   if (reader.IsRefused())
     return false;
 
-  // Keep only what AddConnection would accept: no negative field, no duplicate.
+  // Keep only what AddConnection would accept: fields in range, no duplicate, and on one route either the
+  // all-channels connection or single channels (the first one stored wins).
   std::vector<MIDIConnection> kept;
   kept.reserve(read.size());
   for (size_t i = 0; i < read.size(); ++i)
   {
     const bool failed = i < reader.GetFailed().size() && reader.GetFailed()[i];
-    if (failed || !IsValidConnection(read[i]) || std::find(kept.begin(), kept.end(), read[i]) != kept.end())
+    MIDIConnection const& connection = read[i];
+    const bool conflicts =
+        std::find_if(kept.begin(), kept.end(), [&connection](MIDIConnection const& existing) {
+          return existing.HasSameRoute(connection) &&
+                 (existing.channel == connection.channel || existing.channel == 0 || connection.channel == 0);
+        }) != kept.end();
+    if (failed || !IsValidConnection(connection) || conflicts)
     {
       result = false;
       continue;
     }
-    kept.push_back(read[i]);
+    kept.push_back(connection);
   }
   std::sort(kept.begin(), kept.end());
   mConnections.swap(kept);
@@ -143,8 +150,9 @@ bool CMIDIRoutingTable::DeSerialize(Serialization::IReadDataStream const& stream
 
 bool CMIDIRoutingTable::IsValidConnection(MIDIConnection const& connection)
 {
-  return connection.sourceType >= 0 && connection.sourceIndex >= 0 && connection.destinationType >= 0 &&
-         connection.destinationIndex >= 0 && connection.channel >= 0;
+  auto isType = [](int type) { return type == kPort || type == kSlot; };
+  return isType(connection.sourceType) && connection.sourceIndex >= 0 && isType(connection.destinationType) &&
+         connection.destinationIndex >= 0 && connection.channel >= 0 && connection.channel <= kMaxChannel;
 }
 
 bool CMIDIRoutingTable::AddConnection(MIDIConnection const& connection)

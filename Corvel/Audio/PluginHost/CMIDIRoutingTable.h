@@ -6,8 +6,9 @@
 //
 // Saved form: object "connections" holding "cCount" and "c0", "c1", ... (each "sourceType",
 // "sourceIndex", "destinationType", "destinationIndex", "channel"). Reading refuses a count outside
-// 0..kMaxConnections, and drops (reporting false) the connections that AddConnection refuses: those with
-// a negative field and duplicates.
+// 0..kMaxConnections, and drops (reporting false) the connections that AddConnection refuses (a field out
+// of range, a duplicate) and those that conflict with one read before on the same route (an all-channels
+// connection beside single-channel ones).
 
 #include <cstddef>
 #include <vector>
@@ -25,6 +26,8 @@ public:
   static constexpr char const* kClassID = "{8AEA2701-2745-4DF5-A676-A38410DC2723}";
   // The largest number of connections a stored table may hold.
   static constexpr int kMaxConnections = 4096;
+  // Channels 1 .. kMaxChannel; 0 is all channels.
+  static constexpr int kMaxChannel = 16;
 
   enum EEndpointType
   {
@@ -99,7 +102,7 @@ public:
   const_iterator begin() const { return mConnections.begin(); }
   const_iterator end() const { return mConnections.end(); }
 
-  // Whether no field of connection is negative.
+  // Whether both endpoint types are kPort or kSlot, no index is negative and channel is 0 .. kMaxChannel.
   static bool IsValidConnection(MIDIConnection const& connection);
 
 private:

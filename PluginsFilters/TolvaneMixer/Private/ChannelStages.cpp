@@ -1,5 +1,6 @@
 #include "PluginsFilters/TolvaneMixer/Private/ChannelStages.h"
 
+#include <climits>
 #include <memory>
 
 #include "Corvel/Audio/DSP/IAudioInit.h"
@@ -111,6 +112,12 @@ double MaxPeakdB(double value)
   return value <= 1.0 ? Corvel::Math::FastTodBLow(value) : Corvel::Math::FastTodBHigh(value);
 }
 
+int SaturatingAdd(int a, int b)
+{
+  const long long sum = static_cast<long long>(a) + b;
+  return sum > INT_MAX ? INT_MAX : (sum < INT_MIN ? INT_MIN : static_cast<int>(sum));
+}
+
 void StartSlots(CPluginSlot* slots)
 {
   for (int s = 0; s < kSlotsCount; ++s)
@@ -128,9 +135,9 @@ int SlotsLatency(CPluginSlot* slots)
   int latency = 0;
   for (int s = 0; s < kSlotsCount; ++s)
   {
-    const int slotLatency = slots[s].RefreshLatency();
+    // An empty slot's latency is kept at 0 where the slot is attached or released.
     if (slots[s].IsLoaded())
-      latency += slotLatency;
+      latency = SaturatingAdd(latency, slots[s].RefreshLatency());
   }
   return latency;
 }
@@ -145,7 +152,8 @@ int SlotsTail(CPluginSlot const* slots)
     const int slotTail = slots[s].GetTailSamples();
     if (slotTail == -1)
       return -1;
-    tail += slotTail;
+    if (slotTail > 0)
+      tail = SaturatingAdd(tail, slotTail);
   }
   return tail;
 }
@@ -165,7 +173,7 @@ int ChannelTail(CPluginSlot const* slots, CPeakFollower const& peak, CPeakFollow
     return tail;
   const int peakDecay = peak.GetDecayLength();
   const int holdDecay = hold.GetDecayLength();
-  return tail + (peakDecay > holdDecay ? peakDecay : holdDecay);
+  return SaturatingAdd(tail, peakDecay > holdDecay ? peakDecay : holdDecay);
 }
 
 void AttachChangedSlots(CPluginSlot* slots, Corvel::Audio::DSP::IConstFilterProperties const& values,
@@ -245,7 +253,7 @@ void AlignOutputs(Corvel::Audio::DSP::CDelayCompensator& compensator, CPluginSlo
     int own = 0;
     for (int s = 0; s < kSlotsCount; ++s)
       if (slots[s].IsLoaded())
-        own += slots[s].GetChannelLatency(c);
+        own = SaturatingAdd(own, slots[s].GetChannelLatency(c));
     compensator.SetChannelDelay(c, latency - own);
   }
   Corvel::Audio::DSP::CProcessContext aligned;

@@ -101,13 +101,17 @@ void ConfigureMeters(double sampleRate, CPeakFollower& peak, CPeakFollower& hold
 double MeterdB(double value);
 double MaxPeakdB(double value);
 
-// The slots: start / stop the loaded ones, refreshed latency sum, tail sum (-1: unending), generator test.
+// a + b held to the int range.
+int SaturatingAdd(int a, int b);
+
+// The slots: start / stop the loaded ones, refreshed latency sum, tail sum (-1: unending; other negative
+// tails count as 0), generator test. The sums saturate at INT_MAX.
 void StartSlots(CPluginSlot* slots);
 void StopSlots(CPluginSlot* slots);
 int SlotsLatency(CPluginSlot* slots);
 int SlotsTail(CPluginSlot const* slots);
 bool SlotsGenerateSound(CPluginSlot const* slots);
-// The channel's tail: the slots' tail plus the meters' decay; negative slot tails are returned as they are.
+// The channel's tail: the slots' tail plus the meters' decay (saturating); -1 when a slot's tail is unending.
 int ChannelTail(CPluginSlot const* slots, CPeakFollower const& peak, CPeakFollower const& hold);
 
 // Attaches the slot values marked changed in values, fits loaded plug-ins to the channel (inputs, outputs)

@@ -70,6 +70,11 @@ TEST(CMIDIRoutingTableTest, InvalidAndDuplicateConnectionsAreRefused)
   EXPECT_FALSE(table.AddConnection(Connection(0, -2, 1, 3, 1)));
   EXPECT_FALSE(table.AddConnection(Connection(-1, 0, 1, 3, 1)));
   EXPECT_FALSE(table.AddConnection(InputToSlot3(1)));
+  EXPECT_FALSE(table.AddConnection(InputToSlot3(17)));
+  EXPECT_FALSE(table.AddConnection(InputToSlot3(99)));
+  EXPECT_FALSE(table.AddConnection(Connection(7, 0, 1, 3, 1)));
+  EXPECT_FALSE(table.AddConnection(Connection(0, 0, 9, 3, 1)));
+  EXPECT_FALSE(table.AddConnection(Connection(2, 0, 1, 3, 1)));
   ASSERT_EQ(table.GetCount(), 1);
   EXPECT_EQ(table.GetConnection(0), InputToSlot3(1));
 }
@@ -120,6 +125,20 @@ TEST(CMIDIRoutingTableTest, StoredInvalidOrDuplicateConnectionsAreDropped)
   EXPECT_FALSE(table.DeSerialize(stored));
   ASSERT_EQ(table.GetCount(), 1);
   EXPECT_EQ(table.GetConnection(0), InputToSlot3(4));
+}
+
+TEST(CMIDIRoutingTableTest, StoredConnectionsOutOfRangeOrConflictingAreDropped)
+{
+  CMemDataObject stored;
+  stored.WriteObject("connections",
+                     CStoredConnections({InputToSlot3(2), Connection(7, 0, 1, 3, 1), Connection(0, 0, 9, 3, 1),
+                                         InputToSlot3(99), InputToSlot3(0), Connection(1, 3, 0, 0, 0),
+                                         Connection(1, 3, 0, 0, 5)}));
+  CMIDIRoutingTable table;
+  EXPECT_FALSE(table.DeSerialize(stored));
+  ASSERT_EQ(table.GetCount(), 2);
+  EXPECT_EQ(table.GetConnection(0), InputToSlot3(2));
+  EXPECT_EQ(table.GetConnection(1), Connection(1, 3, 0, 0, 0));
 }
 
 TEST(CMIDIRoutingTableTest, StoredCountOutOfBoundsIsRefused)

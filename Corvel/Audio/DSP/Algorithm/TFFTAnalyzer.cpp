@@ -1,9 +1,11 @@
 #include "Corvel/Audio/DSP/Algorithm/TFFTAnalyzer.h"
 
 #include <cmath>
+#include <limits>
 
 #include "Corvel/Audio/DSP/Algorithm/Denormals.h"
 #include "Corvel/Audio/DSP/TLookupTable.h"
+#include "Corvel/Audio/DSP/MathConstants.h"
 
 namespace Corvel {
 namespace Audio {
@@ -12,7 +14,6 @@ namespace Algorithm {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kLn10 = 2.30258509299404568402;
 
 template <class T>
@@ -201,7 +202,11 @@ void TFFTAnalyzer<TSample, TTransform, TTable>::Transform(CFFTLocalData& frame) 
     const double scaled = static_cast<double>(power) * scale;
     const TSample stored = mPower[k];
     const TSample coefficient = scaled >= static_cast<double>(stored) ? mAttack : mRelease;
-    mPower[k] = FlushDenormal(static_cast<TSample>(scaled + (static_cast<double>(stored) - scaled) * coefficient));
+    const TSample next =
+        FlushDenormal(static_cast<TSample>(scaled + (static_cast<double>(stored) - scaled) * coefficient));
+    // A frame that held a sample that was not a finite number (or overflowed) gives no power: otherwise the
+    // smoothing would keep NaN or infinity for ever.
+    mPower[k] = next <= std::numeric_limits<TSample>::max() ? next : TSample(0);
   }
 }
 

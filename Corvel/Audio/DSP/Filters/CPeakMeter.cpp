@@ -21,7 +21,7 @@ using DataModel::Objects::CParamValueToText;
 
 constexpr double kLn01 = -2.302585092994046;
 
-CFilterProductInfo const& ProductInfo()
+CFilterProductInfo const& PeakMeterProductInfo()
 {
   static const CFilterProductInfo info("Quorvane Audio", "Peak Meter", "1.0", "Copyright Quorvane Audio",
                                        "Peak Level Meter", CFilterProductInfo::kDefaultCategory, "");
@@ -157,7 +157,7 @@ IFilter* CPeakMeter::Clone() const
 
 IConstFilterProductInfo const& CPeakMeter::GetProductInfo() const
 {
-  return ProductInfo();
+  return PeakMeterProductInfo();
 }
 
 IProcessInfo const& CPeakMeter::GetProcessInfo() const
@@ -318,6 +318,16 @@ void CPeakMeter::ProcessChannel(int channel, IAudioStream const& input, int samp
       held = p + (held - p) * mResetCoefficient;
     }
     held = Algorithm::FlushDenormal(held);
+  }
+  // A sample that is not a finite number leaves no number in the followers: they restart from silence at
+  // the end of its block instead of staying NaN (checked per block, not per sample).
+  if (!std::isfinite(peak) || !std::isfinite(held) || !std::isfinite(maxPeak))
+  {
+    peak = std::isfinite(peak) ? peak : 0.0;
+    held = std::isfinite(held) ? held : 0.0;
+    maxPeak = std::isfinite(maxPeak) ? maxPeak : 0.0;
+    holdCounter = 0;
+    meterHoldCounter = 0;
   }
   peakState.mHoldCounter = holdCounter;
   peakState.mPeak = peak;

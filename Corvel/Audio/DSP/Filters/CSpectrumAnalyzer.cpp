@@ -65,7 +65,7 @@ CParamInfos const& ParamInfos()
   return infos;
 }
 
-CFilterProductInfo const& ProductInfo()
+CFilterProductInfo const& AnalyzerProductInfo()
 {
   static const CFilterProductInfo info("Quorvane Audio", "Spectrum Analyzer", "1.0", "Copyright Quorvane Audio",
                                        "Spectrum Analyzer", CFilterProductInfo::kDefaultCategory, "");
@@ -198,7 +198,7 @@ IFilter* CSpectrumAnalyzer::Clone() const
 
 IConstFilterProductInfo const& CSpectrumAnalyzer::GetProductInfo() const
 {
-  return ProductInfo();
+  return AnalyzerProductInfo();
 }
 
 IProcessInfo const& CSpectrumAnalyzer::GetProcessInfo() const

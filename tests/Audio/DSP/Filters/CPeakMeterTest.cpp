@@ -3,6 +3,7 @@
 #include "Corvel/Audio/DSP/Filters/CPeakMeter.h"
 
 #include <cmath>
+#include <limits>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -81,6 +82,22 @@ TEST_F(CMeterFixture, ReleaseOf400MillisecondsFalls20DecibelsEvery19200Samples)
   EXPECT_NEAR(-20.0, Output(CPeakMeter::kPeak), 1e-6);
   Feed(0.0f, 0.0f, 19200);
   EXPECT_NEAR(-40.0, Output(CPeakMeter::kPeak), 1e-6);
+}
+
+// A sample that is not a finite number must not freeze the meter: its block may read nonsense, the next
+// one follows the signal again.
+TEST_F(CMeterFixture, NonFiniteSampleSpoilsOnlyItsBlock)
+{
+  for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                    -std::numeric_limits<float>::infinity()})
+  {
+    Start(48000.0, {{CPeakMeter::kAttack, 0.0}, {CPeakMeter::kHold, 0.0}, {CPeakMeter::kRelease, 0.0}});
+    Feed(bad, 0.5f, 64);
+    Feed(0.5f, 0.5f, 64);
+    EXPECT_DOUBLE_EQ(0.5, mMeter->GetPeak(0)) << bad;
+    EXPECT_NEAR(-6.02, Output(CPeakMeter::kPeak), 0.01) << bad;
+    EXPECT_NEAR(-6.02, Output(CPeakMeter::kPeakHold), 0.01) << bad;
+  }
 }
 
 TEST_F(CMeterFixture, AttackAndReleaseOfZeroFollowTheSignalAtOnce)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -240,6 +241,25 @@ TEST(CSpectrumAnalyzerTest, ReleaseZeroDropsToTheFloorAtTheNextFrame)
     ASSERT_EQ(rig.mFilter.GetAnalyzer(0).GetPower(k), 0.0f) << "bin " << k;
   // The max-hold stays where it was while Peak Reset is 0.
   EXPECT_GT(rig.Held(46), -10.0);
+}
+
+// A NaN, an infinity or a burst that overflows the power leaves no NaN or infinity in the smoothed powers:
+// the spectrum reads the sine again once the frames holding the damage have passed.
+TEST(CSpectrumAnalyzerTest, DamagedSamplesDoNotStickInThePowers)
+{
+  const double bad[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 3e38};
+  for (double value : bad)
+  {
+    CAnalyzerRig clean(Settings(), 44100.0);
+    clean.Play(2048 * 12, BinSine);
+    clean.Publish();
+    CAnalyzerRig rig(Settings(), 44100.0);
+    rig.Play(2048 * 12, [value](int c, long n) { return n >= 3000 && n < 3016 ? value : BinSine(c, n); });
+    rig.Publish();
+    for (int k = 0; k < 1023; ++k)
+      ASSERT_TRUE(std::isfinite(rig.mFilter.GetAnalyzer(0).GetPower(k))) << value << " bin " << k;
+    EXPECT_NEAR(rig.Level(46), clean.Level(46), 0.5) << value;
+  }
 }
 
 TEST(CSpectrumAnalyzerTest, ReleaseFallsTwentyDecibelsPerReleaseTime)
