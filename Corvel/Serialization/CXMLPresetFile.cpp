@@ -37,8 +37,7 @@ bool CXMLPresetFile::Load()
 {
   if (mOwner == nullptr)
     return false;
-  mOwner->SetCurrentPresetIndex(mIndex);
-  return mOwner->LoadPresetFile(mPath.GetText());
+  return mOwner->LoadPresetEntry(mIndex, mPath.GetText());
 }
 
 } // namespace Plugin

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Corvel/Audio/Plugin/MIDICCValueMapping.h"
+#include "Platform/AudioUnit/AUBase.h"
 #include "Platform/AudioUnit/ComponentEntry.h"
 
 namespace CorvelExt {
@@ -29,15 +30,25 @@ double CAUParamAdapter::FromNormalized(double normalized) const
   return Corvel::Audio::Plugin::NormalizedToParamValue(mInfo, mSetting, normalized);
 }
 
+void CAUParamAdapter::StoreValue(double value)
+{
+  mValue.store(value);
+  if (mChangeCount)
+    mChangeCount->fetch_add(1, std::memory_order_release);
+}
+
 void CAUParamAdapter::SetValueToHost(double value)
 {
   // A non-finite value is refused: stored, it would block every later value.
   const double current = mValue.load();
   if (value == current || !std::isfinite(value) || std::isnan(current))
     return;
-  mValue.store(value);
-  AudioUnitSetParameter(mInstance, mID, mScope, mElement, static_cast<AudioUnitParameterValue>(ToNormalized(value)),
-                        0);
+  StoreValue(value);
+  const auto normalized = static_cast<AudioUnitParameterValue>(ToNormalized(value));
+  if (mOwnElement)
+    mOwnElement->SetParameter(mID, normalized);
+  else
+    AudioUnitSetParameter(mInstance, mID, mScope, mElement, normalized, 0);
   mValueChangedEvent.Notify();
 }
 
@@ -55,7 +66,7 @@ void CAUParamAdapter::SetNormalizedValue(double normalized)
   normalized = std::min(1.0, std::max(0.0, normalized));
   if (static_cast<float>(normalized) == static_cast<float>(ToNormalized(mValue.load())))
     return;
-  mValue.store(FromNormalized(normalized));
+  StoreValue(FromNormalized(normalized));
   mValueChangedEvent.Notify();
 }
 
@@ -98,7 +109,9 @@ void CAUParamAdapters::Bind(AudioUnit instance,
       i < settings.GetCount() ? settings.GetItem(i) : mDefaultSetting;
     mAdapters.emplace_back(new CAUParamAdapter(firstID + static_cast<AudioUnitParameterID>(i), instance,
                                                infos.GetItem(i), setting));
+    mAdapters.back()->SetChangeCount(&mChangeCount);
   }
+  mChangeCount.fetch_add(1, std::memory_order_release);
 }
 
 } // namespace AUPlugin

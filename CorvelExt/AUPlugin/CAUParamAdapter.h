@@ -17,10 +17,13 @@
 #include "Corvel/Audio/Plugin/CGUIConnections.h"
 #include "Corvel/Audio/Plugin/CMIDICCSetting.h"
 #include "Corvel/Audio/Plugin/IMIDICCSetting.h"
+#include "Corvel/Audio/Plugin/IParamChangeCount.h"
 #include "Corvel/DataModel/Objects/CParamInfo.h"
 #include "Corvel/DataModel/Objects/CaptureObjectTypes.h"
 #include "Corvel/System/CMTEventProvider.h"
 #include "Platform/AudioUnit/AudioUnitTypes.h"
+
+class AUElement;
 
 namespace CorvelExt {
 namespace AUPlugin {
@@ -53,9 +56,15 @@ public:
   double FromNormalized(double normalized) const;
   AudioUnitParameterID GetID() const { return mID; }
   Corvel::Audio::Plugin::IMIDICCSetting const& GetCCSetting() const { return mSetting; }
+  // An output parameter's values go straight to the unit's own element (the host's writes to outputs are
+  // ignored at the entry); null: through the entry, as a host write.
+  void SetOwnElement(AUElement* element) { mOwnElement = element; }
+  // Moved (release) after every stored change of the value; null: not counted.
+  void SetChangeCount(std::atomic<uint32_t>* count) { mChangeCount = count; }
 
 private:
   void Notify(UInt32 eventType);
+  void StoreValue(double value);
 
   AudioUnitParameterID mID;
   AudioUnit mInstance;
@@ -68,6 +77,8 @@ private:
   Corvel::System::CMTEventProvider mEndCaptureEvent;
   std::atomic<bool> mCaptured{false};
   std::atomic<double> mValue{0.0};
+  AUElement* mOwnElement = nullptr;
+  std::atomic<uint32_t>* mChangeCount = nullptr;
 };
 
 // Adapters of one side (inputs or outputs), bound to the core's infos and CC settings.
@@ -84,15 +95,22 @@ public:
   CAUParamAdapter& GetAdapter(int index) { return *mAdapters[static_cast<size_t>(index)]; }
   CAUParamAdapter const& GetAdapter(int index) const { return *mAdapters[static_cast<size_t>(index)]; }
 
+protected:
+  // Moved by every adapter after it stores a changed value.
+  std::atomic<uint32_t> mChangeCount{0};
+
 private:
   std::vector<std::unique_ptr<CAUParamAdapter>> mAdapters;
   Corvel::Audio::Plugin::CMIDICCSetting mDefaultSetting;
 };
 
-// The input adapters as the core's writable parameter collection.
-class CAUParamsAdapter : public CAUParamAdapters, public Corvel::Audio::Plugin::CInputParams
+// The input adapters as the core's writable parameter collection, counting their changes for the core.
+class CAUParamsAdapter : public CAUParamAdapters,
+                         public Corvel::Audio::Plugin::CInputParams,
+                         public Corvel::Audio::Plugin::IParamChangeCount
 {
 public:
+  uint32_t GetParamChangeCount() const noexcept override { return mChangeCount.load(std::memory_order_acquire); }
   int GetCount() const override { return CAUParamAdapters::GetCount(); }
   Corvel::DataModel::Objects::ICaptureParam const& GetItem(int index) const override { return GetAdapter(index); }
   Corvel::DataModel::Objects::ICaptureParam& GetItem(int index) override { return GetAdapter(index); }

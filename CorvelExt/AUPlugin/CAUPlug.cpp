@@ -264,6 +264,9 @@ CAUPlug::CAUPlug(ComponentInstance instance)
   const int count = GetParameterCount();
   AUElement* globals = Globals().GetElement(0);
   globals->UseIndexedParameters(static_cast<UInt32>(count));
+  // The plug-in publishes its outputs to the element itself: the entry ignores host writes to them.
+  for (int k = 0; k < mOutputParams.GetCount(); ++k)
+    mOutputParams.GetAdapter(k).SetOwnElement(globals);
   mStoredValues.assign(static_cast<size_t>(count), 0.0);
   auto adapterAt = [this](int id) -> CAUParamAdapter& {
     return id < mInputParams.GetCount() ? mInputParams.GetAdapter(id)
@@ -525,6 +528,10 @@ void CAUPlug::SetName(AudioUnitScope scope, AudioUnitElement element, char const
 OSStatus CAUPlug::Initialize()
 {
   AUMIDIEffectBase::Initialize();  // its status is not used
+  // A rate that reached an element without the property's check (or from an older state) never reaches
+  // the core.
+  if (!IsUsableSampleRate(GetSampleRate()))
+    return kAudioUnitErr_FormatNotSupported;
   if (!mChannelPairs.empty()) {
     const SInt16 inputs = static_cast<SInt16>(GetInput(0)->NumberChannels());
     const SInt16 outputs = static_cast<SInt16>(GetOutput(0)->NumberChannels());
@@ -573,10 +580,7 @@ void CAUPlug::Cleanup()
 
 OSStatus CAUPlug::Reset(AudioUnitScope scope, AudioUnitElement element)
 {
-  mCore.LockDSP();
-  if (Corvel::Audio::DSP::IFilter* filter = mCore.GetFilter())
-    filter->Reset();
-  mCore.UnlockDSP();
+  mCore.ResetDSP();
   mRendered = false;
   return AUMIDIEffectBase::Reset(scope, element);
 }
@@ -898,15 +902,46 @@ void CAUPlug::SyncHostValues()
                             static_cast<AudioUnitParameterValue>(adapter->ToNormalized(adapter->GetValue())));
 }
 
+namespace {
+
+// True when the state's codes (those it carries) are this build's.
+bool StateIsOfThisBuild(CFDictionaryRef state)
+{
+  struct Code
+  {
+    char const* key;
+    uint32_t expected;
+  };
+  for (Code const& code : {Code{"type", PluginsFilters::GetComponentType()},
+                           Code{"subtype", PluginsFilters::GetComponentSubType()},
+                           Code{"manufacturer", PluginsFilters::GetComponentManufacturer()}}) {
+    CFStringRef key = CFStringCreateWithCString(kCFAllocatorDefault, code.key, kCFStringEncodingUTF8);
+    CFTypeRef value = static_cast<CFTypeRef>(CFDictionaryGetValue(state, key));
+    CFRelease(key);
+    int64_t number = 0;
+    if (value && (CFGetTypeID(value) != kCFNumberTypeID ||
+                  !CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberSInt64Type, &number) ||
+                  number != int64_t(code.expected)))
+      return false;
+  }
+  return true;
+}
+
+} // namespace
+
 OSStatus CAUPlug::RestoreState(CFPropertyListRef state)
 {
-  // The document is parsed before anything changes, so that a refused one leaves the instance as it was.
-  CFTypeRef value = nullptr;
-  if (CFGetTypeID(state) == kCFDictionaryTypeID) {
-    CFStringRef key = CFStringCreateWithCString(kCFAllocatorDefault, kStateKey, kCFStringEncodingUTF8);
-    value = static_cast<CFTypeRef>(CFDictionaryGetValue(static_cast<CFDictionaryRef>(state), key));
-    CFRelease(key);
+  // Everything is checked before anything changes, so that a refused state leaves the instance as it was:
+  // the build the state belongs to, then the document.
+  if (!state || CFGetTypeID(state) != kCFDictionaryTypeID)
+    return kAudioUnitErr_InvalidPropertyValue;
+  if (!StateIsOfThisBuild(static_cast<CFDictionaryRef>(state))) {
+    LogAdapterError("the plug-in state was refused: it belongs to another component");
+    return kAudioUnitErr_InvalidPropertyValue;
   }
+  CFStringRef key = CFStringCreateWithCString(kCFAllocatorDefault, kStateKey, kCFStringEncodingUTF8);
+  CFTypeRef value = static_cast<CFTypeRef>(CFDictionaryGetValue(static_cast<CFDictionaryRef>(state), key));
+  CFRelease(key);
   Corvel::Serialization::CXmlDataObject document("Preset", 0);
   if (value) {
     CFDataRef data = CFGetTypeID(value) == kCFDataTypeID ? static_cast<CFDataRef>(value) : nullptr;
@@ -917,21 +952,36 @@ OSStatus CAUPlug::RestoreState(CFPropertyListRef state)
       return kAudioUnitErr_InvalidPropertyValue;
     }
   }
+  // What the base layer changes (the current preset, the host's parameter values), put back when the core
+  // refuses the document.
+  AUElement* globals = Globals().GetElement(0);
+  std::vector<AudioUnitParameterValue> hostValues(globals->GetNumberOfParameters());
+  for (UInt32 id = 0; id < hostValues.size(); ++id)
+    hostValues[id] = globals->GetParameter(id);
+  AUPreset preset = GetCurrentPreset();
+  if (preset.presetName)
+    CFRetain(preset.presetName);
+  auto putBack = [&] {
+    for (UInt32 id = 0; id < hostValues.size(); ++id)
+      globals->SetParameter(id, hostValues[id]);
+    SetAFactoryPresetAsCurrent(preset);
+  };
+
   OSStatus status = AUMIDIEffectBase::RestoreState(state);
+  if (status == noErr && value && !mCore.ReadState(document)) {
+    LogAdapterError("the plug-in state was refused: the document does not load");
+    status = kAudioUnitErr_InvalidPropertyValue;
+  }
   if (status != noErr) {
+    putBack();
+  } else {
+    if (value)
+      mCore.GetUndoHistory().PushState();
     SyncHostValues();
-    return status;
   }
-  if (value) {
-    if (!mCore.ReadState(document)) {
-      SyncHostValues();
-      LogAdapterError("the plug-in state was refused: the document does not load");
-      return kAudioUnitErr_InvalidPropertyValue;
-    }
-    mCore.GetUndoHistory().PushState();
-  }
-  SyncHostValues();
-  return noErr;
+  if (preset.presetName)
+    CFRelease(preset.presetName);
+  return status;
 }
 
 Float64 CAUPlug::GetLatency()
@@ -956,7 +1006,7 @@ OSStatus CAUPlug::RenderBus(AudioUnitRenderActionFlags& ioActionFlags, AudioTime
   const int outputBusCount = Corvel::Audio::DSP::GetOutputBusesCount(current);
   if (!mRendered || timeStamp.mSampleTime != mTimeStamp.mSampleTime) {
     mTimeStamp = timeStamp;
-    mRendered = true;
+    mRendered.store(true, std::memory_order_relaxed);
     const int frameCount = static_cast<int>(frames);
     if (GetComponentDescription().componentType == kAudioUnitType_MIDIProcessor) {
       for (auto& record : mInputRecords)
@@ -964,39 +1014,40 @@ OSStatus CAUPlug::RenderBus(AudioUnitRenderActionFlags& ioActionFlags, AudioTime
       for (auto& record : mOutputRecords)
         record.Wrap(&mScratchOutput, frameCount, 0, 0, false);
     } else {
-      // Inputs, main bus first; channels a bus did not deliver are silent.
-      size_t next = 0;
+      // Inputs, main bus first. Each bus keeps its own channels: those it did not deliver (no connection,
+      // a failed pull, fewer channels) are silent, and the next bus still starts after them.
+      size_t first = 0;
       const int inputBuses = std::min(static_cast<int>(Inputs().GetNumberOfElements()),
                                       Corvel::Audio::DSP::GetInputBusesCount(current));
-      for (int b = 0; b < inputBuses && next < mInputRecords.size(); ++b) {
+      for (int b = 0; b < inputBuses && first < mInputRecords.size(); ++b) {
+        const int busChannels = std::max(0, Corvel::Audio::DSP::GetInputBusChannels(current, b));
+        const size_t end = std::min(mInputRecords.size(), first + static_cast<size_t>(busChannels));
+        size_t next = first;
         AUInputElement* input = GetInput(UInt32(b));
-        if (!input->HasConnection())
-          continue;
         AudioUnitRenderActionFlags flags = 0;
-        if (input->PullInput(flags, timeStamp, UInt32(b), frames) != noErr)
-          continue;
-        const bool silent = (flags & kAudioUnitRenderAction_OutputIsSilence) != 0;
-        int taken = 0;
-        const int busChannels = Corvel::Audio::DSP::GetInputBusChannels(current, b);
-        AudioBufferList& list = input->GetBufferList();
-        for (UInt32 buffer = 0; buffer < list.mNumberBuffers; ++buffer) {
-          AudioBuffer& data = list.mBuffers[buffer];
-          for (UInt32 c = 0; c < data.mNumberChannels && taken < busChannels && next < mInputRecords.size(); ++c) {
-            if (data.mData)
-              mInputRecords[next].Wrap(static_cast<float*>(data.mData), frameCount * int(data.mNumberChannels),
-                                       int(c), int(data.mNumberChannels), silent);
-            else
-              mInputRecords[next].Wrap(&mSilentInput, frameCount, 0, 0, true);
-            ++next;
-            ++taken;
+        if (input->HasConnection() && input->PullInput(flags, timeStamp, UInt32(b), frames) == noErr) {
+          const bool silent = (flags & kAudioUnitRenderAction_OutputIsSilence) != 0;
+          AudioBufferList& list = input->GetBufferList();
+          for (UInt32 buffer = 0; buffer < list.mNumberBuffers; ++buffer) {
+            AudioBuffer& data = list.mBuffers[buffer];
+            for (UInt32 c = 0; c < data.mNumberChannels && next < end; ++c, ++next) {
+              if (data.mData)
+                mInputRecords[next].Wrap(static_cast<float*>(data.mData), frameCount * int(data.mNumberChannels),
+                                         int(c), int(data.mNumberChannels), silent);
+              else
+                mInputRecords[next].Wrap(&mSilentInput, frameCount, 0, 0, true);
+            }
           }
         }
+        for (; next < end; ++next)
+          mInputRecords[next].Wrap(&mSilentInput, frameCount, 0, 0, true);
+        first = end;
       }
-      for (; next < mInputRecords.size(); ++next)
+      for (size_t next = first; next < mInputRecords.size(); ++next)
         mInputRecords[next].Wrap(&mSilentInput, frameCount, 0, 0, true);
 
       // Outputs: every bus's buffers, the rendered one prepared by the base layer.
-      next = 0;
+      size_t next = 0;
       const int outputBuses = std::min(static_cast<int>(Outputs().GetNumberOfElements()), outputBusCount);
       for (int b = 0; b < outputBuses && next < mOutputRecords.size(); ++b) {
         AUOutputElement* output = GetOutput(UInt32(b));
@@ -1077,9 +1128,11 @@ OSStatus CAUPlug::ProcessBlock(AudioUnitRenderActionFlags&, UInt32 frames)
   else
     mCore.GetBypassManager().Process(context);
   mCore.UnlockDSP();
-  mBlockStats.blocks.fetch_add(1, std::memory_order_relaxed);
+  // Written by the render thread only: no read-modify-write needed.
+  mBlockStats.blocks.store(mBlockStats.blocks.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
   if (silent)
-    mBlockStats.tailBlocks.fetch_add(1, std::memory_order_relaxed);
+    mBlockStats.tailBlocks.store(mBlockStats.tailBlocks.load(std::memory_order_relaxed) + 1,
+                                 std::memory_order_relaxed);
 
   // A processor without outputs (a meter): the host's output 0 carries the input through.
   if (mOutputRecords.empty() && Inputs().GetNumberOfElements() > 0 && Outputs().GetNumberOfElements() > 0 &&
@@ -1102,10 +1155,10 @@ OSStatus CAUPlug::ProcessBlock(AudioUnitRenderActionFlags&, UInt32 frames)
   if (sync.IsDue()) {
     sync.Reset();
     PublishOutputParams();
-  } else if (mRetryRefresh.load()) {
+  } else if (mRetryRefresh.load(std::memory_order_relaxed)) {
     mRetryRefresh = !mCore.RefreshOutputs(false);
   }
-  mTail = mCore.GetFilter()->GetTailLength();
+  mTail.store(mCore.GetFilter()->GetTailLength(), std::memory_order_relaxed);
   mCore.EndProcessing();
   AnnounceLatency(mCore.GetBypassManager().GetLatency());
   return noErr;
@@ -1136,7 +1189,7 @@ void CAUPlug::PublishOutputParams()
 
 void CAUPlug::AnnounceLatency(int latency)
 {
-  if (mLatency.exchange(latency) != latency)
+  if (mLatency.load(std::memory_order_relaxed) != latency && mLatency.exchange(latency) != latency)
     PropertyChanged(kAudioUnitProperty_Latency, kAudioUnitScope_Global, 0);
 }
 

@@ -94,8 +94,9 @@ public:
   // Adds the plug-in state document under "QVA_PluginState"; an error status (and a log line) when it
   // could not be added.
   OSStatus SaveState(CFPropertyListRef* outData) override;
-  // Loads the document under "QVA_PluginState" when present. A document that does not parse or load is
-  // refused with an error status and leaves the instance as it was.
+  // Loads the document under "QVA_PluginState" when present. A state of another component (its codes are
+  // not this build's) or a document that does not parse or load is refused with -10851 and leaves the
+  // instance as it was: parameters, the host's values and the current preset.
   OSStatus RestoreState(CFPropertyListRef data) override;
 
   // ---- Render and MIDI ----

@@ -357,6 +357,11 @@ AUOutputElement* AUBase::GetOutput(AudioUnitElement element)
   return static_cast<AUOutputElement*>(mOutputs.GetIOElement(element));
 }
 
+bool AUBase::IsUsableSampleRate(Float64 rate)
+{
+  return std::isfinite(rate) && rate >= kMinSampleRate && rate <= kMaxSampleRate;
+}
+
 Float64 AUBase::GetSampleRate()
 {
   if (mOutputs.GetNumberOfElements())
@@ -718,7 +723,11 @@ OSStatus AUBase::DispatchSelector(SInt16 selector, ComponentParameters const& pa
     void const* data = reinterpret_cast<void const*>(p[3]);
     if (!data)
       return RemovePropertyValue(UInt32(p[0]), UInt32(p[1]), UInt32(p[2]));
-    return DispatchSetProperty(UInt32(p[0]), UInt32(p[1]), UInt32(p[2]), data, UInt32(p[4]));
+    const OSStatus status = DispatchSetProperty(UInt32(p[0]), UInt32(p[1]), UInt32(p[2]), data, UInt32(p[4]));
+    // Hosts that keep a bus's format learn of every accepted change.
+    if (status == noErr && UInt32(p[0]) == kAudioUnitProperty_StreamFormat)
+      PropertyChanged(UInt32(p[0]), UInt32(p[1]), UInt32(p[2]));
+    return status;
   }
   case kAudioUnitGetParameterSelect: {
     auto* outValue = reinterpret_cast<AudioUnitParameterValue*>(p[3]);
@@ -994,7 +1003,7 @@ OSStatus AUBase::DispatchSetProperty(AudioUnitPropertyID id, AudioUnitScope scop
       return kAudioUnitErr_InvalidPropertyValue;
     Float64 rate;
     std::memcpy(&rate, data, sizeof rate);
-    if (!(rate > 0.0))
+    if (!AUBase::IsUsableSampleRate(rate))
       return kAudioUnitErr_InvalidPropertyValue;
     if (scope == kAudioUnitScope_Global)
       return kAudioUnitErr_InvalidScope;
@@ -1016,7 +1025,7 @@ OSStatus AUBase::DispatchSetProperty(AudioUnitPropertyID id, AudioUnitScope scop
     AUIOElement* io = GetIOElement(scope, element);
     if (format.mFormatID != kAudioFormatLinearPCM || !(format.mFormatFlags & kAudioFormatFlagIsFloat) ||
         format.mBitsPerChannel != 32 || format.mChannelsPerFrame == 0 || format.mChannelsPerFrame > 64 ||
-        !(format.mSampleRate > 0.0))
+        !AUBase::IsUsableSampleRate(format.mSampleRate))
       return kAudioUnitErr_FormatNotSupported;
     AudioStreamBasicDescription previous = io->GetStreamFormat();
     if (std::memcmp(&previous, &format, sizeof format) == 0)

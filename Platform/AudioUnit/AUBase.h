@@ -279,6 +279,11 @@ public:
 
   // The sample rate of output 0 (input 0 without outputs).
   Float64 GetSampleRate();
+  // Rates the layer accepts (kAudioUnitProperty_SampleRate answers -10851 for others, a stream format
+  // with another rate -10868): finite, 1 Hz to 1.536 MHz.
+  static constexpr Float64 kMinSampleRate = 1.0;
+  static constexpr Float64 kMaxSampleRate = 1536000.0;
+  static bool IsUsableSampleRate(Float64 rate);
   UInt32 GetMaxFramesPerSlice() const { return mMaxFramesPerSlice; }
 
   // Notifies the property's listeners.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,61 @@ TEST(AUPlugParamsTest, HostWritesToOutputParametersAreIgnored)
   ASSERT_EQ(noErr, AudioUnitGetParameter(host.Unit(), id, kAudioUnitScope_Global, 0, &after));
   EXPECT_EQ(before, after);
   EXPECT_EQ(adapterBefore, plug.GetOutputParams().GetAdapter(0).GetValue());
+}
+
+// The identifier of the parameter the host lists under name, or -1.
+long FindParameter(AudioUnit unit, std::string const& name)
+{
+  for (AudioUnitParameterID id = 0;; ++id) {
+    AudioUnitParameterInfo info{};
+    UInt32 size = sizeof info;
+    if (AudioUnitGetProperty(unit, kAudioUnitProperty_ParameterInfo, kAudioUnitScope_Global, id, &info, &size) !=
+        noErr)
+      return -1;
+    const std::string listed = info.cfNameString ? info.cfNameString->mText : "";
+    if (info.cfNameString)
+      CFRelease(info.cfNameString);
+    if (listed == name)
+      return long(id);
+  }
+}
+
+TEST(AUPlugParamsTest, TheHostReadsTheMetersThePlugInComputes)
+{
+  CCountingHost host;
+  ASSERT_EQ(noErr, host.Open());
+  const double amplitude = std::pow(10.0, -5.0 / 20.0);
+  // A 1 kHz tone faded in over 0.1 s, so that the crossover's onset transient stays below the tone.
+  long frame = 0;
+  ASSERT_EQ(noErr, host.ConnectInputs([&](UInt32 bus, UInt32, UInt32 frames, Float32* out) {
+    for (UInt32 i = 0; i < frames; ++i) {
+      const double t = double(frame + long(i)) / 44100.0;
+      const double fade = t < 0.1 ? 0.5 - 0.5 * std::cos(M_PI * t / 0.1) : 1.0;
+      out[i] = bus == 0 ? Float32(fade * amplitude * std::sin(2.0 * M_PI * 1000.0 * t)) : 0.0f;
+    }
+    if (bus == 0)
+      frame += long(frames);
+  }));
+  ASSERT_EQ(noErr, AudioUnitInitialize(host.Unit()));
+  std::vector<std::vector<Float32>> out;
+  for (int block = 0; block < 44100 / 512; ++block)
+    ASSERT_EQ(noErr, host.RenderBlock(0, 512, out));
+  CAUPlug& plug = host.Plug();
+  for (char const* name : {"OUT:Peak", "OUT:Peak Hold", "OUT:Peak Max"}) {
+    const long id = FindParameter(host.Unit(), name);
+    ASSERT_GE(id, plug.GetInputParams().GetCount()) << name;
+    AudioUnitParameterValue normalized = 0.0f;
+    ASSERT_EQ(noErr, AudioUnitGetParameter(host.Unit(), AudioUnitParameterID(id), kAudioUnitScope_Global, 0,
+                                           &normalized));
+    CAUParamAdapter& adapter = plug.GetOutputParams().GetAdapter(int(id) - plug.GetInputParams().GetCount());
+    EXPECT_NEAR(-5.0, adapter.FromNormalized(normalized), 0.1) << name;
+    // A host write to the meter is still ignored.
+    ASSERT_EQ(noErr, AudioUnitSetParameter(host.Unit(), AudioUnitParameterID(id), kAudioUnitScope_Global, 0, 1.0f, 0));
+    AudioUnitParameterValue after = 0.0f;
+    ASSERT_EQ(noErr,
+              AudioUnitGetParameter(host.Unit(), AudioUnitParameterID(id), kAudioUnitScope_Global, 0, &after));
+    EXPECT_EQ(normalized, after) << name;
+  }
 }
 
 } // namespace

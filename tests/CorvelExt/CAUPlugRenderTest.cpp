@@ -1,6 +1,8 @@
 // The adapter's render road over the mono build: bypass threshold, silent input through the tail entry,
 // one DSP run per time stamp, the MIDI input queue and the MIDI output packets.
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -158,6 +160,42 @@ TEST(AUPlugRenderTest, TheMIDITargetBoundsAPacketByThePacketList)
   EXPECT_FALSE(target.SendEvent(note));
   CorvelExt::AUPlugin::CAUMIDITarget silent(AUMIDIOutputCallbackStruct{nullptr, nullptr}, block);
   EXPECT_FALSE(silent.SendEvent(note)) << "no host callback";
+}
+
+OSStatus FailingPull(void*, AudioUnitRenderActionFlags*, AudioTimeStamp const*, UInt32, UInt32, AudioBufferList*)
+{
+  return -1;
+}
+
+// The mono build's side chain (input bus 1) never stands in for a main input that is missing.
+TEST(AUPlugRenderTest, EachInputBusKeepsItsOwnChannels)
+{
+  struct Case
+  {
+    char const* name;
+    AURenderCallback main;  // null: the main bus is not connected
+  };
+  for (Case const& c : {Case{"unconnected main bus", nullptr}, Case{"failing main pull", &FailingPull}}) {
+    CPlugHost host;
+    ASSERT_EQ(noErr, host.Open());
+    ASSERT_EQ(noErr, host.ConnectInputs([](UInt32, UInt32, UInt32 frames, Float32* samples) {
+      for (UInt32 i = 0; i < frames; ++i)
+        samples[i] = 0.5f;
+    }));
+    AURenderCallbackStruct main{c.main, nullptr};
+    ASSERT_EQ(noErr, AudioUnitSetProperty(host.Unit(), kAudioUnitProperty_SetRenderCallback, kAudioUnitScope_Input,
+                                          0, &main, sizeof main));
+    ASSERT_EQ(noErr, AudioUnitInitialize(host.Unit()));
+    std::vector<std::vector<Float32>> out;
+    float peak = 0.0f;
+    for (int block = 0; block < 8; ++block) {
+      ASSERT_EQ(noErr, host.RenderBlock(0, 256, out)) << c.name;
+      for (auto const& channel : out)
+        for (Float32 sample : channel)
+          peak = std::max(peak, std::fabs(sample));
+    }
+    EXPECT_EQ(0.0f, peak) << c.name << ": a missing main input is silence";
+  }
 }
 
 } // namespace

@@ -124,6 +124,92 @@ TEST(AUPlugStateTest, ADictionaryWithoutTheKeyChangesNothingAndARefusedDocumentI
   CFRelease(saved);
 }
 
+// A copy of a saved state with one number replaced, or with the plug-in document replaced.
+CFMutableDictionaryRef Altered(CFDictionaryRef saved, char const* presetName, char const* numberKey, int64_t number,
+                               std::string const* text)
+{
+  CFMutableDictionaryRef state = CFDictionaryCreateMutable(nullptr, 0, nullptr, nullptr);
+  for (auto const& item : saved->mItems)
+    CFDictionarySetValue(state, item.first, item.second);
+  CFStringRef name = CFStringCreateWithCString(nullptr, "name", kCFStringEncodingUTF8);
+  CFStringRef foreign = CFStringCreateWithCString(nullptr, presetName, kCFStringEncodingUTF8);
+  CFDictionarySetValue(state, name, foreign);
+  CFRelease(foreign);
+  CFRelease(name);
+  if (numberKey) {
+    CFStringRef key = CFStringCreateWithCString(nullptr, numberKey, kCFStringEncodingUTF8);
+    CFNumberRef value = CFNumberCreate(nullptr, kCFNumberSInt64Type, &number);
+    CFDictionarySetValue(state, key, value);
+    CFRelease(value);
+    CFRelease(key);
+  }
+  if (text) {
+    CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(text->c_str()), CFIndex(text->size() + 1));
+    CFDictionarySetValue(state, Key(), data);
+    CFRelease(data);
+  }
+  return state;
+}
+
+TEST(AUPlugStateTest, AStateOfAnotherBuildOrARefusedDocumentChangesNothing)
+{
+  CPlugHost source, target;
+  ASSERT_EQ(noErr, source.Open());
+  ASSERT_EQ(noErr, target.Open());
+  ChangeParameters(source);
+  CFDictionaryRef saved = SaveState(source);
+  auto const* document = static_cast<CFDataRef>(CFDictionaryGetValue(saved, Key()));
+  ASSERT_NE(nullptr, document);
+  std::string hugeCount = reinterpret_cast<char const*>(CFDataGetBytePtr(document));
+  const size_t count = hugeCount.find("count=\"");
+  ASSERT_NE(std::string::npos, count);
+  hugeCount.insert(count + 7, "99999999");
+
+  // The target's current preset and an off-grid host value of a stepped parameter ("Bands"), which a
+  // re-write from the plug-in's values would move.
+  CFMutableDictionaryRef own = Altered(saved, "Mine", nullptr, 0, nullptr);
+  ASSERT_EQ(noErr, RestoreState(target, own));
+  CFRelease(own);
+  ASSERT_NE(nullptr, target.Plug().GetCurrentPreset().presetName);
+  const std::string presetName = target.Plug().GetCurrentPreset().presetName->mText;
+  ASSERT_EQ("Mine", presetName);
+  ASSERT_EQ(noErr, AudioUnitSetParameter(target.Unit(), 1, kAudioUnitScope_Global, 0, 0.51f, 0));
+  const std::vector<double> before = ParameterValues(target);
+  UInt32 parameterCount = target.Plug().Globals().GetElement(0)->GetNumberOfParameters();
+  std::vector<AudioUnitParameterValue> hostBefore(parameterCount);
+  for (UInt32 id = 0; id < parameterCount; ++id)
+    ASSERT_EQ(noErr, AudioUnitGetParameter(target.Unit(), id, kAudioUnitScope_Global, 0, &hostBefore[id]));
+
+  const int64_t stereo = 0x54765374;  // 'TvSt'
+  struct Case
+  {
+    char const* name;
+    char const* key;
+    int64_t number;
+    std::string const* text;
+  };
+  for (Case const& c : {Case{"the stereo build's state", "subtype", stereo, nullptr},
+                        Case{"another maker's state", "manufacturer", 0x41424344, nullptr},
+                        Case{"an instrument's state", "type", 0x61756D75, nullptr},
+                        Case{"a document the core refuses", nullptr, 0, &hugeCount}}) {
+    CFMutableDictionaryRef state = Altered(saved, "A foreign preset", c.key, c.number, c.text);
+    EXPECT_EQ(kAudioUnitErr_InvalidPropertyValue, RestoreState(target, state)) << c.name;
+    CFRelease(state);
+    EXPECT_EQ(before, ParameterValues(target)) << c.name;
+    ASSERT_NE(nullptr, target.Plug().GetCurrentPreset().presetName) << c.name;
+    EXPECT_EQ(presetName, target.Plug().GetCurrentPreset().presetName->mText) << c.name;
+    for (UInt32 id = 0; id < parameterCount; ++id) {
+      AudioUnitParameterValue value = 0.0f;
+      ASSERT_EQ(noErr, AudioUnitGetParameter(target.Unit(), id, kAudioUnitScope_Global, 0, &value));
+      EXPECT_EQ(hostBefore[id], value) << c.name << ", parameter " << id;
+    }
+  }
+  // The state of this build still loads.
+  EXPECT_EQ(noErr, RestoreState(target, saved));
+  EXPECT_EQ(ParameterValues(source), ParameterValues(target));
+  CFRelease(saved);
+}
+
 TEST(AUPlugStateTest, PropertyErrorsAndAnswers)
 {
   CPlugHost host;

@@ -4,8 +4,11 @@
 #include "CorvelExt/AUPlugin/CAUPlug.h"
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
+
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -114,6 +117,38 @@ TEST(AUPlugTest, InitializeWithAnUnlistedPairFailsAndLeavesTheCoreUninitialised)
   EXPECT_EQ(0.0, host.Plug().GetCore().GetSampleRate()) << "the core's processing was never set up";
   std::vector<std::vector<Float32>> out;
   EXPECT_EQ(kAudioUnitErr_Uninitialized, host.RenderBlock(0, 64, out));
+}
+
+TEST(AUPlugTest, RatesOutsideOneHertzTo1536KilohertzAreRefusedAndNeverReachTheCore)
+{
+  for (Float64 rate : {std::numeric_limits<Float64>::infinity(), -std::numeric_limits<Float64>::infinity(),
+                       std::numeric_limits<Float64>::quiet_NaN(), 1e12, 1536000.5, 1e-300, 0.5, 0.0, -48000.0}) {
+    CPlugHost host;
+    ASSERT_EQ(noErr, host.Open());
+    for (AudioUnitScope scope : {kAudioUnitScope_Input, kAudioUnitScope_Output})
+      EXPECT_EQ(kAudioUnitErr_InvalidPropertyValue,
+                AudioUnitSetProperty(host.Unit(), kAudioUnitProperty_SampleRate, scope, 0, &rate, sizeof rate))
+        << rate;
+    AudioStreamBasicDescription format{};
+    ASSERT_EQ(noErr, host.GetStreamFormat(kAudioUnitScope_Output, 0, format));
+    format.mSampleRate = rate;
+    EXPECT_EQ(kAudioUnitErr_FormatNotSupported, AudioUnitSetProperty(host.Unit(), kAudioUnitProperty_StreamFormat,
+                                                                     kAudioUnitScope_Output, 0, &format, sizeof format))
+      << rate;
+    // Set on the element directly, the rate is refused by Initialize with a status.
+    AUIOElement* output = host.Plug().GetOutput(0);
+    output->SetStreamFormat(format);
+    EXPECT_EQ(kAudioUnitErr_FormatNotSupported, AudioUnitInitialize(host.Unit())) << rate;
+    EXPECT_EQ(0.0, host.Plug().GetCore().GetSampleRate()) << rate;
+  }
+  for (Float64 rate : {1.0, 8000.0, 1536000.0}) {
+    CPlugHost host;
+    ASSERT_EQ(noErr, host.Open());
+    for (AudioUnitScope scope : {kAudioUnitScope_Input, kAudioUnitScope_Output})
+      EXPECT_EQ(noErr, AudioUnitSetProperty(host.Unit(), kAudioUnitProperty_SampleRate, scope, 0, &rate, sizeof rate))
+        << rate;
+    EXPECT_EQ(noErr, AudioUnitInitialize(host.Unit())) << rate;
+  }
 }
 
 TEST(AUPlugTest, LiveHostGetsLayoutElementsOthersDoNot)

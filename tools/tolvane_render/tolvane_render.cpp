@@ -1,13 +1,15 @@
 // tolvane_render: renders an audio file through the Tolvane Mixer processor of one build, offline.
 //
-//   tolvane_render --build mono|dual|stereo --in IN.wav --out OUT.wav [--set "NAME=VALUE"]... [--block N]
+//   tolvane_render --build mono|dual|stereo --in IN --out OUT [--set "NAME=VALUE"]... [--block N]
 //   tolvane_render --build mono|dual|stereo --list
 //
-// Parameters are set by their names in the host list ("B2 Gain=-6", "Bands=7"); a value is a number in
-// the C locale or a text the parameter shows ("24 dB/oct", "On"). The output file has the input's format
-// (its sample rate and container, 32-bit float samples when the container takes them) and the build's
-// output channel count. Exit status: 0 done, 1 bad usage, 2 a file that cannot be read or written, a
-// channel count the build cannot take, an unknown parameter or a value outside its range.
+// Parameters are set by their names in the host list ("B2 Gain=-6", "Bands=7"); a value is read as the
+// parameter shows it in the list ("24 dB/oct" or "24" for a slope, "On" or a number for a switch, which is on
+// above 0.5), else as a plain number in the C locale. The output's container follows its extension (.wav,
+// .flac, .aif/.aiff; another extension keeps the input's container); its sample rate is the input's, its
+// channels the build's outputs. Formats without room above full scale (FLAC, integer PCM) get clipped
+// samples, counted in the summary. Exit status: 0 done, 1 bad usage, 2 a file that cannot be read or written,
+// a channel count the build cannot take, an unknown parameter or a value outside its range.
 
 #include <chrono>
 #include <cmath>
@@ -53,9 +55,17 @@ struct COptions
 
 void PrintUsage(FILE* to)
 {
-  std::fputs("usage: tolvane_render --build mono|dual|stereo --in IN.wav --out OUT.wav [--set \"NAME=VALUE\"]...\n"
-             "                      [--block N]\n"
-             "       tolvane_render --build mono|dual|stereo --list\n",
+  std::fputs("usage: tolvane_render --build mono|dual|stereo --in IN --out OUT [--set \"NAME=VALUE\"]... [--block N]\n"
+             "       tolvane_render --build mono|dual|stereo --list\n"
+             "  --build mono|dual|stereo  the build whose processor renders\n"
+             "  --in IN                   input audio file (1 channel for mono, 2 for dual and stereo; a second\n"
+             "                            channel into mono is its side chain)\n"
+             "  --out OUT                 output file; .wav, .flac and .aif/.aiff choose the container\n"
+             "  --set \"NAME=VALUE\"        a parameter by its listed name; the value as the list shows it\n"
+             "                            (\"Slope 1-2=24 dB/oct\" or \"=24\"; a switch is on above 0.5), repeatable\n"
+             "  --block N                 block size, 1..65536 (512)\n"
+             "  --list                    parameters, meters, curves, properties and I/O configurations\n"
+             "  --help                    this text\n",
              to);
 }
 
@@ -171,8 +181,45 @@ bool ApplySetting(IFilter const& filter, std::string const& setting, CFilterProp
   }
   IConstParamInfo const& info = infos.GetItem(index);
   double value = 0.0;
-  if (!ParseNumber(valueText.c_str(), value) &&
-      !(info.GetValueToText().TextToValue(valueText.c_str(), value) && std::isfinite(value)))
+  const bool isSwitch = info.GetType() == Corvel::DataModel::Objects::kParamTypeBoolean ||
+                        info.GetType() == Corvel::DataModel::Objects::kParamTypeTwoState;
+  bool read = false;
+  if (isSwitch && ParseNumber(valueText.c_str(), value))
+  {
+    // One threshold for switches, the processor's: on above 0.5.
+    value = value > 0.5 ? info.GetMax() : info.GetMin();
+    read = true;
+  }
+  // A bare number for a stepped parameter is read in the unit the list shows ("24" is "24 dB/oct").
+  const bool isStepped = info.GetType() == Corvel::DataModel::Objects::kParamTypeInteger;
+  double number = 0.0;
+  if (!read && isStepped && ParseNumber(valueText.c_str(), number))
+  {
+    constexpr double kMaxSteps = 4096.0;
+    for (double step = info.GetMin(); step <= info.GetMax() && step - info.GetMin() <= kMaxSteps && !read; ++step)
+    {
+      const std::string shown = Text(info, step);
+      char* end = nullptr;
+      const double shownNumber = std::strtod(shown.c_str(), &end);
+      if (end != shown.c_str() && (*end == '\0' || *end == ' ') && shownNumber == number)
+      {
+        value = step;
+        read = true;
+      }
+    }
+    if (!read)
+    {
+      std::fprintf(stderr, "tolvane_render: %s is not a value of \"%s\" (%s .. %s)\n", valueText.c_str(),
+                   name.c_str(), Text(info, info.GetMin()).c_str(), Text(info, info.GetMax()).c_str());
+      return false;
+    }
+  }
+  // Otherwise the parameter's own text, then a plain number.
+  if (!read)
+    read = info.GetValueToText().TextToValue(valueText.c_str(), value) && std::isfinite(value);
+  if (!read)
+    read = ParseNumber(valueText.c_str(), value);
+  if (!read)
   {
     std::fprintf(stderr, "tolvane_render: \"%s\" is not a value of \"%s\"\n", valueText.c_str(), name.c_str());
     return false;
@@ -196,6 +243,46 @@ int FindConfiguration(IFilter const& filter, int inputs)
     if (GetIOConfiguration(io, i).GetInputInfos().GetCount() == inputs)
       return i;
   return -1;
+}
+
+// The output container by the file's extension: WAV and AIFF with float samples, FLAC with 24-bit
+// samples; another extension keeps the input's container (float samples when it takes them).
+int OutputFormat(std::string const& path, int inputFormat)
+{
+  const std::size_t dot = path.rfind('.');
+  std::string extension = dot == std::string::npos || path.find('/', dot) != std::string::npos
+                            ? std::string()
+                            : path.substr(dot + 1);
+  for (char& c : extension)
+    c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (extension == "wav")
+    return SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  if (extension == "flac")
+    return SF_FORMAT_FLAC | SF_FORMAT_PCM_24;
+  if (extension == "aif" || extension == "aiff")
+    return SF_FORMAT_AIFF | SF_FORMAT_FLOAT;
+  return (inputFormat & SF_FORMAT_TYPEMASK) | SF_FORMAT_FLOAT;
+}
+
+bool HoldsAboveFullScale(int format)
+{
+  const int subtype = format & SF_FORMAT_SUBMASK;
+  return subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE;
+}
+
+// Holds samples to full scale (a sample that is not a number becomes 0); returns how many were changed.
+long long Clip(float* samples, std::size_t count)
+{
+  long long clipped = 0;
+  for (std::size_t i = 0; i < count; ++i)
+  {
+    const float sample = samples[i];
+    if (sample >= -1.0f && sample <= 1.0f)
+      continue;
+    samples[i] = sample > 1.0f ? 1.0f : (sample < -1.0f ? -1.0f : 0.0f);
+    ++clipped;
+  }
+  return clipped;
 }
 
 struct CFileCloser
@@ -231,6 +318,11 @@ int Render(COptions const& options, IFilter& filter)
     return kInputError;
   }
 
+  if (options.mBuild == "mono" && inInfo.channels == 2)
+    std::fprintf(stderr, "tolvane_render: the mono build renders channel 1 of \"%s\"; channel 2 goes to the side "
+                         "chain only and is not in the output\n",
+                 options.mIn.c_str());
+
   CFilterSetup setup;
   setup.mApplyDefaults = true;
   setup.mMaxBlockSize = options.mBlock;
@@ -256,9 +348,11 @@ int Render(COptions const& options, IFilter& filter)
 
   SF_INFO outInfo = inInfo;
   outInfo.channels = outputs;
-  outInfo.format = (inInfo.format & SF_FORMAT_TYPEMASK) | SF_FORMAT_FLOAT;
+  outInfo.format = OutputFormat(options.mOut, inInfo.format);
   if (!sf_format_check(&outInfo))
     outInfo.format = inInfo.format;
+  const bool clips = !HoldsAboveFullScale(outInfo.format);
+  long long clipped = 0;
   CFile out(sf_open(options.mOut.c_str(), SFM_WRITE, &outInfo));
   if (!out)
   {
@@ -298,6 +392,8 @@ int Render(COptions const& options, IFilter& filter)
     context.mOutputs = &outCollection;
     context.mSampleCount = frames;
     filter.Process(context);
+    if (clips)
+      clipped += Clip(interleavedOut.data(), static_cast<std::size_t>(frames) * outputs);
     if (sf_writef_float(out.get(), interleavedOut.data(), frames) != frames)
     {
       std::fprintf(stderr, "\ntolvane_render: cannot write \"%s\": %s\n", options.mOut.c_str(),
@@ -327,6 +423,8 @@ int Render(COptions const& options, IFilter& filter)
   if (seconds > 0.0)
     std::printf("real-time factor %.1f (%.3f s of processing)\n", length / seconds, seconds);
   std::printf("latency %d samples\n", filter.GetLatency());
+  if (clipped > 0)
+    std::printf("clipped %lld sample(s) above full scale (the output format holds none)\n", clipped);
   auto const& meters = filter.GetOutputParamInfos();
   auto const& readings = filter.GetOutputParamValues();
   std::printf("meters\n");

@@ -1,9 +1,15 @@
 #include "Corvel/Audio/Plugin/CAudioPluginInternals.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Corvel/Audio/DSP/IAudioInit.h"
@@ -107,6 +113,16 @@ bool HandOff(TFactories& factories, Containers::IValueVector<TItem*>& pending, C
     changed = true;
   }
   return changed;
+}
+
+// Whether a capture has a change to hand over; a flag set after this look is taken by the next hand-off.
+template <class TFactories>
+bool AnyChanged(TFactories& factories)
+{
+  for (int i = 0; i < factories.GetCount(); ++i)
+    if (factories.GetFactory(i).IsChanged())
+      return true;
+  return false;
 }
 
 template <class TFactories>
@@ -234,7 +250,65 @@ bool IsUndoContext(Containers::IConstNamedAttributes const* context)
   return value != nullptr && std::strcmp(value, "Undo") == 0;
 }
 
+// Reads a whole regular file (links followed); a FIFO, device or folder is refused without blocking.
+bool ReadRegularFile(char const* path, std::string& text)
+{
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  struct stat status;
+  bool ok = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  text.clear();
+  char buffer[65536];
+  while (ok)
+  {
+    const ssize_t got = read(fd, buffer, sizeof(buffer));
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0)
+    {
+      ok = got == 0;
+      break;
+    }
+    text.append(buffer, static_cast<size_t>(got));
+  }
+  close(fd);
+  return ok;
+}
+
+bool IsSameFolder(Containers::IFolder<int> const& a, Containers::IFolder<int> const& b)
+{
+  if (std::strcmp(a.GetName(), b.GetName()) != 0 || a.GetItems().GetCount() != b.GetItems().GetCount() ||
+      a.GetSubFolders().GetCount() != b.GetSubFolders().GetCount())
+    return false;
+  for (int i = 0; i < a.GetItems().GetCount(); ++i)
+    if (a.GetItems().GetItem(i) != b.GetItems().GetItem(i))
+      return false;
+  for (int i = 0; i < a.GetSubFolders().GetCount(); ++i)
+    if (!IsSameFolder(a.GetSubFolders().GetItem(i), b.GetSubFolders().GetItem(i)))
+      return false;
+  return true;
+}
+
 } // namespace
+
+bool CAudioPluginInternals::IsSameScan(SUserPresetsScan const& a, SUserPresetsScan const& b)
+{
+  if (a.presets.GetCount() != b.presets.GetCount() || a.bankStarts.GetSize() != b.bankStarts.GetSize() ||
+      !IsSameFolder(a.tree, b.tree))
+    return false;
+  for (int i = 0; i < a.bankStarts.GetSize(); ++i)
+    if (a.bankStarts[i] != b.bankStarts[i])
+      return false;
+  for (int i = 0; i < a.presets.GetCount(); ++i)
+  {
+    CXMLPresetFile const& x = a.presets.GetElement(i);
+    CXMLPresetFile const& y = b.presets.GetElement(i);
+    if (x.GetIndex() != y.GetIndex() || std::strcmp(x.GetPath(), y.GetPath()) != 0)
+      return false;
+  }
+  return true;
+}
 
 // Recursion-safe scoped lock on a critical section.
 struct CAudioPluginInternals::SRecursiveGuard
@@ -273,18 +347,20 @@ CAudioPluginInternals::CAudioPluginInternals(CAudioPluginCreationInfo const& inf
       mInputCCListener(this, &CAudioPluginInternals::OnGlobalInputCCSettingsChanged),
       mOutputCCListener(this, &CAudioPluginInternals::OnGlobalOutputCCSettingsChanged),
       mRefreshRateListener(this, &CAudioPluginInternals::OnOutputRefreshRateChanged), mFactoryPresets(nullptr),
-      mDefaultPreset(nullptr), mChangesApplied(false), mOptions(info.options),
+      mUserScan(nullptr), mUserPresetsView(*this), mUserTreeView(*this), mDefaultPreset(nullptr), mChangesApplied(false), mOptions(info.options),
       mTimers(timers != nullptr ? timers : &mMessageLoop), mCollectTimer(nullptr), mIdleTimer(nullptr),
       mProgramChangeTimer(nullptr), mEditorIdleCommand(this, &CAudioPluginInternals::OnEditorIdle), mBlockSeen(false),
       mProcessingLock(true), mProcessingActive(true), mIdleTicks(0), mOutputCommand(nullptr), mClosed(false),
       mLoadingState(false), mProcessingInitialized(false), mInputParams(nullptr), mOutputParams(nullptr),
-      mSelectionSaved(false), mSavedIndex(-1), mSavedBank(0), mBlockHasChanges(false)
+      mInputParamChanges(nullptr), mParamsWalkedAt(0), mParamsWalked(false), mBlockHasChanges(false)
 {
   mOwnParamInfos.SetSize(1, true);
   std::unique_ptr<DataModel::Objects::CParamInfo> bypass(MakeBypassInfo());
   mOwnParamInfos.GetElement(0) = *bypass;
   mFactoryTree.SetName("Factory Presets");
-  mUserTree.SetName("User Presets");
+  mUserScans.emplace_back(new SUserPresetsScan);
+  mUserScan = mUserScans.back().get();
+  mUserScan->tree.SetName("User Presets");
 
   if (info.packageInfo != nullptr)
   {
@@ -387,7 +463,9 @@ CAudioPluginInternals::~CAudioPluginInternals()
   listener = &mRefreshRateListener;
   settings.GetOutputRefreshRateChangedEvent().RemoveListener(listener, false);
   // The user preset entries point back at this core; drop them before the members they use.
-  mUserPresets.SetSize(0, true);
+  mDefaultPreset = nullptr;
+  mUserScan = nullptr;
+  mUserScans.clear();
 }
 
 void CAudioPluginInternals::RegisterTimer(int periodMs, Core::ICommand*& handle,
@@ -443,6 +521,8 @@ void CAudioPluginInternals::Connect(CInputParams* inputParams, COutputParams con
                                     Core::ICommand* outputCommand)
 {
   mInputParams = inputParams;
+  mInputParamChanges = dynamic_cast<IParamChangeCount const*>(inputParams);
+  mParamsWalked = false;
   mOutputParams = outputParams;
   mConnections.productInfo = &GetEffectiveProductInfo();
   mConnections.processInfo = &mFilter->GetProcessInfo();
@@ -565,6 +645,7 @@ void CAudioPluginInternals::InitializeProcessing(double sampleRate, DSP::CFilter
   mSampleRate.SetValue(sampleRate);
   mMaxBlockSize.SetValue(setup.mMaxBlockSize > 0 ? static_cast<double>(setup.mMaxBlockSize) : 0.0);
   mTracker.ResizeForFilter(*mFilter, setup.mVariationsCount > 0 ? setup.mVariationsCount : 1);
+  mParamsWalked = false;
   mOutputDataSync.SetSampleRate(sampleRate);
 
   if (setup.mApplyDefaults)
@@ -636,17 +717,19 @@ void CAudioPluginInternals::InitializeProcessing(double sampleRate, DSP::CFilter
   mBlockSeen.store(true);
 }
 
+// The flags need no ordering with each other (a late one costs the message loop one tick at most).
 void CAudioPluginInternals::BeginProcessing()
 {
-  mBlockSeen.store(true);
+  mBlockSeen.store(true, std::memory_order_relaxed);
   mProcessingLock.Lock();
-  mProcessingActive.store(true);
+  if (!mProcessingActive.load(std::memory_order_relaxed))
+    mProcessingActive.store(true, std::memory_order_relaxed);
 }
 
 void CAudioPluginInternals::EndProcessing()
 {
   mProcessingLock.Unlock();
-  mBlockSeen.store(true);
+  mBlockSeen.store(true, std::memory_order_relaxed);
 }
 
 DSP::IConstFilterProperties const* CAudioPluginInternals::CollectChanges() noexcept
@@ -655,10 +738,17 @@ DSP::IConstFilterProperties const* CAudioPluginInternals::CollectChanges() noexc
     return nullptr;
   DSP::CFilterProperties& pending = mTracker.GetEndSet();
   bool changed = false;
-  Containers::IConstVector<DataModel::Objects::IConstParamInfo> const& infos = mFilter->GetInputParamInfos();
-  const int count = std::min(infos.GetCount(), pending.GetCount(DSP::kPropertyParams));
-  if (mInputParams != nullptr)
+  // A counted collection whose count has not moved since the last walk holds no new value (a value stored
+  // after the count is read moves it again, so the next walk takes it).
+  const uint32_t changeCount =
+      mInputParamChanges != nullptr ? mInputParamChanges->GetParamChangeCount() : 0;
+  if (mInputParams != nullptr &&
+      (mInputParamChanges == nullptr || !mParamsWalked || changeCount != mParamsWalkedAt || !mChangesApplied))
   {
+    mParamsWalkedAt = changeCount;
+    mParamsWalked = true;
+    Containers::IConstVector<DataModel::Objects::IConstParamInfo> const& infos = mFilter->GetInputParamInfos();
+    const int count = std::min(infos.GetCount(), pending.GetCount(DSP::kPropertyParams));
     const int available = std::min(count, mInputParams->GetCount() - 1);
     Containers::IValueVector<double>& values = pending.GetParamsValues();
     Containers::IVector<Core::IDirty>& dirty = pending.GetDirtyFlags(DSP::kPropertyParams);
@@ -678,7 +768,8 @@ DSP::IConstFilterProperties const* CAudioPluginInternals::CollectChanges() noexc
       }
     }
   }
-  if (HasInputObjects())
+  if (HasInputObjects() && (!mChangesApplied || AnyChanged(mInputStrings) || AnyChanged(mInputCurves) ||
+                            AnyChanged(mInputSurfaces) || AnyChanged(mInputCustomProperties)))
   {
     Core::CAutoLock lock(mHandOffLock);
     changed = HandOff(mInputStrings, pending.GetStrings(), pending.GetDirtyFlags(DSP::kPropertyStrings)) || changed;
@@ -752,10 +843,9 @@ bool CAudioPluginInternals::RefreshOutputs(bool wait)
     mOutputLock.Lock();
   else if (!mOutputLock.TryLock())
     return false;
-  {
-    Core::CAutoLock dsp(mDSPLock);
-    mFilter->UpdateOutputCurves();
-  }
+  LockDSP();
+  mFilter->UpdateOutputCurves();
+  UnlockDSP();
   TakeDirtyOutputs(mOutputStrings, mFilter->GetOutputStrings(), mFilter->GetOutputStringsDirty());
   TakeDirtyOutputs(mOutputCurves, mFilter->GetOutputCurves(), mFilter->GetOutputCurvesDirty());
   TakeDirtyOutputs(mOutputSurfaces, mFilter->GetOutputSurfaces(), mFilter->GetOutputSurfacesDirty());
@@ -778,6 +868,15 @@ void CAudioPluginInternals::Reset()
   mBypassManager.ResetRamp();
 }
 
+void CAudioPluginInternals::ResetDSP()
+{
+  Core::CAutoLock processing(mProcessingLock);
+  LockDSP();
+  if (mFilter != nullptr)
+    mFilter->Reset();
+  UnlockDSP();
+}
+
 void CAudioPluginInternals::ProcessBlock(DSP::CProcessContext& context, bool bypassed)
 {
   BeginProcessing();
@@ -794,11 +893,10 @@ void CAudioPluginInternals::ProcessBlock(DSP::CProcessContext& context, bool byp
   if (sync.IsDue())
   {
     sync.Reset();
-    {
-      Core::CAutoLock dsp(mDSPLock);
-      if (mFilter != nullptr)
-        mFilter->UpdateOutputValues();
-    }
+    LockDSP();
+    if (mFilter != nullptr)
+      mFilter->UpdateOutputValues();
+    UnlockDSP();
     RefreshOutputs(false);
   }
   EndProcessing();
@@ -960,21 +1058,11 @@ bool CAudioPluginInternals::DeSerialize(Serialization::IReadDataStream const& st
   // A rejected document leaves the state as it was: keep a copy to go back to.
   Serialization::CMemDataObject before(stream.GetApplicativeContext());
   Serialize(before);
-  int index;
-  int bank;
-  Core::CCharString name;
-  Core::CCharString path;
-  {
-    Core::CAutoLock lock(mPresetsLock);
-    index = mPresetIndex;
-    bank = mBank.load();
-    name = mPresetName;
-    path = mPresetPath;
-  }
+  const SSelection selection = GetSelection();
   if (ReadDocument(stream))
     return true;
   ReadDocument(before);
-  RestoreSelection(index, name, path, bank);
+  RestoreSelection(selection);
   return false;
 }
 
@@ -1116,17 +1204,50 @@ bool CAudioPluginInternals::ReadDocument(Serialization::IReadDataStream const& s
 
 // ---- Presets ----
 
-void CAudioPluginInternals::RestoreSelection(int index, Core::CCharString const& name, Core::CCharString const& path,
-                                             int bank)
+CAudioPluginInternals::SSelection CAudioPluginInternals::GetSelection() const
+{
+  Core::CAutoLock lock(mPresetsLock);
+  return SSelection{mPresetIndex, mBank.load(), mPresetName, mPresetPath};
+}
+
+void CAudioPluginInternals::RestoreSelection(SSelection const& selection)
 {
   {
     Core::CAutoLock lock(mPresetsLock);
-    mPresetIndex = index;
-    mPresetName = name;
-    mPresetPath = path;
-    mBank.store(bank);
+    mPresetIndex = selection.index;
+    mPresetName = selection.name;
+    mPresetPath = selection.path;
+    mBank.store(selection.bank);
   }
   mPresetChangedEvent.Notify();
+}
+
+int CAudioPluginInternals::CUserPresetsView::GetCount() const
+{
+  Core::CAutoLock lock(mCore.mPresetsLock);
+  return mCore.mUserScan->presets.GetCount();
+}
+
+IPreset const& CAudioPluginInternals::CUserPresetsView::GetItem(int index) const
+{
+  static const CXMLPresetFile kNoPreset;
+  Core::CAutoLock lock(mCore.mPresetsLock);
+  CPresetFiles const& presets = mCore.mUserScan->presets;
+  if (index < 0 || index >= presets.GetCount())
+    return kNoPreset;
+  return presets.GetItem(index);
+}
+
+Containers::IConstVector<int> const& CAudioPluginInternals::CUserTreeView::GetItems() const
+{
+  Core::CAutoLock lock(mCore.mPresetsLock);
+  return mCore.mUserScan->tree.GetItems();
+}
+
+Containers::IConstVector<Containers::IFolder<int>> const& CAudioPluginInternals::CUserTreeView::GetSubFolders() const
+{
+  Core::CAutoLock lock(mCore.mPresetsLock);
+  return mCore.mUserScan->tree.GetSubFolders();
 }
 
 char* CAudioPluginInternals::GetCurrentPresetName() const
@@ -1151,21 +1272,16 @@ void CAudioPluginInternals::SetCurrentPresetIndex(int index)
 {
   {
     Core::CAutoLock lock(mPresetsLock);
-    // Kept so that a preset whose file then fails to load leaves the selection as it was.
-    mSelectionSaved = true;
-    mSavedIndex = mPresetIndex;
-    mSavedBank = mBank.load();
-    mSavedName = mPresetName;
     const int factoryCount = mFactoryPresets->GetCount();
     mPresetIndex = index;
     if (index >= factoryCount)
     {
-      if (index - factoryCount < mUserPresets.GetCount())
+      if (index - factoryCount < mUserScan->presets.GetCount())
       {
-        mPresetName = mUserPresets.GetItem(index - factoryCount).GetName();
+        mPresetName = mUserScan->presets.GetItem(index - factoryCount).GetName();
         int bank = 0;
-        for (int i = 0; i < mBankStarts.GetSize(); ++i)
-          if (mBankStarts[i] <= index)
+        for (int i = 0; i < mUserScan->bankStarts.GetSize(); ++i)
+          if (mUserScan->bankStarts[i] <= index)
             ++bank;
         mBank.store(bank);
       }
@@ -1179,65 +1295,64 @@ void CAudioPluginInternals::SetCurrentPresetIndex(int index)
   mPresetChangedEvent.Notify();
 }
 
-void CAudioPluginInternals::LoadCurrentPreset()
+// Loads the preset at the current index (wrapped into the lists); false when there is none or it fails.
+bool CAudioPluginInternals::LoadCurrentPreset()
 {
   SRecursiveGuard lock(mPresetsLock);
   const int factoryCount = mFactoryPresets->GetCount();
-  const int total = factoryCount + mUserPresets.GetCount();
+  const int total = factoryCount + mUserScan->presets.GetCount();
   if (mPresetIndex >= total)
     mPresetIndex = 0;
   else if (mPresetIndex < 0)
     mPresetIndex = total > 0 ? total - 1 : 0;
   const int index = mPresetIndex;
   if (index < factoryCount)
-    const_cast<IPreset&>(mFactoryPresets->GetItem(index)).Load();
-  else if (index - factoryCount < mUserPresets.GetCount())
-    mUserPresets.GetItem(index - factoryCount).Load();
+    return const_cast<IPreset&>(mFactoryPresets->GetItem(index)).Load();
+  if (index - factoryCount < mUserScan->presets.GetCount())
+    return mUserScan->presets.GetElement(index - factoryCount).Load();
+  return false;
 }
 
 void CAudioPluginInternals::NextPreset()
 {
   SRecursiveGuard lock(mPresetsLock);
+  const SSelection selection = GetSelection();
   ++mPresetIndex;
-  LoadCurrentPreset();
+  if (!LoadCurrentPreset())
+    RestoreSelection(selection);
 }
 
 void CAudioPluginInternals::PreviousPreset()
 {
   SRecursiveGuard lock(mPresetsLock);
+  const SSelection selection = GetSelection();
   --mPresetIndex;
-  LoadCurrentPreset();
+  if (!LoadCurrentPreset())
+    RestoreSelection(selection);
+}
+
+bool CAudioPluginInternals::LoadPresetEntry(int index, char const* path)
+{
+  SRecursiveGuard lock(mPresetsLock);
+  const SSelection selection = GetSelection();
+  SetCurrentPresetIndex(index);
+  if (LoadPresetFile(path))
+    return true;
+  RestoreSelection(selection);
+  return false;
 }
 
 bool CAudioPluginInternals::LoadPresetFile(char const* path)
 {
   Serialization::CXmlDataObject document("Preset");
-  bool loaded = path != nullptr && document.LoadFile(path) && document.GetRootName() != nullptr &&
-                std::strcmp(document.GetRootName(), "Preset") == 0;
-  if (loaded)
-    loaded = DeSerialize(document);
-  if (!loaded)
-  {
-    // A preset entry selected itself before asking for its file: take the selection back.
-    bool revert = false;
-    {
-      Core::CAutoLock lock(mPresetsLock);
-      if (mSelectionSaved)
-      {
-        mSelectionSaved = false;
-        mPresetIndex = mSavedIndex;
-        mBank.store(mSavedBank);
-        mPresetName = mSavedName;
-        revert = true;
-      }
-    }
-    if (revert)
-      mPresetChangedEvent.Notify();
+  std::string text;
+  const bool parsed = path != nullptr && ReadRegularFile(path, text) && document.Parse(text.data(), text.size()) &&
+                      document.GetRootName() != nullptr && std::strcmp(document.GetRootName(), "Preset") == 0;
+  // A rejected document puts the state and the selection back itself.
+  if (!parsed || !DeSerialize(document))
     return false;
-  }
   {
     Core::CAutoLock lock(mPresetsLock);
-    mSelectionSaved = false;
     mPresetPath = path;
   }
   mPresetChangedEvent.Notify();
@@ -1302,22 +1417,27 @@ void CAudioPluginInternals::DeleteDefaultPreset()
 void CAudioPluginInternals::RefreshPresets()
 {
   Core::CAutoLock lock(mPresetsLock);
-  mUserPresets.SetSize(0, true);
-  mUserTree.Clear();
-  mUserTree.SetName("User Presets");
-  mBankStarts.SetSize(0, true);
+  std::unique_ptr<SUserPresetsScan> scan(new SUserPresetsScan);
+  scan->tree.SetName("User Presets");
   const int factoryCount = mFactoryPresets != nullptr ? mFactoryPresets->GetCount() : 0;
-  ScanPresetFolder(mStaticSettings->GetDataPath().GetUserPresetsFolder(), mUserTree, mUserPresets, this, factoryCount,
-                   &mBankStarts);
+  ScanPresetFolder(mStaticSettings->GetDataPath().GetUserPresetsFolder(), scan->tree, scan->presets, this,
+                   factoryCount, &scan->bankStarts);
+  // Readers may hold entries or folders of earlier scans: those stay, and an unchanged scan is not added.
+  if (!IsSameScan(*scan, *mUserScan))
+  {
+    mUserScans.push_back(std::move(scan));
+    mUserScan = mUserScans.back().get();
+  }
   mDefaultPreset = nullptr;
-  Containers::IConstVector<int> const& userItems = mUserTree.GetItems();
+  CPresetFiles& userPresets = mUserScan->presets;
+  Containers::IConstVector<int> const& userItems = mUserScan->tree.GetItems();
   for (int i = 0; i < userItems.GetCount(); ++i)
   {
     const int position = userItems.GetItem(i);
-    if (position >= 0 && position < mUserPresets.GetCount() &&
-        std::strcmp(mUserPresets.GetItem(position).GetName(), "Default") == 0)
+    if (position >= 0 && position < userPresets.GetCount() &&
+        std::strcmp(userPresets.GetItem(position).GetName(), "Default") == 0)
     {
-      mDefaultPreset = &mUserPresets.GetItem(position);
+      mDefaultPreset = &userPresets.GetElement(position);
       break;
     }
   }
@@ -1339,13 +1459,10 @@ void CAudioPluginInternals::RefreshPresets()
 
 bool CAudioPluginInternals::LoadDefaultPreset()
 {
-  IPreset* preset;
-  {
-    Core::CAutoLock lock(mPresetsLock);
-    preset = mDefaultPreset;
-  }
-  if (preset != nullptr)
-    preset->Load();
+  // Loaded under the lock, as a rescan on another thread replaces the default preset.
+  SRecursiveGuard lock(mPresetsLock);
+  if (mDefaultPreset != nullptr)
+    mDefaultPreset->Load();
   else
     ResetParameters();
   return true;
@@ -1480,18 +1597,21 @@ void CAudioPluginInternals::LoadProgram(int bank, int program)
   else
   {
     RefreshPresets();
-    const int groups = mBankStarts.GetSize();
+    CFolderStartList const& starts = mUserScan->bankStarts;
+    const int groups = starts.GetSize();
     if (bank <= groups)
     {
-      start = mBankStarts[bank - 1];
-      end = bank < groups ? mBankStarts[bank] : factoryCount + mUserPresets.GetCount();
+      start = starts[bank - 1];
+      end = bank < groups ? starts[bank] : factoryCount + mUserScan->presets.GetCount();
     }
   }
   const int index = start + program;
   if (index < end)
   {
+    const SSelection selection = GetSelection();
     SetCurrentPresetIndex(index);
-    LoadCurrentPreset();
+    if (!LoadCurrentPreset())
+      RestoreSelection(selection);
   }
 }
 

@@ -10,10 +10,10 @@
 //   Close -> destroy
 //
 // Locks, outermost first: the processing lock (render thread for a whole block, initialisation; the
-// message loop only try-locks it), the hand-off lock (input captures), the DSP lock (every call into the
-// DSP from outside and inside a block), the output lock (output captures; try-locked by the render thread
-// and the idle refresh). The presets lock guards the current preset and the lists and is taken outside the
-// others. MIDI input takes no lock; program changes reach the message loop through atomic flags.
+// message loop only try-locks it), the hand-off lock (input captures), the DSP lock (calls into the DSP;
+// blocks take it only for a DSP with internal state), the output lock (output captures; try-locked by the
+// render thread and the idle refresh). The presets lock guards the current preset and the lists and is taken
+// outside the others. MIDI input takes no lock; program changes reach the message loop through atomic flags.
 //
 // The message loop runs three timer commands: the idle refresh (50 ms), the program change (50 ms) and the
 // collection of retired input values (100 ms). A timer provider given at construction takes them instead
@@ -21,6 +21,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "Corvel/Audio/DSP/CFilterBypassManager.h"
 #include "Corvel/Audio/DSP/CFilterProductInfo.h"
@@ -37,6 +39,7 @@
 #include "Corvel/Audio/Plugin/CGUIConnections.h"
 #include "Corvel/Audio/Plugin/CMIDICCMessage.h"
 #include "Corvel/Audio/Plugin/CMIDIController.h"
+#include "Corvel/Audio/Plugin/IParamChangeCount.h"
 #include "Corvel/Audio/Plugin/IPresetsManager.h"
 #include "Corvel/Audio/Plugin/PresetFolders.h"
 #include "Corvel/Audio/Plugin/TAudioPluginConfig.h"
@@ -127,9 +130,21 @@ public:
   void InitializeProcessing(double sampleRate, DSP::CFilterSetup const& setup);
   void BeginProcessing();
   void EndProcessing();
-  // Around every call into the DSP made by the adapter; a block runs inside it, so Reset excludes blocks.
-  void LockDSP() { mDSPLock.Lock(); }
-  void UnlockDSP() { mDSPLock.Unlock(); }
+  // Around every call into the DSP made by the adapter. Only a DSP with internal state is locked (against the
+  // state document): blocks and the other calls into the DSP already exclude each other by the processing
+  // lock (ResetDSP too).
+  void LockDSP()
+  {
+    if (mDSPHasState)
+      mDSPLock.Lock();
+  }
+  void UnlockDSP()
+  {
+    if (mDSPHasState)
+      mDSPLock.Unlock();
+  }
+  // The DSP's Reset from the host, under the processing lock and LockDSP: it never overlaps a block.
+  void ResetDSP();
   // The block's changes, or null when nothing changed.
   DSP::IConstFilterPropertiesVariations const* PrepareChanges(int32_t frames) noexcept;
   // After the block that PrepareChanges returned changes for: the pending values become the applied ones.
@@ -162,8 +177,9 @@ public:
   // ---- Presets ----
   Containers::IConstVector<IPreset> const& GetFactoryPresets() const override { return *mFactoryPresets; }
   Containers::IFolder<int> const& GetFactoryPresetsTree() const override { return mFactoryTree; }
-  Containers::IConstVector<IPreset> const& GetUserPresets() const override { return mUserPresets; }
-  Containers::IFolder<int> const& GetUserPresetsTree() const override { return mUserTree; }
+  // Views of the latest scan of the user presets folder, safe to read while another thread rescans it.
+  Containers::IConstVector<IPreset> const& GetUserPresets() const override { return mUserPresetsView; }
+  Containers::IFolder<int> const& GetUserPresetsTree() const override { return mUserTreeView; }
   void RefreshPresets() override;
   char* GetCurrentPresetName() const override;
   char* GetCurrentPresetFilePath() const override;
@@ -176,6 +192,8 @@ public:
   bool LoadDefaultPreset() override;
   void DeleteDefaultPreset() override;
   void SetCurrentPresetIndex(int index) override;
+  // Selects and loads a preset file entry; when the file cannot be loaded the selection is put back.
+  bool LoadPresetEntry(int index, char const* path) override;
   int GetCurrentPresetIndex() const;
   IPreset const* GetDefaultPreset() const { return mDefaultPreset; }
   void ResetParameters();
@@ -195,10 +213,51 @@ public:
 
 private:
   struct SRecursiveGuard;
+  // The current preset: what a failed load puts back.
+  struct SSelection
+  {
+    int index;
+    int bank;
+    Core::CCharString name;
+    Core::CCharString path;
+  };
+  // One scan of the user presets folder. Every scan is kept until the core is destroyed (a rescan that
+  // finds the same files reuses the current one), so entries and folders handed out stay valid.
+  struct SUserPresetsScan
+  {
+    CPresetFiles presets;
+    CPresetFolder tree;
+    CFolderStartList bankStarts;
+  };
+  class CUserPresetsView : public virtual Containers::IConstVector<IPreset>
+  {
+  public:
+    explicit CUserPresetsView(CAudioPluginInternals const& core) : mCore(core) {}
+    int GetCount() const override;
+    // An index past the current scan gives an empty entry that loads nothing.
+    IPreset const& GetItem(int index) const override;
+
+  private:
+    CAudioPluginInternals const& mCore;
+  };
+  class CUserTreeView : public virtual Containers::IFolder<int>
+  {
+  public:
+    explicit CUserTreeView(CAudioPluginInternals const& core) : mCore(core) {}
+    char const* GetName() const override { return "User Presets"; }
+    Containers::IConstVector<int> const& GetItems() const override;
+    Containers::IConstVector<Containers::IFolder<int>> const& GetSubFolders() const override;
+
+  private:
+    CAudioPluginInternals const& mCore;
+  };
+  static bool IsSameScan(SUserPresetsScan const& a, SUserPresetsScan const& b);
+  SSelection GetSelection() const;
+  void RestoreSelection(SSelection const& selection);
+  bool LoadCurrentPreset();
   DSP::IConstFilterProperties const* CollectChanges() noexcept;
   void IdleRefresh();
   void ApplyPendingToDSP();
-  void LoadCurrentPreset();
   void OnGlobalInputCCSettingsChanged();
   void OnGlobalOutputCCSettingsChanged();
   void OnOutputRefreshRateChanged();
@@ -208,7 +267,6 @@ private:
   void RegisterTimer(int periodMs, Core::ICommand*& handle, void (CAudioPluginInternals::*function)());
   void UnregisterTimer(Core::ICommand*& handle);
   bool ReadDocument(Serialization::IReadDataStream const& stream);
-  void RestoreSelection(int index, Core::CCharString const& name, Core::CCharString const& path, int bank);
 
   DSP::IFilter* mFilter;
   IPluginGUI* mPluginGUI;
@@ -263,9 +321,10 @@ private:
   DSP::COutputDataSync mOutputDataSync;
   Containers::IConstVector<IPreset>* mFactoryPresets;
   CPresetFolder mFactoryTree;
-  CPresetFiles mUserPresets;
-  CPresetFolder mUserTree;
-  CFolderStartList mBankStarts;
+  std::vector<std::unique_ptr<SUserPresetsScan>> mUserScans;  // the last one is current
+  SUserPresetsScan* mUserScan;
+  CUserPresetsView mUserPresetsView;
+  CUserTreeView mUserTreeView;
   IPreset* mDefaultPreset;
   bool mChangesApplied;
   CAudioPluginOptions mOptions;
@@ -285,11 +344,11 @@ private:
   std::atomic<bool> mProcessingInitialized;
   CInputParams* mInputParams;
   COutputParams const* mOutputParams;
-  // The selection that SetCurrentPresetIndex replaced, restored when the preset's file then fails to load.
-  bool mSelectionSaved;
-  int mSavedIndex;
-  int mSavedBank;
-  Core::CCharString mSavedName;
+  // The input parameters' change count when they offer one; the walk over them is skipped while it stays
+  // at the count read before the last walk. Render side, under the processing lock.
+  IParamChangeCount const* mInputParamChanges;
+  uint32_t mParamsWalkedAt;
+  bool mParamsWalked;
   // Whether changes were handed over in the block under way.
   bool mBlockHasChanges;
 };

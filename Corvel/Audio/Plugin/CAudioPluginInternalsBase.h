@@ -22,6 +22,12 @@ public:
   // Reads the file as an XML document with root "Preset" and applies it to the core; false when it cannot
   // be loaded, otherwise the result of reading the core from it.
   virtual bool LoadPresetFile(char const* path) = 0;
+  // What a preset file entry's Load does: selects index, then loads the file.
+  virtual bool LoadPresetEntry(int index, char const* path)
+  {
+    SetCurrentPresetIndex(index);
+    return LoadPresetFile(path);
+  }
   virtual ~CAudioPluginInternalsBase() {}
 
   // The process-wide data paths and global settings, created by the first call with its package info (may

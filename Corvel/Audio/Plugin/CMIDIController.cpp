@@ -38,8 +38,9 @@ private:
 
 CMIDIController::CMIDIController(int inputs, int outputs)
     : mInputSettings(std::max(inputs, 0)), mOutputSettings(std::max(outputs, 0)),
-      mLastSent(static_cast<size_t>(std::max(outputs, 0)), -1)
+      mLastSent(new std::atomic<int>[static_cast<size_t>(std::max(outputs, 0))]), mOutputCount(std::max(outputs, 0))
 {
+  ResetOutputValues();
 }
 
 CMIDIController::~CMIDIController() {}
@@ -102,9 +103,8 @@ bool CMIDIController::MakeOutputEvent(int index, double value, DataModel::Object
   if (!setting.IsMidiEnabled())
     return false;
   const int controllerValue = ToControllerValue(ParamValueToNormalized(info, setting, value));
-  if (controllerValue == mLastSent[static_cast<size_t>(index)])
+  if (index >= mOutputCount || mLastSent[index].exchange(controllerValue) == controllerValue)
     return false;
-  mLastSent[static_cast<size_t>(index)] = controllerValue;
 
   // Channel 0 means "any" for incoming events; outgoing ones need a channel: the first.
   const int channel = setting.GetChannel() >= 1 && setting.GetChannel() <= 16 ? setting.GetChannel() : 1;
@@ -118,7 +118,8 @@ bool CMIDIController::MakeOutputEvent(int index, double value, DataModel::Object
 
 void CMIDIController::ResetOutputValues()
 {
-  std::fill(mLastSent.begin(), mLastSent.end(), -1);
+  for (int i = 0; i < mOutputCount; ++i)
+    mLastSent[i].store(-1);
 }
 
 } // namespace Plugin

@@ -14,7 +14,8 @@
 // Threads: the render thread applies both rules; the editor reads and changes the settings, whose fields
 // are atomics. Applying allocates nothing.
 
-#include <vector>
+#include <atomic>
+#include <memory>
 
 #include "Corvel/Audio/MIDI/IMIDIEvent.h"
 #include "Corvel/Audio/Plugin/CMIDICCMessage.h"
@@ -61,7 +62,7 @@ public:
   // true, when its setting has MIDI enabled and the controller value differs from the last one sent.
   bool MakeOutputEvent(int index, double value, DataModel::Objects::IConstParamInfo const& info,
                        MIDI::IMIDIEvent& event);
-  // Forgets the values sent, so the next output sends again.
+  // Forgets the values sent, so the next output sends again; any thread.
   void ResetOutputValues();
 
 private:
@@ -69,7 +70,9 @@ private:
   OutputSettings mOutputSettings;
   CMIDICCMessage mLastCCMessage;
   Core::CEventProvider mEventProvider;
-  std::vector<int> mLastSent;  // render thread only; -1: nothing sent yet
+  // Written by the render thread, reset by whichever thread reads a state; -1: nothing sent yet.
+  std::unique_ptr<std::atomic<int>[]> mLastSent;
+  int mOutputCount;
 };
 
 } // namespace Plugin

@@ -25,7 +25,7 @@ Core::CCharString ModulePath(char const* modulePath)
   return Core::CCharString(module.GetPath());
 }
 
-bool IsEmpty(char const* text)
+bool IsEmptyText(char const* text)
 {
   return text == nullptr || text[0] == '\0';
 }
@@ -74,17 +74,17 @@ char* GetPluginDataFolders(char const* modulePath)
 
 char* CreateNestedFolders(char const* base, char const* first, char const* second)
 {
-  if (IsEmpty(base))
+  if (IsEmptyText(base))
     return nullptr;
   System::CFilePath path(base);
   // The platform's base folder may lack parents here (a home without "Library"): make them too.
   System::CreateFolders(path.GetText());
-  if (!IsEmpty(first))
+  if (!IsEmptyText(first))
   {
     path.Append(first);
     System::CreateFolder(path.GetText());
   }
-  if (!IsEmpty(second))
+  if (!IsEmptyText(second))
   {
     path.Append(second);
     System::CreateFolder(path.GetText());

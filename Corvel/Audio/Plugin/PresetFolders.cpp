@@ -1,5 +1,7 @@
 #include "Corvel/Audio/Plugin/PresetFolders.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <memory>
 
@@ -54,6 +56,10 @@ int Scan(char const* folderPath, CPresetFolder& node, CPresetFiles& presets, CAu
     path.Append(walker.GetValue());
     std::unique_ptr<char[]> extension(path.GetExtension());
     if (std::strcmp(extension.get(), kPresetExtension) != 0)
+      continue;
+    // Regular files only (links followed): opening a FIFO or a device would block or read without end.
+    struct stat status;
+    if (stat(path.GetText(), &status) != 0 || !S_ISREG(status.st_mode))
       continue;
     if (startList != nullptr && firstFile)
       Append(*startList, count + indexOffset);

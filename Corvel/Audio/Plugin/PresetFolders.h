@@ -1,8 +1,8 @@
 #pragma once
 // Scanning of preset folders: a folder tree is walked into a flat list of preset files (CXMLPresetFile,
-// ".preset" files) plus a tree of folders whose items are positions in that list. Within a folder the
-// presets of its sub-folders (depth first, in the order the platform lists them; nothing is sorted) come
-// before the folder's own files. Nothing is read from the preset files, only their names.
+// ".preset" regular files, links followed) plus a tree of folders whose items are positions in that list.
+// Within a folder the presets of its sub-folders (depth first, in the order the platform lists them; nothing
+// is sorted) come before the folder's own files. Nothing is read from the preset files, only their names.
 //
 // Indices: every preset file stores position in the list + the index offset (the number of factory
 // presets before the user presets); folder items store positions without the offset. The folder start list

@@ -29,10 +29,41 @@ using Platform::AUHost::CAUHostInstance;
 
 namespace {
 
+char const* const kInfoHelp =
+  "usage: au-host info <bundle.component> [--channels IN:OUT]\n"
+  "  Prints channel pairs, buses and element names, version, latency, tail and every parameter with its\n"
+  "  range and default text.\n"
+  "  --channels IN:OUT   input 0 and output 0 channel counts set before Initialize\n";
+char const* const kRenderHelp =
+  "usage: au-host render --plugin <bundle.component> --in IN.wav --out OUT.wav [options]\n"
+  "  Renders an audio file through the plug-in (read and written in blocks) and prints a summary.\n"
+  "  --plugin B.component   the deliverable\n"
+  "  --in IN.wav            input file (its rate and channel count are used)\n"
+  "  --out OUT.wav          output file (32-bit float WAV)\n"
+  "  --sidechain SC.wav     side-chain input (input bus 1)\n"
+  "  --set \"NAME=VALUE\"     a parameter set before rendering (value as the parameter shows it)\n"
+  "  --automate \"NAME=FROM..TO\"  a parameter ramped linearly over the file\n"
+  "  --midi FILE.mid        a standard MIDI file played into the plug-in\n"
+  "  --cc \"CH:CC=VAL@SECONDS\"  one controller message (channel 1..16)\n"
+  "  --block N              block size, 1..65536 (512)\n"
+  "  --save-state F         the plug-in's state after rendering, to F\n"
+  "  --load-state F         a state file loaded before rendering\n"
+  "  --preset N             a factory preset loaded before rendering\n"
+  "       au-host render <bundle.component> [blocks] [--channels IN:OUT]\n"
+  "  Renders blocks of a test tone, sends a MIDI event, resets and prints the output peaks.\n";
+char const* const kValidateHelp =
+  "usage: au-host validate <bundle.component>\n"
+  "  Runs the validator's checks, one line each; exit status 0 when all pass, 1 otherwise.\n";
+char const* const kGenerateHelp =
+  "usage: au-host generate OUT.wav [seconds] [rate] [channels]\n"
+  "  Writes a logarithmic sweep, 20 Hz to 20 kHz at -12 dBFS (4 s, 48000 Hz, 2 channels).\n";
+
 int Usage()
 {
-  std::fprintf(stderr, "usage: au-host info|render <bundle.component> [blocks] [--channels IN:OUT]\n"
+  std::fprintf(stderr, "usage: au-host info|render|validate|generate ... (au-host VERB --help for its options)\n"
+                       "       au-host info <bundle.component> [--channels IN:OUT]\n"
                        "       au-host render --plugin <bundle.component> --in IN.wav --out OUT.wav [options]\n"
+                       "       au-host render <bundle.component> [blocks] [--channels IN:OUT]\n"
                        "       au-host validate <bundle.component>\n"
                        "       au-host generate OUT.wav [seconds] [rate] [channels]\n");
   return 2;
@@ -191,13 +222,38 @@ int Render(CAUBundle& bundle, int blocks, int inputs, int outputs)
 
 int main(int argc, char** argv)
 {
-  if (argc >= 2 && std::strcmp(argv[1], "generate") == 0)
+  if (argc < 2)
+    return Usage();
+  const std::string verb = argv[1];
+  bool help = verb == "--help" || verb == "-h" || verb == "help";
+  for (int i = 2; i < argc; ++i)
+    help = help || std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0;
+  if (help) {
+    if (verb == "info")
+      std::fputs(kInfoHelp, stdout);
+    else if (verb == "render")
+      std::fputs(kRenderHelp, stdout);
+    else if (verb == "validate")
+      std::fputs(kValidateHelp, stdout);
+    else if (verb == "generate")
+      std::fputs(kGenerateHelp, stdout);
+    else {
+      std::fputs(kInfoHelp, stdout);
+      std::fputs(kRenderHelp, stdout);
+      std::fputs(kValidateHelp, stdout);
+      std::fputs(kGenerateHelp, stdout);
+    }
+    return 0;
+  }
+  if (verb == "generate")
     return Platform::AUHost::GenerateCommand(std::vector<std::string>(argv + 2, argv + argc));
-  if (argc >= 2 && std::strcmp(argv[1], "validate") == 0)
+  if (verb == "validate")
     return Platform::AUHost::ValidateCommand(std::vector<std::string>(argv + 2, argv + argc));
   for (int i = 2; i < argc; ++i)
-    if (std::strcmp(argv[1], "render") == 0 && std::strcmp(argv[i], "--plugin") == 0)
+    if (verb == "render" && std::strcmp(argv[i], "--plugin") == 0)
       return Platform::AUHost::RenderCommand(std::vector<std::string>(argv + 2, argv + argc));
+  if (verb != "info" && verb != "render")
+    return Usage();
   std::vector<std::string> args;
   int inputs = 0, outputs = 0;
   for (int i = 1; i < argc; ++i) {
@@ -215,15 +271,12 @@ int main(int argc, char** argv)
   std::string error;
   if (!bundle.Load(args[1], error)) {
     std::fprintf(stderr, "au-host: %s\n", error.c_str());
-    return 1;
+    return 2;
   }
   if (args[0] == "info")
     return Info(bundle, inputs, outputs);
-  if (args[0] == "render") {
-    const int blocks = args.size() > 2 ? std::atoi(args[2].c_str()) : 4;
-    if (blocks < 1 || blocks > 100000)
-      return Usage();
-    return Render(bundle, blocks, inputs, outputs);
-  }
-  return Usage();
+  const int blocks = args.size() > 2 ? std::atoi(args[2].c_str()) : 4;
+  if (blocks < 1 || blocks > 100000)
+    return Usage();
+  return Render(bundle, blocks, inputs, outputs);
 }

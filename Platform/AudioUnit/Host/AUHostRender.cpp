@@ -2,6 +2,7 @@
 // settings and ramps, MIDI, presets and state files, then prints a summary.
 
 #include <sndfile.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -34,53 +35,90 @@ struct CInputError
   throw CInputError{message};
 }
 
-struct CAudioFile
+// An audio file read in blocks: one block of interleaved samples is held at a time.
+class CAudioFile
 {
+public:
+  CAudioFile() = default;
+  CAudioFile(CAudioFile const&) = delete;
+  CAudioFile& operator=(CAudioFile const&) = delete;
+  ~CAudioFile()
+  {
+    if (mFile)
+      sf_close(mFile);
+  }
+
+  void Open(std::string const& path, size_t maxFrames)
+  {
+    SF_INFO info{};
+    mFile = sf_open(path.c_str(), SFM_READ, &info);
+    if (!mFile)
+      Fail("cannot read audio file " + path + ": " + sf_strerror(nullptr));
+    channels = info.channels;
+    sampleRate = info.samplerate;
+    frames = info.frames;
+    if (info.channels < 1 || info.channels > 64 || info.samplerate < 1000 || info.samplerate > 768000 ||
+        info.frames < 1 || info.frames > (sf_count_t(1) << 31) / info.channels)
+      Fail("unsupported audio file " + path + " (channels, rate or length)");
+    mBlock.assign(maxFrames * size_t(channels), 0.0f);
+  }
+  bool IsOpen() const { return mFile != nullptr; }
+  // Reads the next count frames (zeros after the end).
+  void ReadBlock(size_t count)
+  {
+    const sf_count_t read = mFile ? sf_readf_float(mFile, mBlock.data(), sf_count_t(count)) : 0;
+    std::fill(mBlock.begin() + std::max<sf_count_t>(0, read) * channels, mBlock.begin() + long(count) * channels, 0.0f);
+  }
+  float At(size_t frame, int channel) const { return mBlock[frame * size_t(channels) + size_t(channel)]; }
+
   int channels = 0;
   int sampleRate = 0;
   sf_count_t frames = 0;
-  std::vector<float> samples;  // interleaved
-  float At(sf_count_t frame, int channel) const
-  {
-    return samples[static_cast<size_t>(frame * channels + channel)];
-  }
+
+private:
+  SNDFILE* mFile = nullptr;
+  std::vector<float> mBlock;  // interleaved
 };
 
-CAudioFile ReadAudio(std::string const& path)
+// An audio file written block by block (32-bit float WAV).
+class COutputFile
 {
-  SF_INFO info{};
-  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-  if (!file)
-    Fail("cannot read audio file " + path + ": " + sf_strerror(nullptr));
-  CAudioFile audio;
-  audio.channels = info.channels;
-  audio.sampleRate = info.samplerate;
-  audio.frames = info.frames;
-  if (info.channels < 1 || info.channels > 64 || info.samplerate < 1000 || info.samplerate > 768000 ||
-      info.frames < 1 || info.frames > (sf_count_t(1) << 31) / info.channels) {
-    sf_close(file);
-    Fail("unsupported audio file " + path + " (channels, rate or length)");
+public:
+  COutputFile(std::string const& path, int channels, int sampleRate)
+  {
+    SF_INFO info{};
+    info.channels = channels;
+    info.samplerate = sampleRate;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    mFile = sf_open(path.c_str(), SFM_WRITE, &info);
   }
-  audio.samples.resize(static_cast<size_t>(info.frames * info.channels));
-  audio.frames = sf_readf_float(file, audio.samples.data(), info.frames);
-  sf_close(file);
-  if (audio.frames < 1)
-    Fail("no audio in " + path);
-  return audio;
-}
+  COutputFile(COutputFile const&) = delete;
+  COutputFile& operator=(COutputFile const&) = delete;
+  ~COutputFile() { Close(); }
+  bool IsOpen() const { return mFile != nullptr; }
+  bool Write(float const* interleaved, size_t count)
+  {
+    mGood = mGood && mFile && sf_writef_float(mFile, interleaved, sf_count_t(count)) == sf_count_t(count);
+    return mGood;
+  }
+  bool Close()
+  {
+    if (mFile) {
+      mGood = sf_close(mFile) == 0 && mGood;
+      mFile = nullptr;
+    }
+    return mGood;
+  }
+
+private:
+  SNDFILE* mFile = nullptr;
+  bool mGood = true;
+};
 
 bool WriteAudio(std::string const& path, int channels, int sampleRate, std::vector<float> const& samples)
 {
-  SF_INFO info{};
-  info.channels = channels;
-  info.samplerate = sampleRate;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (!file)
-    return false;
-  const sf_count_t frames = static_cast<sf_count_t>(samples.size() / static_cast<size_t>(channels));
-  const bool written = sf_writef_float(file, samples.data(), frames) == frames;
-  return sf_close(file) == 0 && written;
+  COutputFile file(path, channels, sampleRate);
+  return file.IsOpen() && file.Write(samples.data(), samples.size() / static_cast<size_t>(channels)) && file.Close();
 }
 
 double ParseNumber(std::string const& text, std::string const& what)
@@ -103,6 +141,7 @@ struct CParameter
 {
   AudioUnitParameterID id;
   std::string name;
+  bool isSwitch;  // a Boolean parameter: on above 0.5
 };
 
 std::vector<CParameter> ListParameters(AudioUnit unit)
@@ -127,17 +166,28 @@ std::vector<CParameter> ListParameters(AudioUnit unit)
     std::string name = info.cfNameString ? info.cfNameString->mText : std::string(info.name, strnlen(info.name, 52));
     if (info.cfNameString && (info.flags & kAudioUnitParameterFlag_CFNameRelease))
       CFRelease(info.cfNameString);
-    parameters.push_back({id, name});
+    parameters.push_back({id, name, info.unit == kAudioUnitParameterUnit_Boolean});
   }
   return parameters;
 }
 
-AudioUnitParameterID FindParameter(std::vector<CParameter> const& parameters, std::string const& name)
+CParameter const& FindParameter(std::vector<CParameter> const& parameters, std::string const& name)
 {
   for (CParameter const& parameter : parameters)
     if (parameter.name == name)
-      return parameter.id;
+      return parameter;
   Fail("unknown parameter \"" + name + "\" (au-host info lists the names)");
+}
+
+// The text handed to the plug-in's parser: a number for a switch becomes "1" above 0.5, else "0" (the
+// processor's threshold), so that "0.7" and a ramp through it mean the same as in the processor.
+std::string ValueText(CParameter const& parameter, std::string const& text)
+{
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (!parameter.isSwitch || text.empty() || *end != 0 || !std::isfinite(value))
+    return text;
+  return value > 0.5 ? "1" : "0";
 }
 
 // The normalised value of a parameter text (the plug-in's own parser).
@@ -169,6 +219,7 @@ std::string TextOfParameter(AudioUnit unit, AudioUnitParameterID id)
 struct CRamp
 {
   AudioUnitParameterID id;
+  bool isSwitch;
   double from;
   double to;
 };
@@ -247,10 +298,17 @@ int Render(std::vector<std::string> const& args)
   if (!midiPath.empty() && !ccs.empty())
     Fail("--midi and --cc cannot be combined");
 
-  const CAudioFile input = ReadAudio(inPath);
+  // The output is written while the input is read: it must be another file.
+  struct stat inStat, outStat;
+  for (std::string const& path : {inPath, sidechainPath})
+    if (!path.empty() && stat(path.c_str(), &inStat) == 0 && stat(outPath.c_str(), &outStat) == 0 &&
+        inStat.st_dev == outStat.st_dev && inStat.st_ino == outStat.st_ino)
+      Fail(outPath + " is an input file; choose another output");
+  CAudioFile input;
+  input.Open(inPath, size_t(block));
   CAudioFile sidechain;
   if (!sidechainPath.empty()) {
-    sidechain = ReadAudio(sidechainPath);
+    sidechain.Open(sidechainPath, size_t(block));
     if (sidechain.sampleRate != input.sampleRate)
       Fail("the side chain's sample rate differs from the input's");
   }
@@ -320,12 +378,9 @@ int Render(std::vector<std::string> const& args)
 
   sf_count_t position = 0;
   instance.ConnectInputs([&](UInt32 bus, UInt32 channel, UInt32 frames, Float32* out) {
-    CAudioFile const* source = bus == 0 ? &input : (bus == 1 && !sidechainPath.empty() ? &sidechain : nullptr);
-    for (UInt32 i = 0; i < frames; ++i) {
-      const sf_count_t frame = position + sf_count_t(i);
-      out[i] = source && int(channel) < source->channels && frame < source->frames ? source->At(frame, int(channel))
-                                                                                    : 0.0f;
-    }
+    CAudioFile const* source = bus == 0 ? &input : (bus == 1 && sidechain.IsOpen() ? &sidechain : nullptr);
+    for (UInt32 i = 0; i < frames; ++i)
+      out[i] = source && int(channel) < source->channels ? source->At(i, int(channel)) : 0.0f;
   });
   instance.Transport().playing = true;
   instance.InstallHostCallbacks();
@@ -352,9 +407,10 @@ int Render(std::vector<std::string> const& args)
   }
   const std::vector<CParameter> parameters = ListParameters(unit);
   for (auto const& set : sets) {
-    const AudioUnitParameterID id = FindParameter(parameters, set.first);
+    CParameter const& parameter = FindParameter(parameters, set.first);
+    const AudioUnitParameterID id = parameter.id;
     AudioUnitParameterValue normalized = 0.0f;
-    if (!NormalizedFromText(unit, id, set.second, normalized))
+    if (!NormalizedFromText(unit, id, ValueText(parameter, set.second), normalized))
       Fail("\"" + set.second + "\" is not a value of \"" + set.first + "\"");
     AudioUnitSetParameter(unit, id, kAudioUnitScope_Global, 0, normalized, 0);
   }
@@ -365,7 +421,8 @@ int Render(std::vector<std::string> const& args)
     if (equals == std::string::npos || dots == std::string::npos)
       Fail("--automate takes \"NAME=FROM..TO\": " + automation);
     const std::string name = automation.substr(0, equals);
-    CRamp ramp{FindParameter(parameters, name),
+    CParameter const& parameter = FindParameter(parameters, name);
+    CRamp ramp{parameter.id, parameter.isSwitch,
                ParseNumber(automation.substr(equals + 1, dots - equals - 1), "--automate " + name),
                ParseNumber(automation.substr(dots + 2), "--automate " + name)};
     AudioUnitParameterValue check = 0.0f;
@@ -378,7 +435,10 @@ int Render(std::vector<std::string> const& args)
   AudioStreamBasicDescription outFormat{};
   instance.GetStreamFormat(kAudioUnitScope_Output, 0, outFormat);
   const int outChannels = int(outFormat.mChannelsPerFrame);
-  std::vector<float> output(static_cast<size_t>(input.frames) * static_cast<size_t>(outChannels));
+  COutputFile outputFile(outPath, outChannels, input.sampleRate);
+  if (!outputFile.IsOpen())
+    Fail("cannot write " + outPath + ": " + sf_strerror(nullptr));
+  std::vector<float> output(static_cast<size_t>(block) * static_cast<size_t>(outChannels));
   std::vector<std::vector<Float32>> buffers;
   size_t nextMIDI = 0;
   double renderSeconds = 0.0;
@@ -389,7 +449,9 @@ int Render(std::vector<std::string> const& args)
     const double t = input.frames > 1 ? double(position) / double(input.frames - 1) : 0.0;
     for (CRamp const& ramp : ramps) {
       AudioUnitParameterValue normalized = 0.0f;
-      if (NormalizedFromText(unit, ramp.id, NumberText(ramp.from + (ramp.to - ramp.from) * t), normalized))
+      const double value = ramp.from + (ramp.to - ramp.from) * t;
+      const std::string text = ramp.isSwitch ? (value > 0.5 ? "1" : "0") : NumberText(value);
+      if (NormalizedFromText(unit, ramp.id, text, normalized))
         AudioUnitSetParameter(unit, ramp.id, kAudioUnitScope_Global, 0, normalized, 0);
     }
     for (; nextMIDI < midi.size() && midi[nextMIDI].frame < position + frames; ++nextMIDI) {
@@ -398,6 +460,9 @@ int Render(std::vector<std::string> const& args)
       MusicDeviceMIDIEvent(unit, event.status, event.data1, event.data2, offset);
     }
     instance.Transport().samplePosition = double(position);
+    input.ReadBlock(frames);
+    if (sidechain.IsOpen())
+      sidechain.ReadBlock(frames);
     const auto start = std::chrono::steady_clock::now();
     const OSStatus status = instance.RenderBlock(0, frames, buffers);
     renderSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -405,9 +470,11 @@ int Render(std::vector<std::string> const& args)
       std::fprintf(stderr, "au-host: render failed with status %d\n", int(status));
       return 1;
     }
-    for (int c = 0; c < outChannels && size_t(c) < buffers.size(); ++c)
+    for (int c = 0; c < outChannels; ++c)
       for (UInt32 i = 0; i < frames; ++i)
-        output[size_t(position + sf_count_t(i)) * size_t(outChannels) + size_t(c)] = buffers[size_t(c)][i];
+        output[size_t(i) * size_t(outChannels) + size_t(c)] = size_t(c) < buffers.size() ? buffers[size_t(c)][i] : 0.0f;
+    if (!outputFile.Write(output.data(), frames))
+      Fail("cannot write " + outPath);
     position += frames;
     const int percent = int(100 * position / input.frames);
     if (progress && percent / 10 != lastPercent / 10) {
@@ -416,7 +483,7 @@ int Render(std::vector<std::string> const& args)
     }
   }
   std::fprintf(stderr, "\n");
-  if (!WriteAudio(outPath, outChannels, input.sampleRate, output))
+  if (!outputFile.Close())
     Fail("cannot write " + outPath);
 
   if (!saveState.empty()) {

@@ -1,9 +1,15 @@
 #include "Platform/AudioUnit/Host/CAUBundleHost.h"
 
 #include <dlfcn.h>
+#include <elf.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include <tinyxml2.h>
 
 namespace Platform {
 namespace AUHost {
@@ -24,7 +30,136 @@ bool IsRegularFile(std::string const& path)
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+constexpr off_t kMaxInfoPlistSize = 1 << 20;
+
+#if defined(__x86_64__)
+constexpr Elf64_Half kMachine = EM_X86_64;
+#elif defined(__aarch64__)
+constexpr Elf64_Half kMachine = EM_AARCH64;
+#else
+#error "the host knows the ELF machine code of x86-64 and AArch64 only"
+#endif
+
+// offset + size lies inside a file of fileSize bytes (no overflow).
+bool Inside(uint64_t offset, uint64_t size, uint64_t fileSize)
+{
+  return offset <= fileSize && size <= fileSize - offset;
+}
+
+// A four-character code from a text: its first four characters from the most significant byte down, a
+// shorter text padded with zero bytes.
+OSType CodeFromText(char const* text)
+{
+  OSType code = 0;
+  for (int i = 0; i < 4; ++i) {
+    const unsigned char c = text && text[0] ? static_cast<unsigned char>(*text++) : 0;
+    code = (code << 8) | c;
+  }
+  return code;
+}
+
+bool IsListedType(OSType type)
+{
+  for (char const* known : {"aufx", "aumf", "aumi", "aumu", "augn", "aupn"})
+    if (type == CodeFromText(known))
+      return true;
+  return false;
+}
+
+tinyxml2::XMLElement const* ValueOfKey(tinyxml2::XMLElement const* dict, char const* key)
+{
+  for (tinyxml2::XMLElement const* item = dict->FirstChildElement("key"); item;
+       item = item->NextSiblingElement("key"))
+    if (item->GetText() && std::strcmp(item->GetText(), key) == 0)
+      return item->NextSiblingElement();
+  return nullptr;
+}
+
+char const* StringOfKey(tinyxml2::XMLElement const* dict, char const* key)
+{
+  tinyxml2::XMLElement const* value = ValueOfKey(dict, key);
+  return value && std::strcmp(value->Name(), "string") == 0 ? (value->GetText() ? value->GetText() : "") : nullptr;
+}
+
 } // namespace
+
+bool CAUBundle::ReadComponent(std::string const& document, AudioComponentDescription& description,
+                              std::string& name, std::string& error)
+{
+  tinyxml2::XMLDocument xml;
+  if (xml.Parse(document.data(), document.size()) != tinyxml2::XML_SUCCESS || !xml.RootElement() ||
+      std::strcmp(xml.RootElement()->Name(), "plist") != 0 || !xml.RootElement()->FirstChildElement("dict")) {
+    error = "Info.plist is not a property list";
+    return false;
+  }
+  tinyxml2::XMLElement const* components = ValueOfKey(xml.RootElement()->FirstChildElement("dict"), "AudioComponents");
+  if (components && std::strcmp(components->Name(), "array") == 0) {
+    for (tinyxml2::XMLElement const* entry = components->FirstChildElement(); entry;
+         entry = entry->NextSiblingElement()) {
+      if (std::strcmp(entry->Name(), "dict") != 0)
+        continue;
+      const OSType type = CodeFromText(StringOfKey(entry, "type"));
+      if (!IsListedType(type))
+        continue;
+      description = AudioComponentDescription{type, CodeFromText(StringOfKey(entry, "subtype")),
+                                              CodeFromText(StringOfKey(entry, "manufacturer")), 0, 0};
+      char const* text = StringOfKey(entry, "name");
+      name = text ? text : "";
+      const size_t colon = name.find(':');
+      if (colon != std::string::npos) {
+        const size_t start = name.find_first_not_of(" \t\r\n", colon + 1);
+        name = start == std::string::npos ? std::string() : name.substr(start);
+      }
+      return true;
+    }
+  }
+  error = "Info.plist lists no Audio Unit component";
+  return false;
+}
+
+bool CAUBundle::CheckModuleFile(std::string const& path, std::string& error)
+{
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    error = "the bundle has no module " + path;
+    return false;
+  }
+  const uint64_t size = static_cast<uint64_t>(info.st_size);
+  std::ifstream file(path, std::ios::binary);
+  Elf64_Ehdr header{};
+  if (size < sizeof header || !file.read(reinterpret_cast<char*>(&header), sizeof header)) {
+    error = "the module is too short to be a shared object: " + path;
+    return false;
+  }
+  if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64 ||
+      header.e_ident[EI_DATA] != ELFDATA2LSB || header.e_type != ET_DYN || header.e_machine != kMachine) {
+    error = "the module is not a 64-bit shared object of this machine: " + path;
+    return false;
+  }
+  if (header.e_phentsize != sizeof(Elf64_Phdr) || header.e_phnum == 0 ||
+      !Inside(header.e_phoff, uint64_t(header.e_phnum) * sizeof(Elf64_Phdr), size) ||
+      (header.e_shnum != 0 && (header.e_shentsize != sizeof(Elf64_Shdr) ||
+                               !Inside(header.e_shoff, uint64_t(header.e_shnum) * sizeof(Elf64_Shdr), size)))) {
+    error = "the module is damaged or truncated (its headers lie outside the file): " + path;
+    return false;
+  }
+  file.seekg(static_cast<std::streamoff>(header.e_phoff));
+  for (Elf64_Half i = 0; i < header.e_phnum; ++i) {
+    Elf64_Phdr segment{};
+    if (!file.read(reinterpret_cast<char*>(&segment), sizeof segment)) {
+      error = "the module's program headers cannot be read: " + path;
+      return false;
+    }
+    if (segment.p_type == PT_NULL)
+      continue;
+    if (!Inside(segment.p_offset, segment.p_filesz, size) ||
+        (segment.p_type == PT_LOAD && segment.p_filesz > segment.p_memsz)) {
+      error = "the module is damaged or truncated (segment " + std::to_string(i) + " lies outside the file): " + path;
+      return false;
+    }
+  }
+  return true;
+}
 
 CAUBundle::~CAUBundle()
 {
@@ -60,6 +195,27 @@ bool CAUBundle::Load(std::string const& path, std::string& error)
     error = "the bundle has no module " + module;
     return false;
   }
+  // The component codes the host hands the instance come from the bundle's Info.plist, when it has one.
+  AudioComponentDescription description{};
+  std::string componentName;
+  const std::string plist = path + "/Contents/Info.plist";
+  struct stat plistInfo;
+  if (stat(plist.c_str(), &plistInfo) == 0) {
+    std::ifstream stream(plist, std::ios::binary);
+    std::ostringstream text;
+    if (!S_ISREG(plistInfo.st_mode) || plistInfo.st_size > kMaxInfoPlistSize || !(text << stream.rdbuf())) {
+      error = "cannot read " + plist;
+      return false;
+    }
+    std::string reason;
+    if (!ReadComponent(text.str(), description, componentName, reason)) {
+      error = reason + ": " + plist;
+      return false;
+    }
+  }
+  // A truncated or damaged module would fault inside the loader (SIGBUS, SIGSEGV): it is refused first.
+  if (!CheckModuleFile(module, error))
+    return false;
   dlerror();
   void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
@@ -76,6 +232,8 @@ bool CAUBundle::Load(std::string const& path, std::string& error)
   mHandle = handle;
   mEntry = reinterpret_cast<ComponentEntryProc>(entry);
   mModulePath = module;
+  mDescription = description;
+  mComponentName = componentName;
   const size_t slash = module.find_last_of('/');
   mName = module.substr(slash + 1, module.size() - slash - 1 - 3);
   return true;
@@ -89,11 +247,19 @@ void CAUBundle::Unload()
   mEntry = nullptr;
   mName.clear();
   mModulePath.clear();
+  mDescription = AudioComponentDescription{};
+  mComponentName.clear();
 }
 
 CAUHostInstance::CAUHostInstance(CAUBundle const& bundle, OSType componentType)
-  : CAUHostInstance(bundle.GetEntry(), componentType)
+  : CAUHostInstance(bundle.GetEntry(), kAudioUnitType_MusicEffect)
 {
+  AudioComponentDescription description = bundle.GetDescription();
+  if (componentType != 0)
+    description.componentType = componentType;
+  else if (description.componentType == 0)
+    description.componentType = kAudioUnitType_MusicEffect;
+  mRecord.description = description;
 }
 
 CAUHostInstance::CAUHostInstance(ComponentEntryProc entry, OSType componentType)
@@ -116,7 +282,17 @@ OSStatus CAUHostInstance::Open()
 {
   if (!mRecord.entry)
     return paramErr;
-  return AudioComponentInstanceOpen(&mRecord);
+  const OSStatus status = AudioComponentInstanceOpen(&mRecord);
+  mOutputChannels.clear();
+  // Without change reports the formats are read on every block.
+  mFormatsNotified = status == noErr && AudioUnitAddPropertyListener(&mRecord, kAudioUnitProperty_StreamFormat,
+                                                                     &CAUHostInstance::FormatChanged, this) == noErr;
+  return status;
+}
+
+void CAUHostInstance::FormatChanged(void* refCon, AudioUnit, AudioUnitPropertyID, AudioUnitScope, AudioUnitElement)
+{
+  static_cast<CAUHostInstance*>(refCon)->mFormatChanges.fetch_add(1, std::memory_order_release);
 }
 
 OSStatus CAUHostInstance::Close()
@@ -157,15 +333,28 @@ OSStatus CAUHostInstance::ConnectInputs(InputGenerator generator)
 
 OSStatus CAUHostInstance::RenderBlock(UInt32 bus, UInt32 frames, std::vector<std::vector<Float32>>& channels)
 {
-  AudioStreamBasicDescription format{};
-  OSStatus status = GetStreamFormat(kAudioUnitScope_Output, bus, format);
-  if (status != noErr)
-    return status;
-  const UInt32 count = format.mChannelsPerFrame;
+  const unsigned changes = mFormatChanges.load(std::memory_order_acquire);
+  if (!mFormatsNotified || changes != mFormatChangesSeen) {
+    mOutputChannels.clear();
+    mFormatChangesSeen = changes;
+  }
+  UInt32 count = bus < mOutputChannels.size() ? mOutputChannels[bus] : 0;
+  if (count == 0) {
+    AudioStreamBasicDescription format{};
+    OSStatus status = GetStreamFormat(kAudioUnitScope_Output, bus, format);
+    if (status != noErr)
+      return status;
+    count = format.mChannelsPerFrame;
+    if (mFormatsNotified) {
+      if (bus >= mOutputChannels.size())
+        mOutputChannels.resize(bus + 1, 0);
+      mOutputChannels[bus] = count;
+    }
+  }
   // Kept between calls: a host allocates nothing per block once the sizes settle.
   channels.resize(count);
   for (auto& channel : channels)
-    channel.assign(frames, 0.0f);
+    channel.resize(frames);  // the unit writes every sample of the block
   mListStorage.resize(AudioBufferListSize(count ? count : 1));
   auto* list = reinterpret_cast<AudioBufferList*>(mListStorage.data());
   list->mNumberBuffers = count;
@@ -175,7 +364,7 @@ OSStatus CAUHostInstance::RenderBlock(UInt32 bus, UInt32 frames, std::vector<std
   timeStamp.mSampleTime = mSampleTime;
   timeStamp.mFlags = kAudioTimeStampSampleTimeValid;
   AudioUnitRenderActionFlags flags = 0;
-  status = AudioUnitRender(&mRecord, &flags, &timeStamp, bus, frames, list);
+  const OSStatus status = AudioUnitRender(&mRecord, &flags, &timeStamp, bus, frames, list);
   if (status == noErr) {
     for (UInt32 c = 0; c < count; ++c)
       if (list->mBuffers[c].mData != channels[c].data() && list->mBuffers[c].mData)

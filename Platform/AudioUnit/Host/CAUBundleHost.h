@@ -4,6 +4,7 @@
 // one open instance of it, driven only through the entry's selectors, with the host's callbacks (render
 // input, tempo and transport, parameter events) that a test or the command-line host can set.
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -28,18 +29,31 @@ public:
   bool IsLoaded() const { return mEntry != nullptr; }
 
   ComponentEntryProc GetEntry() const { return mEntry; }
+  // The component its Info.plist lists first (codes and the name after the maker's colon); codes 0 and an
+  // empty name when the bundle has no Info.plist.
+  AudioComponentDescription const& GetDescription() const { return mDescription; }
+  std::string const& GetComponentName() const { return mComponentName; }
   // The bundle's name (folder name without ".component") and its module path.
   std::string const& GetName() const { return mName; }
   std::string const& GetModulePath() const { return mModulePath; }
 
   // The module path of a bundle folder; empty when path is not one.
   static std::string ModulePathOf(std::string const& path);
+  // The first usable "AudioComponents" entry of an Info.plist document (types 'aufx', 'aumf', 'aumi',
+  // 'aumu', 'augn', 'aupn'). False with a message for a document that is not a property list or lists none.
+  static bool ReadComponent(std::string const& document, AudioComponentDescription& description, std::string& name,
+                            std::string& error);
+  // Checks a module file before it is loaded: an ELF shared object of this machine whose program headers and
+  // loaded segments lie inside the file. False with the reason.
+  static bool CheckModuleFile(std::string const& path, std::string& error);
 
 private:
   void* mHandle = nullptr;
   ComponentEntryProc mEntry = nullptr;
   std::string mName;
   std::string mModulePath;
+  AudioComponentDescription mDescription{};
+  std::string mComponentName;
 };
 
 // A host's tempo and transport as its callbacks report them; a callback whose flag is off is not offered.
@@ -67,9 +81,9 @@ struct CAUHostTransport
 class CAUHostInstance
 {
 public:
-  // The description the host gives the instance: an effect with MIDI input unless told otherwise.
-  explicit CAUHostInstance(CAUBundle const& bundle,
-                           OSType componentType = kAudioUnitType_MusicEffect);
+  // The description the host gives the instance: the bundle's codes, or an effect with MIDI input when the
+  // bundle lists none; componentType, when given, replaces the type.
+  explicit CAUHostInstance(CAUBundle const& bundle, OSType componentType = 0);
   // An instance of an entry linked into the host itself (tests).
   explicit CAUHostInstance(ComponentEntryProc entry, OSType componentType = kAudioUnitType_MusicEffect);
   CAUHostInstance(CAUHostInstance const&) = delete;
@@ -77,6 +91,8 @@ public:
   // Closes the instance when still open.
   ~CAUHostInstance();
 
+  // The description handed to the instance at Open.
+  void SetDescription(AudioComponentDescription const& description) { mRecord.description = description; }
   OSStatus Open();
   OSStatus Close();
   bool IsOpen() const { return mRecord.storage != nullptr; }
@@ -114,6 +130,8 @@ public:
 
 private:
   static void EventNotify(void* userData, AudioUnitEvent const* event);
+  static void FormatChanged(void* refCon, AudioUnit unit, AudioUnitPropertyID id, AudioUnitScope scope,
+                            AudioUnitElement element);
   static OSStatus InputCallback(void* refCon, AudioUnitRenderActionFlags* flags, AudioTimeStamp const* timeStamp,
                                 UInt32 bus, UInt32 frames, AudioBufferList* data);
   static OSStatus BeatAndTempo(void* userData, Float64* beat, Float64* tempo);
@@ -128,6 +146,12 @@ private:
   InputGenerator mGenerator;
   std::vector<Event> mEvents;
   std::vector<unsigned char> mListStorage;  // the buffer list of RenderBlock
+  // Output channel counts RenderBlock has read (0: not read), kept while the unit reports format changes;
+  // a change announced from any thread drops them.
+  std::vector<UInt32> mOutputChannels;
+  std::atomic<unsigned> mFormatChanges{0};
+  unsigned mFormatChangesSeen = 0;
+  bool mFormatsNotified = false;
   double mSampleTime = 0.0;
 };
 

@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <limits>
 #include <memory>
 #include <sstream>
@@ -25,6 +30,7 @@
 
 namespace {
 
+using CoreTest::CCountedParams;
 using CoreTest::CTestHost;
 using Corvel::Audio::MIDI::CMIDIEvent;
 using Corvel::Audio::Plugin::CAudioPluginOptions;
@@ -124,6 +130,39 @@ TEST(CAudioPluginInternals, ParameterChangedTwiceArrivesOnceWithItsRamp)
   EXPECT_DOUBLE_EQ((5.0 - 1.0) / 64.0, host.mFilter->mLastRamps[1]);
   host.Block(64);
   EXPECT_EQ(1, host.mFilter->mBlocksWithChanges.load());
+}
+
+// Parameters that count their changes (as the Audio Unit adapters do): a parameter changed while the core
+// walks the others, after it has passed it, reaches the DSP with the next block, once, with its ramp; a
+// block without a change hands over nothing.
+TEST(CAudioPluginInternals, CountedChangeDuringTheWalkArrivesWithTheNextBlock)
+{
+  PluginTest::TempFolder folder;
+  CTestHost host(folder.Path(), 3);
+  CCountedParams counted(host.mParams);
+  host.mCore->Connect(&counted, host.mOutputsView.get(), &host.mOutputCommand);
+  host.Initialize();
+  host.Param(3).SetValue(2.0);
+  host.Block(64);
+  host.mFilter->PrepareRecording();
+  bool pending = true;
+  counted.onItem = [&](int index) {
+    if (index == 3 && pending)
+    {
+      pending = false;
+      host.Param(1).SetValue(4.0);
+    }
+  };
+  host.Param(3).SetValue(3.0);
+  host.Block(64);
+  EXPECT_EQ((std::vector<int>{0, 0, 1}), host.mFilter->mReceived);
+  host.Block(64);
+  EXPECT_EQ((std::vector<int>{1, 0, 1}), host.mFilter->mReceived);
+  EXPECT_EQ(4.0, host.mFilter->mLastValues[0]);
+  EXPECT_DOUBLE_EQ((4.0 - 1.0) / 64.0, host.mFilter->mLastRamps[0]);
+  host.Block(64);
+  EXPECT_EQ((std::vector<int>{1, 0, 1}), host.mFilter->mReceived);
+  EXPECT_EQ(3, host.mFilter->mBlocksWithChanges.load());
 }
 
 TEST(CAudioPluginInternals, BypassNeverReachesTheDSPParameters)
@@ -511,6 +550,66 @@ TEST(CAudioPluginInternals, FailedLoadLeavesTheCurrentPreset)
   EXPECT_EQ("Good", Text(host.mCore->GetCurrentPresetName()));
   EXPECT_EQ(folder / "User/Presets/Good.preset", Text(host.mCore->GetCurrentPresetFilePath()));
   EXPECT_EQ(4.0, host.Param(1).GetValue());
+}
+
+// Next, Previous, a program change, a menu entry and "Load..." onto an unreadable preset: index, name,
+// path and values stay as they were.
+TEST(CAudioPluginInternals, FailedPresetChangesLeaveTheCurrentPresetWhole)
+{
+  PluginTest::TempFolder folder;
+  WritePreset(folder, "User/Presets/Good.preset", "Good", 4.0);
+  folder.Write("User/Presets/Bad.preset", "<Preset version=\"4\"><inputParams");
+  CTestHost host(folder.Path(), 1);
+  auto const& presets = host.mCore->GetUserPresets();
+  ASSERT_EQ(2, presets.GetCount());
+  const int good = std::string(presets.GetItem(0).GetName()) == "Good" ? 0 : 1;
+  const int bad = 1 - good;
+  auto entry = [&](int index) -> Corvel::Audio::Plugin::IPreset& {
+    return const_cast<Corvel::Audio::Plugin::IPreset&>(presets.GetItem(index));
+  };
+  auto expectSelection = [&](int index, std::string const& name, std::string const& path, char const* after) {
+    EXPECT_EQ(index, host.mCore->GetCurrentPresetIndex()) << after;
+    EXPECT_EQ(name, Text(host.mCore->GetCurrentPresetName())) << after;
+    EXPECT_EQ(path, Text(host.mCore->GetCurrentPresetFilePath())) << after;
+    EXPECT_EQ(4.0, host.Param(1).GetValue()) << after;
+  };
+  const std::string goodPath = folder / "User/Presets/Good.preset";
+  ASSERT_TRUE(entry(good).Load());
+
+  host.mCore->NextPreset();
+  expectSelection(good, "Good", goodPath, "next");
+  host.mCore->PreviousPreset();
+  expectSelection(good, "Good", goodPath, "previous");
+  host.mCore->LoadProgram(1, bad);
+  expectSelection(good, "Good", goodPath, "program change");
+  EXPECT_FALSE(entry(bad).Load());
+  expectSelection(good, "Good", goodPath, "menu entry");
+  // A built-in preset selects itself without a file; a failed "Load..." afterwards keeps that selection.
+  host.mCore->SetCurrentPresetIndex(bad);
+  EXPECT_FALSE(host.mCore->LoadPresetFile((folder / "User/Presets/Bad.preset").c_str()));
+  expectSelection(bad, "Bad", goodPath, "load after a selection");
+}
+
+// A FIFO named like a preset is not listed, and loading it fails at once instead of waiting for a writer.
+TEST(CAudioPluginInternals, SpecialFilesNamedLikePresetsAreNeitherListedNorRead)
+{
+  PluginTest::TempFolder folder;
+  WritePreset(folder, "User/Presets/Good.preset", "Good", 4.0);
+  const std::string pipe = folder / "User/Presets/Pipe.preset";
+  ASSERT_EQ(0, ::mkfifo(pipe.c_str(), 0600));
+  CTestHost host(folder.Path(), 1);
+  EXPECT_EQ(1, host.mCore->GetUserPresets().GetCount());
+  std::future<bool> loaded = std::async(std::launch::async, [&]() { return host.mCore->LoadPresetFile(pipe.c_str()); });
+  if (loaded.wait_for(std::chrono::seconds(5)) != std::future_status::ready)
+  {
+    // Release the blocked reader before failing.
+    const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0)
+      ::close(writer);
+    ADD_FAILURE() << "loading a FIFO blocked";
+  }
+  EXPECT_FALSE(loaded.get());
+  EXPECT_EQ("Default Settings", Text(host.mCore->GetCurrentPresetName()));
 }
 
 TEST(CAudioPluginInternals, FailedSaveChangesNothing)

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Corvel/Core/TCommand.h"
+#include "Corvel/Serialization/CIncrementalMemDataObject.h"
 #include "Corvel/Serialization/CMemDataObject.h"
 
 using Corvel::Audio::Plugin::CInputMIDICCSetting;
@@ -234,6 +235,45 @@ TEST(CMIDICCSettingTest, CopiesKeepTheDefaultAutomationFlag)
   old.WriteString("type", "CC");
   EXPECT_TRUE(assigned.DeSerialize(old));
   EXPECT_TRUE(assigned.IsAutomationEnabled());
+}
+
+// An undo step holds only the items that changed: the others keep their values and are not missing.
+TEST(CMIDICCSettingTest, IncrementalStepChangesOnlyItsItems)
+{
+  struct Row
+  {
+    char const* name;
+    char const* key;
+    int channel;        // written when key is "channel"
+    char const* curve;  // written when key is "curve"
+    bool result;
+    int expectedChannel;
+    int expectedCurve;
+  };
+  const Row rows[] = {
+      {"channel alone", "channel", 3, nullptr, true, 3, 9},
+      {"curve alone", "curve", 0, "Square", true, 5, 8},
+      {"channel out of range", "channel", 99, nullptr, false, 5, 9},
+      {"unknown curve", "curve", 0, "Wobbly", false, 5, 9},
+  };
+  for (Row const& row : rows)
+  {
+    CMIDICCSetting setting = MakeSetting();
+    Corvel::Serialization::CIncrementalMemDataObject step(nullptr, true, nullptr);
+    ASSERT_TRUE(step.IsIncremental());
+    if (row.curve != nullptr)
+      step.WriteString(row.key, row.curve);
+    else
+      step.WriteInt(row.key, row.channel);
+    EXPECT_EQ(setting.DeSerialize(step), row.result) << row.name;
+    EXPECT_EQ(setting.GetChannel(), row.expectedChannel) << row.name;
+    EXPECT_EQ(setting.GetCurve(), row.expectedCurve) << row.name;
+    EXPECT_EQ(setting.GetNumber(), 74) << row.name;
+    EXPECT_EQ(setting.GetType(), 2) << row.name;
+    EXPECT_TRUE(setting.IsMidiEnabled()) << row.name;
+    EXPECT_EQ(setting.GetMin(), -3.5) << row.name;
+    EXPECT_EQ(setting.GetMax(), 12.25) << row.name;
+  }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // owns the parameter adapters ("Bypass" first) the core is connected to.
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@
 #include "Corvel/Audio/Plugin/CAudioPluginDefaultSettings.h"
 #include "Corvel/Audio/Plugin/CAudioPluginInternals.h"
 #include "Corvel/Audio/Plugin/IAudioPluginDataPath.h"
+#include "Corvel/Audio/Plugin/IParamChangeCount.h"
+#include "Corvel/Core/TCommand.h"
 #include "Corvel/Core/CDirty.h"
 #include "Corvel/CoreUtilities/TDynamicCollection.h"
 #include "Corvel/DataModel/Objects/CMTCaptureParam.h"
@@ -337,6 +340,47 @@ public:
   std::unique_ptr<COutputsView> mOutputsView;
   PluginTest::CountingCommand mOutputCommand;
   std::unique_ptr<Plugin::CAudioPluginInternals> mCore;
+};
+
+// The test host's parameters as a collection that counts their changes, as the Audio Unit adapters do: the
+// count moves after each changed value is stored (on its value-changed event). onItem runs whenever the core
+// takes a parameter (its index), so a test can change another one in the middle of the core's walk.
+class CCountedParams : public Corvel::Containers::IVector<Objects::ICaptureParam>, public Plugin::IParamChangeCount
+{
+public:
+  explicit CCountedParams(CParams& params) : mParams(params), mCountCommand(this, &CCountedParams::Count)
+  {
+    for (int i = 0; i < mParams.GetCount(); ++i)
+      mParams.GetElement(i).GetValueChangedEvent().AddListener(&mCountCommand);
+  }
+  ~CCountedParams() override
+  {
+    for (int i = 0; i < mParams.GetCount(); ++i)
+      mParams.GetElement(i).GetValueChangedEvent().RemoveAllListenersOf(&mCountCommand);
+  }
+  int GetCount() const override { return mParams.GetCount(); }
+  Objects::ICaptureParam const& GetItem(int index) const override
+  {
+    if (onItem)
+      onItem(index);
+    return mParams.GetElement(index);
+  }
+  Objects::ICaptureParam& GetItem(int index) override
+  {
+    if (onItem)
+      onItem(index);
+    return mParams.GetElement(index);
+  }
+  uint32_t GetParamChangeCount() const noexcept override { return mCount.load(std::memory_order_acquire); }
+
+  std::function<void(int)> onItem;
+
+private:
+  void Count() { mCount.fetch_add(1, std::memory_order_release); }
+
+  CParams& mParams;
+  Corvel::Core::TCommand<CCountedParams> mCountCommand;
+  std::atomic<uint32_t> mCount{0};
 };
 
 } // namespace CoreTest

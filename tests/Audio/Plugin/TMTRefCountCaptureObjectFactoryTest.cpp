@@ -244,6 +244,32 @@ TEST_F(PropertyFactoryTest, AdoptingTheHeldObjectItselfDeletesItOnce)
   EXPECT_TRUE(value->IsAlive());
 }
 
+// Hosted plug-in slot values never compare equal, not even to themselves.
+class NeverEqualValue : public CountedValue
+{
+public:
+  using CountedValue::CountedValue;
+  bool IsEqual(IDynamicPropertyValue const&) const override { return false; }
+};
+
+TEST_F(PropertyFactoryTest, AdoptingTheHeldObjectThatNeverComparesEqualKeepsItCurrent)
+{
+  CMTInputCustomPropertyFactories factories(OneInfo<IConstCustomPropertyInfo>(mInfo), &mLock);
+  auto& factory = factories.GetFactory(0);
+  NeverEqualValue* value = new NeverEqualValue(4);
+  factory.AdoptValue(value);
+  factory.ClearChanged();
+  CountingCommand changed;
+  factory.GetValueChangedEvent().AddListener(&changed);
+  factory.AdoptValue(value);
+  factory.CollectRetiredValues();
+  ASSERT_TRUE(value->IsAlive());
+  EXPECT_EQ(value, &factory.GetCurrentItem()->GetValue());
+  EXPECT_FALSE(factory.IsChanged());
+  EXPECT_EQ(0, changed.GetCount());
+  factory.GetValueChangedEvent().RemoveAllListenersOf(&changed);
+}
+
 TEST(CurveFactoryTest, OnlyTheHeldObjectItselfCountsAsUnchanged)
 {
   System::CCriticalSection lock;

@@ -91,6 +91,18 @@ char const* GetCocoaViewBundleName()
 {
   return "TestView.bundle";
 }
+uint32_t GetComponentType()
+{
+  return 0x61756D66;  // 'aumf'
+}
+uint32_t GetComponentSubType()
+{
+  return 0x54657374;  // 'Test'
+}
+uint32_t GetComponentManufacturer()
+{
+  return 0x51767261;  // 'Qvra'
+}
 } // namespace PluginsFilters
 
 namespace {

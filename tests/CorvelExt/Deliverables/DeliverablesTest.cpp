@@ -78,4 +78,56 @@ TEST(DeliverablesTest, TwoBuildsInOneProcessAreIndependent)
   EXPECT_EQ(2u, pairs.size());
 }
 
+TEST(DeliverablesTest, EachHasItsOwnComponentCodesAndRefusesTheStateOfAnother)
+{
+  struct Build
+  {
+    char const* name;
+    OSType subType;
+    char const* componentName;
+  };
+  const Build builds[] = {{"TolvaneMixerMono", 0x54764D6F, "QV Tolvane Mixer 2 (Mono)"},
+                          {"TolvaneMixerDual", 0x54764475, "QV Tolvane Mixer 2 (Dual)"},
+                          {"TolvaneMixerStereo", 0x54765374, "QV Tolvane Mixer 2 (Stereo)"}};
+  CAUBundle bundles[3];
+  std::string reason;
+  for (int i = 0; i < 3; ++i) {
+    if (!LoadOrSkip(bundles[i], builds[i].name, reason))
+      GTEST_SKIP() << reason;
+    AudioComponentDescription const& description = bundles[i].GetDescription();
+    EXPECT_EQ(kAudioUnitType_MusicEffect, description.componentType) << builds[i].name;
+    EXPECT_EQ(builds[i].subType, description.componentSubType) << builds[i].name;
+    EXPECT_EQ(0x51767261u, description.componentManufacturer) << builds[i].name;  // 'Qvra'
+    EXPECT_EQ(builds[i].componentName, bundles[i].GetComponentName());
+  }
+  // The mono build's "Freq 1-2" at 80 Hz is not the stereo build's "B1 Pan".
+  for (int from = 0; from < 3; ++from)
+    for (int to = 0; to < 3; ++to) {
+      CAUHostInstance source(bundles[from]), target(bundles[to]);
+      ASSERT_EQ(noErr, source.Open());
+      ASSERT_EQ(noErr, target.Open());
+      for (AudioUnitParameterID id = 1; id < 12; ++id)
+        ASSERT_EQ(noErr, AudioUnitSetParameter(source.Unit(), id, kAudioUnitScope_Global, 0, 0.9f, 0));
+      CFPropertyListRef state = nullptr;
+      UInt32 size = sizeof state;
+      ASSERT_EQ(noErr, AudioUnitGetProperty(source.Unit(), kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0,
+                                            &state, &size));
+      std::vector<AudioUnitParameterValue> before(12), after(12);
+      for (AudioUnitParameterID id = 0; id < 12; ++id)
+        AudioUnitGetParameter(target.Unit(), id, kAudioUnitScope_Global, 0, &before[id]);
+      const OSStatus status = AudioUnitSetProperty(target.Unit(), kAudioUnitProperty_ClassInfo,
+                                                   kAudioUnitScope_Global, 0, &state, sizeof state);
+      CFRelease(state);
+      for (AudioUnitParameterID id = 0; id < 12; ++id)
+        AudioUnitGetParameter(target.Unit(), id, kAudioUnitScope_Global, 0, &after[id]);
+      if (from == to) {
+        EXPECT_EQ(noErr, status) << builds[from].name;
+        EXPECT_NE(before, after) << builds[from].name;
+      } else {
+        EXPECT_EQ(kAudioUnitErr_InvalidPropertyValue, status) << builds[from].name << " into " << builds[to].name;
+        EXPECT_EQ(before, after) << builds[from].name << " into " << builds[to].name;
+      }
+    }
+}
+
 } // namespace

@@ -16,6 +16,7 @@
 
 #include "Platform/AudioUnit/Host/CAUBundleHost.h"
 
+namespace EndToEndTestUnit {
 namespace {
 
 using Platform::AUHost::CAUBundle;
@@ -255,3 +256,4 @@ TEST_P(EndToEndTest, StateSavedInOneInstanceRestoresEveryParameterInAnother)
 INSTANTIATE_TEST_SUITE_P(Builds, EndToEndTest, ::testing::ValuesIn(kBuilds));
 
 } // namespace
+} // namespace EndToEndTestUnit

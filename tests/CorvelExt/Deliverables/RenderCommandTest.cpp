@@ -1,7 +1,9 @@
 // The command-line host's render verb over the stereo deliverable: the summary, input errors with exit
 // status 2, and a state saved by one render and loaded by another giving the same audio.
 
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -116,6 +118,38 @@ TEST_F(RenderCommandTest, AStateSavedByOneRenderGivesTheSameAudioInAnother)
   ASSERT_FALSE(Samples(Path("a.wav")).empty());
   EXPECT_TRUE(Samples(Path("a.wav")) == Samples(Path("b.wav")));
   EXPECT_FALSE(Samples(Path("a.wav")) == Samples(Path("c.wav"))) << "the settings matter";
+}
+
+// The peak resident memory of one run of the host, in KiB.
+long PeakMemoryOfRun(std::string const& arguments)
+{
+  const pid_t child = fork();
+  if (child == 0) {
+    std::freopen("/dev/null", "w", stdout);
+    std::freopen("/dev/null", "w", stderr);
+    execl("/bin/sh", "sh", "-c", (std::string(CORVEL_TEST_AU_HOST) + " " + arguments).c_str(), nullptr);
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage{};
+  if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return -1;
+  return usage.ru_maxrss;
+}
+
+TEST_F(RenderCommandTest, TheHostStreamsTheFilesInsteadOfHoldingThemWhole)
+{
+  ASSERT_EQ(0, RunHost("generate " + Path("long.wav") + " 10 48000 2").status);
+  const long shortRun = PeakMemoryOfRun(Render(Path("stereo.wav"), Path("out-short.wav")));
+  const long longRun = PeakMemoryOfRun(Render(Path("long.wav"), Path("out-long.wav")));
+  ASSERT_GT(shortRun, 0);
+  ASSERT_GT(longRun, 0);
+  // Held whole, 10 s of stereo in and out would add 7.3 MiB.
+  EXPECT_LT(longRun - shortRun, 3 * 1024) << shortRun << " KiB for 0.5 s, " << longRun << " KiB for 10 s";
+  EXPECT_EQ(ReadFile(Path("long.wav")).size(), ReadFile(Path("out-long.wav")).size());
+  const CResult same = RunHost(Render(Path("long.wav"), Path("long.wav")));
+  EXPECT_EQ(2, same.status) << same.output;
+  EXPECT_NE(std::string::npos, same.output.find("is an input file")) << same.output;
 }
 
 } // namespace

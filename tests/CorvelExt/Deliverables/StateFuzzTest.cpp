@@ -11,6 +11,7 @@
 
 #include "Platform/AudioUnit/Host/CAUBundleHost.h"
 
+namespace StateFuzzTestUnit {
 namespace {
 
 using Platform::AUHost::CAUBundle;
@@ -155,3 +156,4 @@ INSTANTIATE_TEST_SUITE_P(Builds, StateFuzzTest,
                          ::testing::Values("TolvaneMixerMono", "TolvaneMixerDual", "TolvaneMixerStereo"));
 
 } // namespace
+} // namespace StateFuzzTestUnit

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CorvelExt/AUPlugin/CAUPlug.h"
+#include "PluginsFilters/TolvaneMixer/TolvaneProductDefinition.h"
 #include "Platform/AudioUnit/Host/CAUBundleHost.h"
 
 namespace AUPlugTest {
@@ -20,6 +21,9 @@ public:
     : Platform::AUHost::CAUHostInstance(&CorvelExt::AUPlugin::CAUPlugEntry, type)
   {
     UseScratchHome();
+    // The codes a host reads from the deliverable's Info.plist: the product definition's.
+    SetDescription(AudioComponentDescription{type, PluginsFilters::GetComponentSubType(),
+                                             PluginsFilters::GetComponentManufacturer(), 0, 0});
   }
   CorvelExt::AUPlugin::CAUPlug& Plug()
   {

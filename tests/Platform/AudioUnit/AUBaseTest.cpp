@@ -152,6 +152,29 @@ TEST_F(AUBaseTest, RenderNeedsInitialisationAndAnInput)
   EXPECT_EQ(kAudioUnitErr_TooManyFramesToProcess, mHost.RenderBlock(0, 100000, out));
 }
 
+TEST_F(AUBaseTest, RenderFollowsAChangedOutputFormat)
+{
+  ASSERT_EQ(noErr, mHost.ConnectInputs([](UInt32, UInt32 channel, UInt32 frames, Float32* samples) {
+    for (UInt32 i = 0; i < frames; ++i)
+      samples[i] = static_cast<Float32>(channel + 1);
+  }));
+  std::vector<std::vector<Float32>> out;
+  ASSERT_EQ(noErr, AudioUnitInitialize(mHost.Unit()));
+  ASSERT_EQ(noErr, mHost.RenderBlock(0, 16, out));
+  ASSERT_EQ(2u, out.size());
+
+  // Changed behind the host's back, through the entry.
+  ASSERT_EQ(noErr, AudioUnitUninitialize(mHost.Unit()));
+  const AudioStreamBasicDescription mono = AUBase::DefaultStreamFormat(1);
+  for (AudioUnitScope scope : {kAudioUnitScope_Input, kAudioUnitScope_Output})
+    ASSERT_EQ(noErr, AudioUnitSetProperty(mHost.Unit(), kAudioUnitProperty_StreamFormat, scope, 0, &mono,
+                                          sizeof mono));
+  ASSERT_EQ(noErr, AudioUnitInitialize(mHost.Unit()));
+  ASSERT_EQ(noErr, mHost.RenderBlock(0, 16, out));
+  ASSERT_EQ(1u, out.size());
+  EXPECT_EQ(1.0f, out[0][15]);
+}
+
 TEST(AUBaseFormatTest, ChangingChannelsFollowsThePackedFormatRule)
 {
   AudioStreamBasicDescription format = AUBase::DefaultStreamFormat(2);

@@ -3,10 +3,13 @@
 
 #include "Platform/AudioUnit/Host/CAUBundleHost.h"
 
+#include <elf.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -81,8 +84,8 @@ TEST(AUBundleTest, RefusesWhatIsNotADeliverableWithAClearMessage)
     {scratch.Path(), "not an Audio Unit bundle"},
     {scratch.Path() + "/Missing.component", "not an Audio Unit bundle"},
     {scratch.Path() + "/Empty.component", "has no module"},
-    {damaged, "cannot load"},
-    {garbage, "cannot load"},
+    {damaged, "not a 64-bit shared object"},
+    {garbage, "too short"},
     {BundlePath("TestNoEntry"), "no component entry CAUPlugEntry"},
   };
   for (Case const& c : cases) {
@@ -102,7 +105,118 @@ TEST(AUBundleTest, CommandLineHostAnswersBadPathsWithAnErrorNotACrash)
     const std::string command = std::string(CORVEL_TEST_AU_HOST) + " info '" + path + "' 2>/dev/null";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status)) << path;
-    EXPECT_EQ(1, WEXITSTATUS(status)) << path;
+    EXPECT_EQ(2, WEXITSTATUS(status)) << path;
+  }
+}
+
+// Copies of a real module, cut short or with damaged program headers, are refused before they are loaded
+// (loading them faults inside the loader), by the class and by every verb of the command-line host.
+TEST(AUBundleTest, TruncatedOrDamagedModulesAreRefusedBeforeLoading)
+{
+  ScratchFolder scratch;
+  std::ifstream source(CAUBundle::ModulePathOf(BundlePath("TestGainA")), std::ios::binary);
+  const std::string module((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
+  ASSERT_GT(module.size(), 4096u);
+  Elf64_Ehdr header;
+  std::memcpy(&header, module.data(), sizeof header);
+  auto withSegment = [&](int index, auto change) {
+    std::string bytes = module;
+    Elf64_Phdr segment;
+    const size_t at = size_t(header.e_phoff) + size_t(index) * sizeof segment;
+    std::memcpy(&segment, bytes.data() + at, sizeof segment);
+    change(segment);
+    std::memcpy(&bytes[at], &segment, sizeof segment);
+    return bytes;
+  };
+  int load = -1;
+  for (int i = 0; i < header.e_phnum && load < 0; ++i) {
+    Elf64_Phdr segment;
+    std::memcpy(&segment, module.data() + header.e_phoff + size_t(i) * sizeof segment, sizeof segment);
+    if (segment.p_type == PT_LOAD && segment.p_offset > 0)
+      load = i;
+  }
+  ASSERT_GE(load, 0);
+  std::string badTable = module;
+  Elf64_Ehdr moved = header;
+  moved.e_phoff = module.size() - 8;
+  std::memcpy(&badTable[0], &moved, sizeof moved);
+  struct Case
+  {
+    char const* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+    {"Cut1", module.substr(0, module.size() / 100)},
+    {"Cut30", module.substr(0, module.size() * 30 / 100)},
+    {"Cut60", module.substr(0, module.size() * 60 / 100)},
+    {"SegmentOffset", withSegment(load, [](Elf64_Phdr& s) { s.p_offset = 0x7FFFFFFFFFFFull; })},
+    {"SegmentSize", withSegment(load, [](Elf64_Phdr& s) { s.p_filesz = ~0ull - 16; })},
+    {"HeaderTable", badTable},
+  };
+  for (Case const& c : cases) {
+    const std::string bundle = MakeFakeBundle(scratch.Path(), c.name, c.bytes);
+    CAUBundle loaded;
+    std::string error;
+    EXPECT_FALSE(loaded.Load(bundle, error)) << c.name;
+    EXPECT_NE(std::string::npos, error.find("damaged or truncated")) << c.name << ": " << error;
+    for (char const* verb : {"info", "validate", "render"}) {
+      const std::string command = std::string(CORVEL_TEST_AU_HOST) + " " + verb + " '" + bundle + "' 2>/dev/null";
+      const int status = std::system(command.c_str());
+      ASSERT_TRUE(WIFEXITED(status)) << c.name << " " << verb << ": ended by a signal";
+      EXPECT_EQ(2, WEXITSTATUS(status)) << c.name << " " << verb;
+    }
+  }
+}
+
+std::string RunHost(std::string const& command, int& status)
+{
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe)
+    return output;
+  char buffer[512];
+  while (fgets(buffer, sizeof buffer, pipe))
+    output += buffer;
+  status = pclose(pipe);
+  return output;
+}
+
+TEST(AUBundleTest, EveryVerbAnswersHelpAndAMissingBundleWithStatusTwo)
+{
+  ScratchFolder scratch;
+  struct Case
+  {
+    char const* verb;
+    std::vector<char const*> options;
+  };
+  const Case cases[] = {
+    {"info", {"--channels"}},
+    {"render", {"--plugin", "--in", "--out", "--sidechain", "--set", "--automate", "--midi", "--cc", "--block",
+                "--save-state", "--load-state", "--preset", "--channels"}},
+    {"validate", {}},
+    {"generate", {"OUT.wav", "seconds", "rate", "channels"}},
+  };
+  for (Case const& c : cases) {
+    int status = -1;
+    const std::string help =
+      RunHost("cd '" + scratch.Path() + "' && " + CORVEL_TEST_AU_HOST + " " + c.verb + " --help", status);
+    EXPECT_EQ(0, status) << c.verb;
+    EXPECT_NE(std::string::npos, help.find(std::string("usage: au-host ") + c.verb)) << help;
+    for (char const* option : c.options)
+      EXPECT_NE(std::string::npos, help.find(option)) << c.verb << " " << option;
+  }
+  struct stat info;
+  EXPECT_NE(0, stat((scratch.Path() + "/--help").c_str(), &info)) << "help writes no file";
+
+  const std::string missing = scratch.Path() + "/Missing.component";
+  for (std::string const& arguments :
+       {"info '" + missing + "'", "render '" + missing + "'", "validate '" + missing + "'",
+        "render --plugin '" + missing + "' --in '" + scratch.Path() + "/in.wav' --out '" + scratch.Path() +
+          "/out.wav'"}) {
+    int status = -1;
+    RunHost(std::string(CORVEL_TEST_AU_HOST) + " " + arguments + " 2>/dev/null", status);
+    ASSERT_TRUE(WIFEXITED(status)) << arguments;
+    EXPECT_EQ(2, WEXITSTATUS(status)) << arguments;
   }
 }
 
