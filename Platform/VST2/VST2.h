@@ -5,6 +5,7 @@
 // rectangle). Only what the hosting code and its test plug-ins use is defined. Records keep the published
 // binary layout, since plug-in binaries read them directly.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Platform {
@@ -287,6 +288,21 @@ struct ERect
   std::int16_t bottom;
   std::int16_t right;
 };
+
+// The published x86-64 layouts.
+#if defined(__x86_64__)
+static_assert(sizeof(AEffect) == 192, "AEffect is 192 bytes");
+static_assert(offsetof(AEffect, numPrograms) == 40 && offsetof(AEffect, flags) == 56, "AEffect counts and flags");
+static_assert(offsetof(AEffect, resvd1) == 64 && offsetof(AEffect, initialDelay) == 80, "AEffect host fields");
+static_assert(offsetof(AEffect, object) == 96 && offsetof(AEffect, uniqueID) == 112, "AEffect object and identifier");
+static_assert(offsetof(AEffect, processReplacing) == 120 && offsetof(AEffect, future) == 136, "AEffect procedures");
+static_assert(sizeof(VstEvent) == 32 && offsetof(VstMidiEvent, midiData) == 24, "VstEvent and VstMidiEvent");
+static_assert(sizeof(VstEvents) == 32 && offsetof(VstEvents, events) == 16, "VstEvents");
+static_assert(sizeof(VstTimeInfo) == 88 && offsetof(VstTimeInfo, timeSigNumerator) == 64, "VstTimeInfo");
+static_assert(sizeof(VstSpeakerProperties) == 112 && offsetof(VstSpeakerProperties, type) == 80, "VstSpeakerProperties");
+static_assert(sizeof(VstSpeakerArrangement) == 904, "VstSpeakerArrangement");
+static_assert(sizeof(VstPinProperties) == 128 && sizeof(ERect) == 8, "VstPinProperties and ERect");
+#endif
 
 } // namespace VST2
 } // namespace Platform

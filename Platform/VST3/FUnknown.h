@@ -3,8 +3,10 @@
 // interface and class identifiers, the reference-counted FUnknown with its interface query, the plug-in
 // base, byte streams and the plug-in factory.
 //
-// Identifiers are this project's own values: plug-ins built against these declarations share them.
+// Identifiers are the published ones, in the non-COM byte order of this platform (each of the four
+// 32-bit words most significant byte first); records keep the published x86-64 layout.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -96,7 +98,7 @@ public:
   // Drops one reference; the object deletes itself at zero. Returns the remaining count.
   virtual uint32 release() = 0;
 
-  CORVEL_VST3_IID(0x5C3A7E10, 0x91B44F0E, 0xA6D2C3F1, 0x0B7E4D21);
+  CORVEL_VST3_IID(0x00000000, 0x00000000, 0xC0000000, 0x00000046);
 };
 
 class IPluginBase : public FUnknown
@@ -105,7 +107,7 @@ public:
   virtual tresult initialize(FUnknown* context) = 0;
   virtual tresult terminate() = 0;
 
-  CORVEL_VST3_IID(0x5C3A7E11, 0x91B44F0E, 0xA6D2C3F1, 0x0B7E4D21);
+  CORVEL_VST3_IID(0x22888DDB, 0x156E45AE, 0x8358B348, 0x08190625);
 };
 
 class IBStream : public FUnknown
@@ -123,7 +125,7 @@ public:
   virtual tresult seek(int64 pos, int32 mode, int64* result = nullptr) = 0;
   virtual tresult tell(int64* pos) = 0;
 
-  CORVEL_VST3_IID(0x5C3A7E12, 0x91B44F0E, 0xA6D2C3F1, 0x0B7E4D21);
+  CORVEL_VST3_IID(0xC3BF6EA2, 0x30994752, 0x9B6BF990, 0x1EE33E9B);
 };
 
 struct PFactoryInfo
@@ -160,6 +162,13 @@ struct PClassInfo2
   char sdkVersion[64];
 };
 
+#if defined(__x86_64__)
+static_assert(sizeof(PFactoryInfo) == 452 && sizeof(PClassInfo) == 116, "PFactoryInfo and PClassInfo");
+static_assert(sizeof(PClassInfo2) == 440 && offsetof(PClassInfo2, classFlags) == 116 &&
+                  offsetof(PClassInfo2, subCategories) == 120 && offsetof(PClassInfo2, sdkVersion) == 376,
+              "PClassInfo2");
+#endif
+
 class IPluginFactory : public FUnknown
 {
 public:
@@ -169,7 +178,7 @@ public:
   // Creates an instance of class cid and sets *obj to its interface _iid.
   virtual tresult createInstance(FIDString cid, FIDString _iid, void** obj) = 0;
 
-  CORVEL_VST3_IID(0x5C3A7E13, 0x91B44F0E, 0xA6D2C3F1, 0x0B7E4D21);
+  CORVEL_VST3_IID(0x7A4D811C, 0x52114A1F, 0xAED9D2EE, 0x0B43BF9F);
 };
 
 class IPluginFactory2 : public IPluginFactory
@@ -177,7 +186,7 @@ class IPluginFactory2 : public IPluginFactory
 public:
   virtual tresult getClassInfo2(int32 index, PClassInfo2* info) = 0;
 
-  CORVEL_VST3_IID(0x5C3A7E14, 0x91B44F0E, 0xA6D2C3F1, 0x0B7E4D21);
+  CORVEL_VST3_IID(0x0007B650, 0xF24B4C0B, 0xA464EDB9, 0xF00B2ABB);
 };
 
 // The class categories a factory reports.

@@ -3,6 +3,8 @@
 // arrangements, the component (buses, activation, state), the audio processor (arrangements, set-up,
 // process) and the records of one process call (buffers, events, parameter changes, context).
 
+#include <cstddef>
+
 #include "Platform/VST3/FUnknown.h"
 
 namespace Steinberg {
@@ -78,7 +80,7 @@ public:
   virtual tresult setState(IBStream* state) = 0;
   virtual tresult getState(IBStream* state) = 0;
 
-  CORVEL_VST3_IID(0x5C3A7E20, 0x91B44F0E, 0xA6D2C3F1, 0x0B7E4D21);
+  CORVEL_VST3_IID(0xE831FF31, 0xF2D54301, 0x928EBBEE, 0x25697802);
 };
 
 enum ProcessModes
@@ -183,7 +185,7 @@ public:
   virtual tresult getEvent(int32 index, Event& e) = 0;
   virtual tresult addEvent(Event& e) = 0;
 
-  CORVEL_VST3_IID(0x5C3A7E21, 0x91B44F0E, 0xA6D2C3F1, 0x0B7E4D21);
+  CORVEL_VST3_IID(0x3A2C4214, 0x346349FE, 0xB2C4F397, 0xB9695A44);
 };
 
 // The changes of one parameter within a block: points (sample offset, normalized value) in offset order.
@@ -195,7 +197,7 @@ public:
   virtual tresult getPoint(int32 index, int32& sampleOffset, ParamValue& value) = 0;
   virtual tresult addPoint(int32 sampleOffset, ParamValue value, int32& index) = 0;
 
-  CORVEL_VST3_IID(0x5C3A7E22, 0x91B44F0E, 0xA6D2C3F1, 0x0B7E4D21);
+  CORVEL_VST3_IID(0x01263A18, 0xED074F6F, 0x98C9D356, 0x4686F9BA);
 };
 
 class IParameterChanges : public FUnknown
@@ -206,7 +208,7 @@ public:
   // The queue of parameter id (created when there is none yet); index receives its position.
   virtual IParamValueQueue* addParameterData(ParamID const& id, int32& index) = 0;
 
-  CORVEL_VST3_IID(0x5C3A7E23, 0x91B44F0E, 0xA6D2C3F1, 0x0B7E4D21);
+  CORVEL_VST3_IID(0xA4779663, 0x0BB64A56, 0xB44384A8, 0x466FEB9D);
 };
 
 struct Chord
@@ -288,8 +290,25 @@ public:
   virtual tresult process(ProcessData& data) = 0;
   virtual uint32 getTailSamples() = 0;
 
-  CORVEL_VST3_IID(0x5C3A7E24, 0x91B44F0E, 0xA6D2C3F1, 0x0B7E4D21);
+  CORVEL_VST3_IID(0x42043F99, 0xB7DA453C, 0xA569E79D, 0x9AAEC33D);
 };
+
+// The published x86-64 layouts.
+#if defined(__x86_64__)
+static_assert(sizeof(BusInfo) == 276 && offsetof(BusInfo, busType) == 268, "BusInfo");
+static_assert(sizeof(AudioBusBuffers) == 24 && offsetof(AudioBusBuffers, channelBuffers32) == 16, "AudioBusBuffers");
+static_assert(sizeof(Event) == 48 && offsetof(Event, ppqPosition) == 8 && offsetof(Event, type) == 18 &&
+                  offsetof(Event, noteOn) == 24,
+              "Event");
+static_assert(sizeof(ProcessSetup) == 24 && offsetof(ProcessSetup, sampleRate) == 16, "ProcessSetup");
+static_assert(sizeof(ProcessContext) == 112 && offsetof(ProcessContext, tempo) == 72 &&
+                  offsetof(ProcessContext, chord) == 88 && offsetof(ProcessContext, frameRate) == 96 &&
+                  offsetof(ProcessContext, samplesToNextClock) == 104,
+              "ProcessContext");
+static_assert(sizeof(ProcessData) == 80 && offsetof(ProcessData, inputs) == 24 &&
+                  offsetof(ProcessData, inputParameterChanges) == 40 && offsetof(ProcessData, processContext) == 72,
+              "ProcessData");
+#endif
 
 // Returns the number of speakers (set bits) of an arrangement.
 inline int32 GetSpeakerCount(SpeakerArrangement arrangement)

@@ -3,6 +3,8 @@
 // controller and its knob-mode extension, the host's component handler interfaces, connection points and
 // messages, unit and program information, MIDI controller mapping and the host application.
 
+#include <cstddef>
+
 #include "Platform/VST3/IComponent.h"
 
 namespace Steinberg {
@@ -35,6 +37,12 @@ struct ParameterInfo
   int32 flags;
 };
 
+#if defined(__x86_64__)
+static_assert(sizeof(ParameterInfo) == 792 && offsetof(ParameterInfo, stepCount) == 772 &&
+                  offsetof(ParameterInfo, defaultNormalizedValue) == 776 && offsetof(ParameterInfo, flags) == 788,
+              "ParameterInfo");
+#endif
+
 enum KnobModes
 {
   kCircularMode = 0,
@@ -51,7 +59,7 @@ public:
   virtual tresult endEdit(ParamID id) = 0;
   virtual tresult restartComponent(int32 flags) = 0;
 
-  CORVEL_VST3_IID(0x5C3A7E30, 0x91B44F0E, 0xA6D2C3F1, 0x0B7E4D21);
+  CORVEL_VST3_IID(0x93A0BEA3, 0x0BD045DB, 0x8E890B0C, 0xC1E46AC6);
 };
 
 class IComponentHandler2 : public FUnknown
@@ -62,7 +70,7 @@ public:
   virtual tresult startGroupEdit() = 0;
   virtual tresult finishGroupEdit() = 0;
 
-  CORVEL_VST3_IID(0x5C3A7E31, 0x91B44F0E, 0xA6D2C3F1, 0x0B7E4D21);
+  CORVEL_VST3_IID(0xF040B4B3, 0xA36045EC, 0xABCDC045, 0xB4D5A2CC);
 };
 
 class IUnitHandler : public FUnknown
@@ -71,7 +79,7 @@ public:
   virtual tresult notifyUnitSelection(UnitID unitId) = 0;
   virtual tresult notifyProgramListChange(ProgramListID listId, int32 programIndex) = 0;
 
-  CORVEL_VST3_IID(0x5C3A7E32, 0x91B44F0E, 0xA6D2C3F1, 0x0B7E4D21);
+  CORVEL_VST3_IID(0x4B5147F8, 0x4654486B, 0x8DAB30BA, 0x163A3C56);
 };
 
 class IEditController : public IPluginBase
@@ -92,7 +100,7 @@ public:
   // A new view of the given name ("editor"), or null.
   virtual IPlugView* createView(FIDString name) = 0;
 
-  CORVEL_VST3_IID(0x5C3A7E33, 0x91B44F0E, 0xA6D2C3F1, 0x0B7E4D21);
+  CORVEL_VST3_IID(0xDCD7BBE3, 0x7742448D, 0xA874AACC, 0x979C759E);
 };
 
 class IEditController2 : public FUnknown
@@ -102,10 +110,26 @@ public:
   virtual tresult openHelp(TBool onlyCheck) = 0;
   virtual tresult openAboutBox(TBool onlyCheck) = 0;
 
-  CORVEL_VST3_IID(0x5C3A7E34, 0x91B44F0E, 0xA6D2C3F1, 0x0B7E4D21);
+  CORVEL_VST3_IID(0x7F4EFE59, 0xF3204967, 0xAC27A3AE, 0xAFB63038);
 };
 
-class IAttributeList;
+// Typed values of a message, by attribute name.
+class IAttributeList : public FUnknown
+{
+public:
+  typedef char const* AttrID;
+
+  virtual tresult setInt(AttrID id, int64 value) = 0;
+  virtual tresult getInt(AttrID id, int64& value) = 0;
+  virtual tresult setFloat(AttrID id, double value) = 0;
+  virtual tresult getFloat(AttrID id, double& value) = 0;
+  virtual tresult setString(AttrID id, TChar const* string) = 0;
+  virtual tresult getString(AttrID id, TChar* string, uint32 sizeInBytes) = 0;
+  virtual tresult setBinary(AttrID id, void const* data, uint32 sizeInBytes) = 0;
+  virtual tresult getBinary(AttrID id, void const*& data, uint32& sizeInBytes) = 0;
+
+  CORVEL_VST3_IID(0x1E5F0AEB, 0xCC7F4533, 0xA2544011, 0x38AD5EE4);
+};
 
 class IMessage : public FUnknown
 {
@@ -114,7 +138,7 @@ public:
   virtual void setMessageID(FIDString id) = 0;
   virtual IAttributeList* getAttributes() = 0;
 
-  CORVEL_VST3_IID(0x5C3A7E35, 0x91B44F0E, 0xA6D2C3F1, 0x0B7E4D21);
+  CORVEL_VST3_IID(0x936F033B, 0xC6C047DB, 0xBB0882F8, 0x13C1E613);
 };
 
 class IConnectionPoint : public FUnknown
@@ -124,7 +148,7 @@ public:
   virtual tresult disconnect(IConnectionPoint* other) = 0;
   virtual tresult notify(IMessage* message) = 0;
 
-  CORVEL_VST3_IID(0x5C3A7E36, 0x91B44F0E, 0xA6D2C3F1, 0x0B7E4D21);
+  CORVEL_VST3_IID(0x70A4156F, 0x6E6E4026, 0x989148BF, 0xAA60D8D1);
 };
 
 struct UnitInfo
@@ -161,7 +185,7 @@ public:
                                UnitID& unitId) = 0;
   virtual tresult setUnitProgramData(int32 listOrUnitId, int32 programIndex, IBStream* data) = 0;
 
-  CORVEL_VST3_IID(0x5C3A7E37, 0x91B44F0E, 0xA6D2C3F1, 0x0B7E4D21);
+  CORVEL_VST3_IID(0x3D4BD6B5, 0x913A4FD2, 0xA886E768, 0xA5EB92C1);
 };
 
 // Controller numbers beyond the 128 MIDI controllers.
@@ -179,7 +203,7 @@ public:
   virtual tresult getMidiControllerAssignment(int32 busIndex, int16 channel, CtrlNumber midiControllerNumber,
                                               ParamID& id) = 0;
 
-  CORVEL_VST3_IID(0x5C3A7E38, 0x91B44F0E, 0xA6D2C3F1, 0x0B7E4D21);
+  CORVEL_VST3_IID(0xDF0FF9F7, 0x49B74669, 0xB63AB732, 0x7ADBF5E5);
 };
 
 class IHostApplication : public FUnknown
@@ -188,7 +212,7 @@ public:
   virtual tresult getName(String128 name) = 0;
   virtual tresult createInstance(TUID cid, TUID _iid, void** obj) = 0;
 
-  CORVEL_VST3_IID(0x5C3A7E39, 0x91B44F0E, 0xA6D2C3F1, 0x0B7E4D21);
+  CORVEL_VST3_IID(0x58E595CC, 0xDB2D4969, 0x8B6AAF8C, 0x36A664E5);
 };
 
 } // namespace Vst

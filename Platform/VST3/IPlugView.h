@@ -16,8 +16,9 @@ struct ViewRect
   int32 getHeight() const { return bottom - top; }
 };
 
-// The platform view type the host offers.
+// Platform view types: the host offers X11 embedding (the parent is an X11 window id).
 constexpr FIDString kPlatformTypeNSView = "NSView";
+constexpr FIDString kPlatformTypeX11EmbedWindowID = "X11EmbedWindowID";
 
 class IPlugFrame;
 
@@ -37,7 +38,7 @@ public:
   virtual tresult canResize() = 0;
   virtual tresult checkSizeConstraint(ViewRect* rect) = 0;
 
-  CORVEL_VST3_IID(0x5C3A7E40, 0x91B44F0E, 0xA6D2C3F1, 0x0B7E4D21);
+  CORVEL_VST3_IID(0x5BC32507, 0xD06049EA, 0xA6151B52, 0x2B755B29);
 };
 
 class IPlugFrame : public FUnknown
@@ -45,7 +46,7 @@ class IPlugFrame : public FUnknown
 public:
   virtual tresult resizeView(IPlugView* view, ViewRect* newSize) = 0;
 
-  CORVEL_VST3_IID(0x5C3A7E41, 0x91B44F0E, 0xA6D2C3F1, 0x0B7E4D21);
+  CORVEL_VST3_IID(0x367FAF01, 0xAFA94693, 0x8D4DA2A0, 0xED0882A3);
 };
 
 } // namespace Steinberg

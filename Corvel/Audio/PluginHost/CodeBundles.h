@@ -1,7 +1,8 @@
 #pragma once
-// Code bundles of hosted plug-ins: load a bundle ("<Name>.vst/Contents/MacOS/<Name>.so" here), look up an
-// exported entry point, release the handle. A loaded bundle stays loaded for the rest of the process:
-// loading it again finds its code already loaded and gives the same handle.
+// Code bundles of hosted plug-ins: load a bundle ("<Name>.vst3/Contents/x86_64-linux/<Name>.so" or
+// "<Name>.vst/Contents/MacOS/<Name>.so") or a plain shared object ("<Name>.so", this platform's VST 2
+// form), look up an exported entry point, release the handle. A loaded bundle stays loaded for the rest of
+// the process: loading it again finds its code already loaded and gives the same handle.
 //
 // Which paths may be loaded. Loading a bundle runs its code, so the path decides what runs:
 // - LoadBundle takes a path the user picked in an open dialog, or one that passed IsLoadableBundlePath.
@@ -9,6 +10,8 @@
 //   loaded with LoadStoredBundle, which refuses paths outside the plug-in folders it is given (the default
 //   folders below and the "vst_plugins_path" preference).
 
+#include <string>
+#include <vector>
 
 namespace Corvel {
 namespace System {
@@ -17,12 +20,14 @@ namespace System {
 struct CBundle;
 
 // The bundle at path (UTF-8) with its code loaded, or null for a null or empty path (the file system is
-// not touched), a path that is not a bundle folder, or code that cannot be loaded. Release it with
+// not touched), a path that is neither a bundle folder nor a ".so" file, or code that cannot be loaded. Release it with
 // ReleaseBundle.
 // Requires: path was picked by the user, or passed IsLoadableBundlePath.
 CBundle* LoadBundle(char const* path);
 // The address of the exported symbol name, or null when either argument is null or it is not exported.
 void* GetBundleSymbol(CBundle* bundle, char const* name);
+// The loaded code's own handle (what a VST3 module's "ModuleEntry" is given), or null.
+void* GetBundleCodeHandle(CBundle* bundle);
 // Drops the reference of one LoadBundle; the code stays loaded. Null does nothing.
 void ReleaseBundle(CBundle* bundle);
 
@@ -36,8 +41,10 @@ CBundle* LoadStoredBundle(char const* path, char const* const* folders, int coun
 namespace Audio {
 namespace PluginHost {
 
-// "/Library/Audio/Plug-ins/VST": where VST 2 plug-ins are looked for when no folder is preferred.
+// "/usr/lib/vst": the folder stored VST 2 paths are relative to when no folder is preferred.
 char const* GetDefaultVSTFolder();
+// This platform's VST 2 folders: "~/.vst", "/usr/local/lib/vst", "/usr/lib/vst".
+std::vector<std::string> GetDefaultVSTFolders();
 // "vst"
 char const* GetVSTExtension();
 
@@ -45,8 +52,10 @@ char const* GetVSTExtension();
 
 namespace VST3Host {
 
-// "/Library/Audio/Plug-Ins/VST3" (letter case differs from the VST 2 folder).
+// "/usr/lib/vst3": the folder stored VST3 paths are relative to when none is set.
 char const* GetDefaultVST3Folder();
+// This platform's VST3 folders: "~/.vst3", "/usr/local/lib/vst3", "/usr/lib/vst3".
+std::vector<std::string> GetDefaultVST3Folders();
 // "vst3"
 char const* GetVST3Extension();
 

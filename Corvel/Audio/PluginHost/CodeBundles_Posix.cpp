@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "Corvel/System/PathConfinement.h"
 
@@ -51,8 +53,9 @@ bool IsFile(std::string const& path)
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// The executable of a bundle folder: "Contents/MacOS/<name>.so", else "Contents/MacOS/<name>", <name> being
-// the folder's name without its extension. Empty when there is none.
+// The executable of a bundle folder: "Contents/x86_64-linux/<name>.so" (this platform's VST3 module
+// layout), else "Contents/MacOS/<name>.so", else "Contents/MacOS/<name>", <name> being the folder's name
+// without its extension. Empty when there is none.
 std::string FindExecutable(std::string const& bundlePath)
 {
   const size_t slash = bundlePath.find_last_of('/');
@@ -62,6 +65,9 @@ std::string FindExecutable(std::string const& bundlePath)
     name.erase(dot);
   if (name.empty())
     return std::string();
+  const std::string platformCode = bundlePath + "/Contents/x86_64-linux/" + name + ".so";
+  if (IsFile(platformCode))
+    return platformCode;
   const std::string base = bundlePath + "/Contents/MacOS/" + name;
   if (IsFile(base + ".so"))
     return base + ".so";
@@ -83,7 +89,10 @@ CBundle* LoadBundle(char const* path)
   if (path == nullptr || path[0] == '\0')
     return nullptr;
   const std::string bundlePath = Canonical(path, nullptr);
-  if (bundlePath.empty() || !IsFolder(bundlePath))
+  // A bundle folder, or a plain shared object (this platform's VST 2 plug-in form).
+  const bool plainObject = !bundlePath.empty() && IsFile(bundlePath) && bundlePath.size() > 3 &&
+                           bundlePath.compare(bundlePath.size() - 3, 3, ".so") == 0;
+  if (bundlePath.empty() || (!plainObject && !IsFolder(bundlePath)))
     return nullptr;
 
   CBundleRegistry& registry = GetRegistry();
@@ -95,7 +104,7 @@ CBundle* LoadBundle(char const* path)
     found->second->mReferences.fetch_add(1);
     return found->second;
   }
-  const std::string executable = FindExecutable(bundlePath);
+  const std::string executable = plainObject ? bundlePath : FindExecutable(bundlePath);
   if (executable.empty())
     return nullptr;
   void* const handle = ::dlopen(executable.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -114,6 +123,11 @@ void* GetBundleSymbol(CBundle* bundle, char const* name)
   if (bundle == nullptr || name == nullptr)
     return nullptr;
   return ::dlsym(bundle->mHandle, name);
+}
+
+void* GetBundleCodeHandle(CBundle* bundle)
+{
+  return bundle != nullptr ? bundle->mHandle : nullptr;
 }
 
 void ReleaseBundle(CBundle* bundle)
@@ -160,9 +174,30 @@ CBundle* LoadStoredBundle(char const* path, char const* const* folders, int coun
 namespace Audio {
 namespace PluginHost {
 
+namespace {
+
+// "~/.<kind>", "/usr/local/lib/<kind>", "/usr/lib/<kind>"; the first only when HOME is set.
+std::vector<std::string> DefaultFolders(char const* kind)
+{
+  std::vector<std::string> folders;
+  char const* const home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/')
+    folders.push_back(std::string(home) + "/." + kind);
+  folders.push_back(std::string("/usr/local/lib/") + kind);
+  folders.push_back(std::string("/usr/lib/") + kind);
+  return folders;
+}
+
+} // namespace
+
 char const* GetDefaultVSTFolder()
 {
-  return "/Library/Audio/Plug-ins/VST";
+  return "/usr/lib/vst";
+}
+
+std::vector<std::string> GetDefaultVSTFolders()
+{
+  return DefaultFolders("vst");
 }
 
 char const* GetVSTExtension()
@@ -176,7 +211,12 @@ namespace VST3Host {
 
 char const* GetDefaultVST3Folder()
 {
-  return "/Library/Audio/Plug-Ins/VST3";
+  return "/usr/lib/vst3";
+}
+
+std::vector<std::string> GetDefaultVST3Folders()
+{
+  return PluginHost::DefaultFolders("vst3");
 }
 
 char const* GetVST3Extension()

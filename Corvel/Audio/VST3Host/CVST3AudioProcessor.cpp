@@ -464,7 +464,9 @@ void CVST3AudioProcessor::Init(Plugin::ProcessorSetup const& setup, double sampl
 
     mComponent->setActive(true);
     Start();
-    mBypassDelay.Setup(GetLatencySamples(), bypassChannels);
+    // Only a plug-in without a bypass parameter is bypassed through the delay line.
+    const int latency = GetLatencySamples();
+    mBypassDelay.Setup(mBypassIndex < 0 ? std::max(kMinBypassDelayRoom, latency) : latency, bypassChannels);
   }
   mInitialised = true;
   mProcessingLock.Unlock();

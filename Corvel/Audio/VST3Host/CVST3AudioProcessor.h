@@ -51,6 +51,10 @@ public:
   static constexpr int kMaxEvents = 2048;
   // The block size used when Init is given none.
   static constexpr int kDefaultBlockSize = 1024;
+  // The host bypass delay line holds at least this many samples, so a latency the plug-in reports only
+  // once it processes is followed without allocating; a longer one is followed up to the line's size
+  // until the next Init.
+  static constexpr int kMinBypassDelayRoom = 32768;
 
   // Holds one reference to each interface (processor and component required for processing; controller
   // may be null). timerProvider runs the idle tick; null: the process-wide message-loop thread.

@@ -1,5 +1,9 @@
 #include "Corvel/Audio/VST3Host/CVST3EditorAdapter.h"
 
+#include <cstdint>
+
+#include "Corvel/Audio/PluginHost/PlatformWindow.h"
+
 namespace Corvel {
 namespace Audio {
 namespace VST3Host {
@@ -22,13 +26,15 @@ CVST3EditorAdapter::~CVST3EditorAdapter()
 
 bool CVST3EditorAdapter::Open(void* parentView)
 {
-  if (mView == nullptr || mView->isPlatformTypeSupported(kPlatformTypeNSView) != kResultOk)
+  const unsigned long window = PluginHost::GetX11Window(parentView);
+  if (mView == nullptr || window == 0 || mView->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID) != kResultOk)
     return false;
   if (mParentView != nullptr)
     Close();
-  mParentView = parentView;
+  void* const parent = reinterpret_cast<void*>(static_cast<std::uintptr_t>(window));
+  mParentView = parent;
   ReadViewSize();
-  const bool attached = mView->attached(parentView, kPlatformTypeNSView) == kResultOk;
+  const bool attached = mView->attached(parent, kPlatformTypeX11EmbedWindowID) == kResultOk;
   ReadViewSize();
   return attached;
 }

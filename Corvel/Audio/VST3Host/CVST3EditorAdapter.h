@@ -1,5 +1,5 @@
 #pragma once
-// CVST3EditorAdapter: the editor view (IPlugView) of a hosted VST3 plug-in inside a native parent view of
+// CVST3EditorAdapter: the editor view (IPlugView) of a hosted VST3 plug-in inside a platform window of
 // the plug-in editor window, and the view's frame (IPlugFrame). The size follows the view: read at Open
 // and set by the view's resizeView requests; the size event lets the window resize around the view.
 //
@@ -28,9 +28,10 @@ public:
 
   Core::C2DSize GetSize() override { return mSize; }
   Core::IEventProvider& GetSizeChangedEvent() override { return mSizeChanged; }
-  // Attaches the view to parentView (a native view; an attached view is removed first). False without view,
-  // when the view does not take the native view type, or when it refuses to attach (the parent is
-  // remembered then, so Close removes it).
+  // Attaches the view to the window of parentView (a PluginHost::CPlatformWindow, as an X11 embedding
+  // window id; an attached view is removed first). False without view, without a window, when the view
+  // does not take X11 embedding, or when it refuses to attach (the parent is remembered then, so Close
+  // removes it).
   bool Open(void* parentView) override;
   // Removes an attached view; the size becomes 0, 0. The view stays for a later Open.
   void Close() override;

@@ -1,5 +1,7 @@
 #include "Corvel/Audio/VST3Host/CVST3PluginAdapter.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -25,19 +27,29 @@ struct CModule
 };
 
 // Runs the entry and takes the factory of bundle (taken). False when the entry refuses the module (the
-// bundle is released without exit) or there is no factory (the module is closed).
+// bundle is released without exit) or there is no factory (the module is closed). A module of this
+// platform's layout exports "ModuleEntry" (given the code's handle) and "ModuleExit"; a bundle of the other
+// layout "bundleEntry" (given the bundle) and "bundleExit".
 bool OpenModule(System::CBundle* bundle, CModule& module)
 {
   if (bundle == nullptr)
     return false;
-  BundleEntryProc entry = reinterpret_cast<BundleEntryProc>(System::GetBundleSymbol(bundle, "bundleEntry"));
-  if (entry != nullptr && !entry(bundle))
+  char const* exitName = "ModuleExit";
+  void* entryArgument = System::GetBundleCodeHandle(bundle);
+  BundleEntryProc entry = reinterpret_cast<BundleEntryProc>(System::GetBundleSymbol(bundle, "ModuleEntry"));
+  if (entry == nullptr)
+  {
+    exitName = "bundleExit";
+    entryArgument = bundle;
+    entry = reinterpret_cast<BundleEntryProc>(System::GetBundleSymbol(bundle, "bundleEntry"));
+  }
+  if (entry != nullptr && !entry(entryArgument))
   {
     System::ReleaseBundle(bundle);
     return false;
   }
   module.mBundle = bundle;
-  module.mExit = reinterpret_cast<BundleExitProc>(System::GetBundleSymbol(bundle, "bundleExit"));
+  module.mExit = reinterpret_cast<BundleExitProc>(System::GetBundleSymbol(bundle, exitName));
   GetFactoryProc getFactory = reinterpret_cast<GetFactoryProc>(System::GetBundleSymbol(bundle, "GetPluginFactory"));
   module.mFactory = getFactory != nullptr ? getFactory() : nullptr;
   return module.mFactory != nullptr;
@@ -161,7 +173,50 @@ void LinkConnectionPoints(FUnknown* component, FUnknown* controller, bool connec
     controllerPoint->release();
 }
 
-CVST3PluginAdapter* CreateFromBundle(System::CBundle* bundle, FUID const& classID)
+// Whether the buses, their channels and the parameters of a plug-in are within the bounds; otherwise
+// refusal (when given) says why.
+bool AreCountsBounded(Vst::IComponent* component, Vst::IEditController* controller, char const* name,
+                      Core::CCharString* refusal)
+{
+  char text[320];
+  text[0] = 0;
+  for (int direction = Vst::kInput; direction <= Vst::kOutput && text[0] == 0; ++direction)
+  {
+    char const* const side = direction == Vst::kInput ? "input" : "output";
+    const int32 eventBuses = component->getBusCount(Vst::kEvent, direction);
+    const int32 audioBuses = component->getBusCount(Vst::kAudio, direction);
+    if (eventBuses > kMaxEventBuses)
+      std::snprintf(text, sizeof(text), "declares %d event %s buses; at most %d are supported",
+                    static_cast<int>(eventBuses), side, kMaxEventBuses);
+    else if (audioBuses > kMaxAudioBuses)
+      std::snprintf(text, sizeof(text), "declares %d audio %s buses; at most %d are supported",
+                    static_cast<int>(audioBuses), side, kMaxAudioBuses);
+    for (int32 b = 0; b < audioBuses && text[0] == 0; ++b)
+    {
+      Vst::BusInfo info;
+      std::memset(&info, 0, sizeof(info));
+      if (component->getBusInfo(Vst::kAudio, direction, b, info) == kResultOk && info.channelCount > kMaxBusChannels)
+        std::snprintf(text, sizeof(text), "declares %d channels on audio %s bus %d; at most %d are supported",
+                      static_cast<int>(info.channelCount), side, static_cast<int>(b), kMaxBusChannels);
+    }
+  }
+  if (text[0] == 0 && controller != nullptr && controller->getParameterCount() > kMaxParams)
+    std::snprintf(text, sizeof(text), "declares %d parameters; at most %d are supported",
+                  static_cast<int>(controller->getParameterCount()), kMaxParams);
+  if (text[0] == 0)
+    return true;
+  if (refusal != nullptr)
+  {
+    *refusal = "The plug-in \"";
+    refusal->Append(name != nullptr ? name : "", false);
+    refusal->Append("\" ", false);
+    refusal->Append(text, false);
+    refusal->Append(". It is not loaded.", false);
+  }
+  return false;
+}
+
+CVST3PluginAdapter* CreateFromBundle(System::CBundle* bundle, FUID const& classID, Core::CCharString* refusal)
 {
   CModule module;
   if (!OpenModule(bundle, module))
@@ -191,13 +246,17 @@ CVST3PluginAdapter* CreateFromBundle(System::CBundle* bundle, FUID const& classI
   const DSP::CFilterProductInfo productInfo = ReadProductInfo(factory, classID);
 
   CVST3HostApplication* const hostApplication = new CVST3HostApplication();
-  if (component->initialize(static_cast<Vst::IHostApplication*>(hostApplication)) != kResultOk)
-  {
+  // Undoes the component's set-up when the plug-in cannot be used.
+  auto const releaseComponent = [&]() {
     component->terminate();
     hostApplication->release();
     processor->release();
     component->release();
     CloseModule(module);
+  };
+  if (component->initialize(static_cast<Vst::IHostApplication*>(hostApplication)) != kResultOk)
+  {
+    releaseComponent();
     return nullptr;
   }
 
@@ -205,6 +264,18 @@ CVST3PluginAdapter* CreateFromBundle(System::CBundle* bundle, FUID const& classI
   Vst::IEditController* const controller = FindController(factory, component, single);
   if (controller != nullptr && !single)
     controller->initialize(static_cast<Vst::IHostApplication*>(hostApplication));
+
+  if (!AreCountsBounded(component, controller, productInfo.GetName(), refusal))
+  {
+    if (controller != nullptr)
+    {
+      if (!single)
+        controller->terminate();
+      controller->release();
+    }
+    releaseComponent();
+    return nullptr;
+  }
 
   CVST3PluginAdapter* const adapter = new CVST3PluginAdapter(component, processor, controller, hostApplication,
                                                              module.mBundle, module.mExit, productInfo);
@@ -263,15 +334,15 @@ std::vector<CVST3ModuleClass> GetModuleClasses(char const* bundlePath)
   return classes;
 }
 
-CVST3PluginAdapter* CreatePluginAdapter(char const* bundlePath, FUID const& classID)
+CVST3PluginAdapter* CreatePluginAdapter(char const* bundlePath, FUID const& classID, Core::CCharString* refusal)
 {
-  return CreateFromBundle(System::LoadBundle(bundlePath), classID);
+  return CreateFromBundle(System::LoadBundle(bundlePath), classID, refusal);
 }
 
 CVST3PluginAdapter* CreateStoredPluginAdapter(char const* bundlePath, FUID const& classID, char const* const* folders,
-                                              int count)
+                                              int count, Core::CCharString* refusal)
 {
-  return CreateFromBundle(System::LoadStoredBundle(bundlePath, folders, count), classID);
+  return CreateFromBundle(System::LoadStoredBundle(bundlePath, folders, count), classID, refusal);
 }
 
 CVST3PluginAdapter::CVST3PluginAdapter(Vst::IComponent* component, Vst::IAudioProcessor* processor,
@@ -322,7 +393,7 @@ CVST3PluginAdapter::CVST3PluginAdapter(Vst::IComponent* component, Vst::IAudioPr
     IPlugView* const view = mController->createView("editor");
     if (view != nullptr)
     {
-      if (view->isPlatformTypeSupported(kPlatformTypeNSView) == kResultOk)
+      if (view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID) == kResultOk)
         mEditor = new CVST3EditorAdapter(view);
       view->release();
     }
@@ -415,7 +486,7 @@ void CVST3PluginAdapter::BuildPresets()
       std::memset(&list, 0, sizeof(list));
       if (units->getProgramListInfo(i, list) == kResultOk && list.id == listID)
       {
-        programs = list.programCount > 0 ? list.programCount : 0;
+        programs = std::min(std::max(list.programCount, 0), kMaxPrograms);
         break;
       }
     }

@@ -6,9 +6,15 @@
 //   CreatePluginAdapter (bundle, id) a new CVST3PluginAdapter for class id (component and controller created,
 //                                    initialised and connected), or null
 //
-// A module is opened as: load the bundle, call its optional "bundleEntry" (false refuses the module), then
-// "GetPluginFactory". Each opened module is closed with its optional "bundleExit" before the bundle is
-// released (not after a refused entry). A created plug-in keeps its module open until it is destroyed.
+// A module is opened as: load the bundle ("<Name>.vst3/Contents/x86_64-linux/<Name>.so", or the
+// "Contents/MacOS" layout), call its optional "ModuleEntry" (with the code's handle; else "bundleEntry"; false
+// refuses the module), then "GetPluginFactory". Each opened module is closed with its optional "ModuleExit"
+// (else "bundleExit") before the bundle is released (not after a refused entry). A created plug-in keeps
+// its module open until it is destroyed.
+//
+// Bounds: a plug-in with more than kMaxAudioBuses audio buses or kMaxEventBuses event buses in a direction,
+// more than kMaxBusChannels channels in a bus, or more than kMaxParams parameters is refused at creation
+// (null, with the reason); a program list is read up to kMaxPrograms programs.
 //
 // The controller of a component is the component itself (a single-component plug-in) or an instance of the
 // controller class the component names; a component naming none has no controller (no parameters,
@@ -39,7 +45,7 @@ namespace Corvel {
 namespace Audio {
 namespace VST3Host {
 
-// A module's optional exit function ("bundleExit").
+// A module's optional exit function ("ModuleExit" or "bundleExit").
 typedef bool (*BundleExitProc)();
 
 class CVST3PluginAdapter : public virtual Plugin::IAudioPlugin
@@ -105,14 +111,23 @@ struct CVST3ModuleClass
 // Requires: bundlePath was picked by the user, or passed System::IsLoadableBundlePath.
 std::vector<CVST3ModuleClass> GetModuleClasses(char const* bundlePath);
 
-// The plug-in of class classID in the bundle, owned by the caller; null on any failure.
+constexpr int kMaxAudioBuses = 16;
+constexpr int kMaxEventBuses = 16;
+constexpr int kMaxBusChannels = 64;
+constexpr int kMaxParams = 65536;
+constexpr int kMaxPrograms = 65536;
+
+// The plug-in of class classID in the bundle, owned by the caller; null on any failure. A plug-in beyond
+// the bounds is refused; refusal, when given, receives the reason.
 // Requires: bundlePath was picked by the user, or passed System::IsLoadableBundlePath.
-CVST3PluginAdapter* CreatePluginAdapter(char const* bundlePath, Steinberg::FUID const& classID);
+CVST3PluginAdapter* CreatePluginAdapter(char const* bundlePath, Steinberg::FUID const& classID,
+                                        Core::CCharString* refusal = nullptr);
 
 // CreatePluginAdapter for a path read from stored data: null unless the bundle lies inside one of the
 // count folders.
 CVST3PluginAdapter* CreateStoredPluginAdapter(char const* bundlePath, Steinberg::FUID const& classID,
-                                              char const* const* folders, int count);
+                                              char const* const* folders, int count,
+                                              Core::CCharString* refusal = nullptr);
 
 // The product-info category code of a class's sub-categories ("Fx|Reverb|Room" gives 7, "Fx" 2, others
 // 14; null gives 13).

@@ -3,15 +3,14 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
+#include <vector>
 
 #include "Corvel/Audio/PluginHost/HeldPluginState.h"
 #include "Corvel/Audio/PluginHost/StoredPluginPath.h"
 #include "Corvel/Runtime/TStaticFactory.h"
 #include "Corvel/Serialization/CMemDataObject.h"
 #include "Corvel/System/CFilePath.h"
-#include "Corvel/System/PathConfinement.h"
 
 namespace Corvel {
 namespace Audio {
@@ -24,7 +23,7 @@ struct CFolderSettings
 {
   std::mutex mLock;
   std::string mFolder;
-  std::set<std::string> mPickedBundles;
+  PluginHost::CPickedPaths mPickedBundles;
 };
 
 CFolderSettings& GetFolderSettings()
@@ -33,30 +32,14 @@ CFolderSettings& GetFolderSettings()
   return *settings;
 }
 
-std::string CanonicalPath(char const* path)
-{
-  std::unique_ptr<char[]> resolved(System::ResolveCanonicalPath(path, nullptr));
-  return resolved != nullptr ? std::string(resolved.get()) : std::string();
-}
-
 void RememberPickedBundle(char const* path)
 {
-  const std::string canonical = CanonicalPath(path);
-  if (canonical.empty())
-    return;
-  CFolderSettings& settings = GetFolderSettings();
-  std::lock_guard<std::mutex> guard(settings.mLock);
-  settings.mPickedBundles.insert(canonical);
+  GetFolderSettings().mPickedBundles.Remember(path);
 }
 
 bool IsPickedBundle(char const* path)
 {
-  const std::string canonical = CanonicalPath(path);
-  if (canonical.empty())
-    return false;
-  CFolderSettings& settings = GetFolderSettings();
-  std::lock_guard<std::mutex> guard(settings.mLock);
-  return settings.mPickedBundles.count(canonical) != 0;
+  return GetFolderSettings().mPickedBundles.Contains(path);
 }
 
 // A bundle path read from stored data: loaded only from the VST3 folder or when the user picked it.
@@ -65,8 +48,11 @@ CVST3PluginAdapter* CreateStoredAdapter(char const* path, Steinberg::FUID const&
   if (IsPickedBundle(path))
     return CreatePluginAdapter(path, classID);
   const Core::CCharString folder = CVST3PluginPropertyValue::GetPluginsFolder();
-  char const* const folders[1] = {folder.GetText()};
-  return CreateStoredPluginAdapter(path, classID, folders, 1);
+  const std::vector<std::string> defaults = GetDefaultVST3Folders();
+  std::vector<char const*> folders(1, folder.GetText());
+  for (std::string const& defaultFolder : defaults)
+    folders.push_back(defaultFolder.c_str());
+  return CreateStoredPluginAdapter(path, classID, folders.data(), static_cast<int>(folders.size()));
 }
 
 Core::CCharString PluginItemName(Steinberg::FUID const& id)

@@ -174,7 +174,7 @@ void CVSTAudioProcessor::UpdateBuffers()
     mCurrentOutputs = mEffect->numOutputs;
   }
   mScratch.resize(static_cast<size_t>(std::max(mCurrentInputs, mCurrentOutputs)));
-  mDelayLine.Setup(std::max(0, GetLatencySamples()), std::min(mCurrentInputs, mCurrentOutputs));
+  mDelayLine.Setup(std::max(kMinBypassDelayRoom, GetLatencySamples()), std::min(mCurrentInputs, mCurrentOutputs));
 }
 
 void CVSTAudioProcessor::Init(Plugin::ProcessorSetup const& setup, double sampleRate)
@@ -357,28 +357,6 @@ void CVSTAudioProcessor::Process(DSP::CProcessContext const& context)
 
   if (!processed)
   {
-    // MIDI input.
-    if (context.mMIDIIn != nullptr)
-    {
-      const int count = std::min(context.mMIDIIn->GetCount(), kMaxEvents);
-      mEventBlock->numEvents = count;
-      for (int i = 0; i < count; ++i)
-      {
-        MIDI::IConstMIDIEvent const& event = context.mMIDIIn->GetItem(i);
-        VstMidiEvent& record = mMidiEvents[static_cast<size_t>(i)];
-        record.type = kVstMidiType;
-        record.byteSize = static_cast<std::int32_t>(sizeof(VstMidiEvent));
-        record.deltaFrames = static_cast<std::int32_t>(event.GetTime());
-        record.flags = 0;
-        std::memset(record.midiData, 0, sizeof(record.midiData));
-        const int length = std::min(std::max(0, static_cast<int>(event.GetLength())), 4);
-        if (event.GetData() != nullptr)
-          std::memcpy(record.midiData, event.GetData(), static_cast<size_t>(length));
-      }
-      if (count > 0)
-        mEffect->dispatcher(mEffect, effProcessEvents, 0, 0, mEventBlock, 0.0f);
-    }
-
     // Inputs.
     const int inputStreams = context.mInputs != nullptr ? context.mInputs->GetCount() : 0;
     for (int i = 0; i < mEffect->numInputs && i < mCurrentInputs; ++i)
@@ -434,6 +412,7 @@ void CVSTAudioProcessor::Process(DSP::CProcessContext const& context)
     for (int done = 0; done < frames;)
     {
       const int count = std::min(slice, frames - done);
+      SendSliceEvents(context, done, count, done == 0, done + count >= frames);
       mEffect->processReplacing(mEffect, inputs, outputs, count);
       done += count;
       if (done < frames)
@@ -460,6 +439,35 @@ void CVSTAudioProcessor::Process(DSP::CProcessContext const& context)
   Core::CAutoLock lock(mMIDILock);
   mMIDITarget = nullptr;
   mBlockRunning = false;
+}
+
+void CVSTAudioProcessor::SendSliceEvents(DSP::CProcessContext const& context, int start, int count, bool first,
+                                         bool last)
+{
+  if (context.mMIDIIn == nullptr)
+    return;
+  const int total = context.mMIDIIn->GetCount();
+  int sent = 0;
+  for (int i = 0; i < total && sent < kMaxEvents; ++i)
+  {
+    MIDI::IConstMIDIEvent const& event = context.mMIDIIn->GetItem(i);
+    const double time = event.GetTime();
+    const bool inside = (time >= start || first) && (time < start + count || last);
+    if (!inside)
+      continue;
+    VstMidiEvent& record = mMidiEvents[static_cast<size_t>(sent++)];
+    record.type = kVstMidiType;
+    record.byteSize = static_cast<std::int32_t>(sizeof(VstMidiEvent));
+    record.deltaFrames = static_cast<std::int32_t>(std::min(std::max(time - start, 0.0), count - 1.0));
+    record.flags = 0;
+    std::memset(record.midiData, 0, sizeof(record.midiData));
+    const int length = std::min(std::max(0, static_cast<int>(event.GetLength())), 4);
+    if (event.GetData() != nullptr)
+      std::memcpy(record.midiData, event.GetData(), static_cast<size_t>(length));
+  }
+  mEventBlock->numEvents = sent;
+  if (sent > 0)
+    mEffect->dispatcher(mEffect, effProcessEvents, 0, 0, mEventBlock, 0.0f);
 }
 
 bool CVSTAudioProcessor::ProcessPluginEvents(VstEvents const* events)

@@ -4,7 +4,8 @@
 //   Init:    stop; sample rate; block size (1024 when none is given); speaker arrangements; start
 //   Process: [buffers grow if the plug-in raised its channel counts] -> time info -> hand queued MIDI
 //            output to the block's target -> host-side bypass (latency-aligned dry signal) or
-//            MIDI in (<= 2048 events) + processReplacing in slices of at most the block size
+//            processReplacing in slices of at most the block size, each slice preceded by its own MIDI
+//            input (<= 2048 events per block), offsets inside the slice
 //            -> copy strided outputs back -> drop the block's MIDI target
 //
 // Threads: Process runs on the audio thread; Init, Start, Stop, SetBypass and SetParamValue on the thread
@@ -40,6 +41,10 @@ public:
   static constexpr int kMaxEvents = 2048;
   // Frames per processReplacing call when no maximum block size was given.
   static constexpr int kDefaultBlockSize = 1024;
+  // The host bypass delay line holds at least this many samples, so a latency the plug-in reports only
+  // once it processes is followed without allocating; a longer one is followed up to the line's size
+  // until the next Init.
+  static constexpr int kMinBypassDelayRoom = 32768;
 
   CVSTAudioProcessor(Platform::VST2::AEffect* effect, Platform::VST2::HostCallbackProc callback);
   CVSTAudioProcessor(CVSTAudioProcessor const&) = delete;
@@ -77,6 +82,9 @@ public:
 
 private:
   void UpdateBuffers();
+  // Hands the plug-in the block's MIDI input timed in [start, start + count), offsets relative to start;
+  // events before the block go to the first slice, events after it to the last.
+  void SendSliceEvents(DSP::CProcessContext const& context, int start, int count, bool first, bool last);
   // Requires: the MIDI output lock is held.
   void UpdateTimeInfo(DSP::ITransportInfo* transport);
   int GetProcessSliceSize() const;

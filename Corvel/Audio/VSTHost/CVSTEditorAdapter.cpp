@@ -1,5 +1,9 @@
 #include "Corvel/Audio/VSTHost/CVSTEditorAdapter.h"
 
+#include <cstdint>
+
+#include "Corvel/Audio/PluginHost/PlatformWindow.h"
+
 namespace Corvel {
 namespace Audio {
 namespace VSTHost {
@@ -30,11 +34,15 @@ bool CVSTEditorAdapter::GetPluginRect(Core::C2DSize& size)
 bool CVSTEditorAdapter::Open(void* parentView)
 {
   Close();
+  // The plug-in takes an X11 window id; nothing else is ever handed to it.
+  const unsigned long window = PluginHost::GetX11Window(parentView);
+  if (window == 0)
+    return false;
   Core::C2DSize size;
   if (GetPluginRect(size))
     SetSize(size);
-  mParentView = parentView;
-  mEffect->dispatcher(mEffect, effEditOpen, 0, 0, parentView, 0.0f);
+  mParentView = reinterpret_cast<void*>(static_cast<std::uintptr_t>(window));
+  mEffect->dispatcher(mEffect, effEditOpen, 0, 0, mParentView, 0.0f);
   if (GetPluginRect(size))
     SetSize(size);
   return true;

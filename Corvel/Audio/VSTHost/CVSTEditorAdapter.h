@@ -23,7 +23,9 @@ public:
 
   Core::C2DSize GetSize() override { return mSize; }
   Core::IEventProvider& GetSizeChangedEvent() override { return mSizeChanged; }
-  // Always true, also when the plug-in gives no rectangle.
+  // Opens the plug-in's editor in the window of parentView (a PluginHost::CPlatformWindow; the plug-in is
+  // given its X11 window id). False, touching nothing, without a window; else true, also when the plug-in
+  // gives no rectangle.
   bool Open(void* parentView) override;
   void Close() override;
   void Idle() override;

@@ -1,5 +1,7 @@
 #include "Corvel/Audio/VSTHost/CVSTPluginAdapter.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "Corvel/System/CFilePath.h"
@@ -57,7 +59,37 @@ void CopyHostText(void* ptr, char const* text)
   destination[63] = 0;
 }
 
-CVSTPluginAdapter* LoadFromBundle(System::CBundle* bundle, char const* bundlePath, std::int32_t shellID)
+// Whether the counts effect declares are within the bounds; otherwise refusal (when given) says why.
+bool AreCountsBounded(AEffect const* effect, char const* name, Core::CCharString* refusal)
+{
+  static const struct
+  {
+    std::int32_t AEffect::*mCount;
+    int mMax;
+    char const* mWhat;
+  } kBounds[] = {{&AEffect::numPrograms, kMaxPrograms, "programs"},
+                 {&AEffect::numParams, kMaxParams, "parameters"},
+                 {&AEffect::numInputs, kMaxChannels, "inputs"},
+                 {&AEffect::numOutputs, kMaxChannels, "outputs"}};
+  for (auto const& bound : kBounds)
+  {
+    const std::int32_t count = effect->*bound.mCount;
+    if (count <= bound.mMax)
+      continue;
+    if (refusal != nullptr)
+    {
+      char text[320];
+      std::snprintf(text, sizeof(text), "The plug-in \"%s\" declares %d %s; at most %d are supported. It is not loaded.",
+                    name, static_cast<int>(count), bound.mWhat, bound.mMax);
+      *refusal = text;
+    }
+    return false;
+  }
+  return true;
+}
+
+CVSTPluginAdapter* LoadFromBundle(System::CBundle* bundle, char const* bundlePath, std::int32_t shellID,
+                                  Core::CCharString* refusal)
 {
   if (bundle == nullptr)
     return nullptr;
@@ -75,7 +107,15 @@ CVSTPluginAdapter* LoadFromBundle(System::CBundle* bundle, char const* bundlePat
     System::ReleaseBundle(bundle);
     return nullptr;
   }
-  return new CVSTPluginAdapter(effect, bundle, FileNameWithoutExtension(bundlePath).GetText());
+  const Core::CCharString name = FileNameWithoutExtension(bundlePath);
+  if (!AreCountsBounded(effect, name.GetText(), refusal))
+  {
+    effect->resvd1 = 0;
+    effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+    System::ReleaseBundle(bundle);
+    return nullptr;
+  }
+  return new CVSTPluginAdapter(effect, bundle, name.GetText());
 }
 
 } // namespace
@@ -134,7 +174,7 @@ CVSTPluginAdapter::CVSTPluginAdapter(AEffect* effect, System::CBundle* bundle, c
   if ((mEffect->flags & effFlagsHasEditor) != 0)
     mEditor.reset(new CVSTEditorAdapter(mEffect));
 
-  const int programs = mEffect->numPrograms > 0 ? mEffect->numPrograms : 0;
+  const int programs = std::min(std::max(mEffect->numPrograms, 0), kMaxPrograms);
   mPresets.SetSize(programs, false);
   for (int i = 0; i < programs; ++i)
     mPresets.GetElement(i) = CVSTPreset(i, mEffect);
@@ -192,15 +232,15 @@ std::vector<CVSTPluginListEntry> ListPlugins(char const* bundlePath)
   return result;
 }
 
-CVSTPluginAdapter* LoadPlugin(char const* bundlePath, std::int32_t shellID)
+CVSTPluginAdapter* LoadPlugin(char const* bundlePath, std::int32_t shellID, Core::CCharString* refusal)
 {
-  return LoadFromBundle(System::LoadBundle(bundlePath), bundlePath, shellID);
+  return LoadFromBundle(System::LoadBundle(bundlePath), bundlePath, shellID, refusal);
 }
 
 CVSTPluginAdapter* LoadStoredPlugin(char const* bundlePath, std::int32_t shellID, char const* const* folders,
-                                    int count)
+                                    int count, Core::CCharString* refusal)
 {
-  return LoadFromBundle(System::LoadStoredBundle(bundlePath, folders, count), bundlePath, shellID);
+  return LoadFromBundle(System::LoadStoredBundle(bundlePath, folders, count), bundlePath, shellID, refusal);
 }
 
 VstIntPtr HostCallback(AEffect* effect, std::int32_t opcode, std::int32_t index, VstIntPtr value, void* ptr,

@@ -84,20 +84,26 @@ struct CVSTPluginListEntry
 
 // Shell bundles are asked for at most this many plug-ins, so a broken shell cannot hang a scan.
 constexpr int kMaxShellPlugins = 10000;
+// A plug-in declaring more programs, parameters, or inputs or outputs than these is refused at load.
+constexpr int kMaxPrograms = 65536;
+constexpr int kMaxParams = 65536;
+constexpr int kMaxChannels = 256;
 
 // The plug-ins the bundle offers, in the plug-in's order; empty on any failure.
 // Requires: bundlePath was picked by the user, or passed System::IsLoadableBundlePath.
 std::vector<CVSTPluginListEntry> ListPlugins(char const* bundlePath);
 
-// The plug-in shellID (0 for an ordinary bundle) of the bundle, opened; owned by the caller. Null when
-// the bundle does not load, exports no entry point or the entry point gives no plug-in.
+// The plug-in shellID (0 for an ordinary bundle) of the bundle (or plain ".so" plug-in), opened; owned by
+// the caller. Null when the bundle does not load, exports no entry point, the entry point gives no
+// plug-in, or the plug-in declares counts beyond the bounds above; refusal, when given, then receives
+// the reason.
 // Requires: bundlePath was picked by the user, or passed System::IsLoadableBundlePath.
-CVSTPluginAdapter* LoadPlugin(char const* bundlePath, std::int32_t shellID);
+CVSTPluginAdapter* LoadPlugin(char const* bundlePath, std::int32_t shellID, Core::CCharString* refusal = nullptr);
 
 // LoadPlugin for a path read from stored data: null unless the bundle lies inside one of the count
 // folders.
 CVSTPluginAdapter* LoadStoredPlugin(char const* bundlePath, std::int32_t shellID, char const* const* folders,
-                                    int count);
+                                    int count, Core::CCharString* refusal = nullptr);
 
 // The audioMaster callback.
 Platform::VST2::VstIntPtr HostCallback(Platform::VST2::AEffect* effect, std::int32_t opcode, std::int32_t index,

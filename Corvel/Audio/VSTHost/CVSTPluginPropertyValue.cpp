@@ -1,6 +1,8 @@
 #include "Corvel/Audio/VSTHost/CVSTPluginPropertyValue.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "Corvel/Audio/PluginHost/HeldPluginState.h"
 #include "Corvel/Audio/PluginHost/StoredPluginPath.h"
@@ -161,16 +163,20 @@ bool CVSTPluginPropertyValue::Install(CVSTPluginAdapter* adapter, char const* pa
   return GetAdapter() != nullptr;
 }
 
-bool CVSTPluginPropertyValue::Load(char const* path, std::int32_t shellID)
+bool CVSTPluginPropertyValue::Load(char const* path, std::int32_t shellID, Core::CCharString* refusal)
 {
-  return Install(LoadPlugin(path, shellID), path, shellID);
+  CVSTPluginAdapter* const adapter = LoadPlugin(path, shellID, refusal);
+  if (adapter != nullptr)
+    PluginHost::RememberPickedPlugin(path);
+  return Install(adapter, path, shellID);
 }
 
-bool CVSTPluginPropertyValue::Relocate(char const* path)
+bool CVSTPluginPropertyValue::Relocate(char const* path, Core::CCharString* refusal)
 {
-  CVSTPluginAdapter* adapter = LoadPlugin(path, mPluginID);
+  CVSTPluginAdapter* adapter = LoadPlugin(path, mPluginID, refusal);
   if (adapter == nullptr)
     return false;
+  PluginHost::RememberPickedPlugin(path);
   if (adapter->GetEffect()->uniqueID != mPluginID)
   {
     delete adapter;
@@ -224,14 +230,31 @@ bool CVSTPluginPropertyValue::DeSerialize(Serialization::IReadDataStream const& 
   const Core::CCharString folder = GetPluginsFolder();
   Core::CCharString newPath(mPath);
   if (pathRead)
-    newPath = PluginHost::FromStoredPluginPath(text, folder.GetText(), PluginHost::GetVSTExtension());
+  {
+    // A bundle ("<path>.vst"), else this platform's plain plug-in ("<path>.so").
+    char const* const extensions[2] = {PluginHost::GetVSTExtension(), "so"};
+    newPath = PluginHost::FromStoredPluginPath(text, folder.GetText(), extensions, 2);
+  }
   delete[] text;
 
   if ((pathRead || idRead) && (std::strcmp(newPath.GetText(), mPath.GetText()) != 0 || readID != mPluginID))
   {
-    // A path from stored data: only bundles inside the plug-in folders are loaded.
-    char const* const folders[2] = {folder.GetText(), PluginHost::GetDefaultVSTFolder()};
-    Install(LoadStoredPlugin(newPath.GetText(), readID, folders, 2), newPath.GetText(), readID);
+    // A path from stored data: only plug-ins inside the plug-in folders, or picked by the user in this
+    // process, are loaded.
+    if (PluginHost::IsPickedPlugin(newPath.GetText()))
+    {
+      Install(LoadPlugin(newPath.GetText(), readID), newPath.GetText(), readID);
+    }
+    else
+    {
+      const std::vector<std::string> defaults = PluginHost::GetDefaultVSTFolders();
+      std::vector<char const*> folders(1, folder.GetText());
+      folders.push_back(PluginHost::GetDefaultVSTFolder());
+      for (std::string const& defaultFolder : defaults)
+        folders.push_back(defaultFolder.c_str());
+      Install(LoadStoredPlugin(newPath.GetText(), readID, folders.data(), static_cast<int>(folders.size())),
+              newPath.GetText(), readID);
+    }
   }
 
   bool savedState = false;

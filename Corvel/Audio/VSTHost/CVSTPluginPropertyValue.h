@@ -8,8 +8,9 @@
 // plug-in's state), "pluginName".
 //
 // Loading: Load and Relocate take a bundle the user picked; a bundle named by a saved form is loaded only
-// when it lies inside the VST folder in use or the default VST folder; otherwise the slot stays missing,
-// keeping its saved state. Main thread only; the folder lock guards reading the folder preference.
+// when it lies inside the VST folder in use or a default VST folder, or the user picked it in this
+// process; otherwise the slot stays missing, keeping its saved state. A saved path names "<path>.vst",
+// else "<path>.so". Main thread only; the folder lock guards reading the folder preference.
 
 #include <cstdint>
 
@@ -51,10 +52,12 @@ public:
   bool Serialize(Serialization::IWriteDataStream& stream) const override;
   bool DeSerialize(Serialization::IReadDataStream const& stream) override;
 
-  // Loads plug-in shellID of the bundle the user picked and installs it; true when a plug-in is loaded.
-  bool Load(char const* path, std::int32_t shellID);
+  // Loads plug-in shellID of the bundle (or plain ".so" plug-in) the user picked and installs it; true when a
+  // plug-in is loaded. A refused plug-in's reason goes to refusal when given. The pick is remembered for
+  // the rest of the process, so a stored path naming it loads again.
+  bool Load(char const* path, std::int32_t shellID, Core::CCharString* refusal = nullptr);
   // Loads the same plug-in (pluginID) from another bundle the user picked; true when it was installed.
-  bool Relocate(char const* path);
+  bool Relocate(char const* path, Core::CCharString* refusal = nullptr);
   // Installs a loaded adapter (owned from now on), or records a plug-in that could not be loaded.
   void SetPlugin(CVSTPluginAdapter* adapter, char const* path, std::int32_t id);
   // The VST folder for stored paths: the preference, else the default folder; normalised.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Corvel/Audio/DSP/CAudioStream.h"
 #include "Corvel/Audio/Plugin/IAudioPlugin.h"
@@ -125,10 +126,47 @@ TEST(CodeBundlesTest, StoredPathsAreConfinedToThePluginFolders)
 
 TEST(CodeBundlesTest, DefaultFoldersAndExtensions)
 {
-  EXPECT_STREQ(Corvel::Audio::PluginHost::GetDefaultVSTFolder(), "/Library/Audio/Plug-ins/VST");
+  EXPECT_STREQ(Corvel::Audio::PluginHost::GetDefaultVSTFolder(), "/usr/lib/vst");
   EXPECT_STREQ(Corvel::Audio::PluginHost::GetVSTExtension(), "vst");
-  EXPECT_STREQ(Corvel::Audio::VST3Host::GetDefaultVST3Folder(), "/Library/Audio/Plug-Ins/VST3");
+  EXPECT_STREQ(Corvel::Audio::VST3Host::GetDefaultVST3Folder(), "/usr/lib/vst3");
   EXPECT_STREQ(Corvel::Audio::VST3Host::GetVST3Extension(), "vst3");
+
+  // The user's folders come first when there is a home folder.
+  char const* const home = std::getenv("HOME");
+  std::vector<std::string> vst{"/usr/local/lib/vst", "/usr/lib/vst"};
+  std::vector<std::string> vst3{"/usr/local/lib/vst3", "/usr/lib/vst3"};
+  if (home != nullptr && home[0] == '/')
+  {
+    vst.insert(vst.begin(), std::string(home) + "/.vst");
+    vst3.insert(vst3.begin(), std::string(home) + "/.vst3");
+  }
+  EXPECT_EQ(vst, Corvel::Audio::PluginHost::GetDefaultVSTFolders());
+  EXPECT_EQ(vst3, Corvel::Audio::VST3Host::GetDefaultVST3Folders());
+}
+
+// This platform's layouts: a plain shared object, and a bundle whose code is in
+// "Contents/x86_64-linux/<name>.so". A plain file of another kind is no bundle.
+TEST(CodeBundlesTest, PlainObjectsAndThePlatformBundleLayoutLoad)
+{
+  CTempFolder folder;
+  ASSERT_FALSE(folder.mPath.empty());
+  const std::string code = std::string(kBundlePath) + "/Contents/MacOS/TestPlugin.so";
+  const std::string plain = folder.mPath + "/Plain.so";
+  const std::string platformBundle = folder.mPath + "/Mod.vst3";
+  const std::string notCode = folder.mPath + "/Plain.txt";
+  ASSERT_EQ(0, std::system(("cp '" + code + "' '" + plain + "' && cp '" + code + "' '" + notCode + "' && mkdir -p '" +
+                            platformBundle + "/Contents/x86_64-linux' && cp '" + code + "' '" + platformBundle +
+                            "/Contents/x86_64-linux/Mod.so'")
+                               .c_str()));
+  for (std::string const& path : {plain, platformBundle})
+  {
+    CBundle* const bundle = Corvel::System::LoadBundle(path.c_str());
+    ASSERT_NE(bundle, nullptr) << path;
+    EXPECT_NE(Corvel::System::GetBundleSymbol(bundle, "CorvelCreateTestPlugin"), nullptr) << path;
+    EXPECT_NE(Corvel::System::GetBundleCodeHandle(bundle), nullptr) << path;
+    Corvel::System::ReleaseBundle(bundle);
+  }
+  EXPECT_EQ(Corvel::System::LoadBundle(notCode.c_str()), nullptr);
 }
 
 } // namespace

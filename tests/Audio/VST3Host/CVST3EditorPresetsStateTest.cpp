@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Corvel/Audio/PluginHost/PlatformWindow.h"
+
 #include "Corvel/Audio/VST3Host/CVST3PluginAdapter.h"
 #include "Corvel/Audio/VST3Host/CVST3StateData.h"
 #include "Corvel/Serialization/CMemDataObject.h"
@@ -22,12 +24,6 @@ class CIncrementalMemData : public CMemDataObject
 {
 public:
   bool IsIncremental() const override { return true; }
-};
-
-// The smallest stand-in for the native parent view.
-struct SParentView
-{
-  int mUnused = 0;
 };
 
 std::unique_ptr<CVST3PluginAdapter> NewAdapter(char const* module, TestVST3State*& state,
@@ -86,9 +82,15 @@ TEST(VST3Editor, OpensIntoTheParentAndFollowsItsViewsResizeRequests)
   ASSERT_NE(nullptr, editor);
   EXPECT_EQ(Corvel::Core::C2DSize(0, 0), editor->GetSize());
 
-  SParentView parent;
+  // Without a window of the platform the view is not attached.
+  Corvel::Audio::PluginHost::CPlatformWindow parent;
+  for (void* noWindow : {static_cast<void*>(nullptr), static_cast<void*>(&parent)})
+    EXPECT_FALSE(editor->Open(noWindow));
+  EXPECT_EQ(0, state->attaches);
+  // A window is attached as its X11 window id.
+  parent.mX11Window = 0x3c00011;
   ASSERT_TRUE(editor->Open(&parent));
-  EXPECT_EQ(&parent, state->lastParent);
+  EXPECT_EQ(reinterpret_cast<void*>(0x3c00011), state->lastParent);
   EXPECT_EQ(1, state->attaches);
   EXPECT_EQ(Corvel::Core::C2DSize(400, 300), editor->GetSize());
 

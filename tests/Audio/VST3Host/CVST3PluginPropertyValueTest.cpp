@@ -14,6 +14,7 @@
 #include "Corvel/Serialization/CMemDataObject.h"
 #include "tests/Audio/VST3Host/VST3TestSupport.h"
 
+namespace CVST3PluginPropertyValueTestUnit {
 namespace {
 
 using namespace Corvel::Audio::VST3Host;
@@ -286,3 +287,4 @@ TEST(VST3SlotValueRegistry, CreatedByClassIdentifier)
 }
 
 } // namespace
+} // namespace CVST3PluginPropertyValueTestUnit

@@ -11,6 +11,7 @@
 #include "Corvel/Serialization/CXmlDataObject.h"
 #include "PluginsFilters/TolvaneMixer/CStereoTolvaneMixer.h"
 #include "tests/Audio/Plugin/CoreTestSupport.h"
+#include "tests/Audio/PluginHost/BandSlotTestSupport.h"
 #include "tests/Audio/VST3Host/VST3TestSupport.h"
 #include "tests/PluginsFilters/TolvaneTestSupport.h"
 
@@ -52,18 +53,8 @@ TEST(VST3PluginInBand, ProcessesTheBandItSits)
   host.Set(0, 3.0);
   std::unique_ptr<VST3Host::CVST3PluginPropertyValue> value(NewLoadedValue());
   ASSERT_NE(nullptr, value);
-  DSP::AudioInitSettings settings;
-  settings.mSampleRate = kRate;
-  settings.mMaxBlockSize = kBlock;
-  settings.mInputs = 2;
-  settings.mOutputs = 2;
-  value->Init(settings);
-  DSP::IRefCountDynamicPropertyValue* item = DSP::NewSharedPropertyValue(value.release());
-  host.GetValues().GetCustomProperties().SetValue(kSlot, item);
-  item->Release();
-  host.GetValues().GetDirtyFlags(DSP::kPropertyCustomProperties).GetItem(kSlot).SetDirty();
-  mixer.ApplyChanges(host.GetValues());
-  host.GetValues().ClearDirtyFlags();
+  value->Init(CorvelTest::BandSlotSettings(kRate, kBlock, 2));
+  CorvelTest::InstallInBandSlot(mixer, host.GetValues(), kSlot, value.release());
 
   // At unity gain the band is unchanged.
   state->gain = 1.0f;

@@ -418,4 +418,58 @@ TEST_F(VSTProcessorTest, StartStopAndParameterIndices)
   EXPECT_FLOAT_EQ(0.3f, mState->params[1]);
 }
 
+
+// A plug-in that reports its latency only once it processes (as a linear-phase equaliser does): the
+// host bypass delays by that latency, not by the one known at Init.
+TEST_F(VSTProcessorTest, HostBypassFollowsALatencyReportedAfterInit)
+{
+  Load("Foo");
+  Init(256);
+  ASSERT_EQ(0, Processor().GetLatencySamples());
+  mPlugin->GetEffect()->initialDelay = 3000;
+  MakeStreams(1, 1, 256);
+  for (int block = 0; block < 13; ++block)
+  {
+    if (block == 12)
+      Processor().SetBypass(true);
+    float* const input = mInputs.GetElement(0).GetData();
+    for (int i = 0; i < 256; ++i)
+      input[i] = static_cast<float>(block * 256 + i + 1);
+    Processor().Process(mContext);
+  }
+  // Sample n of the bypassed block is input sample n - 3000.
+  float const* const output = mOutputs.GetElement(0).GetData();
+  for (int i : {0, 100, 255})
+    EXPECT_FLOAT_EQ(static_cast<float>(12 * 256 + i - 3000 + 1), output[i]) << i;
+}
+
+// A block longer than the plug-in's maximum is sliced; each slice gets its own events, offsets inside it.
+TEST_F(VSTProcessorTest, SlicedBlockSendsEachSliceItsOwnEvents)
+{
+  Load("Foo");
+  Init(256);
+  MakeStreams(2, 2, 600);
+  CEvents events;
+  events.SetSize(4, false);
+  const struct
+  {
+    double time;
+    int note;
+    int call;
+    int delta;
+  } expected[] = {{10.0, 60, 0, 10}, {300.0, 61, 1, 44}, {520.0, 62, 2, 8}, {599.0, 63, 2, 87}};
+  for (int i = 0; i < 4; ++i)
+    events.GetElement(i) = MIDI::CMIDIEvent(0x90, static_cast<uint8_t>(expected[i].note), 100, expected[i].time);
+  mContext.mMIDIIn = &events;
+  Processor().Process(mContext);
+  ASSERT_EQ(3, mState->processCalls);
+  ASSERT_EQ(4, mState->eventCount);
+  for (int i = 0; i < 4; ++i)
+  {
+    EXPECT_EQ(expected[i].note, mState->eventNote[i]) << i;
+    EXPECT_EQ(expected[i].call, mState->eventCall[i]) << "note " << expected[i].note;
+    EXPECT_EQ(expected[i].delta, mState->eventDelta[i]) << "note " << expected[i].note;
+  }
+}
+
 } // namespace

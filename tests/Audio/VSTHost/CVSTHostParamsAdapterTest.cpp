@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Corvel/Audio/PluginHost/PlatformWindow.h"
+
 #include "Corvel/Audio/VSTHost/CVSTPluginAdapter.h"
 #include "Corvel/Core/ICommand.h"
 #include "tests/Audio/VSTHost/VSTTestSupport.h"
@@ -134,8 +136,17 @@ TEST_F(VSTParamsTest, EditorSizeFromTheRectangle)
   CVSTEditorAdapter* editor = mPlugin->GetVSTEditor();
   ASSERT_NE(nullptr, editor);
   editor->GetSizeChangedEvent().AddListener(&mSize);
-  int dummyView = 0;
-  EXPECT_TRUE(editor->Open(&dummyView));
+  // Without a window of the platform the plug-in's editor is not opened.
+  Corvel::Audio::PluginHost::CPlatformWindow noWindow;
+  for (void* parent : {static_cast<void*>(nullptr), static_cast<void*>(&noWindow)})
+    EXPECT_FALSE(editor->Open(parent));
+  EXPECT_EQ(0, mState->editOpenCount);
+  // A window is handed over as its X11 window id.
+  Corvel::Audio::PluginHost::CPlatformWindow window;
+  window.mX11Window = 0x2a00007;
+  EXPECT_TRUE(editor->Open(&window));
+  EXPECT_EQ(1, mState->editOpenCount);
+  EXPECT_EQ(0x2a00007, mState->editOpenWindow);
   EXPECT_EQ(1, mSize.mCount);
   EXPECT_EQ(400, editor->GetSize().GetWidth());
   EXPECT_EQ(300, editor->GetSize().GetHeight());

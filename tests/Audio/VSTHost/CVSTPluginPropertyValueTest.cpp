@@ -103,14 +103,14 @@ TEST(VSTSlotValuePaths, StoredForm)
 TEST_F(VSTSlotValueTest, FolderPreference)
 {
   CVSTPluginPropertyValue value;
-  EXPECT_STREQ("/Library/Audio/Plug-ins/VST", value.GetPluginsFolder().GetText());
+  EXPECT_STREQ("/usr/lib/vst", value.GetPluginsFolder().GetText());
   CTestPreferences x64("/x64//VST", "vst_plugins_path_x64");
   value.ConnectPreferences(x64);
   EXPECT_STREQ("/x64/VST", value.GetPluginsFolder().GetText());
   value.ConnectPreferences(mPreferences);  // one is held already
   EXPECT_STREQ("/x64/VST", value.GetPluginsFolder().GetText());
   value.DisconnectPreferences();
-  EXPECT_STREQ("/Library/Audio/Plug-ins/VST", value.GetPluginsFolder().GetText());
+  EXPECT_STREQ("/usr/lib/vst", value.GetPluginsFolder().GetText());
 }
 
 TEST_F(VSTSlotValueTest, SavesRelativeToTheFolderAndReloads)
@@ -146,8 +146,11 @@ TEST_F(VSTSlotValueTest, SavesRelativeToTheFolderAndReloads)
 
 TEST_F(VSTSlotValueTest, StoredPathsOutsideThePluginFoldersAreNotLoaded)
 {
-  const std::string outside = VSTFolder() + "/../Outside/Outside";
-  char const* const paths[] = {"../Outside/Outside", outside.c_str()};
+  // A bundle the user never picked.
+  TestVSTState* stray = ResetVSTState(VSTFolder() + "/../Outside/Stray.vst");
+  ASSERT_NE(nullptr, stray);
+  const std::string outside = VSTFolder() + "/../Outside/Stray";
+  char const* const paths[] = {"../Outside/Stray", outside.c_str()};
   for (char const* path : paths)
   {
     CMemDataObject slot;
@@ -156,11 +159,54 @@ TEST_F(VSTSlotValueTest, StoredPathsOutsideThePluginFoldersAreNotLoaded)
     value->DeSerialize(slot);
     EXPECT_EQ(nullptr, value->GetAdapter()) << path;
     EXPECT_NE(nullptr, value->GetSavedState()) << path;
-    EXPECT_EQ(0, mOutside->openCount) << path;
+    EXPECT_EQ(0, stray->openCount) << path;
   }
   // Picked by the user, the same bundle loads.
   std::unique_ptr<CVSTPluginPropertyValue> picked = NewValue();
   EXPECT_TRUE(picked->Load((outside + ".vst").c_str(), 0));
+}
+
+// A plug-in the user picked outside the folders (a bundle, or a plain ".so") is saved by its path and
+// comes back when the document is read again in the same process.
+TEST_F(VSTSlotValueTest, UserPickedPluginsOutsideTheFoldersRestoreInTheSameProcess)
+{
+  for (std::string const name : {"Outside.vst", "PlainOutside.so"})
+  {
+    const std::string path = VSTFolder() + "/../Outside/" + name;
+    ASSERT_NE(nullptr, ResetVSTState(path)) << name;
+    std::unique_ptr<CVSTPluginPropertyValue> picked = NewValue();
+    ASSERT_TRUE(picked->Load(path.c_str(), 0)) << name;
+    CMemDataObject saved;
+    ASSERT_TRUE(picked->Serialize(saved));
+    picked.reset();
+
+    std::unique_ptr<CVSTPluginPropertyValue> restored = NewValue();
+    EXPECT_TRUE(restored->DeSerialize(saved)) << name;
+    ASSERT_NE(nullptr, restored->GetAdapter()) << name;
+    char* stored = nullptr;
+    ASSERT_TRUE(saved.ReadString("path", stored));
+    // The stored form drops the extension; reading it back finds "<path>.vst", else "<path>.so".
+    EXPECT_EQ(std::string::npos, std::string(stored).find(".so")) << stored;
+    delete[] stored;
+  }
+}
+
+// This platform's plain plug-in inside the folder is stored relative to it and restores.
+TEST_F(VSTSlotValueTest, PlainPluginInTheFolderRestoresFromItsStoredPath)
+{
+  ASSERT_NE(nullptr, ResetVSTState(VSTFolder() + "/Linux/Plain.so"));
+  CMemDataObject slot;
+  WriteSlot(slot, "Linux/Plain", 0x54657374);
+  std::unique_ptr<CVSTPluginPropertyValue> value = NewValue();
+  EXPECT_TRUE(value->DeSerialize(slot));
+  ASSERT_NE(nullptr, value->GetAdapter());
+  EXPECT_EQ(VSTFolder() + "/Linux/Plain.so", value->GetPath().GetText());
+  CMemDataObject saved;
+  ASSERT_TRUE(value->Serialize(saved));
+  char* stored = nullptr;
+  ASSERT_TRUE(saved.ReadString("path", stored));
+  EXPECT_STREQ("Linux/Plain", stored);
+  delete[] stored;
 }
 
 TEST_F(VSTSlotValueTest, MissingPluginKeepsItsStateForSaving)

@@ -10,8 +10,10 @@
 #include "PluginsFilters/TolvaneMixer/CTolvaneMixer.h"
 #include "PluginsFilters/TolvaneMixer/TTolvaneMixerCore.h"
 #include "PluginsFilters/TolvaneTestSupport.h"
+#include "tests/Audio/PluginHost/BandSlotTestSupport.h"
 #include "tests/Audio/VSTHost/VSTTestSupport.h"
 
+namespace VSTPluginInBandTestUnit {
 namespace {
 
 using namespace Corvel::Audio;
@@ -43,19 +45,9 @@ TEST(VSTPluginInBand, ProcessesWithItsLatencyCompensatedAcrossTheBands)
   // The plug-in in band 2, slot 1.
   VSTHost::CVSTPluginPropertyValue* value = new VSTHost::CVSTPluginPropertyValue();
   ASSERT_TRUE(value->Load(VSTPath("Latent").c_str(), 0));
-  DSP::AudioInitSettings settings;
-  settings.mSampleRate = kRate;
-  settings.mMaxBlockSize = kBlock;
-  settings.mInputs = 1;
-  settings.mOutputs = 1;
-  value->Init(settings);
+  value->Init(CorvelTest::BandSlotSettings(kRate, kBlock, 1));
   const int slot = 1 * 4 + 0;
-  DSP::IRefCountDynamicPropertyValue* item = DSP::NewSharedPropertyValue(value);
-  host.GetValues().GetCustomProperties().SetValue(slot, item);
-  item->Release();
-  host.GetValues().GetDirtyFlags(DSP::kPropertyCustomProperties).GetItem(slot).SetDirty();
-  core.ApplyChanges(host.GetValues());
-  host.GetValues().ClearDirtyFlags();
+  CorvelTest::InstallInBandSlot(core, host.GetValues(), slot, value);
 
   EXPECT_EQ(64, core.GetLatency());
   const TolvaneTest::CSignal delayed = host.Render({TolvaneTest::Impulse(length)}, length);
@@ -68,3 +60,4 @@ TEST(VSTPluginInBand, ProcessesWithItsLatencyCompensatedAcrossTheBands)
 }
 
 } // namespace
+} // namespace VSTPluginInBandTestUnit

@@ -177,4 +177,57 @@ TEST(VSTPluginAdapter, NameFallbackAndCategories)
   ResetVSTState(VSTPath("Foo"));
 }
 
+
+// This platform's plain plug-in file, "<folder>/<name>.so", lists and loads as a bundle does.
+TEST(VSTPluginLoading, PlainSharedObjectListsAndLoads)
+{
+  const std::string path = CorvelTest::VSTFolder() + "/Linux/Plain.so";
+  TestVSTState* state = ResetVSTState(path);
+  ASSERT_NE(nullptr, state);
+  const std::vector<CVSTPluginListEntry> list = ListPlugins(path.c_str());
+  ASSERT_EQ(1u, list.size());
+  EXPECT_STREQ("Plain", list[0].mName.GetText());
+  std::unique_ptr<CVSTPluginAdapter> plugin(LoadPlugin(path.c_str(), 0));
+  ASSERT_NE(nullptr, plugin);
+  EXPECT_STREQ("Test Effect", plugin->GetProductInfo().GetName());
+}
+
+// Counts beyond the bounds are refused at load, quickly and with the reason, and the plug-in is closed.
+TEST(VSTPluginLoading, CountsBeyondTheBoundsAreRefused)
+{
+  struct Case
+  {
+    char const* what;
+    int32_t CorvelTest::TestVSTConfig::*count;
+    int32_t value;
+  };
+  const Case cases[] = {{"programs", &CorvelTest::TestVSTConfig::numPrograms, 1000000000},
+                        {"parameters", &CorvelTest::TestVSTConfig::numParams, 1000000000},
+                        {"inputs", &CorvelTest::TestVSTConfig::numInputs, 1000000},
+                        {"outputs", &CorvelTest::TestVSTConfig::numOutputs, 1000000}};
+  for (Case const& c : cases)
+  {
+    TestVSTState* state = ResetVSTState(VSTPath("Foo"));
+    ASSERT_NE(nullptr, state);
+    state->config.*c.count = c.value;
+    Corvel::Core::CCharString refusal;
+    std::unique_ptr<CVSTPluginAdapter> plugin;
+    EXPECT_NO_THROW(plugin.reset(LoadPlugin(VSTPath("Foo").c_str(), 0, &refusal))) << c.what;
+    EXPECT_EQ(nullptr, plugin) << c.what;
+    const std::string expected = "The plug-in \"Foo\" declares " + std::to_string(c.value) + " " + c.what;
+    EXPECT_EQ(0u, std::string(refusal.GetText()).find(expected)) << refusal.GetText();
+    EXPECT_EQ(0, state->openCount) << c.what;
+    EXPECT_EQ(1, state->closeCount) << c.what;
+  }
+  // At the bounds it loads.
+  TestVSTState* state = ResetVSTState(VSTPath("Foo"));
+  state->config.numPrograms = kMaxPrograms;
+  state->config.numInputs = kMaxChannels;
+  std::unique_ptr<CVSTPluginAdapter> plugin(LoadPlugin(VSTPath("Foo").c_str(), 0));
+  ASSERT_NE(nullptr, plugin);
+  EXPECT_EQ(kMaxPrograms, plugin->GetPresets().GetCount());
+  plugin.reset();
+  ResetVSTState(VSTPath("Foo"));
+}
+
 } // namespace

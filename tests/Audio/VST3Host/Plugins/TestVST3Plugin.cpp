@@ -1,9 +1,12 @@
 // A test VST3 module: a gain plug-in with a separate controller (units, a program list, a view), a
 // plug-in that is its own controller, a component naming no controller and a controller of no plug-in.
 //
-// Build switches: TEST_VST3_NO_ENTRY (no bundleEntry/bundleExit), TEST_VST3_ENTRY_FAILS (bundleEntry
-// returns false), TEST_VST3_NO_FACTORY2 (no extended class information), TEST_VST3_NO_NSVIEW (views do not
-// take "NSView"), TEST_VST3_SUBCATEGORIES (text), TEST_VST3_PROGRAMS (count).
+// Build switches: TEST_VST3_NO_ENTRY (no entry/exit), TEST_VST3_MODULE_ENTRY (ModuleEntry/ModuleExit, this
+// platform's, instead of bundleEntry/bundleExit), TEST_VST3_ENTRY_FAILS (the entry returns false),
+// TEST_VST3_NO_FACTORY2 (no extended class information), TEST_VST3_NO_X11_VIEW (views do not take X11
+// embedding), TEST_VST3_SUBCATEGORIES (text), TEST_VST3_PROGRAMS (count), TEST_VST3_LATE_LATENCY (latency
+// reported once processing ran), TEST_VST3_OUTPUT_BUSES (audio output bus count), TEST_VST3_BUS_CHANNELS
+// (channels of the first bus), TEST_VST3_PARAMS (controller parameter count).
 
 #include <cstring>
 
@@ -16,6 +19,15 @@
 #endif
 #ifndef TEST_VST3_PROGRAMS
 #define TEST_VST3_PROGRAMS 5
+#endif
+#ifndef TEST_VST3_OUTPUT_BUSES
+#define TEST_VST3_OUTPUT_BUSES 1
+#endif
+#ifndef TEST_VST3_BUS_CHANNELS
+#define TEST_VST3_BUS_CHANNELS 2
+#endif
+#ifndef TEST_VST3_PARAMS
+#define TEST_VST3_PARAMS 2
 #endif
 
 #define TEST_VST3_EXPORT extern "C" __attribute__((visibility("default")))
@@ -118,15 +130,17 @@ public:
   }
   tresult isPlatformTypeSupported(FIDString type) override
   {
-#ifdef TEST_VST3_NO_NSVIEW
+#ifdef TEST_VST3_NO_X11_VIEW
     (void)type;
     return kResultFalse;
 #else
-    return std::strcmp(type, kPlatformTypeNSView) == 0 ? kResultOk : kResultFalse;
+    return std::strcmp(type, kPlatformTypeX11EmbedWindowID) == 0 ? kResultOk : kResultFalse;
 #endif
   }
-  tresult attached(void* parent, FIDString) override
+  tresult attached(void* parent, FIDString type) override
   {
+    if (type == nullptr || std::strcmp(type, kPlatformTypeX11EmbedWindowID) != 0)
+      return kResultFalse;
     ++gState.attaches;
     gState.lastParent = parent;
     mAttached = true;
@@ -220,14 +234,19 @@ public:
     return kResultOk;
   }
   tresult setIoMode(Vst::IoMode) override { return kResultOk; }
-  int32 getBusCount(Vst::MediaType type, Vst::BusDirection) override { return type == Vst::kAudio ? 1 : 0; }
+  int32 getBusCount(Vst::MediaType type, Vst::BusDirection dir) override
+  {
+    if (type != Vst::kAudio)
+      return 0;
+    return dir == Vst::kOutput ? TEST_VST3_OUTPUT_BUSES : 1;
+  }
   tresult getBusInfo(Vst::MediaType type, Vst::BusDirection dir, int32 index, Vst::BusInfo& bus) override
   {
-    if (type != Vst::kAudio || index != 0)
+    if (type != Vst::kAudio || index < 0 || index >= getBusCount(type, dir))
       return kInvalidArgument;
     bus.mediaType = type;
     bus.direction = dir;
-    bus.channelCount = 2;
+    bus.channelCount = index == 0 ? TEST_VST3_BUS_CHANNELS : 2;
     CopyText(dir == Vst::kInput ? "In" : "Out", bus.name);
     bus.busType = Vst::kMain;
     bus.flags = Vst::BusInfo::kDefaultActive;
@@ -267,7 +286,11 @@ public:
     return kResultOk;
   }
   tresult canProcessSampleSize(int32 size) override { return size == Vst::kSample32 ? kResultOk : kResultFalse; }
+#ifdef TEST_VST3_LATE_LATENCY
+  uint32 getLatencySamples() override { return gState.processCalls > 0 ? TEST_VST3_LATE_LATENCY : 0; }
+#else
   uint32 getLatencySamples() override { return 0; }
+#endif
   tresult setupProcessing(Vst::ProcessSetup&) override { return kResultOk; }
   tresult setProcessing(TBool) override { return kResultOk; }
   tresult process(Vst::ProcessData& data) override
@@ -386,7 +409,7 @@ public:
     int32 extra = gState.controllerExtra;
     return WriteAll(state, &extra, sizeof(extra)) ? kResultOk : kResultFalse;
   }
-  int32 getParameterCount() override { return 2; }
+  int32 getParameterCount() override { return TEST_VST3_PARAMS; }
   tresult getParameterInfo(int32 index, Vst::ParameterInfo& info) override
   {
     if (index < 0 || index > 1)
@@ -628,10 +651,24 @@ CTestFactory gFactory;
 
 } // namespace
 
-#ifndef TEST_VST3_NO_ENTRY
-TEST_VST3_EXPORT bool bundleEntry(void*)
+#if defined(TEST_VST3_MODULE_ENTRY)
+TEST_VST3_EXPORT bool ModuleEntry(void* sharedLibraryHandle)
 {
   ++gState.entries;
+  gState.entryArgument = sharedLibraryHandle;
+  return true;
+}
+
+TEST_VST3_EXPORT bool ModuleExit()
+{
+  ++gState.exits;
+  return true;
+}
+#elif !defined(TEST_VST3_NO_ENTRY)
+TEST_VST3_EXPORT bool bundleEntry(void* bundle)
+{
+  ++gState.entries;
+  gState.entryArgument = bundle;
 #ifdef TEST_VST3_ENTRY_FAILS
   return false;
 #else

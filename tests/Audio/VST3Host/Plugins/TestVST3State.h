@@ -27,6 +27,7 @@ struct TestVST3State
   int controllerExtra;   // the controller's own state
   double programValue;   // the program-change parameter's value in the controller
   int performEdits;
+  void* entryArgument;  // what the module's entry was given
 };
 
 typedef TestVST3State* (*TestVST3GetStateProc)();

@@ -116,6 +116,7 @@ VstIntPtr Dispatch(AEffect* effect, int32_t opcode, int32_t index, VstIntPtr val
     return 1;
   case effEditOpen:
     ++gState.editOpenCount;
+    gState.editOpenWindow = reinterpret_cast<intptr_t>(ptr);
     editorOpen = true;
     return 1;
   case effEditClose:
@@ -137,8 +138,18 @@ VstIntPtr Dispatch(AEffect* effect, int32_t opcode, int32_t index, VstIntPtr val
       std::memcpy(gState.chunk, ptr, sizeof(gState.chunk));
     return 0;
   case effProcessEvents:
-    gState.eventsReceived = static_cast<VstEvents*>(ptr)->numEvents;
+  {
+    VstEvents const* events = static_cast<VstEvents*>(ptr);
+    gState.eventsReceived = events->numEvents;
+    VstEvent* const* slots = events->events;
+    for (int32_t i = 0; i < events->numEvents && gState.eventCount < 32; ++i, ++gState.eventCount)
+    {
+      gState.eventCall[gState.eventCount] = gState.processCalls;
+      gState.eventDelta[gState.eventCount] = slots[i]->deltaFrames;
+      gState.eventNote[gState.eventCount] = reinterpret_cast<VstMidiEvent const*>(slots[i])->midiData[1];
+    }
     return 1;
+  }
   case effGetProgramNameIndexed:
     if (index < 0 || index >= effect->numPrograms)
       return 0;

@@ -3,6 +3,7 @@
 // loads it and the record of what the host did to it. Each plug-in bundle exports
 // "TestVSTGetState" returning its one TestVSTState (the bundle stays loaded, so the record persists).
 
+#include <cstddef>
 #include <cstdint>
 
 namespace CorvelTest {
@@ -59,6 +60,12 @@ struct TestVSTState
   int32_t editCloseCount;
   int32_t editGetRectCount;
   int32_t idleCount;
+  intptr_t editOpenWindow;      // the pointer effEditOpen was given
+  // Events received: the processReplacing calls made before, the offset and the note of each.
+  int32_t eventCount;
+  int32_t eventCall[32];
+  int32_t eventDelta[32];
+  int32_t eventNote[32];
   // Plug-in values.
   float params[8];
   int32_t program;
