@@ -95,6 +95,12 @@ char const* CDefineParser::ExpandElement(char const* name, Containers::INamedAtt
   return definition->GetValue("base_type");
 }
 
+int CDefineParser::GetAttributeCount(char const* name) const
+{
+  Containers::CNamedAttributes const* const definition = Find(name);
+  return definition == nullptr ? 0 : definition->GetCount();
+}
+
 char const* CDefineParser::GetBaseType(char const* name) const
 {
   Containers::CNamedAttributes const* const definition = Find(name);

@@ -39,6 +39,8 @@ public:
   char const* ExpandElement(char const* name, Containers::INamedAttributes& attributes) const;
   // The base type of name, or null when it is not defined.
   char const* GetBaseType(char const* name) const;
+  // The number of attributes of the definition of name (0 without one).
+  int GetAttributeCount(char const* name) const;
   void Undefine(char const* name);
   void Clear();
   int GetCount() const { return static_cast<int>(mDefinitions.size()); }

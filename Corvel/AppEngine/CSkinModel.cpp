@@ -64,7 +64,7 @@ void AddInterface(Runtime::CDynamicObject& entry, T* object, int mode = Core::TO
 }
 
 // The entry of a value object: its read-only interface and change event, the writable interface when
-// writable, the refresh period of timer proxies.
+// writable, the refresh period of objects that run on a timer.
 template <class Kind, bool kWritable, class TObject>
 Runtime::CDynamicObject* MakeValueEntry(TObject* object)
 {
@@ -75,6 +75,8 @@ Runtime::CDynamicObject* MakeValueEntry(TObject* object)
     AddInterface<typename Kind::Object>(*entry, object);
   if constexpr (std::is_base_of<Core::IRefreshTime, TObject>::value)
     AddInterface<Core::IRefreshTime>(*entry, object);
+  else if (Core::IRefreshTime* const timed = dynamic_cast<Core::IRefreshTime*>(object))
+    AddInterface<Core::IRefreshTime>(*entry, timed);
   return entry;
 }
 
@@ -264,7 +266,7 @@ bool CSkinModel::AddValue(char const* name, TObject* object, ISkinModelExposure 
   if constexpr (std::is_base_of<DataModel::IProxyValueUpdate, TObject>::value)
   {
     if (listing == kListTimerProxy && accepted && mainOk && infoOk)
-      mProxies.push_back(object);
+      ListProxy(name, object);
   }
   bool result = false;
   if (mainOk && infoOk)
@@ -276,12 +278,12 @@ bool CSkinModel::AddValue(char const* name, TObject* object, ISkinModelExposure 
       if constexpr (std::is_base_of<Core::IDisconnect, TObject>::value)
       {
         if (listing == kListDisconnect)
-          mDisconnectables.push_back(object);
+          ListDisconnectable(name, object);
       }
       if constexpr (std::is_base_of<DataModel::IProxyValueUpdate, TObject>::value)
       {
         if (listing == kListProxy)
-          mProxies.push_back(object);
+          ListProxy(name, object);
       }
     }
   }
@@ -796,7 +798,7 @@ bool CSkinModel::AddActionWrapper(char const* name, DataModel::Objects::IConstAc
     return false;
   bool const result = AddAction(name, object, filter, ownershipMode);
   if (name != nullptr && Accepts(filter, name))
-    mDisconnectables.push_back(object);
+    ListDisconnectable(name, object);
   return result;
 }
 
@@ -825,7 +827,7 @@ bool CSkinModel::AddSimple(char const* name, TObject* object, Runtime::CDynamicO
     mCurrentDerived = previous;
   }
   if (result && accepted && disconnect != nullptr)
-    mDisconnectables.push_back(disconnect);
+    ListDisconnectable(name, disconnect);
   (void)object;
   return result;
 }
@@ -918,6 +920,20 @@ void CSkinModel::RemoveDisconnectable(Core::IDisconnect* object)
   mDisconnectables.erase(std::remove(mDisconnectables.begin(), mDisconnectables.end(), object), mDisconnectables.end());
 }
 
+void CSkinModel::ListProxy(char const* name, DataModel::IProxyValueUpdate* proxy)
+{
+  mProxies.push_back(proxy);
+  if (name != nullptr)
+    mListed[name].mProxies.push_back(proxy);
+}
+
+void CSkinModel::ListDisconnectable(char const* name, Core::IDisconnect* object)
+{
+  mDisconnectables.push_back(object);
+  if (name != nullptr)
+    mListed[name].mDisconnectables.push_back(object);
+}
+
 void CSkinModel::AddOwnedObject(Core::IDestroy* destroyer)
 {
   if (destroyer != nullptr)
@@ -986,6 +1002,23 @@ void CSkinModel::RemoveEntry(char const* name)
   mExposedObjects.RemoveObject(name);
   mPersistentObjects.RemoveObject(name);
   mObjects.RemoveObject(name);
+  // One list entry per registration under this name, the latest first.
+  auto const listed = mListed.find(name);
+  if (listed == mListed.end())
+    return;
+  for (DataModel::IProxyValueUpdate* const proxy : listed->second.mProxies)
+  {
+    auto const found = std::find(mProxies.rbegin(), mProxies.rend(), proxy);
+    if (found != mProxies.rend())
+      mProxies.erase(std::next(found).base());
+  }
+  for (Core::IDisconnect* const object : listed->second.mDisconnectables)
+  {
+    auto const found = std::find(mDisconnectables.rbegin(), mDisconnectables.rend(), object);
+    if (found != mDisconnectables.rend())
+      mDisconnectables.erase(std::next(found).base());
+  }
+  mListed.erase(listed);
 }
 
 void CSkinModel::DestroyOwned(Core::IDestroy* destroyer)
@@ -1059,6 +1092,7 @@ void CSkinModel::ReleaseObjects()
   mLinks.clear();
   mDisconnectables.clear();
   mProxies.clear();
+  mListed.clear();
 }
 
 void CSkinModel::Clear()

@@ -270,6 +270,15 @@ private:
   void OnStateChanged();
   void OnMarkedStateChanged();
 
+  // Lists a proxy or a disconnectable registered under name, so that removing the name unlists it.
+  void ListProxy(char const* name, DataModel::IProxyValueUpdate* proxy);
+  void ListDisconnectable(char const* name, Core::IDisconnect* object);
+  struct SListed
+  {
+    std::vector<DataModel::IProxyValueUpdate*> mProxies;
+    std::vector<Core::IDisconnect*> mDisconnectables;
+  };
+
   std::vector<DataModel::IDisconnectAndPause*> mLinks;
   std::vector<Core::IDisconnect*> mDisconnectables;
   std::vector<DataModel::IProxyValueUpdate*> mProxies;
@@ -298,6 +307,8 @@ private:
   // Derived names and helpers per base identifier, and the record the running registration fills.
   std::map<std::string, SDerived> mDerived;
   SDerived* mCurrentDerived;
+  // What each name put into the proxy and disconnect lists.
+  std::map<std::string, SListed> mListed;
 };
 
 } // namespace AppEngine

@@ -13,7 +13,7 @@ namespace AppEngine
 
 namespace
 {
-constexpr std::size_t kInitialBuckets = 16;
+constexpr std::size_t kInitialNameBuckets = 16;
 } // namespace
 
 bool CSkinModelExposure::SPatternLess::operator()(Core::CCharString const& a, Core::CCharString const& b) const
@@ -21,7 +21,7 @@ bool CSkinModelExposure::SPatternLess::operator()(Core::CCharString const& a, Co
   return std::strcmp(a.GetText(), b.GetText()) < 0;
 }
 
-CSkinModelExposure::CSkinModelExposure() : mNames(kInitialBuckets)
+CSkinModelExposure::CSkinModelExposure() : mNames(kInitialNameBuckets)
 {
   mNames.max_load_factor(1.0f);
 }

@@ -1,47 +1,27 @@
 #include "Corvel/AppEngine/CSkinModelFactory.h"
 
+#include <cfloat>
 #include <cstring>
+#include <locale>
+#include <sstream>
 #include <string>
+#include <utility>
 
 #include "Corvel/AppEngine/CCustomActionWrapper.h"
+#include "Corvel/AppEngine/CDynamicObjectsDictionary.h"
+#include "Corvel/AppEngine/CSkinParser.h"
+#include "Corvel/AppEngine/ModelObjectQuery.h"
+#include "Corvel/Containers/IConstValueIterator.h"
 #include "Corvel/CoreUtilities/TDestroyAdapter.h"
 #include "Corvel/DataModel/Bindings/TCaptureValueWrapper.h"
+#include "Corvel/DataModel/Objects/CEnumToText.h"
+#include "Corvel/Serialization/NamedAttributeGetters.h"
 
 namespace Corvel
 {
 namespace AppEngine
 {
 
-namespace
-{
-
-// The value of the prefixed attribute, or null.
-char const* GetPrefixed(Containers::IConstNamedAttributes const& attributes, char const* prefix, char const* name)
-{
-  if (prefix == nullptr || prefix[0] == '\0')
-    return attributes.GetValue(name);
-  std::string const full = std::string(prefix) + name;
-  return attributes.GetValue(full.c_str());
-}
-
-// The enable switch of an object, with its getter and setter on one class.
-class CEnableSwitch
-{
-public:
-  explicit CEnableSwitch(Core::IEnable* object) : mObject(object) {}
-  bool IsEnabled() const { return mObject->IsEnabled(); }
-  void Enable(bool enabled) { mObject->Enable(enabled); }
-
-private:
-  Core::IEnable* mObject;
-};
-
-// The enable state of an object seen as an on/off parameter.
-typedef DataModel::TCaptureValueWrapper<CEnableSwitch, DataModel::Objects::IConstParamInfo,
-                                        DataModel::Objects::CParamInfo, bool>
-    CEnableWrapper;
-
-} // namespace
 
 CSkinModelFactory::CCustomActionType::CCustomActionType(char const* name, ICustomActionFactory const* factory,
                                                         int ownershipMode, CSkinModelFactory* owner)
@@ -92,6 +72,56 @@ bool CSkinModelFactory::CCustomActionType::CreateAction(Containers::IConstNamedA
   return true;
 }
 
+namespace
+{
+
+// The (name, object) pairs of a dictionary, taken before anything is added to or removed from it.
+std::vector<std::pair<std::string, Runtime::IDynamicObject*>> ListFactoryObjects(
+    Runtime::IConstDynamicObjectsDictionary const& objects)
+{
+  std::vector<std::pair<std::string, Runtime::IDynamicObject*>> entries;
+  Containers::IConstValueIterator<char const*>* const names = objects.CreateNamesIterator();
+  if (names == nullptr)
+    return entries;
+  for (names->First(); !names->IsDone(); names->Next())
+  {
+    char const* const name = names->GetValue();
+    if (name != nullptr)
+      entries.emplace_back(name, objects.FindObject(name));
+  }
+  delete names;
+  return entries;
+}
+
+// The model's enable state, with its getter and setter on one class.
+class CModelAliveSwitch
+{
+public:
+  explicit CModelAliveSwitch(Core::IEnable* model) : mModel(model) {}
+  bool IsEnabled() const { return mModel->IsEnabled(); }
+  void Enable(bool enabled) { mModel->Enable(enabled); }
+
+private:
+  Core::IEnable* mModel;
+};
+
+typedef DataModel::TCaptureValueWrapper<CModelAliveSwitch, DataModel::Objects::IConstParamInfo,
+                                        DataModel::Objects::CParamInfo, bool>
+    CModelAliveWrapper;
+
+// The largest finite double printed as "%f" prints it, in the C locale.
+std::string LargestDoubleText()
+{
+  std::ostringstream text;
+  text.imbue(std::locale::classic());
+  text.setf(std::ios::fixed, std::ios::floatfield);
+  text.precision(6);
+  text << DBL_MAX;
+  return text.str();
+}
+
+} // namespace
+
 CSkinModelFactory::CSkinModelFactory(Core::IMessageLog* log, CSkinParser* parser, ISkinModel* defaultModel,
                                      ISkinModel* targetModel)
     : mLog(log),
@@ -100,18 +130,50 @@ CSkinModelFactory::CSkinModelFactory(Core::IMessageLog* log, CSkinParser* parser
       mTargetModel(nullptr),
       mObjects(nullptr),
       mReferencedNames(nullptr),
-      mExposedNames(nullptr)
+      mExposedNames(nullptr),
+      mPreParsed(false),
+      mActionMonitor(nullptr),
+      mPrototypeMode(false)
 {
   SetTargetModel(targetModel);
+  if (targetModel == nullptr && mDefaultModel != nullptr)
+  {
+    if (IAppScriptEngineFactory* const engines = GetAppScriptEngineFactory())
+      mDefaultModel->SetScriptEngineFactory(engines);
+  }
+  CopyParserDefines();
+  mDefines.SetValue("_PARAM_MAX_", LargestDoubleText().c_str());
+  RegisterCreateHandlers();
 }
 
 CSkinModelFactory::~CSkinModelFactory()
 {
+  Clear();
+  mPostBuildQueue.clear();
+  mCollections.clear();
   for (auto& type : mCustomActionTypes)
   {
     delete type.second;
     delete[] type.first;
   }
+}
+
+IAppScriptEngineFactory* CSkinModelFactory::SetScriptEngineFactory(IAppScriptEngineFactory* factory)
+{
+  ISkinModel* const model = GetModel();
+  return model != nullptr ? model->SetScriptEngineFactory(factory) : nullptr;
+}
+
+IAppScriptEngine* CSkinModelFactory::PeekScriptEngine()
+{
+  ISkinModel* const model = GetModel();
+  return model != nullptr ? model->PeekScriptEngine() : nullptr;
+}
+
+IAppScriptEngine* CSkinModelFactory::GetScriptEngine()
+{
+  ISkinModel* const model = GetModel();
+  return model != nullptr ? model->GetScriptEngine() : nullptr;
 }
 
 void CSkinModelFactory::SetTargetModel(ISkinModel* targetModel)
@@ -123,20 +185,46 @@ void CSkinModelFactory::SetTargetModel(ISkinModel* targetModel)
   mExposedNames = model != nullptr ? &model->GetExposedNames() : nullptr;
 }
 
+void CSkinModelFactory::AddMessage(int type, char const* text) const
+{
+  if (mLog != nullptr)
+    mLog->AddMessage(type, text, 0);
+}
+
+char const* CSkinModelFactory::GetCurrentElementName() const
+{
+  return mParser != nullptr ? mParser->GetCurrentElementName() : "";
+}
+
 void CSkinModelFactory::AddLinkCommand(Core::TIReturnCommand<bool>* command)
 {
   if (command != nullptr)
     mLinkQueue.emplace_back(command);
 }
 
+void CSkinModelFactory::AddPostBuildCommand(Core::TIReturnCommand<bool>* command)
+{
+  if (command != nullptr)
+    mPostBuildQueue.emplace_back(command);
+}
+
+bool CSkinModelFactory::RunQueue(CommandQueue& queue, bool run)
+{
+  // Commands may queue more work; only what was queued before the run belongs to it.
+  CommandQueue commands;
+  commands.swap(queue);
+  bool result = true;
+  if (run)
+  {
+    for (auto& command : commands)
+      result = command->Execute() && result;
+  }
+  return result;
+}
+
 bool CSkinModelFactory::RunLinkCommands()
 {
-  std::vector<std::unique_ptr<Core::TIReturnCommand<bool>>> queue;
-  queue.swap(mLinkQueue);
-  bool result = true;
-  for (auto& command : queue)
-    result = command->Execute() && result;
-  return result;
+  return RunQueue(mLinkQueue, true);
 }
 
 bool CSkinModelFactory::RegisterCustomActionType(char const* name, ICustomActionFactory* factory, int ownershipMode)
@@ -175,37 +263,262 @@ CSkinModelFactory::CCustomActionType* CSkinModelFactory::FindCustomActionType(ch
   return found != mCustomActionTypes.end() ? found->second : nullptr;
 }
 
-bool ParseEnabled(CSkinModelFactory& factory, Core::IEnable* object,
-                  Containers::IConstNamedAttributes const& attributes, char const* prefix)
+// ---- passes ------------------------------------------------------------------------------------------
+
+void CSkinModelFactory::RegisterStart(char const* name,
+                                      bool (CSkinModelFactory::*handler)(Containers::IConstNamedAttributes const&))
 {
-  if (object == nullptr)
-    return false;
-  char const* const enabled = GetPrefixed(attributes, prefix, "enabled");
-  object->Enable(enabled == nullptr || std::strcmp(enabled, "false") != 0);
-  char const* const id = attributes.GetValue("id");
-  ISkinModelExposure* const referenced = factory.GetReferencedNames();
-  ISkinModel* const model = factory.GetModel();
-  if (id == nullptr || id[0] == '\0' || referenced == nullptr || model == nullptr)
-    return true;
-  std::string const name = std::string(id) + ".enabled";
-  if (!referenced->HasName(name.c_str()))
-    return true;
-  // The switch joins the model's owned objects before the wrapper, so that it outlives it.
-  CEnableSwitch* const enableSwitch = new CEnableSwitch(object);
-  model->AddOwnedObject(new CoreUtilities::TDestroyAdapter<CEnableSwitch>(enableSwitch));
-  CEnableWrapper* const wrapper = new CEnableWrapper(enableSwitch, &CEnableSwitch::IsEnabled, &CEnableSwitch::Enable,
-                                                     nullptr, nullptr, &object->GetEnableChangedEvent());
-  DataModel::Objects::CParamInfo info(DataModel::Objects::kParamTypeBoolean, (std::string(id) + " Enabled").c_str(),
-                                      nullptr, nullptr, nullptr, nullptr, 0.0, 1.0, 1.0);
-  wrapper->GetInfoObject().CopyFrom(info);
-  return model->AddParamWrapper(name.c_str(), wrapper, referenced, 1);
+  if (mParser != nullptr)
+    mParser->RegisterElementStartHandler(name, new CStartHandler(this, handler));
 }
 
-void ParseNameAndComment(DataModel::IObjectInfo& info, Containers::IConstNamedAttributes const& attributes,
-                         char const* prefix)
+void CSkinModelFactory::RegisterEnd(char const* name, bool (CSkinModelFactory::*handler)())
 {
-  info.SetName(GetPrefixed(attributes, prefix, "name"));
-  info.SetComment(GetPrefixed(attributes, prefix, "comment"));
+  if (mParser != nullptr)
+    mParser->RegisterElementEndHandler(name, new CEndHandler(this, handler));
+}
+
+void CSkinModelFactory::RegisterCreateHandlers()
+{
+  RegisterStart("MODEL", &CSkinModelFactory::OnModelStart);
+  RegisterEnd("MODEL", &CSkinModelFactory::OnModelEnd);
+  RegisterStart("PARAM", &CSkinModelFactory::OnParamStart);
+  RegisterStart("PARAM_ANIMATOR", &CSkinModelFactory::OnParamAnimatorStart);
+  RegisterStart("CURVE", &CSkinModelFactory::OnCurveStart);
+  RegisterStart("CURVE_FROM_PARAM_OVER_TIME", &CSkinModelFactory::OnCurveFromParamOverTimeStart);
+  RegisterStart("CURVE_VALUE_PARAM", &CSkinModelFactory::OnCurveValueParamStart);
+  RegisterStart("SURFACE", &CSkinModelFactory::OnSurfaceStart);
+  RegisterStart("SURFACE_FROM_CURVE_OVER_TIME", &CSkinModelFactory::OnSurfaceFromCurveOverTimeStart);
+  RegisterStart("SURFACE_VALUE_PARAM", &CSkinModelFactory::OnSurfaceValueParamStart);
+  RegisterStart("STRING", &CSkinModelFactory::OnStringStart);
+  RegisterStart("PROPERTY", &CSkinModelFactory::OnPropertyStart);
+}
+
+void CSkinModelFactory::RegisterPreParseHandlers()
+{
+  // The builders of the pre-parse pass register here; until they do, the pass records no name.
+}
+
+void CSkinModelFactory::CopyParserDefines()
+{
+  if (mParser == nullptr)
+    return;
+  Containers::IConstNamedAttributes const& defines = mParser->GetDefines();
+  Containers::IConstValueIterator<char const*>* const names = defines.CreateNamesIterator();
+  Containers::IConstValueIterator<char const*>* const values = defines.CreateValuesIterator();
+  if (names != nullptr && values != nullptr)
+  {
+    for (names->First(), values->First(); !names->IsDone() && !values->IsDone(); names->Next(), values->Next())
+      mDefines.SetValue(names->GetValue(), values->GetValue());
+  }
+  delete names;
+  delete values;
+}
+
+void CSkinModelFactory::ApplyDefines()
+{
+  if (mParser == nullptr)
+    return;
+  Containers::IConstValueIterator<char const*>* const names = mDefines.CreateNamesIterator();
+  Containers::IConstValueIterator<char const*>* const values = mDefines.CreateValuesIterator();
+  if (names != nullptr && values != nullptr)
+  {
+    for (names->First(), values->First(); !names->IsDone() && !values->IsDone(); names->Next(), values->Next())
+      mParser->AddDefine(names->GetValue(), values->GetValue());
+  }
+  delete names;
+  delete values;
+}
+
+bool CSkinModelFactory::PreParseModelFile(char const* path)
+{
+  if (mParser == nullptr)
+    return false;
+  mParser->ResetElementHandlers();
+  mParser->SetRootElementName("MODEL");
+  AddMessage(2, "Pre-Parsing the model...");
+  RegisterPreParseHandlers();
+  ApplyDefines();
+  mPreParsed = mParser->ParseFile(path);
+  return mPreParsed;
+}
+
+bool CSkinModelFactory::ParseModelFile(char const* path, bool selective)
+{
+  if (mParser == nullptr)
+    return false;
+  if (mPreParsed || !selective)
+  {
+    if (mReferencedNames != nullptr)
+      mReferencedNames->AddName("*");
+  }
+  else if (!PreParseModelFile(path))
+  {
+    AddMessage(0, "Fatal error: model parsing failed");
+    return false;
+  }
+  AddMessage(2, "Parsing the model...");
+  mParser->ResetElementHandlers();
+  mParser->SetRootElementName("MODEL");
+  RegisterCreateHandlers();
+  ApplyDefines();
+  if (!mParser->ParseFile(path))
+  {
+    AddMessage(0, "Fatal error: model parsing failed");
+    return false;
+  }
+  return true;
+}
+
+// ---- build -------------------------------------------------------------------------------------------
+
+bool CSkinModelFactory::OnModelStart(Containers::IConstNamedAttributes const& attributes)
+{
+  BeginModel(attributes, false);
+  return true;
+}
+
+bool CSkinModelFactory::BeginModel(Containers::IConstNamedAttributes const& attributes, bool prototype)
+{
+  mPrototypeMode = prototype;
+  if (mDefaultModel == nullptr)
+    return true;
+  mDefaultModel->Enable(false);
+
+  const int refresh = Containers::GetIntAttribute(attributes, "refresh_time_ms", -1);
+  for (auto const& entry : ListFactoryObjects(mDefaultModel->GetObjects()))
+  {
+    Core::IRefreshTime* const timed =
+        entry.second != nullptr ? QueryInterface<Core::IRefreshTime>(*entry.second) : nullptr;
+    if (timed == nullptr)
+      continue;
+    const std::string own = entry.first + "_refresh_time";
+    const int period = Containers::GetIntAttribute(attributes, own.c_str(), -1);
+    if (period != -1)
+      timed->SetRefreshTime(period);
+    else if (refresh != -1)
+      timed->SetRefreshTime(refresh);
+  }
+
+  mDefaultModel->SetName(attributes.GetValue("id"));
+
+  if (mTargetModel == nullptr && mReferencedNames != nullptr && mReferencedNames->HasName("alive"))
+  {
+    mDefaultModel->RemoveObject("alive");
+    // The switch joins the owned objects before the wrapper, so that it outlives it.
+    CModelAliveSwitch* const alive = new CModelAliveSwitch(mDefaultModel);
+    mDefaultModel->AddOwnedObject(new CoreUtilities::TDestroyAdapter<CModelAliveSwitch>(alive));
+    CModelAliveWrapper* const wrapper =
+        new CModelAliveWrapper(alive, &CModelAliveSwitch::IsEnabled, &CModelAliveSwitch::Enable, nullptr, nullptr,
+                               &mDefaultModel->GetEnableChangedEvent());
+    DataModel::Objects::CParamInfo& info = wrapper->GetInfoObject();
+    info.SetType(DataModel::Objects::kParamTypeBoolean);
+    info.SetName("alive");
+    info.SetMin(0.0);
+    info.SetMax(1.0);
+    info.SetDefault(1.0);
+    info.SetValueToText(new DataModel::Objects::CEnumToText("asleep;alive", 0), 1);
+    mDefaultModel->AddParamWrapper("alive", wrapper, mReferencedNames, 1);
+  }
+  return true;
+}
+
+bool CSkinModelFactory::OnModelEnd()
+{
+  bool success = true;
+  ISkinModel* const model = GetModel();
+
+  if (mTargetModel != nullptr && mDefaultModel != nullptr)
+  {
+    ISkinDynamicObjectsDictionary& target = mTargetModel->GetObjects();
+    for (auto const& entry : ListFactoryObjects(mDefaultModel->GetObjects()))
+      success = target.AddObject(entry.first.c_str(), entry.second, 0) && success;
+  }
+
+  AddMessage(2, "Pre-Linking objects (managing dynamic collections)...");
+  success = RunQueue(mPreLinkQueue, true) && success;
+
+  const bool finishCollections = mTargetModel == nullptr || mPrototypeMode;
+  if (finishCollections)
+  {
+    // The collections of the list build their prototype items here once the collection builders exist.
+    AddMessage(2, "Pre-Compiling Collections...");
+
+    IAppScriptEngine* const engine = model != nullptr ? model->PeekScriptEngine() : nullptr;
+    if (engine != nullptr && mTargetModel == nullptr)
+    {
+      AddMessage(2, "Pre-Compiling Script Model...");
+      CDynamicObjectsDictionary declared(nullptr);
+      for (auto const& entry : ListFactoryObjects(model->GetObjects()))
+      {
+        if (mExposedNames != nullptr && mExposedNames->HasName(entry.first.c_str()))
+          declared.AddObject(entry.first.c_str(), entry.second, 0);
+      }
+      for (auto const& entry : ListFactoryObjects(model->GetExposedObjects()))
+        declared.AddObject(entry.first.c_str(), entry.second, 0);
+      success = engine->DeclareObjects(declared) && success;
+    }
+    mCollections.clear();
+  }
+
+  if (!mPrototypeMode)
+  {
+    AddMessage(2, "Storing objects information...");
+    if (model != nullptr && mDefaultModel != nullptr)
+    {
+      for (auto const& entry : ListFactoryObjects(mDefaultModel->GetObjects()))
+      {
+        if (mPersistentNames.HasName(entry.first.c_str()))
+          model->AddPersistentObject(entry.first.c_str(), entry.second, true);
+        if (mExposedNames != nullptr && mExposedNames->HasName(entry.first.c_str()))
+          model->ExposeObject(entry.first.c_str(), entry.second);
+      }
+    }
+    IAppScriptEngine* const engine = model != nullptr ? model->PeekScriptEngine() : nullptr;
+    if (engine != nullptr)
+    {
+      if (mTargetModel == nullptr)
+      {
+        AddMessage(2, "Building Script Model...");
+        success = engine->RegisterObjects(model->GetExposedObjects()) && success;
+      }
+      AddMessage(2, "Compiling Scripts...");
+      success = engine->CompileScripts(mLog) && success;
+    }
+  }
+
+  AddMessage(2, "Setting up collections count...");
+  RunQueue(mCollectionCountQueue, !mPrototypeMode && success);
+
+  AddMessage(2, "Linking objects...");
+  success = RunQueue(mLinkQueue, true) && success;
+
+  AddMessage(2, "Executing Post Build Commands");
+  success = RunQueue(mPostBuildQueue, true) && success;
+
+  AddMessage(2, "Cleaning...");
+  Clear();
+  if (!mPrototypeMode && mDefaultModel != nullptr)
+    mDefaultModel->Enable(true);
+  return success;
+}
+
+void CSkinModelFactory::Clear()
+{
+  mPersistentNames.ClearNames();
+  mScriptCounters.clear();
+  mPreParsed = false;
+  mPreLinkQueue.clear();
+  mCollectionCountQueue.clear();
+  mLinkQueue.clear();
+}
+
+void CSkinModelFactory::MarkPersistentAndExposed(Containers::IConstNamedAttributes const& attributes, char const* id)
+{
+  if (Containers::AttributeEquals(attributes, "persistent", "true"))
+    mPersistentNames.AddName(id);
+  if (mExposedNames != nullptr && Containers::AttributeEquals(attributes, "exposed", "true"))
+    mExposedNames->AddName(id);
 }
 
 } // namespace AppEngine

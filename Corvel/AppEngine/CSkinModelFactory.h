@@ -1,21 +1,35 @@
 #pragma once
-// CSkinModelFactory: the builder of a MODEL section's objects. Declared here with what the registry's
-// custom action glue uses: the target model (or the default model) with its objects dictionary and its
-// referenced and exposed names, the message log, the queue of connect commands that run once the model is
-// built, and the registered custom action types with their two passes.
+// CSkinModelFactory: the builder of a MODEL section (of a skin, a model file or a collection item). It
+// registers the element builders with the CVML reader, and its builders create the model objects in the
+// default model, test names against the referenced-names set and queue what refers to other objects by
+// name. When the MODEL element closes, OnModelEnd runs the build phases: publishing into the target model,
+// the collection phases, the script model, persistent and exposed objects, the scripts, the connect
+// commands ("Linking objects...") and the post-build commands; the model stays disabled from BeginModel
+// until the last phase. One factory serves one build on one thread.
+//
+// The common attribute readers of the MODEL elements (ParseParamInfo, ParseValueFormat, ParseEnabled ...)
+// are declared after the class.
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <boost/unordered_map.hpp>
 
+#include "Corvel/AppEngine/CSkinModelExposure.h"
 #include "Corvel/AppEngine/ICustomAction.h"
 #include "Corvel/AppEngine/ISkinModel.h"
+#include "Corvel/Containers/CNamedAttributes.h"
 #include "Corvel/Core/CCharString.h"
 #include "Corvel/Core/ICommand.h"
+#include "Corvel/Core/IRefreshTime.h"
+#include "Corvel/Core/TCommand.h"
 #include "Corvel/Core/TOwnership.h"
 #include "Corvel/CoreUtilities/CCharStringHash.h"
+#include "Corvel/DataModel/IReverse.h"
+#include "Corvel/DataModel/Objects/CParamInfo.h"
+#include "Corvel/DataModel/Objects/CParamValueToText.h"
 
 namespace Corvel
 {
@@ -23,6 +37,8 @@ namespace AppEngine
 {
 
 class CSkinParser;
+class CSkinCollectionBase;
+class ISkinUI;
 
 class CSkinModelFactory
 {
@@ -50,14 +66,31 @@ public:
     CSkinModelFactory* mOwner;
   };
 
+  typedef Core::TArgReturnCommand<CSkinModelFactory, bool, Containers::IConstNamedAttributes const&> CStartHandler;
+  typedef Core::TReturnCommand<CSkinModelFactory, bool> CEndHandler;
+
+  // The longest history a recording element may ask for, in samples and in curve snapshots.
+  static constexpr int kMaxHistorySamples = 100000;
+  static constexpr int kMaxHistoryCurves = 10000;
+
+  // parser may be null (then nothing is registered and no define is copied); targetModel may be null.
   CSkinModelFactory(Core::IMessageLog* log, CSkinParser* parser, ISkinModel* defaultModel, ISkinModel* targetModel);
+  // Clears, then releases the custom action types.
   virtual ~CSkinModelFactory();
 
   CSkinModelFactory(CSkinModelFactory const&) = delete;
   CSkinModelFactory& operator=(CSkinModelFactory const&) = delete;
 
+  // Forwards to the target model, or the default model; returns the factory set before.
+  virtual IAppScriptEngineFactory* SetScriptEngineFactory(IAppScriptEngineFactory* factory);
+  // The engine of the target model, or the default model; never created here.
+  IAppScriptEngine* PeekScriptEngine();
+
   // Stores the target (null allowed) and takes the dictionary and name sets of the effective model again.
   void SetTargetModel(ISkinModel* targetModel);
+  void SetActionMonitor(ISkinUI* monitor) { mActionMonitor = monitor; }
+  ISkinUI* GetActionMonitor() const { return mActionMonitor; }
+  void AddPersistentName(char const* name) { mPersistentNames.AddName(name); }
 
   // The target model when set, else the default model.
   ISkinModel* GetModel() const { return mTargetModel != nullptr ? mTargetModel : mDefaultModel; }
@@ -66,14 +99,20 @@ public:
   ISkinDynamicObjectsDictionary* GetObjectsDictionary() const { return mObjects; }
   ISkinModelExposure* GetReferencedNames() const { return mReferencedNames; }
   ISkinModelExposure* GetExposedNames() const { return mExposedNames; }
+  CSkinModelExposure& GetPersistentNames() { return mPersistentNames; }
   Core::IMessageLog* GetLog() const { return mLog; }
   CSkinParser* GetParser() const { return mParser; }
+  bool IsPrototypeMode() const { return mPrototypeMode; }
+  Containers::CNamedAttributes const& GetDefines() const { return mDefines; }
 
-  // Queues a connect command (owned) that runs once the model is built.
+  // Queues a connect command (owned) for "Linking objects...".
   void AddLinkCommand(Core::TIReturnCommand<bool>* command);
-  // Runs the queued commands in order and empties the queue; true when every command succeeded.
+  // Runs the queued connect commands in order, deletes them and empties the queue; true when every
+  // command succeeded.
   bool RunLinkCommands();
   int GetLinkCommandsCount() const { return static_cast<int>(mLinkQueue.size()); }
+  // Queues a command (owned) run after the connect commands.
+  void AddPostBuildCommand(Core::TIReturnCommand<bool>* command);
 
   // Hands the factory the message log and registers it under name; false (and the record destroyed, with
   // the factory when owned) for a null or empty name or one already registered.
@@ -81,11 +120,77 @@ public:
   bool UnregisterCustomActionType(char const* name);
   CCustomActionType* FindCustomActionType(char const* name) const;
 
+  // The element handlers of the creation pass and of the pre-parse pass.
+  void RegisterCreateHandlers();
+  void RegisterPreParseHandlers();
+  // Hands every define of the factory to the parser.
+  void ApplyDefines();
+
+  // Reads a model file: with selective set and no pre-parse done, a pre-parse pass first records the
+  // referenced names; otherwise every object of the file is created.
+  bool ParseModelFile(char const* path, bool selective);
+  // The pre-parse pass alone; its result is kept in the pre-parsed flag.
+  bool PreParseModelFile(char const* path);
+
+  // The opening MODEL tag: disables the default model, applies refresh periods to the objects it already
+  // holds, names it and publishes "alive" when referenced.
+  bool BeginModel(Containers::IConstNamedAttributes const& attributes, bool prototype);
+  // The build phases at the closing MODEL tag; true when every phase succeeded.
+  bool OnModelEnd();
+  // Empties the persistent names, the script counters and the pre-link, collection-count and link
+  // queues; clears the pre-parsed flag.
+  void Clear();
+
+  // Element builders of the creation pass.
+  bool OnModelStart(Containers::IConstNamedAttributes const& attributes);
+  bool OnParamStart(Containers::IConstNamedAttributes const& attributes);
+  bool OnParamAnimatorStart(Containers::IConstNamedAttributes const& attributes);
+  bool OnCurveStart(Containers::IConstNamedAttributes const& attributes);
+  bool OnCurveFromParamOverTimeStart(Containers::IConstNamedAttributes const& attributes);
+  bool OnCurveValueParamStart(Containers::IConstNamedAttributes const& attributes);
+  bool OnSurfaceStart(Containers::IConstNamedAttributes const& attributes);
+  bool OnSurfaceFromCurveOverTimeStart(Containers::IConstNamedAttributes const& attributes);
+  bool OnSurfaceValueParamStart(Containers::IConstNamedAttributes const& attributes);
+  bool OnStringStart(Containers::IConstNamedAttributes const& attributes);
+  bool OnPropertyStart(Containers::IConstNamedAttributes const& attributes);
+
+  // Logs text with type (0 error, 1 warning, 2 information) at level 0.
+  void AddMessage(int type, char const* text) const;
+  // The name of the element being read, or empty.
+  char const* GetCurrentElementName() const;
+
 private:
   typedef boost::unordered_map<char const*, CCustomActionType*, CoreUtilities::CCharHash, CoreUtilities::CCharEquals>
       CustomActionTypes;
+  typedef std::vector<std::unique_ptr<Core::TIReturnCommand<bool>>> CommandQueue;
 
-  std::vector<std::unique_ptr<Core::TIReturnCommand<bool>>> mLinkQueue;
+  void RegisterStart(char const* name, bool (CSkinModelFactory::*handler)(Containers::IConstNamedAttributes const&));
+  void RegisterEnd(char const* name, bool (CSkinModelFactory::*handler)());
+  void CopyParserDefines();
+  // Runs every command of queue in order (when run is set), deletes them and empties it; the AND of the
+  // results.
+  static bool RunQueue(CommandQueue& queue, bool run);
+  // The history duration an element asks for, or the default when it would keep more than maxSamples.
+  int ReadHistoryDuration(Containers::IConstNamedAttributes const& attributes, char const* id, int periodMs,
+                          int maxSamples);
+  // Adds the id to the persistent and exposed names as the attributes ask.
+  void MarkPersistentAndExposed(Containers::IConstNamedAttributes const& attributes, char const* id);
+  // The shared steps of the recording elements: refresh period, duration (at most maxSamples entries), name,
+  // comment and pause read into history and info; add registers history (false ends the element); connect
+  // is linked to the object named by sourceAttribute and the pause switch is published.
+  template <class THistory, class TInfo, class TAdd, class TSource>
+  bool BuildHistory(Containers::IConstNamedAttributes const& attributes, char const* id, THistory* history,
+                    TInfo& info, int maxSamples, TAdd add, void (THistory::*connect)(TSource*),
+                    char const* sourceAttribute);
+  // The script engine of the target model, else the default model (created on demand).
+  IAppScriptEngine* GetScriptEngine();
+
+  CommandQueue mPreLinkQueue;
+  std::vector<CSkinCollectionBase*> mCollections;
+  CommandQueue mCollectionCountQueue;
+  CommandQueue mLinkQueue;
+  CommandQueue mPostBuildQueue;
+  CSkinModelExposure mPersistentNames;
   Core::IMessageLog* mLog;
   CSkinParser* mParser;
   ISkinModel* mDefaultModel;
@@ -93,17 +198,50 @@ private:
   ISkinDynamicObjectsDictionary* mObjects;
   ISkinModelExposure* mReferencedNames;
   ISkinModelExposure* mExposedNames;
+  bool mPreParsed;
+  Containers::CNamedAttributes mDefines;
+  std::map<std::string, int> mScriptCounters;
   CustomActionTypes mCustomActionTypes;
+  ISkinUI* mActionMonitor;
+  bool mPrototypeMode;
 };
 
-// Reads "enabled" (prefixed; true unless exactly "false") into object and publishes its enable state as
-// the parameter "id" + ".enabled" when the referenced names hold that name. Returns the registration
-// result, else true.
+// ---- Common attribute readers of the MODEL elements ---------------------------------------------------
+// Attribute names are the prefix (null or empty: none) followed by the base name. A reader that publishes a
+// property of an object names it id + "." + prefix + base name and publishes it only when the element has a
+// non-empty "id" and the referenced names hold that name; it then returns the registration's result.
+
+// "from" and "to" into the outputs; false with "<element>: invalid link, missing <name> attribute." when
+// one is missing or empty ("to" when both are).
+bool ReadLinkEnds(CSkinModelFactory& factory, Containers::IConstNamedAttributes const& attributes, std::string& from,
+                  std::string& to);
+// The same with "id1", "id2" and ": invalid connection, missing ".
+bool ReadConnectionEnds(CSkinModelFactory& factory, Containers::IConstNamedAttributes const& attributes,
+                        std::string& id1, std::string& id2);
+// The text-format attributes (no prefix) into format; an invalid "value_format" is a warning and keeps the
+// format. Always true.
+bool ParseValueFormat(CSkinModelFactory& factory, DataModel::Objects::CParamValueToText& format,
+                      Containers::IConstNamedAttributes const& attributes);
+// Type, range, default, unit, name, comment, text format and enumeration texts into info.
+bool ParseParamInfo(CSkinModelFactory& factory, DataModel::Objects::CParamInfo& info,
+                    Containers::IConstNamedAttributes const& attributes, char const* prefix);
+// Reads "reverse" (true only for "true") and publishes ".reverse".
+bool ParseReverse(CSkinModelFactory& factory, DataModel::IReverse* object,
+                  Containers::IConstNamedAttributes const& attributes, char const* prefix);
+// Reads "enabled" (prefixed; true unless exactly "false") into object and publishes ".enabled".
 bool ParseEnabled(CSkinModelFactory& factory, Core::IEnable* object,
                   Containers::IConstNamedAttributes const& attributes, char const* prefix);
+// Reads the refresh period (attribute name null: "refresh_time_ms") and publishes it with the object's
+// earlier period as default.
+bool ParseRefreshTime(CSkinModelFactory& factory, Core::IRefreshTime* object,
+                      Containers::IConstNamedAttributes const& attributes, char const* attributeName);
 // Copies the prefixed "name" and "comment" into info (null when absent).
 void ParseNameAndComment(DataModel::IObjectInfo& info, Containers::IConstNamedAttributes const& attributes,
                          char const* prefix);
+// Adds every ";"-separated name of text to names (the factory's referenced names when null).
+void AddIdList(CSkinModelFactory& factory, char const* text, ISkinModelExposure* names);
+// The whole file as a new zero-terminated text (delete[] by the caller; null for an empty file).
+bool ReadWholeFile(char const* path, char*& text, Core::IMessageLog* log);
 
 } // namespace AppEngine
 } // namespace Corvel

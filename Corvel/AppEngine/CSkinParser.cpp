@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 #include <locale>
 #include <locale.h>
 #include <sstream>
@@ -13,6 +15,8 @@
 
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/framework/LocalFileInputSource.hpp>
+#include <xercesc/framework/MemoryManager.hpp>
+#include <xercesc/framework/XMLPScanToken.hpp>
 #include <xercesc/sax/Locator.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
 #include <xercesc/sax2/Attributes.hpp>
@@ -105,6 +109,48 @@ public:
   }
 };
 
+// The reader's memory, bounded: an allocation past the bound throws Xerces' own out-of-memory exception,
+// which ends the parse.
+class CBoundedMemoryManager : public xercesc::MemoryManager
+{
+public:
+  explicit CBoundedMemoryManager(std::size_t limit) : mLimit(limit) {}
+
+  xercesc::MemoryManager* getExceptionMemoryManager() override { return xercesc::XMLPlatformUtils::fgMemoryManager; }
+
+  void* allocate(XMLSize_t size) override
+  {
+    if (size > mLimit - mUsed)
+    {
+      mExceeded = true;
+      throw xercesc::OutOfMemoryException();
+    }
+    void* const block = std::malloc(size + kHeader);
+    if (block == nullptr)
+      throw xercesc::OutOfMemoryException();
+    *static_cast<std::size_t*>(block) = size;
+    mUsed += size;
+    return static_cast<char*>(block) + kHeader;
+  }
+
+  void deallocate(void* p) override
+  {
+    if (p == nullptr)
+      return;
+    void* const block = static_cast<char*>(p) - kHeader;
+    mUsed -= *static_cast<std::size_t*>(block);
+    std::free(block);
+  }
+
+  bool IsExceeded() const { return mExceeded; }
+
+private:
+  static constexpr std::size_t kHeader = alignof(std::max_align_t);
+  std::size_t mLimit;
+  std::size_t mUsed = 0;
+  bool mExceeded = false;
+};
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------
@@ -122,15 +168,27 @@ public:
     xercesc::XMLTranscoder* const utf8 = GetUtf8Transcoder();
     CXMLNamedAttributes list;
     const XMLSize_t count = attributes.getLength();
+    std::size_t delivered = 0;
     for (XMLSize_t i = 0; i < count; ++i)
     {
       const std::string attributeName = ToUtf8(attributes.getQName(i), utf8);
       const std::string value = ToUtf8(attributes.getValue(i), utf8);
+      delivered += value.size();
       list.SetValue(attributeName.c_str(), value.c_str());
     }
+    mParser.CountDeliveredText(delivered);
     const std::string name = ToUtf8(qname, utf8);
     mParser.OnXmlStart(name.c_str(), list);
   }
+
+  void characters(XMLCh const* const, XMLSize_t const length) override { mParser.CountDeliveredText(length); }
+  void ignorableWhitespace(XMLCh const* const, XMLSize_t const length) override
+  {
+    mParser.CountDeliveredText(length);
+  }
+  void internalEntityDecl(XMLCh const* const, XMLCh const* const) override { mEntitiesDeclared = true; }
+
+  bool mEntitiesDeclared = false;
 
   void endElement(XMLCh const* const, XMLCh const* const, XMLCh const* const qname) override
   {
@@ -328,8 +386,17 @@ void CSkinParser::PrepareParse()
   mRefusedElements.clear();
   mNestingDepth = 0;
   mNestingReported = false;
-  mStartedElements = 0;
-  mElementLimitReached = false;
+  // The bounds of the work hold for the whole load, parses started by its handlers included.
+  if (mXml->mParseNesting == 0)
+  {
+    mStartedElements = 0;
+    mRefused = false;
+    mDeliveredBytes = 0;
+    mBytesRead = 0;
+    mSubstitutedBytes = 0;
+    mDefinitionAttributes = 0;
+    mIncludedFiles = 0;
+  }
   mRootSeen = false;
   mInDefinitions = false;
   mInUndefinitions = false;
@@ -454,11 +521,23 @@ bool CSkinParser::ParseFileInternal(char const* path)
       AddMessage(Core::IMessageLog::kError, shownPath + ": the file includes itself; include skipped");
     else if (static_cast<int>(mIncludeStack.size()) >= kMaxIncludeDepth)
       AddMessage(Core::IMessageLog::kError, shownPath + ": includes nested too deeply; include skipped");
-    else
+    else if (!mRefused)
     {
-      mIncludeStack.push_back(key);
-      result = ReadDocument(normalized.GetText(), nullptr);
-      mIncludeStack.pop_back();
+      mBytesRead += static_cast<std::size_t>(status.st_size);
+      if (++mIncludedFiles > kMaxIncludedFiles)
+      {
+        Refuse("more than " + std::to_string(kMaxIncludedFiles) + " files are included");
+      }
+      else if (mBytesRead > kMaxBytesRead)
+      {
+        Refuse("more than " + std::to_string(kMaxBytesRead) + " bytes of documents are read");
+      }
+      else
+      {
+        mIncludeStack.push_back(key);
+        result = ReadDocument(normalized.GetText(), nullptr);
+        mIncludeStack.pop_back();
+      }
     }
   }
 
@@ -476,10 +555,20 @@ bool CSkinParser::ReadDocument(char const* path, char const* text)
   xercesc::SAX2XMLReader* reader = nullptr;
   xercesc::SecurityManager securityManager;
   securityManager.setEntityExpansionLimit(kMaxEntityExpansions);
+  CBoundedMemoryManager memory(kMaxReaderMemory);
+  const bool keptEntitiesDeclared = mXml->mHandler.mEntitiesDeclared;
+  mXml->mHandler.mEntitiesDeclared = false;
   bool failed = false;
+  if (text != nullptr)
+  {
+    mBytesRead += std::strlen(text);
+    if (mBytesRead > kMaxBytesRead)
+      Refuse("more than " + std::to_string(kMaxBytesRead) + " bytes of documents are read");
+  }
+  if (!mRefused)
   try
   {
-    reader = xercesc::XMLReaderFactory::createXMLReader();
+    reader = xercesc::XMLReaderFactory::createXMLReader(&memory);
     mXml->mReader = reader;
     // Documents are outside input: no validation, no external DTD, no schema loading, every entity
     // resolved to empty text, entity expansion limited.
@@ -492,21 +581,38 @@ bool CSkinParser::ReadDocument(char const* path, char const* text)
     reader->setEntityResolver(&mXml->mResolver);
     reader->setContentHandler(&mXml->mHandler);
     reader->setErrorHandler(&mXml->mHandler);
+    reader->setDeclarationHandler(&mXml->mHandler);
+    // Read token by token, so that a refusal stops the reader at once.
+    auto const readAll = [this, reader](xercesc::InputSource const& source) {
+      xercesc::XMLPScanToken token;
+      if (!reader->parseFirst(source, token))
+        return;
+      while (!mRefused && reader->parseNext(token))
+      {
+      }
+      if (mRefused)
+        reader->parseReset(token);
+    };
     if (text != nullptr)
     {
       xercesc::MemBufInputSource source(reinterpret_cast<XMLByte const*>(text), std::strlen(text), u"", false);
-      reader->parse(source);
+      readAll(source);
     }
     else
     {
       xercesc::TranscodeFromStr transcodedPath(reinterpret_cast<XMLByte const*>(path), std::strlen(path), "UTF-8");
       xercesc::LocalFileInputSource source(transcodedPath.str());
-      reader->parse(source);
+      readAll(source);
     }
   }
   catch (xercesc::OutOfMemoryException const&)
   {
-    AddMessage(Core::IMessageLog::kError, "Out of memory");
+    if (!memory.IsExceeded())
+      AddMessage(Core::IMessageLog::kError, "Out of memory");
+    else if (mXml->mHandler.mEntitiesDeclared)
+      Refuse("entities expand to more than " + std::to_string(kMaxEntityExpansionBytes) + " bytes");
+    else
+      Refuse("the XML reader needs more than " + std::to_string(kMaxReaderMemory) + " bytes");
     failed = true;
   }
   catch (...)
@@ -515,6 +621,8 @@ bool CSkinParser::ReadDocument(char const* path, char const* text)
     failed = true;
   }
   delete reader;
+  failed = failed || mRefused;
+  mXml->mHandler.mEntitiesDeclared = keptEntitiesDeclared;
   mXml->mReader = keptReader;
   mXml->mLocator = keptLocator;
   // A document that ended early leaves elements open: they close with it.
@@ -561,13 +669,30 @@ void CSkinParser::OnXmlStart(char const* name, Containers::INamedAttributes& att
 // ---------------------------------------------------------------------------------------------------------
 // Dispatch
 
+void CSkinParser::Refuse(std::string const& what)
+{
+  mSuccess = false;
+  if (mRefused)
+    return;
+  mRefused = true;
+  AddMessage(Core::IMessageLog::kError,
+             "Line " + std::to_string(GetCurrentLine()) + ": " + what + "; the document is refused");
+}
+
+void CSkinParser::CountDeliveredText(std::size_t bytes)
+{
+  mDeliveredBytes += bytes;
+  if (mDeliveredBytes > mBytesRead + kMaxEntityExpansionBytes)
+    Refuse("entities expand to more than " + std::to_string(kMaxEntityExpansionBytes) + " bytes");
+}
+
 bool CSkinParser::CountStartedElement()
 {
-  if (mElementLimitReached)
+  if (mRefused)
     return false;
   if (++mStartedElements <= mElementLimit)
     return true;
-  mElementLimitReached = true;
+  mRefused = true;
   AddMessage(Core::IMessageLog::kError, "Line " + std::to_string(GetCurrentLine()) +
                                             ": the document expands to more than " + std::to_string(mElementLimit) +
                                             " elements and is refused");
@@ -577,7 +702,7 @@ bool CSkinParser::CountStartedElement()
 
 bool CSkinParser::OnStartElement(char const* name, Containers::INamedAttributes& attributes)
 {
-  if (!CountStartedElement())
+  if (mRefused || !CountStartedElement())
     return false;
   if (++mNestingDepth > kMaxElementNesting)
   {
@@ -611,10 +736,13 @@ bool CSkinParser::StartElement(char const* name, Containers::INamedAttributes& a
                      ": you cannot redefine reserved elements. Please choose another name for your definition");
       result = false;
     }
+    else if (SubstituteDefines(attributes))
+    {
+      mDefineParser.Define(name, attributes);
+    }
     else
     {
-      SubstituteDefines(attributes);
-      mDefineParser.Define(name, attributes);
+      result = false;
     }
   }
   else if (mRecordingTemplate)
@@ -680,6 +808,12 @@ bool CSkinParser::StartOrdinaryElement(char const* name, Containers::INamedAttri
       mRefusedElements.push_back(mNestingDepth);
       return false;
     }
+    mDefinitionAttributes += static_cast<std::size_t>(mDefineParser.GetAttributeCount(name));
+    if (mDefinitionAttributes > kMaxDefinitionAttributes)
+    {
+      Refuse("element definitions produce more than " + std::to_string(kMaxDefinitionAttributes) + " attributes");
+      return false;
+    }
     mDefineParser.ExpandElement(name, attributes);
     mDefinitionChain.push_back(name);
     const bool result = StartElement(baseType.c_str(), attributes);
@@ -687,7 +821,8 @@ bool CSkinParser::StartOrdinaryElement(char const* name, Containers::INamedAttri
     return result;
   }
 
-  SubstituteDefines(attributes);
+  if (!SubstituteDefines(attributes))
+    return false;
 
   // Template use.
   CTemplateRootNode* const usedTemplate = mTemplateParser.GetTemplates().FindRoot(name);
@@ -748,7 +883,7 @@ bool CSkinParser::DispatchElementEnd(char const* name)
 
 bool CSkinParser::OnEndElement(char const* name)
 {
-  if (mElementLimitReached)
+  if (mRefused)
     return true;
   const int depth = mNestingDepth--;
   if (depth > kMaxElementNesting)
@@ -824,9 +959,54 @@ bool CSkinParser::EndElement(char const* name)
   return result;
 }
 
-void CSkinParser::SubstituteDefines(Containers::INamedAttributes& attributes)
+bool CSkinParser::SubstituteDefines(Containers::INamedAttributes& attributes)
 {
-  Containers::ReplaceAttributeVariablesInValues(mDefines, attributes, '$');
+  return SubstituteValues(mDefines, attributes);
+}
+
+bool CSkinParser::SubstituteParameters(Containers::IConstNamedAttributes const& parameters,
+                                       Containers::INamedAttributes& attributes)
+{
+  return !mRefused && SubstituteValues(parameters, attributes);
+}
+
+bool CSkinParser::SubstituteValues(Containers::IConstNamedAttributes const& source,
+                                   Containers::INamedAttributes& attributes)
+{
+  std::vector<std::pair<Core::CCharString, Core::CCharString>> changed;
+  std::size_t elementBytes = 0;
+  {
+    std::unique_ptr<Containers::IConstValueIterator<char const*>> names(attributes.CreateNamesIterator());
+    std::unique_ptr<Containers::IConstValueIterator<char const*>> values(attributes.CreateValuesIterator());
+    for (names->First(), values->First(); !names->IsDone() && !values->IsDone(); names->Next(), values->Next())
+    {
+      char const* const value = values->GetValue();
+      if (value == nullptr || std::strchr(value, '$') == nullptr)
+        continue;
+      Core::CCharString text(value);
+      if (!Containers::ReplaceAttributeVariables(source, text, '$'))
+        continue;
+      const std::size_t length = static_cast<std::size_t>(text.GetLength());
+      elementBytes += length;
+      mSubstitutedBytes += length;
+      if (elementBytes > kMaxElementSubstitutionBytes)
+      {
+        Refuse("substitutions in one element produce more than " + std::to_string(kMaxElementSubstitutionBytes) +
+               " bytes");
+        return false;
+      }
+      if (mSubstitutedBytes > kMaxSubstitutionBytes)
+      {
+        Refuse("substitutions produce more than " + std::to_string(kMaxSubstitutionBytes) + " bytes");
+        return false;
+      }
+      changed.emplace_back(Core::CCharString(names->GetValue()), std::move(text));
+    }
+  }
+  // Stored after the walk: the attributes must not change while their iterators are in use.
+  for (auto const& pair : changed)
+    attributes.SetValue(pair.first.GetText(), pair.second.GetText());
+  return true;
 }
 
 void CSkinParser::RemoveLocalVariables()
@@ -1094,13 +1274,13 @@ bool CSkinParser::OnRepeatEnd()
   };
   if (indexList.empty())
   {
-    for (int i = 0; i < count && !mElementLimitReached; ++i)
+    for (int i = 0; i < count && !mRefused; ++i)
       runIteration(std::to_string(start + i));
   }
   else
   {
     std::size_t begin = 0;
-    while (!mElementLimitReached)
+    while (!mRefused)
     {
       const std::size_t separator = indexList.find(';', begin);
       runIteration(indexList.substr(begin, separator == std::string::npos ? std::string::npos : separator - begin));

@@ -13,12 +13,16 @@
 // to empty text) and limits entity expansion; includes are refused when they lead back to a file being
 // read or nest deeper than kMaxIncludeDepth; definition chains that lead back to themselves are refused;
 // elements nested deeper than kMaxElementNesting are refused, and so is a document that expands to more
-// elements than the element limit.
+// elements than the element limit. The work of one load (the document with its includes, repeats and
+// templates) is bounded as well: text added by entities, "$NAME$" output per element and in all, default
+// attributes added by definitions, included files, bytes read and the reader's memory. Past any bound
+// the document is refused with one message and reading stops.
 //
 // One parser is used by one thread at a time; several parsers may parse on several threads at once.
 // During a parse the parsing thread reads and writes numbers in the C locale (the thread's locale is
 // switched, never the process's).
 
+#include <cstddef>
 #include <memory>
 #include <set>
 #include <string>
@@ -55,6 +59,14 @@ public:
   static constexpr int kMaxEntityExpansions = 10000;
   // Elements one parse may start, those replayed by templates and repeats included.
   static constexpr int kDefaultElementLimit = 500000;
+  // Bounds of the work of one load.
+  static constexpr std::size_t kMaxEntityExpansionBytes = std::size_t(8) << 20;
+  static constexpr std::size_t kMaxElementSubstitutionBytes = std::size_t(4) << 20;
+  static constexpr std::size_t kMaxSubstitutionBytes = std::size_t(32) << 20;
+  static constexpr std::size_t kMaxDefinitionAttributes = 1000000;
+  static constexpr int kMaxIncludedFiles = 4096;
+  static constexpr std::size_t kMaxBytesRead = std::size_t(64) << 20;
+  static constexpr std::size_t kMaxReaderMemory = std::size_t(32) << 20;
 
   // Parts of a public state.
   enum EParts
@@ -144,6 +156,9 @@ public:
 
   bool OnStartElement(char const* name, Containers::INamedAttributes& attributes) override;
   bool OnEndElement(char const* name) override;
+  // Bounded as the defines' substitution is.
+  bool SubstituteParameters(Containers::IConstNamedAttributes const& parameters,
+                            Containers::INamedAttributes& attributes) override;
 
 protected:
   // The last step of the dispatch: runs the start handler registered under name, or reports the
@@ -182,7 +197,14 @@ private:
   bool StartOrdinaryElement(char const* name, Containers::INamedAttributes& attributes);
   bool EndElement(char const* name);
   bool HasStartHandler(char const* name) const;
-  void SubstituteDefines(Containers::INamedAttributes& attributes);
+  // False when the substitutions pass a bound (the document is then refused).
+  bool SubstituteDefines(Containers::INamedAttributes& attributes);
+  bool SubstituteValues(Containers::IConstNamedAttributes const& source, Containers::INamedAttributes& attributes);
+  // Reports what the document exceeds, once, and stops the load.
+  void Refuse(std::string const& what);
+  // Text the reader delivered (attribute values and content); the share beyond the bytes read came from
+  // entities.
+  void CountDeliveredText(std::size_t bytes);
   // Counts one started element (or repeat iteration) against the element limit; false beyond it.
   bool CountStartedElement();
   void RemoveLocalVariables();
@@ -248,7 +270,13 @@ private:
   bool mNestingReported = false;
   int mElementLimit = kDefaultElementLimit;
   int mStartedElements = 0;
-  bool mElementLimitReached = false;
+  // Set once a bound is passed: nothing more is read or dispatched.
+  bool mRefused = false;
+  std::size_t mDeliveredBytes = 0;
+  std::size_t mBytesRead = 0;
+  std::size_t mSubstitutedBytes = 0;
+  std::size_t mDefinitionAttributes = 0;
+  int mIncludedFiles = 0;
 };
 
 } // namespace AppEngine

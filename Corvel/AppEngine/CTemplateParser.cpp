@@ -159,8 +159,8 @@ bool CParsedTemplateNodeInstance::Run(Containers::IConstNamedAttributes const& p
   {
     mStarted = true;
     Containers::CNamedAttributes attributes(mNode.GetAttributes());
-    Containers::ReplaceAttributeVariablesInValues(parameters, attributes, '$');
-    mHandler.OnStartElement(mNode.GetName(), attributes);
+    if (mHandler.SubstituteParameters(parameters, attributes))
+      mHandler.OnStartElement(mNode.GetName(), attributes);
   }
   if (!RunChildren(parameters))
     return false;

@@ -3,6 +3,7 @@
 // elements of a document, template and repeat instances for the elements they replay.
 
 #include "Corvel/Containers/INamedAttributes.h"
+#include "Corvel/Serialization/NamedAttributeGetters.h"
 
 namespace Corvel {
 namespace AppEngine {
@@ -14,6 +15,14 @@ public:
   // the element's handler sees them. False marks the parse as failed.
   virtual bool OnStartElement(char const* name, Containers::INamedAttributes& attributes) = 0;
   virtual bool OnEndElement(char const* name) = 0;
+  // Replaces the "$NAME$" references to parameters in the values of a replayed element's attributes; false
+  // when the element is not to be started.
+  virtual bool SubstituteParameters(Containers::IConstNamedAttributes const& parameters,
+                                    Containers::INamedAttributes& attributes)
+  {
+    Containers::ReplaceAttributeVariablesInValues(parameters, attributes, '$');
+    return true;
+  }
   virtual ~IParserElementHandler() {}
 };
 

@@ -75,6 +75,9 @@ TEST_F(CDictionaryTest, DuplicateIsRefusedLoggedAndDeleted)
   EXPECT_NE(nullptr, mDictionary.FindObject("a"));
   EXPECT_EQ(nullptr, mDictionary.FindObject("A"));
   EXPECT_EQ(nullptr, mDictionary.FindObject(nullptr));
+  // The kept object counts into destroyed: it must go while the counter lives.
+  mDictionary.ClearObjects();
+  EXPECT_EQ(2, destroyed);
 }
 
 TEST_F(CDictionaryTest, DetachAndRemoveRespectOwnership)

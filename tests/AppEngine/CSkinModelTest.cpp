@@ -10,6 +10,7 @@
 
 #include "AppEngine/RegistryTestSupport.h"
 #include "Corvel/AppEngine/ModelObjectQuery.h"
+#include "Corvel/DataModel/Objects/CCaptureParamAnimation.h"
 #include "Corvel/DataModel/Objects/CCaptureParamTimerProxy.h"
 #include "Corvel/Serialization/CIncrementalMemDataObject.h"
 #include "Corvel/Serialization/CXmlDataObject.h"
@@ -366,6 +367,13 @@ class CScriptEngine : public IAppScriptEngine
 public:
   explicit CScriptEngine(int* disconnects) : mDisconnects(disconnects) {}
   void Disconnect() override { ++*mDisconnects; }
+  bool LoadScriptFile(char const*, Core::IMessageLog*) override { return false; }
+  bool LoadScriptCode(char const*, char const*, Core::IMessageLog*) override { return false; }
+  bool EnableExtension(char const*) override { return false; }
+  Core::ICommand* CreateCommand(char const*, char const*, char const*, int) override { return nullptr; }
+  bool CompileScripts(Core::IMessageLog*) override { return true; }
+  bool DeclareObjects(IConstSkinDynamicObjectsDictionary const&) override { return true; }
+  bool RegisterObjects(IConstSkinDynamicObjectsDictionary const&) override { return true; }
 
 private:
   int* mDisconnects;
@@ -430,6 +438,49 @@ TEST_F(CSkinModelTest, TimerProxiesAreRefreshedOnEnableAndDrivenTogether)
   proxy->UpdateValue();
   EXPECT_EQ(0.5, proxy->GetValue()) << "a stopped proxy keeps its copy";
   mModel.SetProxiesRunning(true);
+  mModel.Clear();
+}
+
+class CCountingProxy : public CCaptureParamTimerProxy
+{
+public:
+  using CCaptureParamTimerProxy::CCaptureParamTimerProxy;
+  void UpdateValue() override
+  {
+    ++mUpdates;
+    CCaptureParamTimerProxy::UpdateValue();
+  }
+  int mUpdates = 0;
+};
+
+class CCountingWrapper : public CCaptureParamAnimation
+{
+public:
+  CCountingWrapper() : CCaptureParamAnimation(nullptr, nullptr) {}
+  void Disconnect() override
+  {
+    ++mDisconnects;
+    CCaptureParamAnimation::Disconnect();
+  }
+  int mDisconnects = 0;
+};
+
+// A lent object removed from the model is no longer refreshed or disconnected by it: its owner may have
+// deleted it by then.
+TEST_F(CSkinModelTest, RemovedLentProxiesAndWrappersAreLeftAlone)
+{
+  CTimers timers;
+  CCaptureParam source;
+  CCountingProxy proxy(&source, &timers);
+  CCountingWrapper wrapper;
+  ASSERT_TRUE(mModel.AddParamTimerProxy("t", &proxy, nullptr, 0));
+  ASSERT_TRUE(mModel.AddParamWrapper("w", &wrapper, nullptr, 0));
+  mModel.RemoveObject("t");
+  mModel.RemoveObject("w");
+  mModel.Enable(true);
+  mModel.ReleaseObjects();
+  EXPECT_EQ(0, proxy.mUpdates);
+  EXPECT_EQ(0, wrapper.mDisconnects);
   mModel.Clear();
 }
 

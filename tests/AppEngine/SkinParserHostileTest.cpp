@@ -1,7 +1,10 @@
 // Documents written to break the reader: each must be refused with a message, without a crash, a hang
 // or a leak of local files.
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -99,12 +102,21 @@ TEST_F(SkinParserHostileTest, EntityExpansionBombIsRefused)
 TEST_F(SkinParserHostileTest, ExternalEntitiesNeverReadLocalFiles)
 {
   const std::string secret = mFolder.Write("secret.txt", "<LEAK secret=\"TOPSECRET\"/>");
-  const std::string document = "<?xml version=\"1.0\"?><!DOCTYPE R [<!ENTITY x SYSTEM \"file://" + secret +
-                               "\"><!ENTITY % p SYSTEM \"file://" + secret + "\"> %p;]><R>&x;<E/></R>";
-  mParser.ParseString(document.c_str());
+  // In element content, where a reader that resolves the entity reads the file as part of the document.
+  const std::string content = "<?xml version=\"1.0\"?><!DOCTYPE R [<!ENTITY x SYSTEM \"file://" + secret +
+                              "\">]><R>&x;<E/></R>";
+  mParser.ParseString(content.c_str());
   EXPECT_FALSE(TraceContains("LEAK"));
   EXPECT_FALSE(HasMessageContaining(mLog, "TOPSECRET"));
   EXPECT_TRUE(TraceContains("E"));
+
+  mLog.Clear();
+  mParser.mTrace.clear();
+  const std::string parameter = "<?xml version=\"1.0\"?><!DOCTYPE R [<!ENTITY % p SYSTEM \"file://" + secret +
+                                "\"> %p;]><R><E/></R>";
+  mParser.ParseString(parameter.c_str());
+  EXPECT_FALSE(TraceContains("LEAK"));
+  EXPECT_FALSE(HasMessageContaining(mLog, "TOPSECRET"));
 
   mLog.Clear();
   const std::string external = "<?xml version=\"1.0\"?><!DOCTYPE R SYSTEM \"file://" + secret + "\"><R><E/></R>";
@@ -175,6 +187,141 @@ TEST_F(SkinParserHostileTest, ExpansionBeyondTheElementLimitIsRefused)
   mLog.Clear();
   EXPECT_TRUE(mParser.ParseString("<R><E/></R>"));
 }
+
+// Documents of a few hundred KB that once took tens of seconds and gigabytes: each is refused quickly with
+// one message naming what it exceeds. Unbounded, each took from 7 s to minutes in a Release build; the
+// bound on the time is generous, more so in sanitizer builds.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr double kSecondsAllowed = 30.0;
+#else
+constexpr double kSecondsAllowed = 2.0;
+#endif
+
+struct SBoundedWorkCase
+{
+  char const* name;
+  std::string (*make)(CTempFolder& folder);
+  char const* message;
+};
+
+void PrintTo(SBoundedWorkCase const& row, std::ostream* out)
+{
+  *out << row.name;
+}
+
+std::string Repeat(std::string const& part, int count)
+{
+  std::string text;
+  text.reserve(part.size() * static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i)
+    text += part;
+  return text;
+}
+
+// Defines v as 2^doublings copies of "x".
+std::string DoublingVariables(int doublings)
+{
+  std::string text = "<VARIABLE id=\"v0\" value=\"x\"/>";
+  for (int i = 1; i <= doublings; ++i)
+  {
+    const std::string previous = "$v" + std::to_string(i - 1) + "$";
+    text += "<VARIABLE id=\"v" + std::to_string(i) + "\" value=\"" + previous + previous + "\"/>";
+  }
+  return text + "<VARIABLE id=\"v\" value=\"$v" + std::to_string(doublings) + "$\"/>";
+}
+
+std::string EntityInOneAttribute(CTempFolder&)
+{
+  return "<?xml version=\"1.0\"?><!DOCTYPE R [<!ENTITY e \"" + std::string(100000, 'e') + "\">]><R><E a=\"" +
+         Repeat("&e;", 2000) + "\"/></R>";
+}
+
+std::string EntityInManyElements(CTempFolder&)
+{
+  return "<?xml version=\"1.0\"?><!DOCTYPE R [<!ENTITY e \"" + std::string(100000, 'e') + "\">]><R>" +
+         Repeat("<E a=\"&e;\">&e;</E>", 2000) + "</R>";
+}
+
+std::string SubstitutionsInOneElement(CTempFolder&)
+{
+  std::string text = "<R>" + DoublingVariables(19) + "<E";
+  for (int i = 0; i < 1500; ++i)
+    text += " a" + std::to_string(i) + "=\"$v$\"";
+  return text + "/></R>";
+}
+
+std::string TemplateParametersInOneElement(CTempFolder&)
+{
+  std::string text = "<R>" + DoublingVariables(19) + "<TEMPLATE id=\"T\"><E";
+  for (int i = 0; i < 1500; ++i)
+    text += " a" + std::to_string(i) + "=\"$p$\"";
+  return text + "/></TEMPLATE><T p=\"$v$\"/></R>";
+}
+
+std::string OneSubstitutionRepeated(CTempFolder&)
+{
+  return "<R>" + DoublingVariables(19) + "<REPEAT count=\"400000\"><E a=\"$v$\"/></REPEAT></R>";
+}
+
+std::string LongDefinitionChainUsedOften(CTempFolder&)
+{
+  std::string text = "<R><DEFINE><D0 base_type=\"E\"";
+  for (int i = 0; i < 2000; ++i)
+    text += " a" + std::to_string(i) + "=\"1\"";
+  text += "/>";
+  for (int i = 1; i < 64; ++i)
+    text += "<D" + std::to_string(i) + " base_type=\"D" + std::to_string(i - 1) + "\"/>";
+  return text + "</DEFINE>" + Repeat("<D63/>", 20000) + "</R>";
+}
+
+std::string IncludesDoublingAtEachLevel(CTempFolder& folder)
+{
+  for (int i = 0; i < 30; ++i)
+  {
+    const std::string next = folder.GetPath() + "/f" + std::to_string(i + 1) + ".xml";
+    folder.Write("f" + std::to_string(i) + ".xml", i + 1 < 30 ? "<R><INCLUDE file=\"" + next +
+                                                                   "\"/><INCLUDE file=\"" + next + "\"/></R>"
+                                                             : std::string("<R><E/></R>"));
+  }
+  return "<R><INCLUDE file=\"" + folder.GetPath() + "/f0.xml\"/></R>";
+}
+
+class SkinParserBoundedWorkTest : public ::testing::TestWithParam<SBoundedWorkCase>
+{
+};
+
+TEST_P(SkinParserBoundedWorkTest, HostileDocumentIsRefusedQuickly)
+{
+  SBoundedWorkCase const& row = GetParam();
+  CTempFolder folder;
+  const std::string document = row.make(folder);
+  CoreUtilities::CMemMessageLog log;
+  CSkinParser parser(&log);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(parser.ParseString(document.c_str()));
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, kSecondsAllowed);
+  const std::vector<std::string> errors = MessagesOfType(log, Core::IMessageLog::kError);
+  EXPECT_EQ(1, std::count_if(errors.begin(), errors.end(), [&](std::string const& text) {
+              return text.find(row.message) != std::string::npos;
+            })) << (errors.empty() ? std::string("no error") : errors.front());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, SkinParserBoundedWorkTest,
+    ::testing::Values(
+        SBoundedWorkCase{"EntityInOneAttribute", EntityInOneAttribute, "entities expand to more than"},
+        SBoundedWorkCase{"EntityInManyElements", EntityInManyElements, "entities expand to more than"},
+        SBoundedWorkCase{"SubstitutionsInOneElement", SubstitutionsInOneElement,
+                         "substitutions in one element produce more than"},
+        SBoundedWorkCase{"TemplateParametersInOneElement", TemplateParametersInOneElement,
+                         "substitutions in one element produce more than"},
+        SBoundedWorkCase{"OneSubstitutionRepeated", OneSubstitutionRepeated,
+                         "substitutions produce more than"},
+        SBoundedWorkCase{"LongDefinitionChainUsedOften", LongDefinitionChainUsedOften,
+                         "element definitions produce more than"},
+        SBoundedWorkCase{"IncludesDoublingAtEachLevel", IncludesDoublingAtEachLevel, "files are included"}),
+    [](::testing::TestParamInfo<SBoundedWorkCase> const& info) { return std::string(info.param.name); });
 
 // Two threads (the editor's and the model thread) parse at once: neither may disturb the other's Xerces
 // platform or number locale.

@@ -3,11 +3,17 @@
 // attributes (names sorted), then the load report.
 //
 //   cvml_trace [-r ROOT] [-D NAME=VALUE]... FILE
+//   cvml_trace --model FILE
 //
 //   -r ROOT        the name the document's first element must have (no check by default)
 //   -D NAME=VALUE  a define set before the parse
+//   --model FILE   loads FILE as a model file into a new skin model (every object created, timers on a
+//                  clock that does not run) and prints the load report, then every registered name (sorted)
+//                  with its kind and value: parameters with value, range and text, strings with their
+//                  text, curves and surfaces with the range of their x axis
 //
-// Exit status: 0 when the document loaded without errors, 1 when it did not, 2 for a usage error.
+// Exit status: 0 when the document loaded (or the model built) without errors, 1 when it did not, 2 for a
+// usage error.
 
 #include <algorithm>
 #include <cstdio>
@@ -16,9 +22,14 @@
 #include <utility>
 #include <vector>
 
+#include "Corvel/AppEngine/CSkinModel.h"
+#include "Corvel/AppEngine/CSkinModelFactory.h"
 #include "Corvel/AppEngine/CSkinParser.h"
+#include "Corvel/AppEngine/CStoppedClockTimers.h"
 #include "Corvel/AppEngine/LoadReport.h"
+#include "Corvel/Containers/IConstValueIterator.h"
 #include "Corvel/CoreUtilities/CMemMessageLog.h"
+#include "Corvel/Serialization/ModelState/FindModelObject.h"
 
 using namespace Corvel;
 
@@ -26,8 +37,86 @@ namespace {
 
 int Usage()
 {
-  std::fprintf(stderr, "usage: cvml_trace [-r ROOT] [-D NAME=VALUE]... FILE\n");
+  std::fprintf(stderr, "usage: cvml_trace [-r ROOT] [-D NAME=VALUE]... FILE\n       cvml_trace --model FILE\n");
   return 2;
+}
+
+std::string ParamText(DataModel::Objects::IConstParamInfo const& info, double value)
+{
+  char* text = nullptr;
+  info.GetValueToText().ToText(text, value);
+  std::string const result = text != nullptr ? text : "";
+  delete[] text;
+  return result;
+}
+
+// One line per registered name: the name, the kind (the look-up's type word) and the value.
+void PrintModelObject(AppEngine::IConstSkinDynamicObjectsDictionary const& objects, char const* name)
+{
+  using namespace DataModel::Objects;
+  using AppEngine::FindModelObject;
+  if (IConstCaptureParam* const param = FindModelObject<IConstCaptureParam>(objects, name, false))
+  {
+    IConstParamInfo const& info = param->GetInfo();
+    const bool writable = FindModelObject<ICaptureParam>(objects, name, false) != nullptr;
+    std::printf("%s  %s  %g  [%g .. %g]  \"%s\"\n", name, writable ? "parameter" : "read only parameter",
+                param->GetValue(), info.GetMin(), info.GetMax(), ParamText(info, param->GetValue()).c_str());
+  }
+  else if (IConstCaptureString* const text = FindModelObject<IConstCaptureString>(objects, name, false))
+  {
+    const bool writable = FindModelObject<ICaptureString>(objects, name, false) != nullptr;
+    std::printf("%s  %s  \"%s\"\n", name, writable ? "string" : "read only string", text->GetValue());
+  }
+  else if (IConstCaptureCurve* const curve = FindModelObject<IConstCaptureCurve>(objects, name, false))
+  {
+    const bool writable = FindModelObject<ICaptureCurve>(objects, name, false) != nullptr;
+    IConstParamInfo const& x = curve->GetInfo().GetXInfo();
+    std::printf("%s  %s  x \"%s\" [%g .. %g] %s\n", name, writable ? "curve" : "read only curve", x.GetName(),
+                x.GetMin(), x.GetMax(), x.GetUnit());
+  }
+  else if (IConstCaptureSurface* const surface = FindModelObject<IConstCaptureSurface>(objects, name, false))
+  {
+    const bool writable = FindModelObject<ICaptureSurface>(objects, name, false) != nullptr;
+    IConstParamInfo const& x = surface->GetInfo().GetXInfo();
+    std::printf("%s  %s  x \"%s\" [%g .. %g] %s\n", name, writable ? "surface" : "read only surface", x.GetName(),
+                x.GetMin(), x.GetMax(), x.GetUnit());
+  }
+  else if (FindModelObject<IConstCaptureCustomProperty>(objects, name, false) != nullptr)
+    std::printf("%s  custom property\n", name);
+  else if (FindModelObject<IConstAction>(objects, name, false) != nullptr)
+    std::printf("%s  action\n", name);
+  else if (FindModelObject<Core::IEventProvider>(objects, name, false) != nullptr)
+    std::printf("%s  event\n", name);
+  else if (FindModelObject<IConstParamInfo>(objects, name, false) != nullptr)
+    std::printf("%s  parameter info\n", name);
+  else
+    std::printf("%s\n", name);
+}
+
+int TraceModel(char const* file)
+{
+  CoreUtilities::CMemMessageLog log;
+  AppEngine::CStoppedClockTimers timers;  // the model is built and printed at time zero
+  AppEngine::CSkinParser parser(&log);
+  AppEngine::CSkinModel model(&timers, nullptr, &log);
+  bool built = false;
+  {
+    AppEngine::CSkinModelFactory factory(&log, &parser, &model, nullptr);
+    built = factory.ParseModelFile(file, false);
+  }
+  const AppEngine::SLoadReport report = AppEngine::ComposeLoadReport(log, true, true, file);
+  std::printf("%s\n%s\n\n", report.mTitle.c_str(), report.mText.c_str());
+
+  std::vector<std::string> names;
+  Containers::IConstValueIterator<char const*>* const iterator = model.GetObjects().CreateNamesIterator();
+  for (iterator->First(); !iterator->IsDone(); iterator->Next())
+    names.push_back(iterator->GetValue());
+  delete iterator;
+  std::sort(names.begin(), names.end());
+  for (std::string const& name : names)
+    PrintModelObject(model.GetObjects(), name.c_str());
+  model.Clear();
+  return built ? 0 : 1;
 }
 
 bool IsPreprocessorElement(std::string const& name)
@@ -83,6 +172,8 @@ private:
 
 int main(int argc, char** argv)
 {
+  if (argc >= 2 && std::strcmp(argv[1], "--model") == 0)
+    return argc == 3 ? TraceModel(argv[2]) : Usage();
   CoreUtilities::CMemMessageLog log;
   CTraceParser parser(&log);
   char const* file = nullptr;

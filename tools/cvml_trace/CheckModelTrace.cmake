@@ -1,0 +1,27 @@
+# Runs cvml_trace --model on FILE and checks its exit status (EXIT) and that every line of the file
+# EXPECTED is printed as a whole line.
+#   cmake -DTOOL=... -DFILE=... -DEXIT=0 -DEXPECTED=... -P CheckModelTrace.cmake
+execute_process(COMMAND ${TOOL} --model ${FILE} OUTPUT_VARIABLE output RESULT_VARIABLE status)
+if(NOT status EQUAL EXIT)
+  message(FATAL_ERROR "cvml_trace --model ${FILE} exited with ${status}, expected ${EXIT}:\n${output}")
+endif()
+# Lines are compared as text (they hold brackets and semicolons, which CMake lists would split).
+file(READ ${EXPECTED} expected)
+set(output "\n${output}\n")
+while(NOT expected STREQUAL "")
+  string(FIND "${expected}" "\n" end)
+  if(end EQUAL -1)
+    set(line "${expected}")
+    set(expected "")
+  else()
+    string(SUBSTRING "${expected}" 0 ${end} line)
+    math(EXPR next "${end} + 1")
+    string(SUBSTRING "${expected}" ${next} -1 expected)
+  endif()
+  if(NOT line STREQUAL "")
+    string(FIND "${output}" "\n${line}\n" found)
+    if(found EQUAL -1)
+      message(FATAL_ERROR "missing line '${line}' in:\n${output}")
+    endif()
+  endif()
+endwhile()
