@@ -70,6 +70,8 @@ public:
   void Tick();
 
   Math::CSweptCurvesFunction const& GetHistory() const { return mHistory; }
+  // The description, for its name and comment.
+  CSurfaceInfo& GetSurfaceInfo() { return mInfo; }
 
 private:
   void Detach();

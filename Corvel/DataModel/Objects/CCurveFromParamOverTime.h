@@ -68,6 +68,8 @@ public:
   void Tick();
 
   Math::CSweptValues const& GetHistory() const { return mHistory; }
+  // The description, for its name and comment.
+  CCurveInfo& GetCurveInfo() { return mInfo; }
 
 private:
   void Detach();

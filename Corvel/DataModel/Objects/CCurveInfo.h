@@ -41,6 +41,9 @@ public:
   // The setters notify the change event.
   void SetName(char const* name);
   void SetComment(char const* comment);
+  // The axis descriptions themselves, for their builder; changing one notifies the change event.
+  CParamInfo& GetXParamInfo() { return mXInfo; }
+  CParamInfo& GetYParamInfo() { return mYInfo; }
   void SetXInfo(IConstParamInfo const& info);
   void SetYInfo(IConstParamInfo const& info);
   // Copies axes, comment, name and a clone of the other's default curve; notifies once.

@@ -40,6 +40,10 @@ public:
   // The setters notify the change event.
   void SetName(char const* name);
   void SetComment(char const* comment);
+  // The axis descriptions themselves, for their builder; changing one notifies the change event.
+  CParamInfo& GetXParamInfo() { return mXInfo; }
+  CParamInfo& GetYParamInfo() { return mYInfo; }
+  CParamInfo& GetZParamInfo() { return mZInfo; }
   void SetXInfo(IConstParamInfo const& info);
   void SetYInfo(IConstParamInfo const& info);
   void SetZInfo(IConstParamInfo const& info);
