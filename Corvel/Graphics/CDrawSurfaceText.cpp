@@ -1,10 +1,12 @@
 // The text operations of CDrawSurface: lines of text laid out and drawn by the platform's text library in
 // the surface's font and colour. A format with the single-line flag draws one line aligned in its area; a
-// format without it lays the text out on several lines (at line feeds, and with the word-break flag also
-// between words at the width limit).
+// format without it lays the text out as a paragraph of several lines (at line feeds, and with the
+// word-break flag also between words at the width limit).
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -51,63 +53,34 @@ SLineMetrics Measure(CTLineRef line)
   return metrics;
 }
 
-double LineWidth(std::string const& text, IFont const* font)
+// A paragraph layout of a multi-line text: lines at line feeds and, with a positive wrap width, between
+// words at that width (a word wider than the limit keeps a line of its own).
+CTFrameRef CreateFrame(char const* text, IFont const* font, CColor const& color, int wrapWidth)
 {
-  CTLineRef line = CreateLine(text.c_str(), font, CColor());
-  double const width = line != nullptr ? CTLineGetTypographicBounds(line, nullptr, nullptr, nullptr) : 0;
-  CTLineRelease(line);
-  return width;
-}
-
-// The lines of a multi-line text: one per line feed, and with a positive wrap width the words of each
-// paragraph filled greedily up to that width (a word wider than the limit keeps a line of its own).
-std::vector<std::string> BreakLines(char const* text, IFont const* font, int wrapWidth)
-{
-  std::vector<std::string> paragraphs(1);
-  for (char const* c = text; *c != 0; ++c)
-  {
-    if (*c == '\n')
-      paragraphs.emplace_back();
-    else if (*c != '\r')
-      paragraphs.back() += *c;
-  }
-  if (wrapWidth <= 0)
-    return paragraphs;
-  std::vector<std::string> lines;
-  for (std::string const& paragraph : paragraphs)
-  {
-    std::string current;
-    size_t start = 0;
-    while (start <= paragraph.size())
-    {
-      size_t end = paragraph.find(' ', start);
-      if (end == std::string::npos)
-        end = paragraph.size();
-      std::string const word = paragraph.substr(start, end - start);
-      std::string const candidate = current.empty() ? word : current + " " + word;
-      if (current.empty() || LineWidth(candidate, font) <= wrapWidth)
-        current = candidate;
-      else
-      {
-        lines.push_back(current);
-        current = word;
-      }
-      start = end + 1;
-    }
-    lines.push_back(current);
-  }
-  return lines;
+  NativeFontRef native = font->GetNativeFont();
+  if (native == nullptr)
+    return nullptr;
+  CGFloat const rgba[4] = {color.mRed / 255.0, color.mGreen / 255.0, color.mBlue / 255.0, 1.0};
+  return CTFrameCreateWithText(text, native, rgba, font->IsUnderline() ? 1 : 0, wrapWidth > 0 ? wrapWidth : 0);
 }
 
 // Height of one line of the font: ascent + descent, rounded up.
-int32_t LineHeight(IFont const* font)
+double LineHeight(IFont const* font)
 {
   CTLineRef line = CreateLine("", font, CColor());
   if (line == nullptr)
     return 0;
   SLineMetrics const metrics = Measure(line);
   CTLineRelease(line);
-  return static_cast<int32_t>(std::ceil(metrics.mAscent + metrics.mDescent));
+  return std::ceil(metrics.mAscent + metrics.mDescent);
+}
+
+// A measured extent in pixels, saturated to the int range (huge fonts, very many lines).
+int32_t Extent(double value)
+{
+  if (!(value > 0))
+    return 0;
+  return value >= 2147483647.0 ? INT32_MAX : static_cast<int32_t>(value);
 }
 
 void SetAntialiasing(NativeContextRef context, IFont const* font)
@@ -137,22 +110,21 @@ Core::C2DSize CDrawSurface::MeasureText(char const* text)
     return Core::C2DSize(0, 0);
   SLineMetrics const metrics = Measure(line);
   CTLineRelease(line);
-  return Core::C2DSize(static_cast<int32_t>(std::ceil(metrics.mWidth)),
-                       static_cast<int32_t>(std::ceil(metrics.mAscent + metrics.mDescent)));
+  return Core::C2DSize(Extent(std::ceil(metrics.mWidth)), Extent(std::ceil(metrics.mAscent + metrics.mDescent)));
 }
 
 Core::C2DSize CDrawSurface::GetTextSize(char const* text)
 {
   Core::C2DSize const size = MeasureText(text);
   float const escapement = mFont != nullptr ? mFont->GetEscapement() : 0.0f;
-  if (escapement == 0.0f)
+  if (escapement == 0.0f || !std::isfinite(escapement))
     return size;
   float const angle = escapement * kDegreesToHalfTurns * kPi;
   float const c = std::fabs(std::cos(angle));
   float const s = std::fabs(std::sin(angle));
   float const w = static_cast<float>(size.mWidth);
   float const h = static_cast<float>(size.mHeight);
-  return Core::C2DSize(static_cast<int32_t>(h * s + w * c + 0.5f), static_cast<int32_t>(h * c + w * s + 0.5f));
+  return Core::C2DSize(Extent(h * s + w * c + 0.5f), Extent(h * c + w * s + 0.5f));
 }
 
 Core::C2DSize CDrawSurface::GetTextSize(char const* text, CTextFormat const& format, int width)
@@ -162,12 +134,15 @@ Core::C2DSize CDrawSurface::GetTextSize(char const* text, CTextFormat const& for
   if (text == nullptr || mFont == nullptr || mFont->GetNativeFont() == nullptr)
     return Core::C2DSize(0, 0);
   int const wrapWidth = (format.mFlags & CTextFormat::eWordBreak) != 0 ? width : 0;
-  std::vector<std::string> const lines = BreakLines(text, mFont, wrapWidth);
+  CTFrameRef frame = CreateFrame(text, mFont, mColor, wrapWidth);
+  if (frame == nullptr)
+    return Core::C2DSize(0, 0);
   double widest = 0;
-  for (std::string const& line : lines)
-    widest = std::max(widest, LineWidth(line, mFont));
-  return Core::C2DSize(static_cast<int32_t>(std::ceil(widest)),
-                       LineHeight(mFont) * static_cast<int32_t>(lines.size()));
+  size_t const count = CTFrameGetLineCount(frame);
+  for (size_t i = 0; i < count; ++i)
+    widest = std::max(widest, CTLineGetTypographicBounds(CTFrameGetLine(frame, i), nullptr, nullptr, nullptr));
+  CTFrameRelease(frame);
+  return Core::C2DSize(Extent(std::ceil(widest)), Extent(LineHeight(mFont) * static_cast<double>(count)));
 }
 
 void CDrawSurface::DrawText(char const* text, Core::C2DPoint const& position)
@@ -179,8 +154,8 @@ void CDrawSurface::DrawText(char const* text, Core::C2DPoint const& position)
     return;
   SLineMetrics const metrics = Measure(line);
   if (mBackgroundTransparent == 0)
-    FillRectangle(Core::C2DRectangle(position.mX, position.mY, static_cast<int32_t>(std::ceil(metrics.mWidth)),
-                                     static_cast<int32_t>(std::ceil(metrics.mAscent + metrics.mDescent))));
+    FillRectangle(Core::C2DRectangle(position.mX, position.mY, Extent(std::ceil(metrics.mWidth)),
+                                     Extent(std::ceil(metrics.mAscent + metrics.mDescent))));
   CGContextSaveGState(mContext);
   SetAntialiasing(mContext, mFont);
   CGContextSetTextPosition(mContext, position.mX, position.mY + metrics.mAscent);
@@ -193,6 +168,9 @@ void CDrawSurface::DrawText(char const* text, Core::C2DRectangle const& area, CT
 {
   if (mContext == nullptr || text == nullptr || mFont == nullptr || mFont->GetNativeFont() == nullptr)
     return;
+  // A non-finite escapement has no direction: the draw is refused (and the context keeps working).
+  if (!std::isfinite(mFont->GetEscapement()))
+    return;
   double const W = area.mWidth;
   double const H = area.mHeight;
 
@@ -200,31 +178,32 @@ void CDrawSurface::DrawText(char const* text, Core::C2DRectangle const& area, CT
   {
     // Several lines, stacked and aligned as a block; the escapement is not applied.
     int const wrapWidth = (format.mFlags & CTextFormat::eWordBreak) != 0 ? area.mWidth : 0;
-    std::vector<std::string> const lines = BreakLines(text, mFont, wrapWidth);
+    CTFrameRef frame = CreateFrame(text, mFont, mColor, wrapWidth);
+    if (frame == nullptr)
+      return;
+    size_t const count = CTFrameGetLineCount(frame);
     double const lineHeight = LineHeight(mFont);
-    double const block = lineHeight * static_cast<double>(lines.size());
+    double const block = lineHeight * static_cast<double>(count);
     double top = format.mVAlign == Core::Align::eTop ? 0 : format.mVAlign == Core::Align::eBottom ? H - block : (H - block) * 0.5;
     if (mBackgroundTransparent == 0)
       FillRectangle(area);
     CGContextSaveGState(mContext);
     CGContextTranslateCTM(mContext, area.mX, area.mY);
     SetAntialiasing(mContext, mFont);
-    for (std::string const& lineText : lines)
+    for (size_t i = 0; i < count && top < H; ++i, top += lineHeight)
     {
-      CTLineRef line = CreateLine(lineText.c_str(), mFont, mColor);
-      if (line != nullptr)
-      {
-        SLineMetrics const metrics = Measure(line);
-        double const x = format.mHAlign == Core::Align::eLeft    ? 0
-                         : format.mHAlign == Core::Align::eRight ? W - metrics.mWidth
-                                                                 : (W - metrics.mWidth) * 0.5;
-        CGContextSetTextPosition(mContext, x, top + metrics.mAscent);
-        CTLineDraw(line, mContext);
-        CTLineRelease(line);
-      }
-      top += lineHeight;
+      if (top + lineHeight <= 0)
+        continue; // above the area
+      CTLineRef line = CTFrameGetLine(frame, i);
+      SLineMetrics const metrics = Measure(line);
+      double const x = format.mHAlign == Core::Align::eLeft    ? 0
+                       : format.mHAlign == Core::Align::eRight ? W - metrics.mWidth
+                                                               : (W - metrics.mWidth) * 0.5;
+      CGContextSetTextPosition(mContext, x, top + metrics.mAscent);
+      CTLineDraw(line, mContext);
     }
     CGContextRestoreGState(mContext);
+    CTFrameRelease(frame);
     return;
   }
 

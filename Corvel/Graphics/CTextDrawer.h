@@ -4,6 +4,9 @@
 // asked to, and shortens a text wider than itself by a fit mode: cutting it, cutting it and adding "...",
 // or abbreviating it (AbbreviateText).
 
+#include <cstdint>
+#include <string>
+
 #include "Corvel/Core/TCommand.h"
 #include "Corvel/Core/TValue.h"
 #include "Corvel/Graphics/C2DGraphicsBase.h"
@@ -12,7 +15,13 @@
 namespace Corvel {
 namespace Graphics {
 
+class IDrawSurface;
 class IFont;
+
+// text shortened by a fit mode of CTextDrawer until it is at most width wide on the surface (in its current
+// font): truncate and ellipsis drop whole grapheme clusters from the end, abbreviate abbreviates to fewer
+// characters; the cut is searched with O(log n) measurements. Unchanged when it fits or for eFitNone.
+std::string FitText(IDrawSurface& surface, std::string const& text, int32_t fitMode, int32_t width);
 
 class CTextDrawer : public C2DGraphicsBase
 {

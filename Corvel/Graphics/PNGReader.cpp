@@ -85,6 +85,9 @@ bool ConvertToNative(uint8_t* pixels, size_t count)
   return translucent;
 }
 
+constexpr png_alloc_size_t kMaxChunkBytes = 1 << 20;
+constexpr png_uint_32 kMaxCachedChunks = 128;
+
 // Decodes into state->mContext; returns false after an error (state->mError tells why).
 bool Decode(SReadState* state)
 {
@@ -110,6 +113,13 @@ bool Decode(SReadState* state)
   else
     png_set_read_fn(png, state, ReadFromMemory);
   png_set_user_limits(png, kMaxBitmapSide, kMaxBitmapSide);
+  // Chunks other than the image data are never needed beyond this: a larger one (a text chunk claiming
+  // gigabytes) is refused before its memory is taken, and at most a few ancillary chunks are kept.
+  png_set_chunk_malloc_max(png, kMaxChunkBytes);
+  png_set_chunk_cache_max(png, kMaxCachedChunks);
+  // Text chunks are never used and are skipped unread (libpng would take their claimed size first).
+  static png_byte const kTextChunks[] = {'t', 'E', 'X', 't', 0, 'z', 'T', 'X', 't', 0, 'i', 'T', 'X', 't', 0};
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kTextChunks, 3);
   png_read_info(png, info);
 
   png_uint_32 width = 0, height = 0;

@@ -9,6 +9,26 @@ namespace Graphics {
 
 namespace {
 
+// Characters of UTF-8 text: every byte that does not continue a sequence starts one. Only ASCII bytes are
+// ever removed below (the C library's classes hold no byte above 0x7F), so sequences stay whole.
+int CharacterCount(std::string const& text)
+{
+  int count = 0;
+  for (char c : text)
+    count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  return count;
+}
+
+// The first count characters of text.
+std::string FirstCharacters(std::string const& text, int count)
+{
+  size_t end = 0;
+  for (int n = 0; end < text.size(); ++end)
+    if ((static_cast<unsigned char>(text[end]) & 0xC0) != 0x80 && n++ == count)
+      break;
+  return text.substr(0, end);
+}
+
 bool IsPunctuation(char c)
 {
   return std::ispunct(static_cast<unsigned char>(c)) != 0 && c != '(' && c != ')';
@@ -49,7 +69,7 @@ std::vector<std::string> SplitAtSpaces(std::string const& text, bool keepEmpty)
 Core::CCharString RemoveRightmostSpaces(char const* text, int maxLength)
 {
   std::string const source = text != nullptr ? text : "";
-  int budget = static_cast<int>(source.size()) - maxLength;
+  int budget = CharacterCount(source) - maxLength;
   std::vector<std::string> const pieces = SplitAtSpaces(source, true);
   std::string result;
   for (size_t i = pieces.size(); i-- > 0;)
@@ -68,7 +88,7 @@ Core::CCharString RemoveRightmostSpaces(char const* text, int maxLength)
 Core::CCharString AbbreviateText(char const* text, int maxLength)
 {
   std::string const source = text != nullptr ? text : "";
-  int excess = static_cast<int>(source.size()) - maxLength;
+  int excess = CharacterCount(source) - maxLength;
   if (excess < 0)
     return Core::CCharString(source.c_str());
   int spaces = 0;
@@ -144,7 +164,7 @@ Core::CCharString AbbreviateText(char const* text, int maxLength)
   for (std::string const& word : words)
     result += word;
   if (excess > 0)
-    result.resize(result.size() > static_cast<size_t>(excess) ? result.size() - static_cast<size_t>(excess) : 0);
+    result = FirstCharacters(result, maxLength > 0 ? maxLength : 0);
   return Core::CCharString(result.c_str());
 }
 

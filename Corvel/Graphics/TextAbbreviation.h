@@ -8,8 +8,9 @@
 namespace Corvel {
 namespace Graphics {
 
-// text shortened to maxLength characters; a text already that short comes back unchanged. Parentheses
-// are never removed; character classes are those of the C library applied to each byte.
+// text shortened to maxLength characters (UTF-8 sequences count as one and are never split); a text
+// already that short comes back unchanged. Parentheses are never removed; character classes are those of
+// the C library applied to each byte.
 Core::CCharString AbbreviateText(char const* text, int maxLength);
 
 // text without its rightmost (length - maxLength) spaces; everything else unchanged.

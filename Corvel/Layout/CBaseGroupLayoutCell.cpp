@@ -20,15 +20,16 @@ CBaseGroupLayoutCell::~CBaseGroupLayoutCell() {}
 void CBaseGroupLayoutCell::ReleaseChild(CEntry& entry, bool destroy)
 {
   entry.mOptions->GetChangedEvent().RemoveAllListenersOf(&mRelayoutCommand);
-  if (entry.mCell == nullptr)
+  ILayoutCell* cell = entry.mCell;
+  if (cell == nullptr)
     return;
+  // Detached first, so that neither a lent child nor a deleted one reaches back into this container.
+  cell->SetParent(nullptr, nullptr);
   if (destroy && entry.mOwnership == 1)
   {
-    delete entry.mCell;
     entry.mCell = nullptr;
+    delete cell;
   }
-  else
-    entry.mCell->SetParent(nullptr, nullptr);
 }
 
 void CBaseGroupLayoutCell::UpdateLayout()

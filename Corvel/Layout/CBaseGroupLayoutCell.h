@@ -59,9 +59,9 @@ public:
   Core::C2DSize GetContentSize() const { return mContentSize; }
 
 protected:
-  // Lets a child go before its entry is freed: stops listening to its options and deletes it when destroy
-  // is set and the container owns it; otherwise detaches it, so that it no longer reaches the container
-  // or the options record freed with the entry.
+  // Lets a child go before its entry is freed: stops listening to its options, detaches the child (so that
+  // it no longer reaches the container or the options record freed with the entry) and deletes it when
+  // destroy is set and the container owns it.
   void ReleaseChild(CEntry& entry, bool destroy);
 
   Core::TCommand<CBaseGroupLayoutCell> mRelayoutCommand;

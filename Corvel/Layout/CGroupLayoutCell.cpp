@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "Corvel/Layout/LayoutArithmetic.h"
+
 namespace Corvel {
 namespace Layout {
 
@@ -70,23 +72,6 @@ int AlignInBox(int align, int start, int box, int extent, int margin)
   }
 }
 
-// Shift of a block of children by the internal alignment when the cell differs from its content.
-int InternalShift(int align, int extra)
-{
-  if (extra == 0)
-    return 0;
-  if (align == 2)
-    return extra;
-  if (align == 1)
-    return extra / 2;
-  return 0;
-}
-
-int RoundHalfAway(float value)
-{
-  return static_cast<int>(std::round(value));
-}
-
 } // namespace
 
 CGroupLayoutCell::CGroupLayoutCell(int width, int height, int hMargin, int vMargin, int spacing, int layoutType)
@@ -105,11 +90,7 @@ CGroupLayoutCell::CGroupLayoutCell(Core::C2DSize const& requestedSize, int hMarg
 CGroupLayoutCell::~CGroupLayoutCell()
 {
   for (CEntry& entry : mChildren)
-  {
-    entry.mOptions->GetChangedEvent().RemoveAllListenersOf(&mRelayoutCommand);
-    if (entry.mOwnership == 1)
-      delete entry.mCell;
-  }
+    ReleaseChild(entry, true);
 }
 
 bool CGroupLayoutCell::Counts(CEntry const& entry)
@@ -367,9 +348,9 @@ void CGroupLayoutCell::SizeChildren()
     const Core::C2DSize size = entry.mCell->GetSize();
     Core::C2DSize newSize = size;
     if (options.GetRelativeWidth() >= 0.0f)
-      newSize.mWidth = static_cast<int>(static_cast<float>(innerWidth) * options.GetRelativeWidth());
+      newSize.mWidth = TruncateToExtent(static_cast<float>(innerWidth) * options.GetRelativeWidth());
     if (options.GetRelativeHeight() >= 0.0f)
-      newSize.mHeight = static_cast<int>(static_cast<float>(innerHeight) * options.GetRelativeHeight());
+      newSize.mHeight = TruncateToExtent(static_cast<float>(innerHeight) * options.GetRelativeHeight());
     if (newSize != size)
     {
       entry.mCell->SetSize(newSize);

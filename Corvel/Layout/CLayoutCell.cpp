@@ -1,17 +1,59 @@
 #include "Corvel/Layout/CLayoutCell.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "Corvel/Layout/IGroupLayoutCell.h"
 #include "Corvel/Layout/ILayoutOptions.h"
 
 namespace Corvel {
 namespace Layout {
 
+namespace {
+
+// Batches are a GUI-thread affair; each thread keeps its own depth and pending cells.
+thread_local int tBatchDepth = 0;
+thread_local std::vector<CLayoutCell*>* tPending = nullptr;
+
+} // namespace
+
+CLayoutCell::CBatch::CBatch()
+{
+  if (tBatchDepth++ == 0)
+    tPending = new std::vector<CLayoutCell*>();
+}
+
+CLayoutCell::CBatch::~CBatch()
+{
+  if (--tBatchDepth > 0)
+    return;
+  // Requests made while the pending cells lay out are no longer batched; a pending cell destroyed
+  // meanwhile nulls its entry out.
+  std::vector<CLayoutCell*>& pending = *tPending;
+  for (size_t i = 0; i < pending.size(); ++i)
+  {
+    CLayoutCell* cell = pending[i];
+    if (cell == nullptr)
+      continue;
+    cell->mLayoutPending = false;
+    if (cell->mDirty.IsDirty())
+      cell->RequestLayout();
+  }
+  delete tPending;
+  tPending = nullptr;
+}
+
 CLayoutCell::CLayoutCell()
 {
   mDirty.SetDirty();
 }
 
-CLayoutCell::~CLayoutCell() {}
+CLayoutCell::~CLayoutCell()
+{
+  if (mLayoutPending && tPending != nullptr)
+    std::replace(tPending->begin(), tPending->end(), this, static_cast<CLayoutCell*>(nullptr));
+  RemoveFromParent();
+}
 
 void CLayoutCell::SetSize(Core::C2DSize const& size)
 {
@@ -118,6 +160,15 @@ void CLayoutCell::RequestLayout()
   mDirty.SetDirty();
   if (!mLayoutEnabled)
     return;
+  if (tBatchDepth > 0)
+  {
+    if (!mLayoutPending)
+    {
+      mLayoutPending = true;
+      tPending->push_back(this);
+    }
+    return;
+  }
 
   const bool notificationsWereOn = EnableNotifications(false);
   const Core::C2DSize noted = mSize;
@@ -211,6 +262,14 @@ void CLayoutCell::OnFixedSizeChanged()
   mSizeChangedEvent.Notify();
   if (!mLayoutEnabled)
     return;
+  if (tBatchDepth > 0)
+  {
+    if (mParent != nullptr)
+      mParent->RequestLayout();
+    else
+      RequestLayout();
+    return;
+  }
   if (mParent != nullptr)
     mParent->RequestLayout();
   else

@@ -13,7 +13,19 @@ namespace Layout {
 class CLayoutCell : public virtual ILayoutCell
 {
 public:
+  // Coalesces the layout requests made while it lives (on the GUI thread) into one pass per requesting
+  // cell when the outermost batch ends, so that building a container of n children costs O(n).
+  class CBatch
+  {
+  public:
+    CBatch();
+    ~CBatch();
+    CBatch(CBatch const&) = delete;
+    CBatch& operator=(CBatch const&) = delete;
+  };
+
   CLayoutCell();
+  // Leaves its parent, so that the parent keeps no pointer to it.
   ~CLayoutCell() override;
 
   CLayoutCell(CLayoutCell const&) = delete;
@@ -82,6 +94,7 @@ protected:
   bool mDisplayChanged = false;
   bool mFixedWidth = false;
   bool mFixedHeight = false;
+  bool mLayoutPending = false; // waits for the end of a batch
   Core::C2DSize mMaximumSize{-1, -1};
   Core::C2DSize mMinimumSize{-1, -1};
 };

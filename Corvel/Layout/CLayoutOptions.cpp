@@ -7,10 +7,13 @@ namespace Layout {
 
 namespace {
 
-// A not-a-number argument cannot be compared and counts as no change.
+// A flex weight above this is taken as this: the shares of larger weights no longer differ in pixels.
+constexpr float kMaxFlex = 1.0e6f;
+
+// A non-finite argument (not a number, or infinite) is refused and counts as no change.
 bool StoreFloat(float& stored, float value)
 {
-  if (std::isnan(value) || value == stored)
+  if (!std::isfinite(value) || value == stored)
     return false;
   stored = value;
   return true;
@@ -80,6 +83,9 @@ void CLayoutOptions::SetRelativeHeight(float fraction)
 
 void CLayoutOptions::SetFlex(float flex)
 {
+  // A negative weight would take space from the others: it counts as 0.
+  if (std::isfinite(flex))
+    flex = flex < 0.0f ? 0.0f : flex > kMaxFlex ? kMaxFlex : flex;
   if (StoreFloat(mFlex, flex))
     mChangedEvent.Notify();
 }

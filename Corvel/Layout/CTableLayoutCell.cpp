@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "Corvel/Layout/LayoutArithmetic.h"
+
 namespace Corvel {
 namespace Layout {
 
@@ -12,22 +14,6 @@ namespace {
 bool Shown(CBaseGroupLayoutCell::CEntry const& entry)
 {
   return entry.mCell != nullptr && entry.mCell->GetDisplay();
-}
-
-int RoundHalfAway(float value)
-{
-  return static_cast<int>(std::round(value));
-}
-
-int InternalShift(int align, int extra)
-{
-  if (extra == 0)
-    return 0;
-  if (align == 2)
-    return extra;
-  if (align == 1)
-    return extra / 2;
-  return 0;
 }
 
 int AlignInBox(int align, int start, int box, int extent)
@@ -67,24 +53,18 @@ CTableLayoutCell::CTableLayoutCell(int width, int height, int hMargin, int vMarg
 CTableLayoutCell::~CTableLayoutCell()
 {
   CLayoutCell::EnableLayout(false);
-  // Lent cells may already be gone: only the owned ones are touched.
+  // A lent cell destroyed earlier has left the table; the others are detached.
   for (CRow* row : mRows)
   {
-    ReleaseRow(row, false);
+    ReleaseRow(row);
     delete row;
   }
 }
 
-void CTableLayoutCell::ReleaseRow(CRow* row, bool detach)
+void CTableLayoutCell::ReleaseRow(CRow* row)
 {
   for (CEntry& entry : row->mCells)
-  {
-    entry.mOptions->GetChangedEvent().RemoveAllListenersOf(&mRelayoutCommand);
-    if (entry.mOwnership == 1)
-      delete entry.mCell;
-    else if (detach && entry.mCell != nullptr)
-      entry.mCell->SetParent(nullptr, nullptr);
-  }
+    ReleaseChild(entry, true);
   row->mCells.clear();
   row->mCellCount = 0;
 }
@@ -108,8 +88,16 @@ CTableLayoutCell::RowList::iterator CTableLayoutCell::FindRow(ITableLayoutRow co
   return std::find_if(mRows.begin(), mRows.end(), [row](CRow* r) { return r == row; });
 }
 
-ITableLayoutRow* CTableLayoutCell::AddRow(SRowSettings const& settings)
+ITableLayoutRow* CTableLayoutCell::AddRow(SRowSettings const& given)
 {
+  // Non-finite values are dropped and a negative flex counts as 0, as for a cell's options.
+  SRowSettings settings = given;
+  if (!std::isfinite(settings.mRelativeHeight))
+    settings.mRelativeHeight = -1.0f;
+  if (!std::isfinite(settings.mFlex) || settings.mFlex < 0.0f)
+    settings.mFlex = 0.0f;
+  else if (settings.mFlex > 1.0e6f)
+    settings.mFlex = 1.0e6f;
   CRow* row = new CRow(settings, this);
   RowList::iterator at = mRows.begin();
   if (mCurrentRow != nullptr)
@@ -132,7 +120,7 @@ void CTableLayoutCell::RemoveRow(ITableLayoutRow* row)
     if (removed->mCellCount == mColumnCount)
       RecomputeColumnCount();
     --mRowCount;
-    ReleaseRow(removed, true);
+    ReleaseRow(removed);
     delete removed;
     RequestLayout();
   }
@@ -230,7 +218,7 @@ void CTableLayoutCell::Clear()
 {
   for (CRow* row : mRows)
   {
-    ReleaseRow(row, true);
+    ReleaseRow(row);
     delete row;
   }
   mRows.clear();
@@ -337,7 +325,7 @@ void CTableLayoutCell::ComputeLayout(Core::C2DPoint const& origin, Core::C2DPoin
     {
       if (row->IsRelative())
       {
-        const int height = static_cast<int>(static_cast<float>(innerHeight) * row->mSettings.mRelativeHeight);
+        const int height = TruncateToExtent(static_cast<float>(innerHeight) * row->mSettings.mRelativeHeight);
         changed = changed || height != mRowHeights[i];
         mRowHeights[i] = height;
       }
@@ -351,9 +339,9 @@ void CTableLayoutCell::ComputeLayout(Core::C2DPoint const& origin, Core::C2DPoin
         const Core::C2DSize size = entry.mCell->GetSize();
         Core::C2DSize newSize = size;
         if (options.GetRelativeWidth() >= 0.0f)
-          newSize.mWidth = static_cast<int>(static_cast<float>(innerWidth) * options.GetRelativeWidth());
+          newSize.mWidth = TruncateToExtent(static_cast<float>(innerWidth) * options.GetRelativeWidth());
         if (options.GetRelativeHeight() >= 0.0f)
-          newSize.mHeight = static_cast<int>(static_cast<float>(mRowHeights[i]) * options.GetRelativeHeight());
+          newSize.mHeight = TruncateToExtent(static_cast<float>(mRowHeights[i]) * options.GetRelativeHeight());
         if (newSize != size)
         {
           entry.mCell->SetSize(newSize);
@@ -422,7 +410,7 @@ void CTableLayoutCell::ComputeLayout(Core::C2DPoint const& origin, Core::C2DPoin
             RoundHalfAway(flex * static_cast<float>(mColumnWidths[n]) / columnFlex[static_cast<size_t>(n)]) + k;
         }
         if (options.GetRelativeHeight() >= 0.0f)
-          newSize.mHeight = static_cast<int>(static_cast<float>(mRowHeights[i]) * options.GetRelativeHeight());
+          newSize.mHeight = TruncateToExtent(static_cast<float>(mRowHeights[i]) * options.GetRelativeHeight());
         if (newSize != size)
         {
           entry.mCell->SetSize(newSize);

@@ -89,8 +89,8 @@ public:
 private:
   typedef std::list<CRow*> RowList;
 
-  // Frees a row's entries; detach clears the parent link of lent cells that live on.
-  void ReleaseRow(CRow* row, bool detach);
+  // Frees a row's entries: lent cells are detached, owned ones deleted.
+  void ReleaseRow(CRow* row);
   void RecomputeColumnCount();
   void MakeLastRowCurrent();
   RowList::iterator FindRow(ITableLayoutRow const* row);

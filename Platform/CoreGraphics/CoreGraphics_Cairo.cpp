@@ -211,8 +211,45 @@ struct CGContext : CGObject
       cairo_surface_destroy(mSurface);
   }
 
-  // Brings outside writes of the pixel buffer into the drawing surface.
-  void Begin()
+  // A device-space area of the bitmap, in pixels, end exclusive.
+  struct SArea
+  {
+    size_t mX0, mY0, mX1, mY1;
+  };
+
+  SArea Whole() const { return SArea{0, 0, mWidth, mHeight}; }
+
+  // The pixels a fill of a user-space rectangle can touch (its device bounds grown by a pixel for
+  // antialiasing), within the bitmap; the whole bitmap when the bounds are not finite.
+  SArea AreaOf(CGRect rect) const
+  {
+    double xs[4] = {rect.origin.x, rect.origin.x + rect.size.width, rect.origin.x, rect.origin.x + rect.size.width};
+    double ys[4] = {rect.origin.y, rect.origin.y, rect.origin.y + rect.size.height, rect.origin.y + rect.size.height};
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (int i = 0; i < 4; ++i)
+    {
+      cairo_user_to_device(mCairo, &xs[i], &ys[i]);
+      x0 = std::min(x0, xs[i]), x1 = std::max(x1, xs[i]);
+      y0 = std::min(y0, ys[i]), y1 = std::max(y1, ys[i]);
+    }
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
+      return Whole();
+    auto clampTo = [](double v, size_t limit) {
+      return v <= 0 ? size_t{0} : v >= static_cast<double>(limit) ? limit : static_cast<size_t>(v);
+    };
+    SArea area{clampTo(std::floor(x0) - 1, mWidth), clampTo(std::floor(y0) - 1, mHeight),
+               clampTo(std::ceil(x1) + 1, mWidth), clampTo(std::ceil(y1) + 1, mHeight)};
+    if (area.mX1 < area.mX0)
+      area.mX1 = area.mX0;
+    if (area.mY1 < area.mY0)
+      area.mY1 = area.mY0;
+    return area;
+  }
+
+  // Brings outside writes of the pixel buffer into the drawing surface; a bitmap of another layout is
+  // converted only in the area the drawing call can touch.
+  void Begin() { Begin(Whole()); }
+  void Begin(SArea const& area)
   {
     if (mType != kCGContextTypeBitmap)
       return;
@@ -221,23 +258,30 @@ struct CGContext : CGObject
       cairo_surface_flush(mSurface);
       uint8_t* shadow = cairo_image_surface_get_data(mSurface);
       int const stride = cairo_image_surface_get_stride(mSurface);
-      for (size_t y = 0; y < mHeight; ++y)
-        RowToARGB(mLayout, mData + y * mBytesPerRow, reinterpret_cast<uint32_t*>(shadow + y * stride), mWidth);
+      size_t const pixelBytes = MinimumBytesPerRow(mLayout, 1);
+      for (size_t y = area.mY0; y < area.mY1; ++y)
+        RowToARGB(mLayout, mData + y * mBytesPerRow + area.mX0 * pixelBytes,
+                  reinterpret_cast<uint32_t*>(shadow + y * stride) + area.mX0, area.mX1 - area.mX0);
+      cairo_surface_mark_dirty_rectangle(mSurface, static_cast<int>(area.mX0), static_cast<int>(area.mY0),
+                                         static_cast<int>(area.mX1 - area.mX0), static_cast<int>(area.mY1 - area.mY0));
+      return;
     }
     cairo_surface_mark_dirty(mSurface);
   }
 
   // Makes the result of a drawing call visible in the pixel buffer.
-  void End()
+  void End() { End(Whole()); }
+  void End(SArea const& area)
   {
     cairo_surface_flush(mSurface);
     if (mType == kCGContextTypeBitmap && mShadow)
     {
       uint8_t const* shadow = cairo_image_surface_get_data(mSurface);
       int const stride = cairo_image_surface_get_stride(mSurface);
-      for (size_t y = 0; y < mHeight; ++y)
-        RowFromARGB(mLayout, reinterpret_cast<uint32_t const*>(shadow + y * stride), mData + y * mBytesPerRow,
-                    mWidth);
+      size_t const pixelBytes = MinimumBytesPerRow(mLayout, 1);
+      for (size_t y = area.mY0; y < area.mY1; ++y)
+        RowFromARGB(mLayout, reinterpret_cast<uint32_t const*>(shadow + y * stride) + area.mX0,
+                    mData + y * mBytesPerRow + area.mX0 * pixelBytes, area.mX1 - area.mX0);
     }
   }
 
@@ -500,21 +544,22 @@ void CGContextRestoreGState(CGContextRef context)
   cairo_restore(context->mCairo);
 }
 
+// Transforms with non-finite values are ignored: cairo would put the context in an error state for good.
 void CGContextTranslateCTM(CGContextRef context, CGFloat tx, CGFloat ty)
 {
-  if (context != nullptr)
+  if (context != nullptr && std::isfinite(tx) && std::isfinite(ty))
     cairo_translate(context->mCairo, tx, ty);
 }
 
 void CGContextScaleCTM(CGContextRef context, CGFloat sx, CGFloat sy)
 {
-  if (context != nullptr && sx != 0 && sy != 0)
+  if (context != nullptr && sx != 0 && sy != 0 && std::isfinite(sx) && std::isfinite(sy))
     cairo_scale(context->mCairo, sx, sy);
 }
 
 void CGContextRotateCTM(CGContextRef context, CGFloat angle)
 {
-  if (context != nullptr)
+  if (context != nullptr && std::isfinite(angle))
     cairo_rotate(context->mCairo, angle);
 }
 
@@ -605,13 +650,14 @@ void CGContextFillRect(CGContextRef context, CGRect rect)
   if (context == nullptr)
     return;
   cairo_t* cr = context->mCairo;
-  context->Begin();
+  CGContext::SArea const area = context->AreaOf(rect);
+  context->Begin(area);
   cairo_new_path(cr);
   cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
   cairo_set_antialias(cr, context->mState.mAntialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
   context->SetSource(context->mState.mFill);
   cairo_fill(cr);
-  context->End();
+  context->End(area);
 }
 
 void CGContextClipToRect(CGContextRef context, CGRect rect)
@@ -646,6 +692,21 @@ void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image)
   {
     offsetX += static_cast<double>(part->mOffsetX);
     offsetY += static_cast<double>(part->mOffsetY);
+  }
+  if (image->mParent != nullptr)
+  {
+    // A part of an image is copied out, so that filtering when it is scaled samples only the part (a
+    // film-strip frame does not bleed its neighbours in).
+    cairo_surface_t* part = cairo_surface_create_similar_image(
+      source, cairo_image_surface_get_format(source), static_cast<int>(image->mWidth), static_cast<int>(image->mHeight));
+    cairo_t* copy = cairo_create(part);
+    cairo_set_operator(copy, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(copy, source, -offsetX, -offsetY);
+    cairo_paint(copy);
+    cairo_destroy(copy);
+    cairo_surface_destroy(source);
+    source = part;
+    offsetX = offsetY = 0;
   }
   double const scaleX = rect.size.width / static_cast<double>(image->mWidth);
   double const scaleY = rect.size.height / static_cast<double>(image->mHeight);

@@ -1,11 +1,13 @@
 #pragma once
 // CoreText stand-in: the part of the platform's text library that the graphics toolkit calls. Fonts are
-// matched by family and style through fontconfig, loaded with FreeType and drawn with cairo into
-// CoreGraphics contexts.
+// matched by family and style through fontconfig and loaded with FreeType; lines are shaped and laid out by
+// Pango (HarfBuzz shaping, bidirectional text, a fallback font for each character the font lacks) and drawn
+// with cairo into CoreGraphics contexts.
 //
-// Differences from the platform, kept small: names and texts are UTF-8 C strings (no CFString), and a line
-// is made directly from a text and its attributes (no attributed string). Sizes are in points; text space
-// has y growing upward from the baseline, and the context's text matrix maps it into user space.
+// Differences from the platform, kept small: names and texts are UTF-8 C strings (no CFString), string
+// indices are byte offsets, and a line or a frame is made directly from a text and its attributes (no
+// attributed string, no framesetter). Sizes are in points; text space has y growing upward from the
+// baseline, and the context's text matrix maps it into user space.
 
 #include <cstdint>
 
@@ -13,6 +15,7 @@
 
 typedef struct __CTFont* CTFontRef;
 typedef struct __CTLine* CTLineRef;
+typedef struct __CTFrame* CTFrameRef;
 
 typedef uint32_t CTFontSymbolicTraits;
 enum : uint32_t
@@ -50,7 +53,7 @@ CGFloat CTFontGetAscent(CTFontRef font);
 CGFloat CTFontGetDescent(CTFontRef font);
 
 // Lines. A line of UTF-8 text in one font, colour (red, green, blue, alpha in 0..1) and underline style
-// (0 none, 1 single). Null for a null font or text that is not valid UTF-8.
+// (0 none, 1 single); line feeds do not break it. Null for a null font or text that is not valid UTF-8.
 CTLineRef CTLineCreateWithText(char const* text, CTFontRef font, CGFloat const* rgba, int32_t underlineStyle);
 void CTLineRelease(CTLineRef line);
 // The advance width of the line; ascent, descent and leading of its font (each pointer may be null).
@@ -62,6 +65,20 @@ void CTLineDraw(CTLineRef line, CGContextRef context);
 // Number of glyphs of the line and the text-space x of glyph index (the pen position it is drawn at).
 size_t CTLineGetGlyphCount(CTLineRef line);
 CGFloat CTLineGetGlyphPosition(CTLineRef line, size_t index);
+
+// Byte offsets of the text's grapheme cluster boundaries (the places a caret may stand), 0 and the
+// text's length included, in order; at most capacity are stored. Returns how many there are (0 for text
+// that is not valid UTF-8). The platform's CFStringGetRangeOfComposedCharactersAtIndex, for a whole text.
+size_t CTTextGetClusterBoundaries(char const* text, size_t* offsets, size_t capacity);
+
+// Frames: a paragraph layout of a text in the attributes of a line, broken at line feeds and, with a width
+// above 0, between words so that the lines fit that width (a word wider than the width keeps a line of
+// its own). Null as for a line. The lines are owned by the frame.
+CTFrameRef CTFrameCreateWithText(char const* text, CTFontRef font, CGFloat const* rgba, int32_t underlineStyle,
+                                 CGFloat width);
+void CTFrameRelease(CTFrameRef frame);
+size_t CTFrameGetLineCount(CTFrameRef frame);
+CTLineRef CTFrameGetLine(CTFrameRef frame, size_t index);
 
 // The text position is the translation of the text matrix (a CoreGraphics call, kept with the text code).
 void CGContextSetTextPosition(CGContextRef context, CGFloat x, CGFloat y);

@@ -1,8 +1,12 @@
 #include "Platform/CoreText/CoreText.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
-#include <cstdlib>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -11,6 +15,7 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <pango/pangocairo.h>
 
 #include "Platform/CoreGraphics/CGCairo.h"
 
@@ -26,11 +31,19 @@ struct __CTFont
   cairo_scaled_font_t* mScaled = nullptr; // the font at mSize with linear metrics, for layout
 };
 
+namespace {
+struct SText;
+}
+
 struct __CTLine
 {
+  std::shared_ptr<SText> mText; // what the line was laid out from, to lay it out again
   CTFontRef mFont = nullptr;
-  std::vector<cairo_glyph_t> mGlyphs; // pen positions in text space (x along the baseline)
-  double mWidth = 0;
+  PangoLayout* mLayout = nullptr;  // the layout at the reference size, one reference
+  PangoLayoutLine* mLine = nullptr; // this line of it, one reference
+  size_t mIndex = 0;               // its index in the layout
+  double mScale = 1;               // from the reference size to the font's size
+  double mWidth = 0;               // advance width in text space
   CGFloat mColor[4] = {0, 0, 0, 1};
   int32_t mUnderline = 0;
 };
@@ -44,9 +57,9 @@ FT_Library Library()
     FT_Library created = nullptr;
     if (FT_Init_FreeType(&created) != 0)
       created = nullptr;
-    // fontconfig's configuration is read once and freed at exit (no fontconfig object outlives a call).
+    // fontconfig's configuration is read once and kept for the process. It is never finalised here: this
+    // code also runs inside plug-ins, and a host and its other plug-ins share the same fontconfig.
     FcInit();
-    std::atexit([] { FcFini(); });
     return created;
   }();
   return library;
@@ -210,33 +223,179 @@ CGFloat CTFontGetDescent(CTFontRef font)
   return extents.descent;
 }
 
-CTLineRef CTLineCreateWithText(char const* text, CTFontRef font, CGFloat const* rgba, int32_t underlineStyle)
+namespace {
+
+// Lines are laid out at one reference size and scaled to the font's size, so that their widths are exactly
+// proportional to the size (hinting is off) and Pango's integer units cost no precision.
+constexpr double kLayoutSize = 1024.0;
+
+struct SPango
 {
-  if (font == nullptr || text == nullptr)
+  // Let go at exit or when the module holding this code is unloaded, so that no reference to fontconfig's
+  // caches stays behind; lines and frames still alive keep what they use.
+  ~SPango()
+  {
+    for (PangoContext* context : mContexts)
+      if (context != nullptr)
+        g_object_unref(context);
+    if (mFontMap != nullptr)
+      g_object_unref(mFontMap);
+  }
+
+  PangoFontMap* mFontMap = nullptr;
+  PangoContext* mContexts[2] = {nullptr, nullptr}; // without and with antialiasing
+};
+
+// Pango's font map and contexts are not thread-safe: every use of them is under this lock.
+std::recursive_mutex& PangoLock()
+{
+  static std::recursive_mutex lock;
+  return lock;
+}
+
+// One font map for the process (or the module holding this code).
+SPango& Pango()
+{
+  static SPango pango = [] {
+    Library();
+    SPango created;
+    created.mFontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+    if (created.mFontMap == nullptr)
+      return created;
+    for (int antialias = 0; antialias < 2; ++antialias)
+    {
+      PangoContext* context = pango_font_map_create_context(created.mFontMap);
+      cairo_font_options_t* options = LayoutOptions(antialias != 0);
+      pango_cairo_context_set_font_options(context, options);
+      cairo_font_options_destroy(options);
+      pango_context_set_round_glyph_positions(context, FALSE);
+      created.mContexts[antialias] = context;
+    }
+    return created;
+  }();
+  return pango;
+}
+
+PangoFontDescription* Description(CTFontRef font)
+{
+  PangoFontDescription* description = pango_font_description_new();
+  pango_font_description_set_family(description, font->mFamily.empty() ? "sans-serif" : font->mFamily.c_str());
+  pango_font_description_set_weight(description,
+                                    (font->mTraits & kCTFontBoldTrait) != 0 ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+  pango_font_description_set_style(description,
+                                   (font->mTraits & kCTFontItalicTrait) != 0 ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  pango_font_description_set_absolute_size(description, kLayoutSize * PANGO_SCALE);
+  return description;
+}
+
+struct SText
+{
+  std::string mText;
+  CTFontRef mFont = nullptr;
+  int32_t mUnderline = 0;
+  double mWidth = 0; // wrap width in points; 0: none
+  bool mParagraphs = false;
+};
+
+// The shared text of a new line or frame.
+std::shared_ptr<SText> NewText(char const* text, CTFontRef font, int32_t underlineStyle)
+{
+  auto shared = std::make_shared<SText>();
+  shared->mText = text;
+  shared->mFont = font;
+  shared->mUnderline = underlineStyle;
+  return shared;
+}
+
+// A layout of the text at the reference size; null without a font map.
+PangoLayout* CreateLayout(SText const& text, bool antialias)
+{
+  PangoContext* context = Pango().mContexts[antialias ? 1 : 0];
+  if (context == nullptr)
     return nullptr;
-  cairo_glyph_t* glyphs = nullptr;
-  int count = 0;
-  if (cairo_scaled_font_text_to_glyphs(font->mScaled, 0, 0, text, -1, &glyphs, &count, nullptr, nullptr,
-                                       nullptr) != CAIRO_STATUS_SUCCESS)
-    return nullptr;
+  PangoLayout* layout = pango_layout_new(context);
+  PangoFontDescription* description = Description(text.mFont);
+  pango_layout_set_font_description(layout, description);
+  pango_font_description_free(description);
+  if (text.mUnderline != 0)
+  {
+    PangoAttrList* attributes = pango_attr_list_new();
+    pango_attr_list_insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    pango_layout_set_attributes(layout, attributes);
+    pango_attr_list_unref(attributes);
+  }
+  if (!text.mParagraphs)
+    pango_layout_set_single_paragraph_mode(layout, TRUE);
+  else if (text.mWidth > 0)
+  {
+    double const width = std::min(text.mWidth * kLayoutSize / text.mFont->mSize, 1.0e6);
+    pango_layout_set_width(layout, static_cast<int>(width * PANGO_SCALE));
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
+  }
+  pango_layout_set_text(layout, text.mText.data(), static_cast<int>(text.mText.size()));
+  return layout;
+}
+
+bool ValidText(char const* text)
+{
+  return text != nullptr && std::strlen(text) < static_cast<size_t>(INT32_MAX) && g_utf8_validate(text, -1, nullptr);
+}
+
+} // namespace
+
+struct __CTFrame
+{
+  std::shared_ptr<SText> mText;
+  PangoLayout* mLayout = nullptr;
+  std::vector<CTLineRef> mLines;
+};
+
+namespace {
+
+CTLineRef MakeLine(std::shared_ptr<SText> const& text, PangoLayout* layout, PangoLayoutLine* layoutLine, size_t index,
+                   CGFloat const* rgba)
+{
   auto* line = new __CTLine();
-  line->mFont = CTFontRetain(font);
-  line->mGlyphs.assign(glyphs, glyphs + count);
-  cairo_glyph_free(glyphs);
-  cairo_text_extents_t extents;
-  cairo_scaled_font_text_extents(font->mScaled, text, &extents);
-  line->mWidth = extents.x_advance;
+  line->mText = text;
+  line->mFont = CTFontRetain(text->mFont);
+  line->mLayout = static_cast<PangoLayout*>(g_object_ref(layout));
+  line->mLine = pango_layout_line_ref(layoutLine);
+  line->mIndex = index;
+  line->mScale = text->mFont->mSize / kLayoutSize;
+  PangoRectangle logical;
+  pango_layout_line_get_extents(layoutLine, nullptr, &logical);
+  line->mWidth = logical.width / static_cast<double>(PANGO_SCALE) * line->mScale;
   if (rgba != nullptr)
     for (int i = 0; i < 4; ++i)
       line->mColor[i] = rgba[i];
-  line->mUnderline = underlineStyle;
+  line->mUnderline = text->mUnderline;
+  return line;
+}
+
+} // namespace
+
+CTLineRef CTLineCreateWithText(char const* text, CTFontRef font, CGFloat const* rgba, int32_t underlineStyle)
+{
+  std::lock_guard<std::recursive_mutex> const guard(PangoLock());
+  if (font == nullptr || !ValidText(text))
+    return nullptr;
+  std::shared_ptr<SText> const shared = NewText(text, font, underlineStyle);
+  PangoLayout* layout = CreateLayout(*shared, true);
+  if (layout == nullptr)
+    return nullptr;
+  PangoLayoutLine* layoutLine = pango_layout_get_line_readonly(layout, 0);
+  CTLineRef line = layoutLine != nullptr ? MakeLine(shared, layout, layoutLine, 0, rgba) : nullptr;
+  g_object_unref(layout);
   return line;
 }
 
 void CTLineRelease(CTLineRef line)
 {
+  std::lock_guard<std::recursive_mutex> const guard(PangoLock());
   if (line == nullptr)
     return;
+  pango_layout_line_unref(line->mLine);
+  g_object_unref(line->mLayout);
   CTFontRelease(line->mFont);
   delete line;
 }
@@ -257,69 +416,163 @@ double CTLineGetTypographicBounds(CTLineRef line, CGFloat* ascent, CGFloat* desc
 
 CGRect CTLineGetImageBounds(CTLineRef line, CGContextRef)
 {
-  if (line == nullptr || line->mGlyphs.empty())
+  std::lock_guard<std::recursive_mutex> const guard(PangoLock());
+  if (line == nullptr)
     return CGRectMake(0, 0, 0, 0);
-  cairo_text_extents_t extents;
-  cairo_scaled_font_glyph_extents(line->mFont->mScaled, line->mGlyphs.data(), static_cast<int>(line->mGlyphs.size()),
-                                  &extents);
-  return CGRectMake(extents.x_bearing, -(extents.y_bearing + extents.height), extents.width, extents.height);
+  PangoRectangle ink;
+  pango_layout_line_get_extents(line->mLine, &ink, nullptr);
+  if (ink.width <= 0 || ink.height <= 0)
+    return CGRectMake(0, 0, 0, 0);
+  double const unit = line->mScale / PANGO_SCALE;
+  return CGRectMake(ink.x * unit, -(ink.y + ink.height) * unit, ink.width * unit, ink.height * unit);
 }
+
+namespace {
+
+// Pen positions of the line's glyphs, in visual order, in text space.
+std::vector<double> GlyphPositions(CTLineRef line)
+{
+  std::vector<double> positions;
+  double x = 0;
+  for (GSList* run = line->mLine->runs; run != nullptr; run = run->next)
+  {
+    PangoGlyphString const* glyphs = static_cast<PangoGlyphItem*>(run->data)->glyphs;
+    for (int i = 0; i < glyphs->num_glyphs; ++i)
+    {
+      positions.push_back((x + glyphs->glyphs[i].geometry.x_offset) / PANGO_SCALE * line->mScale);
+      x += glyphs->glyphs[i].geometry.width;
+    }
+  }
+  return positions;
+}
+
+} // namespace
 
 size_t CTLineGetGlyphCount(CTLineRef line)
 {
-  return line != nullptr ? line->mGlyphs.size() : 0;
+  if (line == nullptr)
+    return 0;
+  size_t count = 0;
+  for (GSList* run = line->mLine->runs; run != nullptr; run = run->next)
+    count += static_cast<size_t>(static_cast<PangoGlyphItem*>(run->data)->glyphs->num_glyphs);
+  return count;
 }
 
 CGFloat CTLineGetGlyphPosition(CTLineRef line, size_t index)
 {
-  return line != nullptr && index < line->mGlyphs.size() ? line->mGlyphs[index].x : 0;
+  if (line == nullptr)
+    return 0;
+  std::vector<double> const positions = GlyphPositions(line);
+  return index < positions.size() ? positions[index] : 0;
 }
 
 void CTLineDraw(CTLineRef line, CGContextRef context)
 {
   if (line == nullptr || context == nullptr)
     return;
+  CGAffineTransform const tm = CGContextGetTextMatrix(context);
+  double const s = line->mScale;
+  if (!std::isfinite(tm.a) || !std::isfinite(tm.b) || !std::isfinite(tm.c) || !std::isfinite(tm.d) ||
+      !std::isfinite(tm.tx) || !std::isfinite(tm.ty) || tm.a * tm.d - tm.b * tm.c == 0)
+    return;
   cairo_t* cr = CGContextBeginCairoDrawing(context);
   if (cr == nullptr)
     return;
-  CTFontRef font = line->mFont;
-  CGAffineTransform const tm = CGContextGetTextMatrix(context);
-  double const s = font->mSize;
-  cairo_save(cr);
-  cairo_matrix_t fontMatrix;
-  cairo_matrix_init(&fontMatrix, tm.a * s, tm.b * s, -tm.c * s, -tm.d * s, 0, 0);
-  cairo_set_font_face(cr, font->mCairoFace);
-  cairo_set_font_matrix(cr, &fontMatrix);
-  cairo_font_options_t* options = LayoutOptions(CGContextGetShouldAntialias(context));
-  cairo_set_font_options(cr, options);
-  cairo_font_options_destroy(options);
-  double const alpha = CGContextGetAlpha(context);
-  cairo_set_source_rgba(cr, line->mColor[0], line->mColor[1], line->mColor[2], line->mColor[3] * alpha);
-
-  std::vector<cairo_glyph_t> placed(line->mGlyphs);
-  for (cairo_glyph_t& glyph : placed)
+  std::lock_guard<std::recursive_mutex> const guard(PangoLock());
+  // A line laid out for the other antialiasing mode is laid out again for this draw.
+  bool const antialias = CGContextGetShouldAntialias(context);
+  PangoLayout* other = nullptr;
+  PangoLayoutLine* shown = line->mLine;
+  if (!antialias)
   {
-    double const x = glyph.x;
-    glyph.x = tm.a * x + tm.tx;
-    glyph.y = tm.b * x + tm.ty;
+    other = CreateLayout(*line->mText, false);
+    shown = other != nullptr ? pango_layout_get_line_readonly(other, static_cast<int>(line->mIndex)) : nullptr;
   }
-  if (!placed.empty())
-    cairo_show_glyphs(cr, placed.data(), static_cast<int>(placed.size()));
-
-  if (line->mUnderline != 0 && font->mFace->units_per_EM != 0)
+  if (shown != nullptr)
   {
-    double const unit = s / font->mFace->units_per_EM;
-    double const position = font->mFace->underline_position * unit;
-    double const thickness = std::max(1.0, font->mFace->underline_thickness * unit);
+    cairo_save(cr);
+    // Text space (y up) to user space; Pango's y grows downward.
     cairo_matrix_t textSpace;
-    cairo_matrix_init(&textSpace, tm.a, tm.b, tm.c, tm.d, tm.tx, tm.ty);
+    cairo_matrix_init(&textSpace, tm.a, tm.b, -tm.c, -tm.d, tm.tx, tm.ty);
     cairo_transform(cr, &textSpace);
+    cairo_scale(cr, s, s);
+    double const alpha = CGContextGetAlpha(context);
+    cairo_set_source_rgba(cr, line->mColor[0], line->mColor[1], line->mColor[2], line->mColor[3] * alpha);
+    cairo_move_to(cr, 0, 0);
+    pango_cairo_show_layout_line(cr, shown);
     cairo_new_path(cr);
-    cairo_rectangle(cr, 0, position - thickness / 2, line->mWidth, thickness);
-    cairo_fill(cr);
+    cairo_restore(cr);
   }
-  cairo_restore(cr);
+  if (other != nullptr)
+    g_object_unref(other);
   CGContextEndCairoDrawing(context);
+}
+
+size_t CTTextGetClusterBoundaries(char const* text, size_t* offsets, size_t capacity)
+{
+  if (!ValidText(text))
+    return 0;
+  size_t const bytes = std::strlen(text);
+  glong const characters = g_utf8_strlen(text, static_cast<gssize>(bytes));
+  std::vector<PangoLogAttr> attributes(static_cast<size_t>(characters) + 1);
+  pango_get_log_attrs(text, static_cast<int>(bytes), -1, pango_language_from_string("en"), attributes.data(),
+                      static_cast<int>(attributes.size()));
+  size_t count = 0;
+  char const* at = text;
+  for (glong i = 0; i <= characters; ++i)
+  {
+    if (i == 0 || i == characters || attributes[static_cast<size_t>(i)].is_cursor_position)
+    {
+      if (count < capacity && offsets != nullptr)
+        offsets[count] = static_cast<size_t>(at - text);
+      ++count;
+    }
+    if (i < characters)
+      at = g_utf8_next_char(at);
+  }
+  return count;
+}
+
+CTFrameRef CTFrameCreateWithText(char const* text, CTFontRef font, CGFloat const* rgba, int32_t underlineStyle,
+                                 CGFloat width)
+{
+  std::lock_guard<std::recursive_mutex> const guard(PangoLock());
+  if (font == nullptr || !ValidText(text))
+    return nullptr;
+  std::shared_ptr<SText> const shared = NewText(text, font, underlineStyle);
+  shared->mParagraphs = true;
+  shared->mWidth = std::isfinite(width) && width > 0 ? width : 0;
+  PangoLayout* layout = CreateLayout(*shared, true);
+  if (layout == nullptr)
+    return nullptr;
+  auto* frame = new __CTFrame();
+  frame->mText = shared;
+  frame->mLayout = layout;
+  size_t index = 0;
+  for (GSList* l = pango_layout_get_lines_readonly(layout); l != nullptr; l = l->next)
+    frame->mLines.push_back(MakeLine(shared, layout, static_cast<PangoLayoutLine*>(l->data), index++, rgba));
+  return frame;
+}
+
+void CTFrameRelease(CTFrameRef frame)
+{
+  std::lock_guard<std::recursive_mutex> const guard(PangoLock());
+  if (frame == nullptr)
+    return;
+  for (CTLineRef line : frame->mLines)
+    CTLineRelease(line);
+  g_object_unref(frame->mLayout);
+  delete frame;
+}
+
+size_t CTFrameGetLineCount(CTFrameRef frame)
+{
+  return frame != nullptr ? frame->mLines.size() : 0;
+}
+
+CTLineRef CTFrameGetLine(CTFrameRef frame, size_t index)
+{
+  return frame != nullptr && index < frame->mLines.size() ? frame->mLines[index] : nullptr;
 }
 
 void CGContextSetTextPosition(CGContextRef context, CGFloat x, CGFloat y)

@@ -1,6 +1,8 @@
-// Lines per second on the 32-bit software surface (hard-edged and anti-aliased), and a 1024 x 768 fill and
-// image blit through the native (cairo-drawn) surface, beside a plain memset of the same pixels.
+// Lines per second on the 32-bit software surface (hard-edged and anti-aliased), a 1024 x 768 fill and
+// image blit (of a source with varying alpha) through the native (cairo-drawn) surface beside a plain
+// memset of the same pixels, and small fills on 8-, 16- and 32-bit bitmaps.
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -69,6 +71,14 @@ BENCHMARK(BM_NativeFill);
 void BM_NativeImageBlit(benchmark::State& state)
 {
   CDIBBitmap source(Core::C2DSize(kWidth, kHeight), 32);
+  // Premultiplied words whose alpha runs through every value, so that the blend does real work.
+  auto* words = static_cast<uint32_t*>(source.GetPixels());
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+    {
+      uint32_t const a = static_cast<uint32_t>(x + 3 * y) & 0xFF;
+      words[y * kWidth + x] = a << 24 | (a * 3 / 4) << 16 | (a / 2) << 8 | (a / 4);
+    }
   std::unique_ptr<IImage> image(source.CreateImage());
   CDIBBitmap bitmap(Core::C2DSize(kWidth, kHeight), 32);
   NativeContextRef context = bitmap.GetNativeBitmap();
@@ -82,6 +92,24 @@ void BM_NativeImageBlit(benchmark::State& state)
   state.SetBytesProcessed(state.iterations() * kWidth * kHeight * 4);
 }
 BENCHMARK(BM_NativeImageBlit);
+
+// A 4 x 4 fill on a 1024 x 768 bitmap of 8, 16 or 32 bits per pixel: the 8- and 16-bit bitmaps convert only
+// the touched area between their layout and the drawing surface's, so all three stay within a small factor.
+void BM_SmallFill(benchmark::State& state)
+{
+  CDIBBitmap bitmap(Core::C2DSize(kWidth, kHeight), static_cast<int>(state.range(0)));
+  std::unique_ptr<IDrawSurface> surface(bitmap.CreateDrawSurface());
+  surface->SetFillColor(CColor(10, 200, 90));
+  int i = 0;
+  for (auto _ : state)
+  {
+    surface->FillRectangle(Core::C2DRectangle(i * 4 % kWidth, i / 256 % kHeight, 4, 4));
+    ++i;
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SmallFill)->Arg(8)->Arg(16)->Arg(32);
 
 // Baseline: writing the same bytes with memset.
 void BM_MemsetBaseline(benchmark::State& state)

@@ -1,5 +1,6 @@
 #include "Corvel/Graphics/CBitmap.h"
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 
@@ -130,6 +131,42 @@ TEST(TDIBPixelAccess, EightAndSixteenBitConversions)
   EXPECT_EQ(16, (word >> 5) & 31);
   EXPECT_EQ(0, word & 31);
   EXPECT_EQ(CColor(248, 128, 0), rgbAccess->GetPixel(C2DPoint(1, 1)));
+}
+
+// A small fill on an 8- or 16-bit bitmap converts only the pixels it can touch, not the whole bitmap: 200
+// fills of 4 x 4 take far less time than 20 fills of the whole 1024 x 768 bitmap (about 10 times more
+// when every fill converted everything). Pixels written from outside stay as written.
+TEST(CDIBBitmap, SmallFillsOnEightAndSixteenBitsConvertOnlyTheirArea)
+{
+  for (int depth : {8, 16})
+  {
+    SCOPED_TRACE(depth);
+    CDIBBitmap bitmap(C2DSize(1024, 768), depth);
+    std::unique_ptr<IDrawSurface> surface(bitmap.CreateDrawSurface());
+    ASSERT_NE(nullptr, surface);
+    auto* bytes = static_cast<uint8_t*>(bitmap.GetPixels());
+    size_t const bytesPerPixel = static_cast<size_t>(depth / 8);
+    size_t const rowBytes = CGBitmapContextGetBytesPerRow(bitmap.GetNativeBitmap());
+    std::memset(bytes + 700 * rowBytes + 1000 * bytesPerPixel, 0x42, bytesPerPixel);
+
+    surface->SetFillColor(CColor(255, 255, 255));
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point const start = Clock::now();
+    for (int i = 0; i < 20; ++i)
+      surface->FillRectangle(Core::C2DRectangle(0, 0, 1024, 768));
+    Clock::time_point const wholeDone = Clock::now();
+    surface->SetFillColor(CColor(0, 0, 0));
+    for (int i = 0; i < 200; ++i)
+      surface->FillRectangle(Core::C2DRectangle(i % 64 * 4, 10, 4, 4));
+    Clock::time_point const smallDone = Clock::now();
+    EXPECT_LT((smallDone - wholeDone).count(), (wholeDone - start).count());
+
+    std::memset(bytes + 700 * rowBytes + 1000 * bytesPerPixel, 0x42, bytesPerPixel);
+    surface->FillRectangle(Core::C2DRectangle(8, 20, 4, 4));
+    EXPECT_EQ(0x42, bytes[700 * rowBytes + 1000 * bytesPerPixel]);
+    EXPECT_EQ(0, bytes[21 * rowBytes + 9 * bytesPerPixel]);
+    EXPECT_NE(0, bytes[21 * rowBytes + 13 * bytesPerPixel]);
+  }
 }
 
 TEST(CSharedBitmap, CloneSharesPixelsUntilTheLastGoes)

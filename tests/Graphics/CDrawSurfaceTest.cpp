@@ -224,6 +224,40 @@ TEST(TestPicture, MatchesTheReferencePNG)
     for (int i = 0; i < kTestPictureWidth * 4; ++i)
       worst = std::max(worst, std::abs(referenceBytes[y * referenceStride + i] - pictureBytes[y * kTestPictureWidth * 4 + i]));
   EXPECT_LE(worst, 2);
+
+  // Key pixels by value, in the picture and in the reference (so that neither can drift with the other).
+  struct SKey
+  {
+    char const* mWhat;
+    int mX, mY;
+    CColor mColor;
+  };
+  SKey const keys[] = {
+    {"border", 0, 0, CColor(0, 0, 0)},
+    {"light blue fill", 3, 3, CColor(200, 220, 255)},
+    {"red outline", 4, 6, CColor(200, 0, 0)},
+    {"inside the outline", 8, 7, CColor(200, 220, 255)},
+    {"white background", 10, 40, CColor(255, 255, 255)},
+    {"clipped orange fill", 30, 30, CColor(255, 160, 0)},
+    {"outside the clip", 25, 25, CColor(255, 255, 255)},
+    {"tile red quarter", 41, 31, CColor(220, 30, 30)},
+    {"tile blue quarter", 45, 31, CColor(30, 30, 220)},
+    {"tile yellow quarter", 45, 35, CColor(230, 210, 20)},
+    {"half-opaque red over white", 51, 31, CColor(237, 142, 142)},
+    {"lower half of the tile: green", 41, 41, CColor(30, 180, 30)},
+  };
+  for (SKey const& key : keys)
+  {
+    uint8_t const* r = referenceBytes + key.mY * referenceStride + key.mX * 4; // B, G, R, A
+    CColor const fromReference(r[2], r[1], r[0]);
+    CColor const fromPicture = PixelOf(*picture, key.mX, key.mY);
+    for (CColor const& seen : {fromReference, fromPicture})
+    {
+      EXPECT_NEAR(key.mColor.mRed, seen.mRed, 1) << key.mWhat;
+      EXPECT_NEAR(key.mColor.mGreen, seen.mGreen, 1) << key.mWhat;
+      EXPECT_NEAR(key.mColor.mBlue, seen.mBlue, 1) << key.mWhat;
+    }
+  }
   cairo_surface_destroy(reference);
 }
 

@@ -12,6 +12,7 @@
 
 namespace Corvel {
 namespace Graphics {
+namespace FontsTestUnit {
 namespace {
 
 class CountingCommand : public Core::ICommand
@@ -169,5 +170,6 @@ TEST(Fonts, DefaultFontIsTheUserInterfaceFont)
 }
 
 } // namespace
+} // namespace FontsTestUnit
 } // namespace Graphics
 } // namespace Corvel

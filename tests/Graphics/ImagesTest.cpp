@@ -18,6 +18,7 @@
 
 namespace Corvel {
 namespace Graphics {
+namespace ImagesTestUnit {
 namespace {
 
 using Core::C2DPoint;
@@ -276,5 +277,6 @@ TEST(ImageFunctions, AlphaMaskAndMaskedImage)
 }
 
 } // namespace
+} // namespace ImagesTestUnit
 } // namespace Graphics
 } // namespace Corvel

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -234,6 +235,22 @@ TEST(PNGReaderTest, RefusesDamagedAndOversizedFiles)
   std::vector<uint8_t> const text = {'n', 'o', 't', ' ', 'a', ' ', 'P', 'N', 'G'};
   EXPECT_FALSE(Decode(text).mOk);
   EXPECT_FALSE(Decode(std::vector<uint8_t>()).mOk);
+}
+
+TEST(PNGReaderTest, TextChunkClaimingGigabytesIsRefusedWithoutTakingTheMemory)
+{
+  // Signature, a 1 x 1 header and a text chunk that claims 2^31 - 1 bytes but holds 3: 44 bytes.
+  std::vector<uint8_t> file = EncodePNG(RGBGradient(1, 1, PNG_INTERLACE_NONE));
+  file.resize(33);
+  uint8_t const chunk[] = {0x7F, 0xFF, 0xFF, 0xFF, 't', 'E', 'X', 't', 'a', 0, 'b'};
+  file.insert(file.end(), std::begin(chunk), std::end(chunk));
+  ASSERT_EQ(44u, file.size());
+  auto const start = std::chrono::steady_clock::now();
+  SDecoded const decoded = Decode(file);
+  double const seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_FALSE(decoded.mOk);
+  EXPECT_FALSE(decoded.mError.empty());
+  EXPECT_LT(seconds, 2.0); // milliseconds in fact; generous for loaded machines
 }
 
 TEST(PNGReaderTest, ReadsFilesAndLoadsImages)

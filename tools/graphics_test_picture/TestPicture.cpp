@@ -9,7 +9,7 @@ namespace Graphics {
 namespace {
 
 // An 8 x 8 tile: red and blue quarters over green and yellow ones.
-std::unique_ptr<CDIBBitmap> MakeTile()
+std::unique_ptr<CDIBBitmap> MakeTestPictureTile()
 {
   std::unique_ptr<CDIBBitmap> tile(new CDIBBitmap(Core::C2DSize(8, 8), 32));
   std::unique_ptr<IDrawSurface> surface(tile->CreateDrawSurface());
@@ -71,7 +71,7 @@ void DrawTestPicture(IDrawSurface& surface)
   surface.RestoreState();
 
   // An image drawn plainly and at half opacity.
-  std::unique_ptr<CDIBBitmap> tile = MakeTile();
+  std::unique_ptr<CDIBBitmap> tile = MakeTestPictureTile();
   std::unique_ptr<IImage> image(tile->CreateImage());
   surface.DrawImage(*image, C2DPoint(0, 0), C2DPoint(40, 30), Core::C2DSize(8, 8));
   surface.DrawImageWithOpacity(*image, C2DPoint(0, 0), C2DPoint(50, 30), Core::C2DSize(8, 8), 128);

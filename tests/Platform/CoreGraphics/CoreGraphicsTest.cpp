@@ -143,6 +143,35 @@ TEST(CGContext, DrawImageFlipsIntoTheRectangle)
   CGImageRelease(image);
 }
 
+TEST(CGContext, StretchedPartOfAnImageSamplesOnlyThatPart)
+{
+  // A film strip of two 1 x 2 frames: red above blue. The red frame stretched 20 times keeps pure red up
+  // to its edges (filtering over the whole strip blended blue into its last rows).
+  uint32_t pixels[4] = {0xFFFF0000u, 0xFFFF0000u, 0xFF0000FFu, 0xFF0000FFu};
+  CGDataProviderRef provider = CGDataProviderCreateWithData(nullptr, pixels, sizeof pixels, nullptr);
+  CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+  CGImageRef strip = CGImageCreate(1, 4, 8, 32, 4, space, kARGB, provider, nullptr, true, kCGRenderingIntentDefault);
+  CGColorSpaceRelease(space);
+  CGDataProviderRelease(provider);
+  for (CGRect const frameRect : {CGRectMake(0, 0, 1, 2), CGRectMake(0, 2, 1, 2)})
+  {
+    CGImageRef frame = CGImageCreateWithImageInRect(strip, frameRect);
+    SContext argb(4, 40, 8, 16, false, kARGB);
+    CGContextDrawImage(argb.mContext, CGRectMake(0, 0, 4, 40), frame);
+    uint32_t const expected = frameRect.origin.y == 0 ? 0xFFFF0000u : 0xFF0000FFu;
+    for (size_t row : {size_t{0}, size_t{20}, size_t{39}})
+    {
+      uint32_t pixel;
+      std::memcpy(&pixel, &argb.mPixels[row * 16 + 4], 4);
+      for (int shift = 0; shift < 32; shift += 8)
+        EXPECT_NEAR(static_cast<int>((expected >> shift) & 0xFF), static_cast<int>((pixel >> shift) & 0xFF), 1)
+          << "frame at y " << frameRect.origin.y << ", row " << row << ", pixel " << std::hex << pixel;
+    }
+    CGImageRelease(frame);
+  }
+  CGImageRelease(strip);
+}
+
 TEST(HIShape, UnionIntersectOffset)
 {
   CGRect const empty = CGRectMake(10, 20, 0, 0);

@@ -90,6 +90,35 @@ TEST(CoreTextTest, LineMetricsScaleWithTheSize)
   CTFontRelease(large);
 }
 
+TEST(CoreTextTest, FramesBreakAtLineFeedsAndBetweenWords)
+{
+  CTFontRef font = CTFontCreateWithName("DejaVu Sans", 12.0, nullptr);
+  CTLineRef word = CTLineCreateWithText("Frequency", font, nullptr, 0);
+  double const wordWidth = CTLineGetTypographicBounds(word, nullptr, nullptr, nullptr);
+  CTLineRelease(word);
+  // A word wider than the limit keeps a line of its own; a line feed always breaks.
+  CTFrameRef frame = CTFrameCreateWithText("Lo Frequency Gain\nx", font, nullptr, 0, wordWidth - 2);
+  ASSERT_NE(nullptr, frame);
+  ASSERT_EQ(4u, CTFrameGetLineCount(frame));
+  EXPECT_NEAR(wordWidth, CTLineGetTypographicBounds(CTFrameGetLine(frame, 1), nullptr, nullptr, nullptr), 1.0);
+  EXPECT_EQ(nullptr, CTFrameGetLine(frame, 4));
+  CTFrameRelease(frame);
+  // Without a width only line feeds break.
+  frame = CTFrameCreateWithText("Lo Frequency Gain\nx", font, nullptr, 0, 0);
+  EXPECT_EQ(2u, CTFrameGetLineCount(frame));
+  CTFrameRelease(frame);
+  EXPECT_EQ(nullptr, CTFrameCreateWithText("\xff", font, nullptr, 0, 0));
+
+  // Cluster boundaries: an accent stays with its letter.
+  size_t offsets[8] = {};
+  ASSERT_EQ(4u, CTTextGetClusterBoundaries("ae\xCC\x81x", offsets, 8));
+  EXPECT_EQ(0u, offsets[0]);
+  EXPECT_EQ(1u, offsets[1]);
+  EXPECT_EQ(4u, offsets[2]);
+  EXPECT_EQ(5u, offsets[3]);
+  CTFontRelease(font);
+}
+
 TEST(CoreTextTest, DrawsAtTheTextPositionOfAFlippedBitmapContext)
 {
   constexpr int kWidth = 120, kHeight = 40;

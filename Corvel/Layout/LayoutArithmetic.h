@@ -1,0 +1,47 @@
+#pragma once
+// Float-to-pixel conversions of the layout passes, saturated so that no option value, however large, gives
+// an undefined conversion or a wrapped extent.
+
+#include <cmath>
+
+namespace Corvel {
+namespace Layout {
+
+// The largest extent, in pixels, a relative size or a flex share is converted to.
+constexpr float kMaxLayoutExtent = 16777216.0f; // 2^24
+
+inline int SaturatedExtent(float value)
+{
+  if (std::isnan(value))
+    return 0;
+  if (value > kMaxLayoutExtent)
+    return static_cast<int>(kMaxLayoutExtent);
+  if (value < -kMaxLayoutExtent)
+    return -static_cast<int>(kMaxLayoutExtent);
+  return static_cast<int>(value);
+}
+
+// Truncated toward zero.
+inline int TruncateToExtent(float value)
+{
+  return SaturatedExtent(value);
+}
+
+inline int RoundHalfAway(float value)
+{
+  return SaturatedExtent(std::round(value));
+}
+
+// Shift of a block of children by the internal alignment (0 start, 1 centre, 2 end) when the cell is larger
+// or smaller than its content by extra.
+inline int InternalShift(int align, int extra)
+{
+  if (align == 2)
+    return extra;
+  if (align == 1)
+    return extra / 2;
+  return 0;
+}
+
+} // namespace Layout
+} // namespace Corvel
