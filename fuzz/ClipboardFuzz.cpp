@@ -13,7 +13,7 @@
 #include "Corvel/Serialization/CMemDataObject.h"
 #include "Corvel/Serialization/CObjectClipboard.h"
 #include "FuzzSupport.h"
-#include "Platform/AppKit/CClipboard.h"
+#include "Corvel/System/CClipboard.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "Corvel/Runtime/CObjectsFactory.h"
 #include "Corvel/Serialization/CXmlDataObject.h"
-#include "Platform/AppKit/IClipboard.h"
+#include "Corvel/System/IClipboard.h"
 
 namespace Corvel {
 namespace Serialization {

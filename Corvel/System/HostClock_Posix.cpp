@@ -3,6 +3,8 @@
 #include <atomic>
 #include <ctime>
 
+#include "Platform/CoreFoundation/CFRunLoop.h"
+
 namespace Corvel {
 namespace System {
 namespace Private {
@@ -17,6 +19,9 @@ uint64_t GetHostTicks()
 {
   if (IHostClockSource* source = gSource.load())
     return source->GetTicks();
+  // The platform's manual clock (a test hook) drives the host clock while it is on.
+  if (Platform::CoreFoundation::IsManualClockOn())
+    return static_cast<uint64_t>(Platform::CoreFoundation::GetManualClockNanoseconds());
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<uint64_t>(now.tv_sec) * 1000000000ULL + static_cast<uint64_t>(now.tv_nsec);

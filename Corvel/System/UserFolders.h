@@ -1,5 +1,5 @@
 #pragma once
-// The user's own folders as the platform names them: the preferences folder (the user's Library folder
+// The user's own folders and the applications folder, as the platform names them: the preferences folder (the user's Library folder
 // followed by "Preferences") and the documents folder. On this platform both lie in the user's home folder
 // as the password database gives it ("Library/Preferences" and "Documents" below it); the process
 // environment is not consulted. Each function hands out a new text (array new; the caller frees it with
@@ -12,6 +12,10 @@ namespace System {
 void GetUserPreferencesFolder(char*& out);
 // out = the user's documents folder, or null.
 void GetUserDocumentsFolder(char*& out);
+// out = the folder of installed applications ("/opt" on this platform); the X64 and X86 forms give the same.
+void GetProgramFilesFolder(char*& out);
+void GetProgramFilesX64Folder(char*& out);
+void GetProgramFilesX86Folder(char*& out);
 
 // For tests and tools: replaces the home folder for both functions (null restores the platform's; an empty text
 // acts as a user without a home folder). Not synchronised: set it before other threads ask.

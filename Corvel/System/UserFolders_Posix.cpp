@@ -59,6 +59,21 @@ void GetUserDocumentsFolder(char*& out)
   out = JoinHome("Documents", nullptr);
 }
 
+void GetProgramFilesFolder(char*& out)
+{
+  out = CFilePath("/opt").Duplicate();
+}
+
+void GetProgramFilesX64Folder(char*& out)
+{
+  GetProgramFilesFolder(out);
+}
+
+void GetProgramFilesX86Folder(char*& out)
+{
+  GetProgramFilesFolder(out);
+}
+
 void SetUserHomeFolderOverride(char const* homeFolder)
 {
   gHasOverride = homeFolder != nullptr;

@@ -1,0 +1,200 @@
+#pragma once
+// AppKit stand-in: the views, windows, panels, screen, threads, cursors, colours, alerts, events and
+// modal loops the framework's Cocoa layer uses, as classes of the class runtime (Platform/ObjCRuntime), so
+// that run-time subclasses override their methods and messages reach them by sends. Geometry is Cocoa's:
+// doubles, bottom-left origin unless a view is flipped; a window's frame is in screen coordinates and
+// equals its content rectangle (the window system draws any frame around it).
+//
+// Messages that are class methods on the platform are the plain functions below (NSThreadCurrent,
+// NSCursorArrow, ...). Instance methods are sent with ObjCSend and the selectors of the platform; see
+// AppKit.cpp for the list each class answers. Strings cross as NSString objects made with NSStringNew.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Platform/CoreFoundation/CFRunLoop.h"
+#include "Platform/CoreGraphics/CoreGraphics.h"
+#include "Platform/ObjCRuntime/ObjCRuntime.h"
+
+typedef long NSInteger;
+typedef unsigned long NSUInteger;
+typedef CGPoint NSPoint;
+typedef CGSize NSSize;
+typedef CGRect NSRect;
+
+inline NSRect NSMakeRect(CGFloat x, CGFloat y, CGFloat w, CGFloat h)
+{
+  return NSRect{{x, y}, {w, h}};
+}
+inline bool NSPointInRect(NSPoint p, NSRect r)
+{
+  return p.x >= r.origin.x && p.y >= r.origin.y && p.x < r.origin.x + r.size.width &&
+         p.y < r.origin.y + r.size.height;
+}
+
+typedef NSInteger NSWindowOrderingMode;
+enum : NSWindowOrderingMode { NSWindowBelow = -1, NSWindowOut = 0, NSWindowAbove = 1 };
+
+typedef NSUInteger NSWindowStyleMask;
+enum : NSWindowStyleMask {
+  NSBorderlessWindowMask = 0,
+  NSTitledWindowMask = 1 << 0,
+  NSClosableWindowMask = 1 << 1,
+  NSMiniaturizableWindowMask = 1 << 2,
+  NSResizableWindowMask = 1 << 3,
+  NSUtilityWindowMask = 1 << 4,
+};
+
+typedef NSInteger NSAlertStyle;
+enum : NSAlertStyle { NSWarningAlertStyle = 0, NSInformationalAlertStyle = 1, NSCriticalAlertStyle = 2 };
+
+typedef NSInteger NSModalResponse;
+enum : NSModalResponse {
+  NSModalResponseStop = -1000,
+  NSModalResponseAbort = -1001,
+  NSModalResponseContinue = -1002,
+  NSAlertFirstButtonReturn = 1000,
+};
+
+typedef NSUInteger NSEventType;
+enum : NSEventType {
+  NSLeftMouseDown = 1,
+  NSLeftMouseUp = 2,
+  NSRightMouseDown = 3,
+  NSRightMouseUp = 4,
+  NSMouseMoved = 5,
+  NSLeftMouseDragged = 6,
+  NSKeyDown = 10,
+  NSKeyUp = 11,
+  NSFlagsChanged = 12,
+  NSScrollWheel = 22,
+};
+
+typedef NSUInteger NSEventModifierFlags;
+enum : NSEventModifierFlags {
+  NSShiftKeyMask = 1 << 17,
+  NSControlKeyMask = 1 << 18,
+  NSAlternateKeyMask = 1 << 19,
+  NSCommandKeyMask = 1 << 20,
+};
+
+// Run-loop modes of AppKit (NSDefaultRunLoopMode is the default mode under another name).
+extern CFRunLoopMode const NSDefaultRunLoopMode;
+extern CFRunLoopMode const NSModalPanelRunLoopMode;
+extern CFRunLoopMode const NSEventTrackingRunLoopMode;
+
+typedef int32_t CGWindowLevel;
+typedef int32_t CGWindowLevelKey;
+enum : CGWindowLevelKey { kCGScreenSaverWindowLevelKey = 13 };
+CGWindowLevel CGWindowLevelForKey(CGWindowLevelKey key);
+
+// Loads the application object and the AppKit classes; true. Every other call here loads them too.
+bool NSApplicationLoad();
+
+// Classes by name ("NSView", "NSWindow", "NSPanel", "NSThread", "NSCursor", "NSColor", "NSEvent", "NSAlert",
+// "NSString", "NSScreen").
+Class NSClass(char const* name);
+
+// Strings: a new NSString (retain count 1) of UTF-8 text (null gives the empty string); its UTF-8 text.
+id NSStringNew(char const* utf8);
+char const* NSStringUTF8(id string);
+
+// Threads: the current thread's NSThread object (lives as long as the process), and the main one.
+id NSThreadCurrent();
+bool NSThreadIsMain();
+// The run loop of a thread object.
+CFRunLoopRef NSThreadRunLoop(id thread);
+
+// Screens: the main screen's frame.
+NSRect NSScreenMainFrame();
+
+// Views and windows: new objects (retain count 1) of the class (a subclass of NSView or NSWindow).
+id NSViewNew(Class cls, NSRect frame);
+id NSWindowNew(Class cls, NSRect contentRect, NSWindowStyleMask style);
+// A view's subviews, back to front.
+std::vector<id> NSViewSubviews(id view);
+
+// Cursors (shared objects, never freed) and the current one.
+id NSCursorArrow();
+id NSCursorNamed(char const* name);  // "pointingHand", "crosshair", "resizeUp", "resizeLeftRight",
+                                     // "resizeUpDown", "operationNotAllowed", "IBeam", "openHand"
+id NSCursorCurrent();
+char const* NSCursorName(id cursor);
+
+// Colours: a new calibrated RGB colour; a named system colour (shared); a pattern colour (no RGB).
+id NSColorCalibrated(CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha);
+id NSColorNamed(char const* name);  // "textColor", "textBackgroundColor", "windowBackgroundColor",
+                                    // "controlBackgroundColor"
+id NSColorPattern();
+
+// The mouse in screen coordinates.
+NSPoint NSEventMouseLocation();
+
+// Alerts: a new NSAlert.
+id NSAlertNew();
+
+// Modal loops of the application: runs the window modally in NSModalPanelRunLoopMode until stopModal,
+// stopModalWithCode or endSheet ends it, and answers the code.
+NSModalResponse NSAppRunModalForWindow(id window);
+void NSAppStopModalWithCode(NSModalResponse code);
+void NSAppEndSheet(id window, NSModalResponse code);
+id NSAppModalWindow();
+
+// Drawing: the context of the view being drawn in a display pass (null outside one), and whether its
+// user space is flipped.
+CGContextRef NSGraphicsContextCurrentPort();
+bool NSGraphicsContextIsFlipped();
+
+namespace Platform {
+namespace AppKit {
+
+// The window's display pass into context (its base space the window's content, origin bottom-left): the
+// window background, then every visible view from the content view down, each clipped to its bounds,
+// drawn with "drawRect:" and then its subviews in order.
+void DisplayWindow(id window, CGContextRef context);
+// Paints the window's display pass into a 32-bit image of its content size and writes it as PNG.
+bool WriteWindowPNG(id window, char const* path);
+
+// Whether windows live only in memory (always in tests; otherwise when DISPLAY is unset).
+bool IsHeadless();
+// Asks for memory-only windows even with a display (call before the first window).
+void SetHeadless(bool headless);
+
+// Scripts for modal loops: while a modal loop has nothing to do it runs the first script (with the modal
+// window), which is then dropped. Headless, a modal loop with nothing to do and no script fails: it ends
+// with NSModalResponseAbort and prints why.
+typedef void (*ModalScript)(id window, void* context);
+void PushModalScript(ModalScript script, void* context);
+void ClearModalScripts();
+int GetModalScriptCount();
+
+// What an alert shows, for scripts.
+struct SAlertInfo
+{
+  std::string mMessageText;
+  std::string mInformativeText;
+  NSAlertStyle mStyle = NSWarningAlertStyle;
+  std::vector<std::string> mButtons;
+};
+// The alert whose window this is; false for another window.
+bool GetAlertInfo(id window, SAlertInfo& info);
+// Answers the alert shown in window as a click on the button (0 = first).
+void ClickAlertButton(id window, int index);
+
+// Injected input: builds the event and sends it to the window as the window system would (mouse events to
+// the view hit at the point, key events to the first responder). Points are in the window's base
+// coordinates (bottom-left origin).
+void PostMouseEvent(id window, NSEventType type, NSPoint location, int clickCount, NSEventModifierFlags flags);
+void PostScrollEvent(id window, NSPoint location, CGFloat deltaY, NSEventModifierFlags flags);
+void PostKeyEvent(id window, NSEventType type, char const* characters, unsigned short keyCode,
+                  NSEventModifierFlags flags);
+void SetMouseLocation(NSPoint screenLocation);
+
+// Counts of sends of a selector to views and windows of AppKit, for tests that check no native call
+// was made ("setHidden:", "setEnabled:", "setFrame:", ...).
+long GetSendCount(char const* selector);
+void ResetSendCounts();
+
+} // namespace AppKit
+} // namespace Platform

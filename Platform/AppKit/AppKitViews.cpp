@@ -1,0 +1,935 @@
+// NSView, NSWindow and the application's modal loops.
+#include <algorithm>
+#include <deque>
+#include <cstdio>
+#include <map>
+#include <mutex>
+
+#include "Platform/AppKit/AppKit.h"
+#include "Platform/AppKit/Private/AppKitState.h"
+
+using namespace Platform::AppKit::Private;
+
+id NSStringNewAutoreleasedOrCached(id window);
+
+namespace {
+
+SViewState* View(id view)
+{
+  return StateOf<SViewState>(view);
+}
+
+SWindowState* Window(id window)
+{
+  return StateOf<SWindowState>(window);
+}
+
+SEL Sel(char const* name)
+{
+  return sel_registerName(name);
+}
+
+bool IsFlipped(id view)
+{
+  static SEL const isFlipped = Sel("isFlipped");
+  return view != nullptr && ObjCSend<BOOL>(view, isFlipped) != NO;
+}
+
+id WindowOf(id view)
+{
+  id top = view;
+  while (top != nullptr && View(top)->mSuperview != nullptr)
+    top = View(top)->mSuperview;
+  return top != nullptr ? View(top)->mContentOf : nullptr;
+}
+
+void SendToTree(id view, SEL selector)
+{
+  ObjCSend(view, selector);
+  std::vector<id> subviews = View(view)->mSubviews;
+  for (id subview : subviews)
+    SendToTree(subview, selector);
+}
+
+void NotifyMovedToWindow(id view)
+{
+  static SEL const moved = Sel("viewDidMoveToWindow");
+  SendToTree(view, moved);
+}
+
+// Point in the view's coordinates → its superview's (or the window's base coordinates for a content view).
+NSPoint ToSuper(id view, NSPoint p)
+{
+  SViewState* state = View(view);
+  const bool superFlipped = state->mSuperview != nullptr && IsFlipped(state->mSuperview);
+  if (IsFlipped(view) != superFlipped)
+    p.y = state->mFrame.size.height - p.y;
+  return NSPoint{p.x + state->mFrame.origin.x, p.y + state->mFrame.origin.y};
+}
+
+NSPoint FromSuper(id view, NSPoint p)
+{
+  SViewState* state = View(view);
+  const bool superFlipped = state->mSuperview != nullptr && IsFlipped(state->mSuperview);
+  NSPoint q{p.x - state->mFrame.origin.x, p.y - state->mFrame.origin.y};
+  if (IsFlipped(view) != superFlipped)
+    q.y = state->mFrame.size.height - q.y;
+  return q;
+}
+
+NSPoint ToBase(id view, NSPoint p)
+{
+  for (id v = view; v != nullptr; v = View(v)->mSuperview)
+    p = ToSuper(v, p);
+  return p;
+}
+
+NSPoint FromBase(id view, NSPoint p)
+{
+  std::vector<id> chain;
+  for (id v = view; v != nullptr; v = View(v)->mSuperview)
+    chain.push_back(v);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    p = FromSuper(*it, p);
+  return p;
+}
+
+void MarkWindow(id view)
+{
+  if (id window = WindowOf(view))
+    WindowSystemWindowNeedsDisplay(window);
+}
+
+// ---- NSView ----
+
+id ViewInitWithFrame(id self, SEL, NSRect frame)
+{
+  View(self)->mFrame = frame;
+  return self;
+}
+
+void ViewDealloc(id self, SEL)
+{
+  SViewState* state = View(self);
+  for (id subview : state->mSubviews)
+  {
+    View(subview)->mSuperview = nullptr;
+    objc_release(subview);
+  }
+  delete state;
+  SetStateOf(self, nullptr);
+  object_dispose(self);
+}
+
+NSRect ViewFrame(id self, SEL)
+{
+  return View(self)->mFrame;
+}
+NSRect ViewBounds(id self, SEL)
+{
+  return NSRect{{0, 0}, View(self)->mFrame.size};
+}
+void ViewSetFrame(id self, SEL selector, NSRect frame)
+{
+  CountSend(selector);
+  View(self)->mFrame = frame;
+  MarkWindow(self);
+}
+void ViewSetFrameOrigin(id self, SEL selector, NSPoint origin)
+{
+  CountSend(selector);
+  View(self)->mFrame.origin = origin;
+  MarkWindow(self);
+}
+void ViewSetFrameSize(id self, SEL selector, NSSize size)
+{
+  CountSend(selector);
+  View(self)->mFrame.size = size;
+  MarkWindow(self);
+}
+id ViewSuperview(id self, SEL)
+{
+  return View(self)->mSuperview;
+}
+id ViewWindow(id self, SEL)
+{
+  return WindowOf(self);
+}
+BOOL ViewIsHidden(id self, SEL)
+{
+  return View(self)->mHidden ? YES : NO;
+}
+void ViewSetHidden(id self, SEL selector, BOOL hidden)
+{
+  CountSend(selector);
+  const bool wasHidden = View(self)->mHidden;
+  View(self)->mHidden = hidden != NO;
+  if (wasHidden != View(self)->mHidden)
+    ObjCSend(self, hidden ? "viewDidHide" : "viewDidUnhide");
+  MarkWindow(self);
+}
+BOOL ViewIsHiddenOrHasHiddenAncestor(id self, SEL)
+{
+  for (id v = self; v != nullptr; v = View(v)->mSuperview)
+    if (View(v)->mHidden)
+      return YES;
+  return NO;
+}
+BOOL ReturnNo(id, SEL)
+{
+  return NO;
+}
+BOOL ReturnYes(id, SEL)
+{
+  return YES;
+}
+BOOL ReturnNoWithObject(id, SEL, id)
+{
+  return NO;
+}
+void Nothing(id, SEL)
+{
+}
+
+void ViewAddSubviewPositioned(id self, SEL, id subview, NSWindowOrderingMode place, id relativeTo)
+{
+  if (subview == nullptr || subview == self)
+    return;
+  objc_retain(subview);
+  const id oldWindow = WindowOf(subview);
+  if (id old = View(subview)->mSuperview)
+  {
+    std::vector<id>& siblings = View(old)->mSubviews;
+    siblings.erase(std::find(siblings.begin(), siblings.end(), subview));
+    objc_release(subview);
+  }
+  std::vector<id>& subviews = View(self)->mSubviews;
+  std::vector<id>::iterator at = subviews.end();
+  if (relativeTo != nullptr)
+  {
+    std::vector<id>::iterator other = std::find(subviews.begin(), subviews.end(), relativeTo);
+    if (other != subviews.end())
+      at = place == NSWindowBelow ? other : other + 1;
+  }
+  else if (place == NSWindowBelow)
+    at = subviews.begin();
+  subviews.insert(at, subview);
+  View(subview)->mSuperview = self;
+  if (WindowOf(subview) != oldWindow)
+    NotifyMovedToWindow(subview);
+  MarkWindow(self);
+}
+
+void ViewAddSubview(id self, SEL selector, id subview)
+{
+  ViewAddSubviewPositioned(self, selector, subview, NSWindowAbove, nullptr);
+}
+
+void ViewRemoveFromSuperview(id self, SEL)
+{
+  id super = View(self)->mSuperview;
+  if (super == nullptr)
+    return;
+  MarkWindow(super);
+  const id oldWindow = WindowOf(self);
+  std::vector<id>& siblings = View(super)->mSubviews;
+  siblings.erase(std::find(siblings.begin(), siblings.end(), self));
+  View(self)->mSuperview = nullptr;
+  if (oldWindow != nullptr)
+  {
+    SWindowState* window = Window(oldWindow);
+    for (id v = window->mFirstResponder; v != nullptr && v != oldWindow; v = View(v)->mSuperview)
+      if (v == self)
+      {
+        window->mFirstResponder = nullptr;
+        break;
+      }
+    NotifyMovedToWindow(self);
+  }
+  objc_release(self);
+}
+
+void ViewSetNeedsDisplay(id self, SEL, BOOL flag)
+{
+  SViewState* state = View(self);
+  state->mNeedsDisplay = flag != NO;
+  state->mDirty = flag ? NSRect{{0, 0}, state->mFrame.size} : NSRect{{0, 0}, {0, 0}};
+  if (flag)
+    MarkWindow(self);
+}
+
+void ViewSetNeedsDisplayInRect(id self, SEL, NSRect rect)
+{
+  SViewState* state = View(self);
+  if (!state->mNeedsDisplay)
+    state->mDirty = rect;
+  else
+  {
+    const CGFloat x0 = std::min(state->mDirty.origin.x, rect.origin.x);
+    const CGFloat y0 = std::min(state->mDirty.origin.y, rect.origin.y);
+    const CGFloat x1 = std::max(state->mDirty.origin.x + state->mDirty.size.width, rect.origin.x + rect.size.width);
+    const CGFloat y1 = std::max(state->mDirty.origin.y + state->mDirty.size.height, rect.origin.y + rect.size.height);
+    state->mDirty = NSMakeRect(x0, y0, x1 - x0, y1 - y0);
+  }
+  state->mNeedsDisplay = true;
+  MarkWindow(self);
+}
+
+BOOL ViewNeedsDisplay(id self, SEL)
+{
+  return View(self)->mNeedsDisplay ? YES : NO;
+}
+
+// The point is in the superview's coordinates.
+id ViewHitTest(id self, SEL selector, NSPoint point)
+{
+  SViewState* state = View(self);
+  if (state->mHidden || !NSPointInRect(point, state->mFrame))
+    return nullptr;
+  const NSPoint local = FromSuper(self, point);
+  for (auto it = state->mSubviews.rbegin(); it != state->mSubviews.rend(); ++it)
+    if (id hit = ObjCSend<id, NSPoint>(*it, selector, local))
+      return hit;
+  return self;
+}
+
+NSPoint ViewConvertPointFromView(id self, SEL, NSPoint point, id other)
+{
+  const NSPoint base = other != nullptr ? ToBase(other, point) : point;
+  return FromBase(self, base);
+}
+
+NSPoint ViewConvertPointToView(id self, SEL, NSPoint point, id other)
+{
+  const NSPoint base = ToBase(self, point);
+  return other != nullptr ? FromBase(other, base) : base;
+}
+
+// Unhandled input goes up the responder chain.
+void ViewPassToSuperview(id self, SEL selector, id event)
+{
+  if (id super = View(self)->mSuperview)
+    ObjCSend<void, id>(super, selector, event);
+}
+
+// ---- NSWindow ----
+
+id gKeyWindow = nullptr;
+
+void WindowDealloc(id self, SEL)
+{
+  SWindowState* state = Window(self);
+  if (gKeyWindow == self)
+    gKeyWindow = nullptr;
+  WindowSystemWindowClosed(self);
+  if (state->mContentView != nullptr)
+  {
+    View(state->mContentView)->mContentOf = nullptr;
+    objc_release(state->mContentView);
+  }
+  if (state->mParentWindow != nullptr)
+  {
+    std::vector<id>& children = Window(state->mParentWindow)->mChildren;
+    children.erase(std::remove(children.begin(), children.end(), self), children.end());
+  }
+  for (id child : state->mChildren)
+    Window(child)->mParentWindow = nullptr;
+  delete state;
+  SetStateOf(self, nullptr);
+  object_dispose(self);
+}
+
+NSRect WindowFrame(id self, SEL)
+{
+  return Window(self)->mFrame;
+}
+void WindowSetFrameDisplay(id self, SEL selector, NSRect frame, BOOL)
+{
+  CountSend(selector);
+  SWindowState* state = Window(self);
+  state->mFrame = frame;
+  if (state->mContentView != nullptr)
+    View(state->mContentView)->mFrame = NSRect{{0, 0}, frame.size};
+  WindowSystemWindowChanged(self);
+}
+void WindowSetFrameOrigin(id self, SEL selector, NSPoint origin)
+{
+  CountSend(selector);
+  Window(self)->mFrame.origin = origin;
+  WindowSystemWindowChanged(self);
+}
+void WindowSetFrameTopLeftPoint(id self, SEL selector, NSPoint point)
+{
+  CountSend(selector);
+  SWindowState* state = Window(self);
+  state->mFrame.origin = NSPoint{point.x, point.y - state->mFrame.size.height};
+  WindowSystemWindowChanged(self);
+}
+id WindowContentView(id self, SEL)
+{
+  return Window(self)->mContentView;
+}
+void WindowSetContentView(id self, SEL, id view)
+{
+  SWindowState* state = Window(self);
+  if (view == state->mContentView)
+    return;
+  id old = state->mContentView;
+  if (view != nullptr)
+  {
+    objc_retain(view);
+    ObjCSend(view, "removeFromSuperview");
+    View(view)->mFrame = NSRect{{0, 0}, state->mFrame.size};
+    View(view)->mContentOf = self;
+  }
+  state->mContentView = view;
+  if (old != nullptr)
+  {
+    View(old)->mContentOf = nullptr;
+    state->mFirstResponder = nullptr;
+    NotifyMovedToWindow(old);
+    objc_release(old);
+  }
+  if (view != nullptr)
+    NotifyMovedToWindow(view);
+  WindowSystemWindowNeedsDisplay(self);
+}
+NSRect WindowContentRectForFrameRect(id, SEL, NSRect frame)
+{
+  return frame;
+}
+NSRect WindowFrameRectForContentRect(id, SEL, NSRect content)
+{
+  return content;
+}
+id WindowTitle(id self, SEL)
+{
+  return NSStringNewAutoreleasedOrCached(self);
+}
+void WindowSetTitle(id self, SEL selector, id title)
+{
+  CountSend(selector);
+  Window(self)->mTitle = NSStringUTF8(title);
+  WindowSystemWindowChanged(self);
+}
+CGFloat WindowAlphaValue(id self, SEL)
+{
+  return Window(self)->mAlpha;
+}
+void WindowSetAlphaValue(id self, SEL selector, CGFloat alpha)
+{
+  CountSend(selector);
+  Window(self)->mAlpha = alpha;
+  WindowSystemWindowChanged(self);
+}
+BOOL WindowIsVisible(id self, SEL)
+{
+  return Window(self)->mVisible ? YES : NO;
+}
+void WindowOrderFront(id self, SEL selector, id)
+{
+  CountSend(selector);
+  Window(self)->mVisible = true;
+  WindowSystemWindowChanged(self);
+}
+void WindowOrderOut(id self, SEL selector, id)
+{
+  CountSend(selector);
+  SWindowState* state = Window(self);
+  state->mVisible = false;
+  if (gKeyWindow == self)
+  {
+    gKeyWindow = nullptr;
+    state->mKey = false;
+    ObjCSend(self, "resignKeyWindow");
+  }
+  WindowSystemWindowChanged(self);
+}
+void WindowMakeKeyWindow(id self, SEL selector)
+{
+  CountSend(selector);
+  if (gKeyWindow == self)
+    return;
+  if (ObjCSend<BOOL>(self, "canBecomeKeyWindow") == NO)
+    return;
+  if (id old = gKeyWindow)
+  {
+    Window(old)->mKey = false;
+    gKeyWindow = nullptr;
+    ObjCSend(old, "resignKeyWindow");
+  }
+  gKeyWindow = self;
+  Window(self)->mKey = true;
+  ObjCSend(self, "becomeKeyWindow");
+}
+void WindowMakeKeyAndOrderFront(id self, SEL, id sender)
+{
+  WindowOrderFront(self, Sel("orderFront:"), sender);
+  WindowMakeKeyWindow(self, Sel("makeKeyWindow"));
+}
+BOOL WindowIsKeyWindow(id self, SEL)
+{
+  return gKeyWindow == self ? YES : NO;
+}
+id WindowFirstResponder(id self, SEL)
+{
+  return Window(self)->mFirstResponder != nullptr ? Window(self)->mFirstResponder : self;
+}
+BOOL WindowMakeFirstResponder(id self, SEL, id responder)
+{
+  SWindowState* state = Window(self);
+  if (responder == self)
+    responder = nullptr;
+  if (state->mFirstResponder == responder)
+    return YES;
+  if (id old = state->mFirstResponder)
+    if (ObjCSend<BOOL>(old, "resignFirstResponder") == NO)
+      return NO;
+  state->mFirstResponder = nullptr;
+  if (responder != nullptr)
+  {
+    if (ObjCSend<BOOL>(responder, "becomeFirstResponder") == NO)
+      return NO;
+    state->mFirstResponder = responder;
+  }
+  return YES;
+}
+void WindowClose(id self, SEL selector)
+{
+  CountSend(selector);
+  WindowOrderOut(self, Sel("orderOut:"), nullptr);
+  WindowSystemWindowClosed(self);
+}
+void WindowPerformClose(id self, SEL, id sender)
+{
+  if (ObjCSend<BOOL, id>(self, "windowShouldClose:", sender) != NO)
+    ObjCSend(self, "close");
+}
+id WindowParentWindow(id self, SEL)
+{
+  return Window(self)->mParentWindow;
+}
+void WindowAddChildWindow(id self, SEL, id child, NSWindowOrderingMode)
+{
+  if (child == nullptr || Window(child)->mParentWindow == self)
+    return;
+  if (id old = Window(child)->mParentWindow)
+    ObjCSend<void, id>(old, "removeChildWindow:", child);
+  Window(self)->mChildren.push_back(child);
+  Window(child)->mParentWindow = self;
+}
+void WindowRemoveChildWindow(id self, SEL, id child)
+{
+  std::vector<id>& children = Window(self)->mChildren;
+  std::vector<id>::iterator it = std::find(children.begin(), children.end(), child);
+  if (it == children.end())
+    return;
+  children.erase(it);
+  Window(child)->mParentWindow = nullptr;
+}
+void WindowSetLevel(id self, SEL selector, NSInteger level)
+{
+  CountSend(selector);
+  Window(self)->mLevel = static_cast<CGWindowLevel>(level);
+  WindowSystemWindowChanged(self);
+}
+NSInteger WindowLevel(id self, SEL)
+{
+  return Window(self)->mLevel;
+}
+NSPoint WindowConvertBaseToScreen(id self, SEL, NSPoint point)
+{
+  return NSPoint{point.x + Window(self)->mFrame.origin.x, point.y + Window(self)->mFrame.origin.y};
+}
+NSPoint WindowConvertScreenToBase(id self, SEL, NSPoint point)
+{
+  return NSPoint{point.x - Window(self)->mFrame.origin.x, point.y - Window(self)->mFrame.origin.y};
+}
+BOOL WindowShouldCloseDefault(id, SEL, id)
+{
+  return YES;
+}
+
+// Mouse-down view of the window, which receives the drags and the up.
+std::map<id, id> gTracking;
+
+void WindowSendEvent(id self, SEL, id event)
+{
+  SWindowState* state = Window(self);
+  SEventState* e = StateOf<SEventState>(event);
+  id content = state->mContentView;
+  char const* selector = nullptr;
+  id target = nullptr;
+  switch (e->mType)
+  {
+  case NSLeftMouseDown:
+  case NSRightMouseDown:
+  case NSMouseMoved:
+  case NSScrollWheel:
+    target = content != nullptr ? ObjCSend<id, NSPoint>(content, "hitTest:", e->mLocation) : nullptr;
+    selector = e->mType == NSLeftMouseDown    ? "mouseDown:"
+               : e->mType == NSRightMouseDown ? "rightMouseDown:"
+               : e->mType == NSMouseMoved     ? "mouseMoved:"
+                                              : "scrollWheel:";
+    if (e->mType == NSLeftMouseDown || e->mType == NSRightMouseDown)
+    {
+      if (target != nullptr)
+        gTracking[self] = target;
+      if (target != nullptr && ObjCSend<BOOL>(target, "acceptsFirstResponder") != NO)
+        WindowMakeFirstResponder(self, nullptr, target);
+    }
+    break;
+  case NSLeftMouseUp:
+  case NSRightMouseUp:
+  case NSLeftMouseDragged:
+  {
+    auto it = gTracking.find(self);
+    target = it != gTracking.end() ? it->second : nullptr;
+    selector = e->mType == NSLeftMouseUp ? "mouseUp:" : e->mType == NSRightMouseUp ? "rightMouseUp:" : "mouseDragged:";
+    if (e->mType != NSLeftMouseDragged && it != gTracking.end())
+      gTracking.erase(it);
+    break;
+  }
+  case NSKeyDown:
+  case NSKeyUp:
+  case NSFlagsChanged:
+    target = state->mFirstResponder != nullptr ? state->mFirstResponder : content;
+    selector = e->mType == NSKeyDown ? "keyDown:" : e->mType == NSKeyUp ? "keyUp:" : "flagsChanged:";
+    break;
+  default:
+    break;
+  }
+  if (target != nullptr && selector != nullptr)
+    ObjCSend<void, id>(target, selector, event);
+}
+
+// ---- modal loops ----
+
+struct SModalSession
+{
+  id mWindow;
+  NSModalResponse mCode;
+  bool mStopped;
+};
+std::vector<SModalSession*> gModalSessions;
+
+struct SScript
+{
+  Platform::AppKit::ModalScript mScript;
+  void* mContext;
+};
+std::mutex gScriptLock;
+std::deque<SScript> gScripts;
+
+} // namespace
+
+namespace Platform {
+namespace AppKit {
+namespace Private {
+
+Class LoadViewClass(Class object)
+{
+  Class view = objc_allocateClassPair(object, "NSView", 0);
+  class_addIvar(view, "_viewState", sizeof(void*), 3, "^v");
+  auto add = [view](char const* name, IMP imp) { class_addMethod(view, Sel(name), imp, ""); };
+  add("initWithFrame:", ObjCImp(ViewInitWithFrame));
+  add("dealloc", ObjCImp(ViewDealloc));
+  add("frame", ObjCImp(ViewFrame));
+  add("bounds", ObjCImp(ViewBounds));
+  add("setFrame:", ObjCImp(ViewSetFrame));
+  add("setFrameOrigin:", ObjCImp(ViewSetFrameOrigin));
+  add("setFrameSize:", ObjCImp(ViewSetFrameSize));
+  add("superview", ObjCImp(ViewSuperview));
+  add("window", ObjCImp(ViewWindow));
+  add("isHidden", ObjCImp(ViewIsHidden));
+  add("setHidden:", ObjCImp(ViewSetHidden));
+  add("isHiddenOrHasHiddenAncestor", ObjCImp(ViewIsHiddenOrHasHiddenAncestor));
+  add("isFlipped", ObjCImp(ReturnNo));
+  add("isOpaque", ObjCImp(ReturnNo));
+  add("addSubview:", ObjCImp(ViewAddSubview));
+  add("addSubview:positioned:relativeTo:", ObjCImp(ViewAddSubviewPositioned));
+  add("removeFromSuperview", ObjCImp(ViewRemoveFromSuperview));
+  add("setNeedsDisplay:", ObjCImp(ViewSetNeedsDisplay));
+  add("setNeedsDisplayInRect:", ObjCImp(ViewSetNeedsDisplayInRect));
+  add("needsDisplay", ObjCImp(ViewNeedsDisplay));
+  add("hitTest:", ObjCImp(ViewHitTest));
+  add("convertPoint:fromView:", ObjCImp(ViewConvertPointFromView));
+  add("convertPoint:toView:", ObjCImp(ViewConvertPointToView));
+  add("drawRect:", ObjCImp(+[](id, SEL, NSRect) {}));
+  add("viewDidMoveToWindow", ObjCImp(Nothing));
+  add("viewDidHide", ObjCImp(Nothing));
+  add("viewDidUnhide", ObjCImp(Nothing));
+  add("acceptsFirstResponder", ObjCImp(ReturnNo));
+  add("becomeFirstResponder", ObjCImp(ReturnYes));
+  add("resignFirstResponder", ObjCImp(ReturnYes));
+  add("acceptsFirstMouse:", ObjCImp(ReturnNoWithObject));
+  for (char const* name : {"mouseDown:", "mouseUp:", "mouseDragged:", "mouseMoved:", "rightMouseDown:",
+                           "rightMouseUp:", "scrollWheel:", "keyDown:", "keyUp:", "flagsChanged:", "mouseEntered:",
+                           "mouseExited:", "cursorUpdate:"})
+    add(name, ObjCImp(ViewPassToSuperview));
+  objc_registerClassPair(view);
+  return view;
+}
+
+Class LoadWindowClass(Class object)
+{
+  Class window = objc_allocateClassPair(object, "NSWindow", 0);
+  class_addIvar(window, "_windowState", sizeof(void*), 3, "^v");
+  auto add = [window](char const* name, IMP imp) { class_addMethod(window, Sel(name), imp, ""); };
+  add("dealloc", ObjCImp(WindowDealloc));
+  add("frame", ObjCImp(WindowFrame));
+  add("setFrame:display:", ObjCImp(WindowSetFrameDisplay));
+  add("setFrameOrigin:", ObjCImp(WindowSetFrameOrigin));
+  add("setFrameTopLeftPoint:", ObjCImp(WindowSetFrameTopLeftPoint));
+  add("contentView", ObjCImp(WindowContentView));
+  add("setContentView:", ObjCImp(WindowSetContentView));
+  add("contentRectForFrameRect:", ObjCImp(WindowContentRectForFrameRect));
+  add("frameRectForContentRect:", ObjCImp(WindowFrameRectForContentRect));
+  add("title", ObjCImp(WindowTitle));
+  add("setTitle:", ObjCImp(WindowSetTitle));
+  add("alphaValue", ObjCImp(WindowAlphaValue));
+  add("setAlphaValue:", ObjCImp(WindowSetAlphaValue));
+  add("isVisible", ObjCImp(WindowIsVisible));
+  add("orderFront:", ObjCImp(WindowOrderFront));
+  add("orderOut:", ObjCImp(WindowOrderOut));
+  add("makeKeyAndOrderFront:", ObjCImp(WindowMakeKeyAndOrderFront));
+  add("makeKeyWindow", ObjCImp(WindowMakeKeyWindow));
+  add("isKeyWindow", ObjCImp(WindowIsKeyWindow));
+  add("canBecomeKeyWindow", ObjCImp(ReturnYes));
+  add("becomeKeyWindow", ObjCImp(Nothing));
+  add("resignKeyWindow", ObjCImp(Nothing));
+  add("firstResponder", ObjCImp(WindowFirstResponder));
+  add("makeFirstResponder:", ObjCImp(WindowMakeFirstResponder));
+  add("close", ObjCImp(WindowClose));
+  add("performClose:", ObjCImp(WindowPerformClose));
+  add("windowShouldClose:", ObjCImp(WindowShouldCloseDefault));
+  add("parentWindow", ObjCImp(WindowParentWindow));
+  add("addChildWindow:ordered:", ObjCImp(WindowAddChildWindow));
+  add("removeChildWindow:", ObjCImp(WindowRemoveChildWindow));
+  add("setLevel:", ObjCImp(WindowSetLevel));
+  add("level", ObjCImp(WindowLevel));
+  add("convertBaseToScreen:", ObjCImp(WindowConvertBaseToScreen));
+  add("convertScreenToBase:", ObjCImp(WindowConvertScreenToBase));
+  add("sendEvent:", ObjCImp(WindowSendEvent));
+  for (char const* name : {"mouseDown:", "mouseUp:", "mouseDragged:", "mouseMoved:", "rightMouseDown:",
+                           "rightMouseUp:", "scrollWheel:", "keyDown:", "keyUp:", "flagsChanged:"})
+    add(name, ObjCImp(+[](id, SEL, id) {}));
+  objc_registerClassPair(window);
+  return window;
+}
+
+void RegisterAlertWindow(id window, id alert)
+{
+  Window(window)->mAlert = alert;
+}
+
+} // namespace Private
+} // namespace AppKit
+} // namespace Platform
+
+// The window's title as an NSString kept by the window until the title changes.
+id NSStringNewAutoreleasedOrCached(id window)
+{
+  static std::mutex lock;
+  static std::map<id, id>* cache = new std::map<id, id>;
+  std::lock_guard<std::mutex> guard(lock);
+  id& string = (*cache)[window];
+  if (string == nullptr || Window(window)->mTitle != NSStringUTF8(string))
+  {
+    objc_release(string);
+    string = NSStringNew(Window(window)->mTitle.c_str());
+  }
+  return string;
+}
+
+id NSViewNew(Class cls, NSRect frame)
+{
+  NSApplicationLoad();
+  if (!class_isSubclassOf(cls, NSClass("NSView")))
+    return nullptr;
+  id view = class_createInstance(cls, 0);
+  SetStateOf(view, new SViewState);
+  return ObjCSend<id, NSRect>(view, "initWithFrame:", frame);
+}
+
+id NSWindowNew(Class cls, NSRect contentRect, NSWindowStyleMask style)
+{
+  NSApplicationLoad();
+  if (!class_isSubclassOf(cls, NSClass("NSWindow")))
+    return nullptr;
+  id window = class_createInstance(cls, 0);
+  SWindowState* state = new SWindowState;
+  state->mFrame = contentRect;
+  state->mStyle = style;
+  SetStateOf(window, state);
+  id content = NSViewNew(NSClass("NSView"), NSRect{{0, 0}, contentRect.size});
+  WindowSetContentView(window, nullptr, content);
+  objc_release(content);
+  return window;
+}
+
+std::vector<id> NSViewSubviews(id view)
+{
+  if (view == nullptr || !class_isSubclassOf(object_getClass(view), NSClass("NSView")))
+    return std::vector<id>();
+  return View(view)->mSubviews;
+}
+
+NSPoint gMouseLocation{0, 0};
+
+NSPoint NSEventMouseLocation()
+{
+  return gMouseLocation;
+}
+
+NSModalResponse NSAppRunModalForWindow(id window)
+{
+  if (window == nullptr)
+    return NSModalResponseAbort;
+  SModalSession session{window, NSModalResponseStop, false};
+  gModalSessions.push_back(&session);
+  WindowMakeKeyAndOrderFront(window, Sel("makeKeyAndOrderFront:"), nullptr);
+  const bool headless = Platform::AppKit::IsHeadless();
+  while (!session.mStopped)
+  {
+    int handled = headless ? Platform::CoreFoundation::RunLoopRunOnePass(NSModalPanelRunLoopMode) : 0;
+    if (!headless)
+      handled = CFRunLoopRunInMode(NSModalPanelRunLoopMode, 0.05, true) == kCFRunLoopRunHandledSource ? 1 : 0;
+    if (session.mStopped || handled > 0)
+      continue;
+    SScript script{nullptr, nullptr};
+    {
+      std::lock_guard<std::mutex> guard(gScriptLock);
+      if (!gScripts.empty())
+      {
+        script = gScripts.front();
+        gScripts.pop_front();
+      }
+    }
+    if (script.mScript != nullptr)
+      script.mScript(window, script.mContext);
+    else if (headless)
+    {
+      std::fprintf(stderr, "AppKit: a modal loop has nothing to do and no script to answer it; it is aborted\n");
+      session.mCode = NSModalResponseAbort;
+      break;
+    }
+  }
+  gModalSessions.pop_back();
+  return session.mCode;
+}
+
+void NSAppStopModalWithCode(NSModalResponse code)
+{
+  if (gModalSessions.empty())
+    return;
+  gModalSessions.back()->mCode = code;
+  gModalSessions.back()->mStopped = true;
+}
+
+void NSAppEndSheet(id window, NSModalResponse code)
+{
+  for (SModalSession* session : gModalSessions)
+    if (session->mWindow == window)
+    {
+      session->mCode = code;
+      session->mStopped = true;
+    }
+}
+
+id NSAppModalWindow()
+{
+  return gModalSessions.empty() ? nullptr : gModalSessions.back()->mWindow;
+}
+
+namespace Platform {
+namespace AppKit {
+
+void PushModalScript(ModalScript script, void* context)
+{
+  std::lock_guard<std::mutex> guard(gScriptLock);
+  gScripts.push_back(SScript{script, context});
+}
+
+void ClearModalScripts()
+{
+  std::lock_guard<std::mutex> guard(gScriptLock);
+  gScripts.clear();
+}
+
+int GetModalScriptCount()
+{
+  std::lock_guard<std::mutex> guard(gScriptLock);
+  return static_cast<int>(gScripts.size());
+}
+
+bool GetAlertInfo(id window, SAlertInfo& info)
+{
+  if (window == nullptr || !class_isSubclassOf(object_getClass(window), NSClass("NSWindow")))
+    return false;
+  id alert = Window(window)->mAlert;
+  if (alert == nullptr)
+    return false;
+  info = StateOf<SAlertState>(alert)->mInfo;
+  return true;
+}
+
+void ClickAlertButton(id window, int index)
+{
+  NSAppEndSheet(window, NSAlertFirstButtonReturn + index);
+}
+
+void PostMouseEvent(id window, NSEventType type, NSPoint location, int clickCount, NSEventModifierFlags flags)
+{
+  if (window == nullptr)
+    return;
+  SEventState* state = new SEventState;
+  state->mType = type;
+  state->mLocation = location;
+  state->mClickCount = clickCount;
+  state->mModifiers = flags;
+  state->mWindow = window;
+  id event = NewEvent(state);
+  gMouseLocation = WindowConvertBaseToScreen(window, nullptr, location);
+  ObjCSend<void, id>(window, "sendEvent:", event);
+  objc_release(event);
+}
+
+void PostScrollEvent(id window, NSPoint location, CGFloat deltaY, NSEventModifierFlags flags)
+{
+  if (window == nullptr)
+    return;
+  SEventState* state = new SEventState;
+  state->mType = NSScrollWheel;
+  state->mLocation = location;
+  state->mDeltaY = deltaY;
+  state->mModifiers = flags;
+  state->mWindow = window;
+  id event = NewEvent(state);
+  ObjCSend<void, id>(window, "sendEvent:", event);
+  objc_release(event);
+}
+
+void PostKeyEvent(id window, NSEventType type, char const* characters, unsigned short keyCode,
+                  NSEventModifierFlags flags)
+{
+  if (window == nullptr)
+    return;
+  SEventState* state = new SEventState;
+  state->mType = type;
+  state->mCharacters = characters != nullptr ? characters : "";
+  state->mKeyCode = keyCode;
+  state->mModifiers = flags;
+  state->mWindow = window;
+  id event = NewEvent(state);
+  ObjCSend<void, id>(window, "sendEvent:", event);
+  objc_release(event);
+}
+
+void SetMouseLocation(NSPoint screenLocation)
+{
+  gMouseLocation = screenLocation;
+}
+
+} // namespace AppKit
+} // namespace Platform

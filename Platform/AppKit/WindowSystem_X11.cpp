@@ -1,0 +1,363 @@
+// The window system behind the stand-in's windows. Headless (tests, or no DISPLAY): windows live in memory
+// only and the screen is 1920 by 1080. With a display: each visible window is an X11 window showing its
+// backing store (a cairo image the display pass paints), and X pointer, wheel, key, focus, configure and
+// close events become the stand-in's events. The main thread's run loop waits on the X connection.
+#include <poll.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <X11/keysym.h>
+#include <cairo-xlib.h>
+#include <cairo.h>
+
+#include "Platform/AppKit/Private/AppKitState.h"
+#include "Platform/CoreGraphics/CGCairo.h"
+
+namespace Platform {
+namespace AppKit {
+namespace Private {
+
+namespace {
+
+struct SNativeWindow
+{
+  Window mWindow = 0;
+  int mWidth = 0;
+  int mHeight = 0;
+  cairo_surface_t* mSurface = nullptr;  // the X window
+  cairo_surface_t* mBacking = nullptr;  // the backing store
+  bool mDirty = true;
+  bool mMapped = false;
+};
+
+struct SClick
+{
+  Time mTime = 0;
+  int mX = 0, mY = 0;
+  unsigned mButton = 0;
+  int mCount = 0;
+};
+
+Display* gDisplay = nullptr;
+Atom gDeleteWindow = 0;
+std::map<id, SNativeWindow*> gWindows;
+std::map<Window, id> gByX;
+SClick gLastClick;
+Cursor gCursor = 0;
+bool gButtonDown = false;
+
+int Pump(CFRunLoopRef loop, CFTimeInterval maxWait);
+
+bool Open()
+{
+  if (IsHeadless())
+    return false;
+  if (gDisplay == nullptr)
+  {
+    gDisplay = XOpenDisplay(nullptr);
+    if (gDisplay == nullptr)
+    {
+      std::fprintf(stderr, "AppKit: cannot open the display; windows stay in memory\n");
+      SetHeadless(true);
+      return false;
+    }
+    gDeleteWindow = XInternAtom(gDisplay, "WM_DELETE_WINDOW", False);
+    Platform::CoreFoundation::SetRunLoopWaitHook(Pump);
+  }
+  return true;
+}
+
+double ScreenHeight()
+{
+  return gDisplay != nullptr ? DisplayHeight(gDisplay, DefaultScreen(gDisplay)) : 1080.0;
+}
+
+void Present(id window, SNativeWindow* native)
+{
+  if (!native->mMapped)
+    return;
+  if (native->mBacking == nullptr || cairo_image_surface_get_width(native->mBacking) != native->mWidth ||
+      cairo_image_surface_get_height(native->mBacking) != native->mHeight)
+  {
+    if (native->mBacking != nullptr)
+      cairo_surface_destroy(native->mBacking);
+    native->mBacking = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, native->mWidth, native->mHeight);
+    native->mDirty = true;
+  }
+  if (native->mDirty)
+  {
+    CGContextRef context = CGContextCreateWithCairoSurface(native->mBacking, native->mHeight);
+    DisplayWindow(window, context);
+    CGContextRelease(context);
+    cairo_surface_flush(native->mBacking);
+    native->mDirty = false;
+  }
+  cairo_t* cr = cairo_create(native->mSurface);
+  cairo_set_source_surface(cr, native->mBacking, 0, 0);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(native->mSurface);
+  XFlush(gDisplay);
+}
+
+NSEventModifierFlags Modifiers(unsigned state)
+{
+  NSEventModifierFlags flags = 0;
+  if (state & ShiftMask)
+    flags |= NSShiftKeyMask;
+  if (state & ControlMask)
+    flags |= NSControlKeyMask;
+  if (state & Mod1Mask)
+    flags |= NSAlternateKeyMask;
+  if (state & Mod4Mask)
+    flags |= NSCommandKeyMask;
+  return flags;
+}
+
+void Dispatch(XEvent& event)
+{
+  auto found = gByX.find(event.xany.window);
+  if (found == gByX.end())
+    return;
+  id window = found->second;
+  SNativeWindow* native = gWindows[window];
+  SWindowState* state = StateOf<SWindowState>(window);
+  auto base = [&](int x, int y) { return NSPoint{static_cast<double>(x), static_cast<double>(native->mHeight - 1 - y)}; };
+  switch (event.type)
+  {
+  case Expose:
+    if (event.xexpose.count == 0)
+      Present(window, native);
+    break;
+  case ConfigureNotify:
+  {
+    const XConfigureEvent& c = event.xconfigure;
+    if (c.width != native->mWidth || c.height != native->mHeight)
+    {
+      native->mWidth = c.width;
+      native->mHeight = c.height;
+      cairo_xlib_surface_set_size(native->mSurface, c.width, c.height);
+      native->mDirty = true;
+    }
+    state->mFrame = NSMakeRect(c.x, ScreenHeight() - c.y - c.height, c.width, c.height);
+    if (state->mContentView != nullptr)
+      StateOf<SViewState>(state->mContentView)->mFrame = NSMakeRect(0, 0, c.width, c.height);
+    break;
+  }
+  case ClientMessage:
+    if (static_cast<Atom>(event.xclient.data.l[0]) == gDeleteWindow)
+      ObjCSend<void, id>(window, "performClose:", nullptr);
+    break;
+  case FocusIn:
+    ObjCSend(window, "makeKeyWindow");
+    break;
+  case ButtonPress:
+  case ButtonRelease:
+  {
+    const XButtonEvent& b = event.xbutton;
+    SetMouseLocation(NSPoint{static_cast<double>(b.x_root), ScreenHeight() - 1 - b.y_root});
+    if (b.button == 4 || b.button == 5)
+    {
+      if (event.type == ButtonPress)
+        PostScrollEvent(window, base(b.x, b.y), b.button == 4 ? 1.0 : -1.0, Modifiers(b.state));
+      break;
+    }
+    if (b.button != 1 && b.button != 3)
+      break;
+    if (event.type == ButtonPress)
+    {
+      const bool again = gLastClick.mButton == b.button && b.time - gLastClick.mTime < 500 &&
+                         std::abs(b.x - gLastClick.mX) < 5 && std::abs(b.y - gLastClick.mY) < 5;
+      gLastClick.mCount = again ? gLastClick.mCount + 1 : 1;
+      gLastClick.mTime = b.time;
+      gLastClick.mX = b.x;
+      gLastClick.mY = b.y;
+      gLastClick.mButton = b.button;
+      gButtonDown = true;
+    }
+    else
+      gButtonDown = false;
+    const NSEventType type = b.button == 1 ? (event.type == ButtonPress ? NSLeftMouseDown : NSLeftMouseUp)
+                                           : (event.type == ButtonPress ? NSRightMouseDown : NSRightMouseUp);
+    PostMouseEvent(window, type, base(b.x, b.y), gLastClick.mCount, Modifiers(b.state));
+    break;
+  }
+  case MotionNotify:
+  {
+    const XMotionEvent& m = event.xmotion;
+    SetMouseLocation(NSPoint{static_cast<double>(m.x_root), ScreenHeight() - 1 - m.y_root});
+    PostMouseEvent(window, gButtonDown ? NSLeftMouseDragged : NSMouseMoved, base(m.x, m.y), 0, Modifiers(m.state));
+    break;
+  }
+  case KeyPress:
+  case KeyRelease:
+  {
+    char text[32] = {0};
+    KeySym sym = 0;
+    const int length = XLookupString(&event.xkey, text, sizeof(text) - 1, &sym, nullptr);
+    text[length > 0 ? length : 0] = 0;
+    PostKeyEvent(window, event.type == KeyPress ? NSKeyDown : NSKeyUp, text,
+                 static_cast<unsigned short>(event.xkey.keycode), Modifiers(event.xkey.state));
+    break;
+  }
+  default:
+    break;
+  }
+}
+
+// The main loop's wait: X events first, then the windows whose views asked for display.
+int Pump(CFRunLoopRef loop, CFTimeInterval maxWait)
+{
+  if (gDisplay == nullptr || loop != CFRunLoopGetMain())
+    return 0;
+  if (XPending(gDisplay) == 0 && maxWait > 0)
+  {
+    pollfd descriptor{ConnectionNumber(gDisplay), POLLIN, 0};
+    poll(&descriptor, 1, static_cast<int>(maxWait * 1000.0));
+  }
+  int handled = 0;
+  while (XPending(gDisplay) > 0)
+  {
+    XEvent event;
+    XNextEvent(gDisplay, &event);
+    Dispatch(event);
+    ++handled;
+  }
+  for (auto& entry : gWindows)
+    if (entry.second->mDirty && entry.second->mMapped)
+      Present(entry.first, entry.second);
+  return handled;
+}
+
+void Create(id window, SWindowState* state)
+{
+  SNativeWindow* native = new SNativeWindow;
+  native->mWidth = std::max(1, static_cast<int>(state->mFrame.size.width + 0.5));
+  native->mHeight = std::max(1, static_cast<int>(state->mFrame.size.height + 0.5));
+  const int x = static_cast<int>(state->mFrame.origin.x);
+  const int y = static_cast<int>(ScreenHeight() - state->mFrame.origin.y - native->mHeight);
+  const int screen = DefaultScreen(gDisplay);
+  native->mWindow = XCreateSimpleWindow(gDisplay, RootWindow(gDisplay, screen), x, y, native->mWidth,
+                                        native->mHeight, 0, BlackPixel(gDisplay, screen), WhitePixel(gDisplay, screen));
+  XSelectInput(gDisplay, native->mWindow,
+               ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask | KeyReleaseMask |
+                   StructureNotifyMask | FocusChangeMask);
+  XSetWMProtocols(gDisplay, native->mWindow, &gDeleteWindow, 1);
+  XSizeHints hints;
+  hints.flags = PPosition | USPosition;
+  hints.x = x;
+  hints.y = y;
+  XSetWMNormalHints(gDisplay, native->mWindow, &hints);
+  if (gCursor != 0)
+    XDefineCursor(gDisplay, native->mWindow, gCursor);
+  native->mSurface = cairo_xlib_surface_create(gDisplay, native->mWindow, DefaultVisual(gDisplay, screen),
+                                               native->mWidth, native->mHeight);
+  state->mNative = native;
+  gWindows[window] = native;
+  gByX[native->mWindow] = window;
+}
+
+} // namespace
+
+NSRect WindowSystemScreenFrame()
+{
+  if (!IsHeadless() && Open())
+    return NSMakeRect(0, 0, DisplayWidth(gDisplay, DefaultScreen(gDisplay)), ScreenHeight());
+  return NSMakeRect(0, 0, 1920, 1080);
+}
+
+void WindowSystemSetCursor(char const* name)
+{
+  if (IsHeadless() || !Open())
+    return;
+  static std::map<std::string, unsigned> const shapes = {
+      {"arrow", XC_left_ptr},          {"pointingHand", XC_hand2},         {"crosshair", XC_crosshair},
+      {"resizeUp", XC_sb_up_arrow},    {"resizeLeftRight", XC_sb_h_double_arrow},
+      {"resizeUpDown", XC_sb_v_double_arrow}, {"operationNotAllowed", XC_X_cursor}, {"IBeam", XC_xterm},
+      {"openHand", XC_fleur}};
+  auto shape = shapes.find(name != nullptr ? name : "arrow");
+  gCursor = XCreateFontCursor(gDisplay, shape != shapes.end() ? shape->second : XC_left_ptr);
+  for (auto& entry : gWindows)
+    XDefineCursor(gDisplay, entry.second->mWindow, gCursor);
+  XFlush(gDisplay);
+}
+
+void WindowSystemShowAlert(id, SAlertInfo const&)
+{
+  // The alert panel draws its texts and buttons itself; it shows like any other window.
+}
+
+void WindowSystemWindowChanged(id window)
+{
+  if (IsHeadless() || !Open())
+    return;
+  SWindowState* state = StateOf<SWindowState>(window);
+  SNativeWindow* native = static_cast<SNativeWindow*>(state->mNative);
+  if (native == nullptr)
+  {
+    if (!state->mVisible)
+      return;
+    Create(window, state);
+    native = static_cast<SNativeWindow*>(state->mNative);
+  }
+  XStoreName(gDisplay, native->mWindow, state->mTitle.c_str());
+  const int width = std::max(1, static_cast<int>(state->mFrame.size.width + 0.5));
+  const int height = std::max(1, static_cast<int>(state->mFrame.size.height + 0.5));
+  const int x = static_cast<int>(state->mFrame.origin.x);
+  const int y = static_cast<int>(ScreenHeight() - state->mFrame.origin.y - height);
+  XMoveResizeWindow(gDisplay, native->mWindow, x, y, width, height);
+  if (width != native->mWidth || height != native->mHeight)
+  {
+    native->mWidth = width;
+    native->mHeight = height;
+    cairo_xlib_surface_set_size(native->mSurface, width, height);
+    native->mDirty = true;
+  }
+  if (state->mVisible && !native->mMapped)
+  {
+    XMapRaised(gDisplay, native->mWindow);
+    native->mMapped = true;
+    native->mDirty = true;
+  }
+  else if (!state->mVisible && native->mMapped)
+  {
+    XUnmapWindow(gDisplay, native->mWindow);
+    native->mMapped = false;
+  }
+  XFlush(gDisplay);
+}
+
+void WindowSystemWindowClosed(id window)
+{
+  auto found = gWindows.find(window);
+  if (found == gWindows.end())
+    return;
+  SNativeWindow* native = found->second;
+  cairo_surface_destroy(native->mSurface);
+  if (native->mBacking != nullptr)
+    cairo_surface_destroy(native->mBacking);
+  gByX.erase(native->mWindow);
+  XDestroyWindow(gDisplay, native->mWindow);
+  XFlush(gDisplay);
+  StateOf<SWindowState>(window)->mNative = nullptr;
+  gWindows.erase(found);
+  delete native;
+}
+
+void WindowSystemWindowNeedsDisplay(id window)
+{
+  auto found = gWindows.find(window);
+  if (found != gWindows.end())
+    found->second->mDirty = true;
+}
+
+} // namespace Private
+} // namespace AppKit
+} // namespace Platform

@@ -1,0 +1,59 @@
+#!/bin/bash
+# Drives appkit_demo on a private Xvfb display with xdotool: a click, a double click, a wheel step and a key
+# on the second view, then compares the window's screenshot with the headless snapshot of the same state.
+#   appkit_demo_xvfb.sh APPKIT_DEMO IMAGE_COMPARE
+set -u
+demo=$1
+compare=$2
+for tool in Xvfb xdotool; do
+  command -v "$tool" > /dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+work=$(mktemp -d)
+xvfb_pid=
+demo_pid=
+cleanup() {
+  [ -n "$demo_pid" ] && kill "$demo_pid" 2> /dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; echo "--- demo log"; cat "$work/log"; exit 1; }
+
+Xvfb -displayfd 5 -screen 0 800x600x24 -nolisten tcp 5> "$work/display" 2> "$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { cat "$work/xvfb.log"; echo "FAIL: Xvfb did not start"; exit 1; }
+export DISPLAY=":$(head -n 1 "$work/display")"
+
+"$demo" > "$work/log" 2>&1 &
+demo_pid=$!
+for _ in $(seq 200); do grep -q '^ready$' "$work/log" && break; sleep 0.1; done
+grep -q '^ready$' "$work/log" || fail "the demo did not come up"
+window=$(xdotool search --sync --name '^appkit_demo$' | head -n 1)
+[ -n "$window" ] || fail "no window named appkit_demo"
+
+# The second view spans x 140..239 and (from the top) y 20..99; its centre is (190, 59).
+xdotool mousemove --window "$window" 190 59
+sleep 0.3
+xdotool click 1
+sleep 0.8
+xdotool click --repeat 2 --delay 60 1
+sleep 0.8
+xdotool click 4
+xdotool windowfocus --sync "$window"
+xdotool key a
+sleep 0.8
+
+expect() { grep -qxF "$1" "$work/log" || fail "missing log line: $1"; }
+expect 'view 2 mouseDown: at (50, 40) clickCount 1'
+expect 'view 2 mouseUp: at (50, 40) clickCount 1'
+expect 'view 2 mouseDown: at (50, 40) clickCount 2'
+expect 'view 2 scrollWheel: deltaY +1'
+expect 'view 2 keyDown: "a"'
+[ "$(grep -c 'mouseDown:' "$work/log")" = 3 ] || fail "three mouse downs expected"
+
+# Clicked three times the view is red, as in the headless snapshot after one click.
+"$demo" --out "$work/headless.png" --click 2 || fail "headless snapshot"
+"$compare" --x11-window appkit_demo --compare "$work/headless.png" --pixel 190 59 216 38 51 ||
+  fail "the window's screenshot differs from the headless snapshot"
+echo "PASS"

@@ -1,0 +1,184 @@
+// appkit_demo: a window of three views of a run-time NSView subclass made with the toolkit's class
+// installers. Each view fills its bounds with its colour, logs its mouse and key messages to standard
+// output and changes colour when clicked.
+//
+//   appkit_demo [--out FILE.png] [--click N]
+//
+// --out paints the window headless and writes it as PNG (after clicking view N, 1 to 3, when asked);
+// without it, on a display, the window stays up until it is closed.
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "Corvel/GUI/OSX/ObjCClasses.h"
+#include "Platform/AppKit/AppKit.h"
+
+namespace {
+
+using namespace Corvel::GUI::Private;
+
+struct SViewData
+{
+  int mIndex;
+  int mColor;
+};
+
+char const* const kDataVariable = "m_demoData";
+const double kColors[][3] = {{0.20, 0.40, 0.80}, {0.25, 0.65, 0.30}, {0.90, 0.55, 0.15}, {0.85, 0.15, 0.20}};
+const int kViewCount = 3;
+const double kViewWidth = 100, kViewHeight = 80, kGap = 20, kWindowWidth = 380, kWindowHeight = 120;
+
+SViewData* Data(id view)
+{
+  void* data = nullptr;
+  object_getInstanceVariable(view, kDataVariable, &data);
+  return static_cast<SViewData*>(data);
+}
+
+void Log(id view, char const* message, std::string const& detail)
+{
+  std::printf("view %d %s %s\n", Data(view)->mIndex, message, detail.c_str());
+  std::fflush(stdout);
+}
+
+void DrawRect(id self, SEL, CGRect)
+{
+  CGContextRef context = NSGraphicsContextCurrentPort();
+  double const* color = kColors[Data(self)->mColor];
+  CGContextSetRGBFillColor(context, color[0], color[1], color[2], 1.0);
+  CGContextFillRect(context, ObjCSend<CGRect>(self, "bounds"));
+}
+
+std::string Location(id view, id event)
+{
+  const CGPoint local =
+      ObjCSend<CGPoint, CGPoint, id>(view, "convertPoint:fromView:", ObjCSend<CGPoint>(event, "locationInWindow"), nullptr);
+  char text[96];
+  std::snprintf(text, sizeof(text), "at (%d, %d) clickCount %ld", static_cast<int>(local.x), static_cast<int>(local.y),
+                static_cast<long>(ObjCSend<NSInteger>(event, "clickCount")));
+  return text;
+}
+
+void MouseDown(id self, SEL, id event)
+{
+  Log(self, "mouseDown:", Location(self, event));
+  SViewData* data = Data(self);
+  data->mColor = data->mColor == 3 ? data->mIndex - 1 : 3;  // clicked views turn red, and back
+  ObjCSend<void, BOOL>(self, "setNeedsDisplay:", YES);
+  ObjCSend<BOOL, id>(ObjCSend<id>(self, "window"), "makeFirstResponder:", self);
+}
+
+void MouseUp(id self, SEL, id event)
+{
+  Log(self, "mouseUp:", Location(self, event));
+}
+
+void ScrollWheel(id self, SEL, id event)
+{
+  char text[32];
+  std::snprintf(text, sizeof(text), "deltaY %+g", ObjCSend<CGFloat>(event, "deltaY"));
+  Log(self, "scrollWheel:", text);
+}
+
+void KeyDown(id self, SEL, id event)
+{
+  Log(self, "keyDown:", std::string("\"") + NSStringUTF8(ObjCSend<id>(event, "characters")) + "\"");
+}
+
+BOOL AcceptsFirstResponder(id, SEL)
+{
+  return YES;
+}
+
+void BuildDemoView(Class cls)
+{
+  OSXAddPointerVariable(cls, kDataVariable, "^{SViewData=ii}");
+  OSXAddMethodWithRect(cls, "drawRect:", DrawRect);
+  OSXAddMethodWithObject(cls, "mouseDown:", MouseDown);
+  OSXAddMethodWithObject(cls, "mouseUp:", MouseUp);
+  OSXAddMethodWithObject(cls, "scrollWheel:", ScrollWheel);
+  OSXAddMethodWithObject(cls, "keyDown:", KeyDown);
+  OSXAddMethodReturningBool(cls, "acceptsFirstResponder", AcceptsFirstResponder);
+}
+
+int gClosed = 0;
+void WindowClose(id self, SEL selector)
+{
+  gClosed = 1;
+  objc_super super{self, class_getSuperclass(object_getClass(self))};
+  ObjCSendSuper(&super, selector);
+}
+void BuildDemoWindow(Class cls)
+{
+  OSXAddMethodNoArgument(cls, "close", WindowClose);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  char const* out = nullptr;
+  int click = 0;
+  for (int i = 1; i < argc; ++i)
+  {
+    if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc)
+      out = argv[++i];
+    else if (std::strcmp(argv[i], "--click") == 0 && i + 1 < argc)
+      click = std::atoi(argv[++i]);
+    else
+    {
+      std::fprintf(stderr, "usage: appkit_demo [--out FILE.png] [--click N]\n");
+      return 2;
+    }
+  }
+  if (out != nullptr)
+    Platform::AppKit::SetHeadless(true);
+  CAutoreleasePool pool;
+  Class viewClass = OSXGetOrCreateClass("DemoView", "NSView", true, BuildDemoView);
+  Class windowClass = OSXGetOrCreateClass("DemoWindow", "NSWindow", true, BuildDemoWindow);
+  id window = NSWindowNew(windowClass, NSMakeRect(200, 300, kWindowWidth, kWindowHeight),
+                          NSTitledWindowMask | NSClosableWindowMask);
+  id title = OSXNewString("appkit_demo");
+  ObjCSend<void, id>(window, "setTitle:", title);
+  objc_release(title);
+  SViewData data[kViewCount];
+  for (int i = 0; i < kViewCount; ++i)
+  {
+    data[i] = SViewData{i + 1, i};
+    id view = NSViewNew(viewClass, NSMakeRect(kGap + i * (kViewWidth + kGap), kGap, kViewWidth, kViewHeight));
+    object_setInstanceVariable(view, kDataVariable, &data[i]);
+    ObjCSend<void, id>(ObjCSend<id>(window, "contentView"), "addSubview:", view);
+    objc_release(view);
+  }
+  if (click >= 1 && click <= kViewCount)
+  {
+    const CGPoint centre{kGap + (click - 1) * (kViewWidth + kGap) + kViewWidth / 2, kGap + kViewHeight / 2};
+    Platform::AppKit::PostMouseEvent(window, NSLeftMouseDown, centre, 1, 0);
+    Platform::AppKit::PostMouseEvent(window, NSLeftMouseUp, centre, 1, 0);
+  }
+  int status = 0;
+  if (out != nullptr)
+  {
+    if (!Platform::AppKit::WriteWindowPNG(window, out))
+    {
+      std::fprintf(stderr, "appkit_demo: cannot write %s\n", out);
+      status = 1;
+    }
+  }
+  else if (Platform::AppKit::IsHeadless())
+  {
+    std::fprintf(stderr, "appkit_demo: no display (DISPLAY is not set); use --out FILE.png\n");
+    status = 1;
+  }
+  else
+  {
+    ObjCSend<void, id>(window, "makeKeyAndOrderFront:", nullptr);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    while (!gClosed)
+      CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.1, true);
+  }
+  objc_release(window);
+  return status;
+}
