@@ -8,7 +8,7 @@ target_compile_options(corvel_warnings INTERFACE
 # namespace used by a class of that source (-Wsubobject-linkage), which it exempts in the main file. The
 # warning still guards headers in file-by-file builds.
 if(CMAKE_UNITY_BUILD)
-  target_compile_options(corvel_warnings INTERFACE -Wno-subobject-linkage)
+  target_compile_options(corvel_warnings INTERFACE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
 endif()
 
 # float-cast-overflow is not part of "undefined": a float converted to an integer type it does not fit.

@@ -547,14 +547,16 @@ AudioStreamBasicDescription AUBase::DefaultStreamFormat(UInt32 channels)
 
 void AUBase::PropertyChanged(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element)
 {
-  std::vector<PropertyListener> listeners;
+  std::array<PropertyListener, kMaxPropertyListeners> listeners;
+  int count = 0;
   {
     std::lock_guard<std::mutex> lock(mListenersLock);
-    listeners = mListeners;
+    count = mListenersCount;
+    std::copy_n(mListeners.begin(), count, listeners.begin());
   }
-  for (PropertyListener const& listener : listeners)
-    if (listener.id == id)
-      listener.proc(listener.refCon, GetComponentInstance(), id, scope, element);
+  for (int i = 0; i < count; ++i)
+    if (listeners[i].id == id)
+      listeners[i].proc(listeners[i].refCon, GetComponentInstance(), id, scope, element);
 }
 
 OSStatus AUBase::CallHostBeatAndTempo(Float64* outCurrentBeat, Float64* outCurrentTempo)
@@ -748,18 +750,20 @@ OSStatus AUBase::DispatchSelector(SInt16 selector, ComponentParameters const& pa
     if (!proc)
       return paramErr;
     std::lock_guard<std::mutex> lock(mListenersLock);
-    mListeners.push_back({UInt32(p[0]), proc, reinterpret_cast<void*>(p[2])});
+    if (mListenersCount == kMaxPropertyListeners)
+      return kAudioUnitErr_CannotDoInCurrentContext;
+    mListeners[mListenersCount++] = {UInt32(p[0]), proc, reinterpret_cast<void*>(p[2])};
     return noErr;
   }
   case kAudioUnitRemovePropertyListenerWithUserDataSelect: {
     auto proc = reinterpret_cast<AudioUnitPropertyListenerProc>(p[1]);
     void* refCon = reinterpret_cast<void*>(p[2]);
     std::lock_guard<std::mutex> lock(mListenersLock);
-    mListeners.erase(std::remove_if(mListeners.begin(), mListeners.end(),
-                                    [&](PropertyListener const& l) {
-                                      return l.id == UInt32(p[0]) && l.proc == proc && l.refCon == refCon;
-                                    }),
-                     mListeners.end());
+    auto const end = mListeners.begin() + mListenersCount;
+    auto const kept = std::remove_if(mListeners.begin(), end, [&](PropertyListener const& l) {
+      return l.id == UInt32(p[0]) && l.proc == proc && l.refCon == refCon;
+    });
+    mListenersCount = static_cast<int>(kept - mListeners.begin());
     return noErr;
   }
   case kAudioUnitRenderSelect: {

@@ -9,6 +9,7 @@
 // Thread use: properties, initialisation and elements on the host's main thread; Render and MIDI on the
 // host's render thread; global parameter values are atomic.
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -335,8 +336,12 @@ private:
   UInt32 mMaxFramesPerSlice = 1156;
   AUPreset mCurrentPreset{-1, nullptr};
   HostCallbackInfo mHostCallbacks{};
-  std::mutex mListenersLock;  // guards mListeners
-  std::vector<PropertyListener> mListeners;
+  // Listeners are held in place, so announcing a change (also from the render thread, after a block)
+  // copies them without allocating.
+  static constexpr int kMaxPropertyListeners = 64;
+  std::mutex mListenersLock;  // guards mListeners and mListenersCount
+  std::array<PropertyListener, kMaxPropertyListeners> mListeners{};
+  int mListenersCount = 0;
 };
 
 // A one-bus effect: the bypass flag, and a render that pulls input 0 into output 0 through

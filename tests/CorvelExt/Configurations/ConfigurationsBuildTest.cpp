@@ -14,6 +14,7 @@
 #include "Corvel/Audio/DSP/CPackageInfo.h"
 #include "PluginsFilters/TolvaneMixer/TolvaneProductDefinition.h"
 #include "Support/AUPlugTestSupport.h"
+#include "Support/AllocationCounter.h"
 
 namespace {
 
@@ -212,6 +213,37 @@ TEST(AUPlugConfigurationsTest, ALatencyChangeIsAnnouncedAfterTheBlockAndAnInfini
   EXPECT_DOUBLE_EQ(0.1, tail);
   gLatency = 0;
   gTail = 0;
+}
+
+void IgnoreProperty(void*, AudioUnit, AudioUnitPropertyID, AudioUnitScope, AudioUnitElement) {}
+
+// The announcement runs on the render thread after a block: it allocates nothing, and the listeners it
+// reads from are bounded.
+TEST(AUPlugConfigurationsTest, AnnouncingAChangeAllocatesNothingAndListenersAreBounded)
+{
+  AUPlugTest::CPlugHost host;
+  ASSERT_EQ(noErr, host.Open());
+  int heard = 0;
+  AudioUnitPropertyListenerProc const count = [](void* refCon, AudioUnit, AudioUnitPropertyID, AudioUnitScope,
+                                                 AudioUnitElement) { ++*static_cast<int*>(refCon); };
+  ASSERT_EQ(noErr, AudioUnitAddPropertyListener(host.Unit(), kAudioUnitProperty_Latency, count, &heard));
+  {
+    CorvelTest::CAllocationCounter allocations;
+    host.Plug().PropertyChanged(kAudioUnitProperty_Latency, kAudioUnitScope_Global, 0);
+    EXPECT_EQ(0, allocations.Count());
+  }
+  EXPECT_EQ(1, heard);
+
+  int added = 1;
+  while (AudioUnitAddPropertyListener(host.Unit(), kAudioUnitProperty_TailTime, &IgnoreProperty, nullptr) == noErr)
+    ASSERT_LT(++added, 1000);
+  EXPECT_LE(added, 64) << "the host side may hold listeners of its own";
+  EXPECT_GE(added, 60);
+  ASSERT_EQ(noErr, AudioUnitRemovePropertyListenerWithUserData(host.Unit(), kAudioUnitProperty_Latency, count,
+                                                               &heard));
+  EXPECT_EQ(noErr, AudioUnitAddPropertyListener(host.Unit(), kAudioUnitProperty_TailTime, &IgnoreProperty, nullptr));
+  host.Plug().PropertyChanged(kAudioUnitProperty_Latency, kAudioUnitScope_Global, 0);
+  EXPECT_EQ(1, heard) << "removed";
 }
 
 TEST(AUPlugConfigurationsTest, WithoutOutputChannelsTheInputIsCopiedToTheOutput)
