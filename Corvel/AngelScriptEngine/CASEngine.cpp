@@ -1,0 +1,464 @@
+#include "Corvel/AngelScriptEngine/CASEngine.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include <angelscript/scriptany.h>
+#include <angelscript/scriptarray.h>
+#include <angelscript/scriptbuilder.h>
+#include <angelscript/scriptdictionary.h>
+#include <angelscript/scripthandle.h>
+#include <angelscript/scriptmath.h>
+#include <angelscript/scriptstdstring.h>
+
+#include "Corvel/AngelScriptEngine/ASOpenGL.h"
+#include "Corvel/AngelScriptEngine/ASSnippets.h"
+#include "Corvel/AngelScriptEngine/Private/ConfinedScriptFile.h"
+#include "Corvel/AngelScriptEngine/Private/MessageTexts.h"
+#include "Corvel/AngelScriptEngine/Private/ScriptPaths.h"
+#include "Corvel/Core/OwnedPtr.h"
+#include "Corvel/Core/RefCountItem.h"
+
+namespace Corvel {
+namespace AngelScriptEngine {
+
+using namespace AngelScript;
+
+namespace {
+
+typedef Core::RefCountItem<IASScript&, Core::OwnedPtr<IASScript>> CBytecodeHolder;
+
+std::once_flag gMultithreadPrepared;
+
+void UnprepareMultithread()
+{
+  asUnprepareMultithread();
+}
+
+void PrepareMultithreadOnce()
+{
+  std::call_once(gMultithreadPrepared, [] {
+    asPrepareMultithread();
+    std::atexit(UnprepareMultithread);
+  });
+}
+
+void OnMessage(asSMessageInfo const* message, void* wrapper)
+{
+  static_cast<CASEngine*>(wrapper)->MessageCallback(message);
+}
+
+void OnException(asIScriptContext* context, void* wrapper)
+{
+  static_cast<CASEngine*>(wrapper)->ExceptionCallback(context);
+}
+
+} // namespace
+
+// Makes a non-null sink the one in force for a call and restores the previous one on every way out.
+class CASEngine::CSinkScope
+{
+public:
+  CSinkScope(CASEngine& engine, Core::IMessageLog* sink) : mEngine(engine), mPrevious(engine.mSink)
+  {
+    if (sink != nullptr)
+      mEngine.mSink = sink;
+  }
+  ~CSinkScope() { mEngine.mSink = mPrevious; }
+
+private:
+  CASEngine& mEngine;
+  Core::IMessageLog* mPrevious;
+};
+
+CASEngine::CASEngine()
+    : mEngine(nullptr),
+      mContext(nullptr),
+      mModule(nullptr),
+      mBuilder(nullptr),
+      mSink(nullptr),
+      mOpenGL(false),
+      mAnyTypeId(0)
+{
+  mGenerator.Seed();
+}
+
+CASEngine::~CASEngine()
+{
+  Reset();
+}
+
+bool CASEngine::Init(Core::IMessageLog* sink)
+{
+  CSinkScope scope(*this, sink);
+  Reset();
+  PrepareMultithreadOnce();
+
+  mEngine = asCreateScriptEngine(ANGELSCRIPT_VERSION);
+  if (mEngine == nullptr)
+    return false;
+  mEngine->SetUserData(this, Private::kWrapperUserData);
+  if (mEngine->SetMessageCallback(asFUNCTION(OnMessage), this, asCALL_CDECL) < 0)
+    return false;
+
+  mEngine->SetEngineProperty(asEP_AUTO_GARBAGE_COLLECT, 0);
+  mEngine->SetEngineProperty(asEP_ALLOW_UNSAFE_REFERENCES, 1);
+  mEngine->SetEngineProperty(asEP_BUILD_WITHOUT_LINE_CUES, 1);
+  mEngine->SetEngineProperty(asEP_OPTIMIZE_BYTECODE, 1);
+  const int characterLiterals = mEngine->SetEngineProperty(asEP_USE_CHARACTER_LITERALS, 1);
+  mEngine->SetEngineProperty(asEP_INCLUDE_JIT_INSTRUCTIONS, 1);
+  // No JIT compiler is attached: none is packaged, and scripts behave the same without one.
+  if (characterLiterals < 0)
+    return false;
+
+  RegisterStdString(mEngine);
+  RegisterScriptArray(mEngine, true);
+  RegisterStdStringUtils(mEngine);
+  RegisterScriptMath(mEngine);
+  Private::RegisterConfinedScriptFile(mEngine);
+  RegisterScriptHandle(mEngine);
+  RegisterScriptAny(mEngine);
+  RegisterScriptDictionary(mEngine);
+
+  mAnyTypeId = mEngine->GetTypeIdByDecl("any@");
+
+  mEngine->RegisterGlobalFunction("void print(const string &in)", asMETHOD(CASEngine, Print),
+                                  asCALL_THISCALL_ASGLOBAL, this);
+  mEngine->RegisterGlobalFunction("double rand(double min=0,double max=1)", asMETHOD(CASEngine, Random),
+                                  asCALL_THISCALL_ASGLOBAL, this);
+  mEngine->RegisterObjectType("bytecode", 0, asOBJ_REF);
+  mEngine->RegisterObjectBehaviour("bytecode", asBEHAVE_ADDREF, "void f()", asMETHOD(IBytecode, AddRef),
+                                   asCALL_THISCALL);
+  mEngine->RegisterObjectBehaviour("bytecode", asBEHAVE_RELEASE, "void f()", asMETHOD(IBytecode, Release),
+                                   asCALL_THISCALL);
+  mEngine->RegisterGlobalFunction("bool exec(const string &in)", asMETHOD(CASEngine, Exec),
+                                  asCALL_THISCALL_ASGLOBAL, this);
+  mEngine->RegisterGlobalFunction("bool exec(const bytecode &in)", asMETHOD(CASEngine, ExecBytecode),
+                                  asCALL_THISCALL_ASGLOBAL, this);
+  mEngine->RegisterGlobalFunction("bytecode@ compile(const string &in)", asMETHOD(CASEngine, Compile),
+                                  asCALL_THISCALL_ASGLOBAL, this);
+  mEngine->RegisterGlobalFunction("any@ eval(const string &in)", asMETHOD(CASEngine, Eval),
+                                  asCALL_THISCALL_ASGLOBAL, this);
+  mEngine->RegisterGlobalFunction("any@ eval(const bytecode &in)", asMETHOD(CASEngine, EvalBytecode),
+                                  asCALL_THISCALL_ASGLOBAL, this);
+  if (mEngine->RegisterGlobalFunction("bytecode@ compileEval(const string &in)", asMETHOD(CASEngine, CompileEval),
+                                      asCALL_THISCALL_ASGLOBAL, this) < 0)
+    return false;
+
+  mContext = mEngine->CreateContext();
+  if (mContext == nullptr)
+    return false;
+  mContext->SetExceptionCallback(asFUNCTION(OnException), this, asCALL_CDECL);
+
+  mBuilder = new CScriptBuilder();
+  mBuilder->SetIncludeCallback(&CASEngine::IncludeCallback, this);
+  return true;
+}
+
+void CASEngine::Reset()
+{
+  if (mContext != nullptr)
+  {
+    mContext->Release();
+    mContext = nullptr;
+  }
+  if (mEngine != nullptr)
+  {
+    mEngine->ShutDownAndRelease();
+    mEngine = nullptr;
+  }
+  delete mBuilder;
+  mBuilder = nullptr;
+  mOpenGL = false;
+  mModule = nullptr;
+  mScriptFolders.clear();
+  asThreadCleanup();
+}
+
+void CASEngine::CollectGarbageStep()
+{
+  if (mEngine != nullptr)
+    mEngine->GarbageCollect(asGC_ONE_STEP, 1);
+}
+
+void CASEngine::CollectGarbage()
+{
+  if (mEngine != nullptr)
+    mEngine->GarbageCollect(asGC_FULL_CYCLE, 1);
+}
+
+bool CASEngine::EnableExtension(char const* name)
+{
+  if (name == nullptr || mOpenGL || std::strcmp(name, "OpenGL") != 0 || mEngine == nullptr)
+    return false;
+  mOpenGL = true;
+  if (std::strstr(asGetLibraryOptions(), "AS_MAX_PORTABILITY") == nullptr)
+    RegisterOpenGL(mEngine);
+  return true;
+}
+
+bool CASEngine::EnsureModule()
+{
+  if (mModule != nullptr)
+    return true;
+  if (mBuilder == nullptr || mEngine == nullptr)
+    return false;
+  if (mBuilder->StartNewModule(mEngine, "") < 0)
+    return false;
+  mModule = mBuilder->GetModule();
+  return mModule != nullptr;
+}
+
+void CASEngine::AddScriptFolderOf(char const* sectionName)
+{
+  const std::string folder = Private::FolderOfSection(sectionName);
+  if (folder.empty())
+    return;
+  for (auto const& known : mScriptFolders)
+    if (known == folder)
+      return;
+  mScriptFolders.push_back(folder);
+}
+
+bool CASEngine::LoadScriptFile(char const* path, Core::IMessageLog* sink)
+{
+  CSinkScope scope(*this, sink);
+  if (path == nullptr || !EnsureModule())
+    return false;
+  if (mBuilder->AddSectionFromFile(path) < 0)
+    return false;
+  AddScriptFolderOf(path);
+  return true;
+}
+
+bool CASEngine::LoadScriptCode(char const* sectionName, char const* code, Core::IMessageLog* sink)
+{
+  CSinkScope scope(*this, sink);
+  if (sectionName == nullptr || code == nullptr || !EnsureModule())
+    return false;
+  if (mBuilder->AddSectionFromMemory(sectionName, code, 0, 0) < 0)
+    return false;
+  AddScriptFolderOf(sectionName);
+  return true;
+}
+
+bool CASEngine::BuildScripts(Core::IMessageLog* sink)
+{
+  CSinkScope scope(*this, sink);
+  if (!EnsureModule())
+    return false;
+  return mBuilder->BuildModule() >= 0;
+}
+
+int CASEngine::IncludeCallback(char const* include, char const* from, CScriptBuilder* builder, void* user)
+{
+  CASEngine* const self = static_cast<CASEngine*>(user);
+  const std::string folder = Private::FolderOfSection(from);
+  const std::string path = folder.empty() ? std::string() : Private::ResolveAgainst(include, folder);
+  if (path.empty() || !Private::IsInsideFolder(path, folder))
+  {
+    const std::string text =
+        std::string("Cannot include '") + include + "': outside the folder of the including script";
+    if (self->mEngine != nullptr)
+      self->mEngine->WriteMessage(from != nullptr ? from : "", 0, 0, asMSGTYPE_ERROR, text.c_str());
+    return -1;
+  }
+  return builder->AddSectionFromFile(path.c_str());
+}
+
+bool CASEngine::ResolveScriptFilePath(std::string const& path, char const* callingSection,
+                                      std::string& resolved) const
+{
+  if (path.empty() || mScriptFolders.empty())
+    return false;
+  std::string base = Private::FolderOfSection(callingSection);
+  if (base.empty())
+    base = mScriptFolders.front();
+  const std::string candidate = Private::ResolveAgainst(path, base);
+  for (auto const& folder : mScriptFolders)
+  {
+    if (Private::IsInsideFolder(candidate, folder))
+    {
+      resolved = candidate;
+      return true;
+    }
+  }
+  return false;
+}
+
+IASScript* CASEngine::CreateScript(char const* code, Core::IMessageLog* sink, char const* sectionName, int line)
+{
+  CSinkScope scope(*this, sink);
+  if (!EnsureModule() || mContext == nullptr)
+    return nullptr;
+  asIScriptFunction* const function = WrapSnippet(mEngine, code, 0, mModule, sectionName, line);
+  return function != nullptr ? new CASScript(function, this) : nullptr;
+}
+
+IASScript* CASEngine::CreateEvalScript(char const* code, int returnTypeId, Core::IMessageLog* sink)
+{
+  CSinkScope scope(*this, sink);
+  if (!EnsureModule() || mContext == nullptr)
+    return nullptr;
+  asIScriptFunction* const function = WrapSnippet(mEngine, code, returnTypeId, mModule, nullptr, 0);
+  return function != nullptr ? new CASScript(function, this) : nullptr;
+}
+
+void CASEngine::Print(std::string const& text)
+{
+  if (mSink != nullptr)
+    mSink->AddMessage(Core::IMessageLog::kInformation, text.c_str(), 0);
+  else if (!text.empty())
+    std::printf("%s", text.c_str());
+}
+
+double CASEngine::Random(double min, double max)
+{
+  return mGenerator.GetDouble(min, max);
+}
+
+std::string CASEngine::RewriteEval(std::string const& text) const
+{
+  if (text.find("return") != std::string::npos)
+    return text;
+  std::string rewritten = "return any(" + text;
+  if (!rewritten.empty() && rewritten.back() == ';')
+    rewritten.pop_back();
+  rewritten += ");";
+  return rewritten;
+}
+
+bool CASEngine::Exec(std::string const& text)
+{
+  if (!EnsureModule())
+    return false;
+  return ExecuteSnippet(mEngine, text.c_str(), nullptr, 0, mModule, mContext) == asEXECUTION_FINISHED;
+}
+
+bool CASEngine::ExecBytecode(IBytecode const& bytecode)
+{
+  return bytecode.GetValue().Execute(nullptr);
+}
+
+CASEngine::IBytecode* CASEngine::Compile(std::string const& text)
+{
+  IASScript* const script = CreateScript(text.c_str(), nullptr, nullptr, 0);
+  return script != nullptr ? new CBytecodeHolder(script) : nullptr;
+}
+
+CScriptAny* CASEngine::Eval(std::string const& text)
+{
+  const std::string code = RewriteEval(text);
+  if (!EnsureModule())
+    return nullptr;
+  CScriptAny* result = nullptr;
+  if (ExecuteSnippet(mEngine, code.c_str(), &result, mAnyTypeId, mModule, mContext) != asEXECUTION_FINISHED)
+  {
+    if (result != nullptr)
+      result->Release();
+    return nullptr;
+  }
+  return result;
+}
+
+CScriptAny* CASEngine::EvalBytecode(IBytecode const& bytecode)
+{
+  CScriptAny* result = nullptr;
+  if (!bytecode.GetValue().Evaluate(&result, mAnyTypeId, nullptr))
+    return nullptr;
+  return result;
+}
+
+CASEngine::IBytecode* CASEngine::CompileEval(std::string const& text)
+{
+  IASScript* const script = CreateEvalScript(RewriteEval(text).c_str(), mAnyTypeId, nullptr);
+  return script != nullptr ? new CBytecodeHolder(script) : nullptr;
+}
+
+void CASEngine::MessageCallback(asSMessageInfo const* message)
+{
+  if (mSink == nullptr)
+    return;
+  if (message == nullptr)
+  {
+    mSink->AddMessage(Core::IMessageLog::kInformation, "Unknown Error", 0);
+    return;
+  }
+  int type = Core::IMessageLog::kInformation;
+  std::string text;
+  if (message->type == asMSGTYPE_ERROR)
+  {
+    type = Core::IMessageLog::kError;
+    text = "Error: ";
+  }
+  else if (message->type == asMSGTYPE_WARNING)
+  {
+    type = Core::IMessageLog::kWarning;
+    text = "Warning: ";
+  }
+  text += message->message != nullptr ? message->message : "";
+  text += Private::PlaceText(message->section, message->row, message->col);
+  mSink->AddMessage(type, text.c_str(), 0);
+}
+
+void CASEngine::ExceptionCallback(asIScriptContext* context)
+{
+  if (mSink == nullptr || context == nullptr)
+    return;
+  int column = 0;
+  char const* section = nullptr;
+  const int line = context->GetExceptionLineNumber(&column, &section);
+  const std::string text = Private::ExceptionText(context->GetExceptionString(), section, line, column);
+  mSink->AddMessage(Core::IMessageLog::kError, text.c_str(), 0);
+}
+
+CASEngine::CASScript::CASScript(asIScriptFunction* function, CASEngine* owner) : mFunction(function), mOwner(owner)
+{
+}
+
+CASEngine::CASScript::~CASScript()
+{
+  if (mFunction != nullptr)
+    mFunction->Release();
+}
+
+bool CASEngine::CASScript::Run(void* result, int typeId, bool wantsResult, Core::IMessageLog* sink)
+{
+  CSinkScope scope(*mOwner, sink);
+  asIScriptContext* const context = mOwner->mContext;
+  if (mFunction == nullptr || context == nullptr)
+    return false;
+  const bool nested = asGetActiveContext() == context;
+  if (nested && context->PushState() < 0)
+    return false;
+  bool answer = false;
+  if (context->Prepare(mFunction) >= 0)
+  {
+    answer = context->Execute() == asEXECUTION_FINISHED;
+    if (answer && wantsResult)
+    {
+      answer = mFunction->GetReturnTypeId() == typeId;
+      if (answer && result != nullptr && typeId != 0)
+        CopyReturnValue(context, result, typeId);
+    }
+  }
+  if (nested)
+    context->PopState();
+  return answer;
+}
+
+bool CASEngine::CASScript::Execute(Core::IMessageLog* sink)
+{
+  return Run(nullptr, 0, false, sink);
+}
+
+bool CASEngine::CASScript::Evaluate(void* result, int typeId, Core::IMessageLog* sink)
+{
+  return Run(result, typeId, true, sink);
+}
+
+} // namespace AngelScriptEngine
+} // namespace Corvel

@@ -1,0 +1,136 @@
+#pragma once
+// The script engine wrapper: one AngelScript engine with its one execution context, the script builder and
+// the shared module into which a skin's script files are compiled, the message sink that receives compiler
+// messages, script exceptions and print output, and the random generator of the script function rand.
+//
+// Scripts see the add-ons (string, array, string utilities, math, file, handle, any, dictionary) and the
+// globals print, rand, exec, compile, eval, compileEval and the type bytecode. Files are confined: a
+// script opens only files inside the folders of the script sections loaded from files, and a section
+// includes only files inside its own folder.
+//
+// Not thread-safe: one wrapper and its scripts are used from one thread at a time. Objects made through the
+// wrapper (compiled scripts, bytecode holders, script commands) use its context and engine and are destroyed
+// before it is reset or destroyed.
+
+#include <string>
+#include <vector>
+
+#include <angelscript.h>
+
+#include "Corvel/AngelScriptEngine/IASScript.h"
+#include "Corvel/Core/IMessageLog.h"
+#include "Corvel/Core/IRefCountItem.h"
+#include "Corvel/Math/CRandomGenerator.h"
+
+namespace AngelScript {
+class CScriptBuilder;
+class CScriptAny;
+} // namespace AngelScript
+
+namespace Corvel {
+namespace AngelScriptEngine {
+
+class CASEngine
+{
+public:
+  // A compiled snippet; holds one reference to its function.
+  class CASScript : public IASScript
+  {
+  public:
+    CASScript(AngelScript::asIScriptFunction* function, CASEngine* owner);
+    bool Execute(Core::IMessageLog* sink) override;
+    bool Evaluate(void* result, int typeId, Core::IMessageLog* sink) override;
+    ~CASScript() override;
+
+  private:
+    CASScript(CASScript const&) = delete;
+    CASScript& operator=(CASScript const&) = delete;
+    // Runs the function on the owner's context, nesting when that context runs a script; copies the return
+    // value into result when typeId matches. Returns whether it finished (and matched, with wantsResult).
+    bool Run(void* result, int typeId, bool wantsResult, Core::IMessageLog* sink);
+
+    AngelScript::asIScriptFunction* mFunction;
+    CASEngine* mOwner;
+  };
+
+  // What the script type bytecode holds.
+  typedef Core::IRefCountItem<IASScript&> IBytecode;
+
+  CASEngine();
+  virtual ~CASEngine();
+  virtual void CollectGarbageStep();
+  virtual void CollectGarbage();
+
+  // Creates and configures the engine; sink (may be null) receives the messages of this call.
+  bool Init(Core::IMessageLog* sink);
+  // Releases everything Init made; the sink and the generator stay.
+  void Reset();
+  // The sink in force outside calls that bring their own.
+  void SetMessageSink(Core::IMessageLog* sink) { mSink = sink; }
+  // The engine, null before Init.
+  AngelScript::asIScriptEngine* GetScriptEngine() const { return mEngine; }
+  AngelScript::asIScriptContext* GetContext() const { return mContext; }
+
+  // True only when it newly enabled a known extension ("OpenGL").
+  bool EnableExtension(char const* name);
+  bool IsOpenGLEnabled() const { return mOpenGL; }
+
+  // Add a section to the shared module; a file's folder becomes one the scripts may read and write.
+  bool LoadScriptFile(char const* path, Core::IMessageLog* sink);
+  bool LoadScriptCode(char const* sectionName, char const* code, Core::IMessageLog* sink);
+  // Compiles the sections added so far into the shared module.
+  bool BuildScripts(Core::IMessageLog* sink);
+
+  // A compiled snippet without return value (owned by the caller), or null; its first line is numbered
+  // line + 1 in messages of section sectionName.
+  IASScript* CreateScript(char const* code, Core::IMessageLog* sink, char const* sectionName, int line);
+  // A compiled snippet returning returnTypeId, or null.
+  IASScript* CreateEvalScript(char const* code, int returnTypeId, Core::IMessageLog* sink);
+
+  // Script globals.
+  void Print(std::string const& text);
+  double Random(double min, double max);
+  bool Exec(std::string const& text);
+  bool ExecBytecode(IBytecode const& bytecode);
+  IBytecode* Compile(std::string const& text);
+  AngelScript::CScriptAny* Eval(std::string const& text);
+  AngelScript::CScriptAny* EvalBytecode(IBytecode const& bytecode);
+  IBytecode* CompileEval(std::string const& text);
+
+  // Callbacks of the engine and of the context.
+  void MessageCallback(AngelScript::asSMessageInfo const* message);
+  void ExceptionCallback(AngelScript::asIScriptContext* context);
+
+  // Whether a script may open path (absolute, or relative to the folder of the section that calls);
+  // resolved is the absolute path to open.
+  bool ResolveScriptFilePath(std::string const& path, char const* callingSection, std::string& resolved) const;
+  // The script folders in force (absolute, normalised).
+  std::vector<std::string> const& GetScriptFolders() const { return mScriptFolders; }
+
+private:
+  class CSinkScope;
+  friend class CSinkScope;
+
+  CASEngine(CASEngine const&) = delete;
+  CASEngine& operator=(CASEngine const&) = delete;
+
+  // The shared module, made on first need; null when there is no builder or engine.
+  bool EnsureModule();
+  void AddScriptFolderOf(char const* sectionName);
+  std::string RewriteEval(std::string const& text) const;
+  static int IncludeCallback(char const* include, char const* from, AngelScript::CScriptBuilder* builder,
+                             void* user);
+
+  AngelScript::asIScriptEngine* mEngine;
+  AngelScript::asIScriptContext* mContext;
+  AngelScript::asIScriptModule* mModule;
+  AngelScript::CScriptBuilder* mBuilder;
+  Core::IMessageLog* mSink;
+  bool mOpenGL;
+  int mAnyTypeId;
+  Math::CRandomGenerator mGenerator;
+  std::vector<std::string> mScriptFolders;
+};
+
+} // namespace AngelScriptEngine
+} // namespace Corvel

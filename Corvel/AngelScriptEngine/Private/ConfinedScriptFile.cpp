@@ -1,0 +1,83 @@
+#include "Corvel/AngelScriptEngine/Private/ConfinedScriptFile.h"
+
+#include <string>
+
+#include <angelscript/scriptfile.h>
+
+#include "Corvel/AngelScriptEngine/CASEngine.h"
+
+namespace Corvel {
+namespace AngelScriptEngine {
+namespace Private {
+
+using namespace AngelScript;
+
+namespace {
+
+CScriptFile* CreateScriptFile()
+{
+  return new CScriptFile();
+}
+
+int OpenConfined(std::string const& path, std::string const& mode, CScriptFile* file)
+{
+  asIScriptContext* const context = asGetActiveContext();
+  asIScriptEngine* const engine = context != nullptr ? context->GetEngine() : nullptr;
+  CASEngine* const wrapper =
+      engine != nullptr ? static_cast<CASEngine*>(engine->GetUserData(kWrapperUserData)) : nullptr;
+  if (wrapper == nullptr)
+    return -1;
+  int column = 0;
+  char const* section = nullptr;
+  const int row = context->GetLineNumber(0, &column, &section);
+  std::string resolved;
+  if (!wrapper->ResolveScriptFilePath(path, section, resolved))
+  {
+    const std::string text = "Cannot open file '" + path + "': outside the folders of the skin's scripts";
+    engine->WriteMessage(section != nullptr ? section : "", row, column, asMSGTYPE_WARNING, text.c_str());
+    return -1;
+  }
+  return file->Open(resolved, mode);
+}
+
+} // namespace
+
+void RegisterConfinedScriptFile(asIScriptEngine* engine)
+{
+  engine->RegisterObjectType("file", 0, asOBJ_REF);
+  engine->RegisterObjectBehaviour("file", asBEHAVE_FACTORY, "file @f()", asFUNCTION(CreateScriptFile), asCALL_CDECL);
+  engine->RegisterObjectBehaviour("file", asBEHAVE_ADDREF, "void f()", asMETHOD(CScriptFile, AddRef),
+                                  asCALL_THISCALL);
+  engine->RegisterObjectBehaviour("file", asBEHAVE_RELEASE, "void f()", asMETHOD(CScriptFile, Release),
+                                  asCALL_THISCALL);
+  engine->RegisterObjectMethod("file", "int open(const string &in, const string &in)", asFUNCTION(OpenConfined),
+                               asCALL_CDECL_OBJLAST);
+  engine->RegisterObjectMethod("file", "int close()", asMETHOD(CScriptFile, Close), asCALL_THISCALL);
+  engine->RegisterObjectMethod("file", "int getSize() const", asMETHOD(CScriptFile, GetSize), asCALL_THISCALL);
+  engine->RegisterObjectMethod("file", "bool isEndOfFile() const", asMETHOD(CScriptFile, IsEOF), asCALL_THISCALL);
+  engine->RegisterObjectMethod("file", "string readString(uint)", asMETHOD(CScriptFile, ReadString),
+                               asCALL_THISCALL);
+  engine->RegisterObjectMethod("file", "string readLine()", asMETHOD(CScriptFile, ReadLine), asCALL_THISCALL);
+  engine->RegisterObjectMethod("file", "int64 readInt(uint)", asMETHOD(CScriptFile, ReadInt), asCALL_THISCALL);
+  engine->RegisterObjectMethod("file", "uint64 readUInt(uint)", asMETHOD(CScriptFile, ReadUInt), asCALL_THISCALL);
+  engine->RegisterObjectMethod("file", "float readFloat()", asMETHOD(CScriptFile, ReadFloat), asCALL_THISCALL);
+  engine->RegisterObjectMethod("file", "double readDouble()", asMETHOD(CScriptFile, ReadDouble), asCALL_THISCALL);
+  engine->RegisterObjectMethod("file", "int writeString(const string &in)", asMETHOD(CScriptFile, WriteString),
+                               asCALL_THISCALL);
+  engine->RegisterObjectMethod("file", "int writeInt(int64, uint)", asMETHOD(CScriptFile, WriteInt),
+                               asCALL_THISCALL);
+  engine->RegisterObjectMethod("file", "int writeUInt(uint64, uint)", asMETHOD(CScriptFile, WriteUInt),
+                               asCALL_THISCALL);
+  engine->RegisterObjectMethod("file", "int writeFloat(float)", asMETHOD(CScriptFile, WriteFloat), asCALL_THISCALL);
+  engine->RegisterObjectMethod("file", "int writeDouble(double)", asMETHOD(CScriptFile, WriteDouble),
+                               asCALL_THISCALL);
+  engine->RegisterObjectMethod("file", "int getPos() const", asMETHOD(CScriptFile, GetPos), asCALL_THISCALL);
+  engine->RegisterObjectMethod("file", "int setPos(int)", asMETHOD(CScriptFile, SetPos), asCALL_THISCALL);
+  engine->RegisterObjectMethod("file", "int movePos(int)", asMETHOD(CScriptFile, MovePos), asCALL_THISCALL);
+  engine->RegisterObjectProperty("file", "bool mostSignificantByteFirst",
+                                 asOFFSET(CScriptFile, mostSignificantByteFirst));
+}
+
+} // namespace Private
+} // namespace AngelScriptEngine
+} // namespace Corvel

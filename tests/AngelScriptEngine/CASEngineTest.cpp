@@ -1,0 +1,224 @@
+#include "Corvel/AngelScriptEngine/CASEngine.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "AngelScriptEngine/ScriptTestSupport.h"
+#include "Corvel/AngelScriptEngine/Private/MessageTexts.h"
+
+namespace CASEngineTestUnit {
+namespace {
+
+using namespace Corvel::AngelScriptEngine;
+using namespace Corvel::AngelScriptEngine::Testing;
+using AngelScript::asFunctionPtr;
+using AngelScript::asTYPEID_DOUBLE;
+
+TEST(CASEngineTest, ExtensionsAndASecondInit)
+{
+  CASEngine engine;
+  ASSERT_TRUE(engine.Init(nullptr));
+  EXPECT_FALSE(engine.EnableExtension("opengl"));
+  EXPECT_FALSE(engine.EnableExtension(nullptr));
+  EXPECT_FALSE(engine.EnableExtension("Vulkan"));
+  EXPECT_TRUE(engine.EnableExtension("OpenGL"));
+  EXPECT_FALSE(engine.EnableExtension("OpenGL"));
+  EXPECT_TRUE(engine.IsOpenGLEnabled());
+
+  ASSERT_TRUE(engine.Init(nullptr));
+  EXPECT_FALSE(engine.IsOpenGLEnabled());
+  EXPECT_TRUE(engine.EnableExtension("OpenGL"));
+}
+
+TEST(CASEngineTest, LoadAndBuildBeforeInitFailSilently)
+{
+  CRecordingLog log;
+  CASEngine engine;
+  engine.SetMessageSink(&log);
+  EXPECT_EQ(engine.GetScriptEngine(), nullptr);
+  EXPECT_FALSE(engine.LoadScriptCode("main", "void f() {}", &log));
+  EXPECT_FALSE(engine.LoadScriptFile("/nonexistent/main.as", &log));
+  EXPECT_FALSE(engine.BuildScripts(&log));
+  EXPECT_EQ(engine.CreateScript("int x = 1;", &log, nullptr, 0), nullptr);
+  EXPECT_FALSE(engine.EnableExtension("OpenGL"));
+  EXPECT_EQ(log.GetMessagesCount(), 0) << log.All();
+
+  // After a reset, the same.
+  ASSERT_TRUE(engine.Init(nullptr));
+  engine.Reset();
+  EXPECT_FALSE(engine.LoadScriptCode("main", "void f() {}", &log));
+  EXPECT_EQ(log.GetMessagesCount(), 0) << log.All();
+}
+
+TEST(CASEngineTest, LibraryBuiltWithNativeCalls)
+{
+  // The OpenGL binding registers only with native calling conventions.
+  EXPECT_EQ(std::string(AngelScript::asGetLibraryOptions()).find("AS_MAX_PORTABILITY"), std::string::npos);
+}
+
+class CASEngineScriptTest : public CScriptFixture
+{
+};
+
+TEST_F(CASEngineScriptTest, PrintWithASinkAddsInformation)
+{
+  ASSERT_TRUE(Run("print(\"\"); print(\"a b\");")) << mLog.All();
+  ASSERT_EQ(mLog.mEntries.size(), 2u);
+  EXPECT_EQ(mLog.mEntries[0], std::make_pair(2, std::string()));
+  EXPECT_EQ(mLog.mEntries[1], std::make_pair(2, std::string("a b")));
+}
+
+TEST_F(CASEngineScriptTest, PrintWithoutASinkWritesStandardOutput)
+{
+  std::unique_ptr<IASScript> script(mEngine.CreateScript("print(\"\"); print(\"x\");", nullptr, nullptr, 0));
+  ASSERT_NE(script, nullptr);
+  ::testing::internal::CaptureStdout();
+  const bool finished = script->Execute(nullptr);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "x");
+  EXPECT_TRUE(finished);
+}
+
+TEST_F(CASEngineScriptTest, RandomRanges)
+{
+  struct SCase
+  {
+    char const* mCode;
+    double mLow, mHigh;
+    bool mLowIncluded, mHighIncluded;
+  };
+  const SCase cases[] = {
+      {"return rand();", 0.0, 1.0, true, false},
+      {"return rand(3, 3);", 3.0, 3.0, true, true},
+      {"return rand(5, 1);", 1.0, 5.0, false, true},
+      {"return rand(-2, 2);", -2.0, 2.0, true, false},
+  };
+  for (auto const& row : cases)
+  {
+    std::unique_ptr<IASScript> script(mEngine.CreateEvalScript(row.mCode, asTYPEID_DOUBLE, &mLog));
+    ASSERT_NE(script, nullptr) << row.mCode << "\n" << mLog.All();
+    double lowest = 1e9, highest = -1e9;
+    for (int i = 0; i < 2000; ++i)
+    {
+      double value = -100.0;
+      ASSERT_TRUE(script->Evaluate(&value, asTYPEID_DOUBLE, &mLog)) << row.mCode;
+      lowest = std::min(lowest, value);
+      highest = std::max(highest, value);
+    }
+    EXPECT_TRUE(row.mLowIncluded ? lowest >= row.mLow : lowest > row.mLow) << row.mCode << " " << lowest;
+    EXPECT_TRUE(row.mHighIncluded ? highest <= row.mHigh : highest < row.mHigh) << row.mCode << " " << highest;
+    if (row.mLow == row.mHigh)
+      EXPECT_EQ(lowest, row.mLow) << row.mCode;
+    else
+      EXPECT_GT(highest - lowest, 0.9 * (row.mHigh - row.mLow)) << row.mCode;
+  }
+}
+
+TEST_F(CASEngineScriptTest, MessageTexts)
+{
+  struct SCase
+  {
+    AngelScript::asEMsgType mType;
+    char const* mSection;
+    int mRow, mColumn;
+    char const* mMessage;
+    int mLogType;
+    char const* mText;
+  };
+  const SCase cases[] = {
+      {AngelScript::asMSGTYPE_ERROR, "main.as", 3, 7, "Expected ';'", 0, "Error: Expected ';' in main.as(3:7)"},
+      {AngelScript::asMSGTYPE_WARNING, "main.as", 12, 1, "Unused", 1, "Warning: Unused in main.as(12:1)"},
+      {AngelScript::asMSGTYPE_INFORMATION, "main.as", 2, 5, "Compiling f", 2, "Compiling f in main.as(2:5)"},
+      {AngelScript::asMSGTYPE_ERROR, "", 0, 0, "No section", 0, "Error: No section"},
+      {AngelScript::asMSGTYPE_INFORMATION, "", 4, 4, "Plain", 2, "Plain"},
+  };
+  mEngine.SetMessageSink(&mLog);
+  for (auto const& row : cases)
+  {
+    mLog.Clear();
+    mEngine.GetScriptEngine()->WriteMessage(row.mSection, row.mRow, row.mColumn, row.mType, row.mMessage);
+    ASSERT_EQ(mLog.mEntries.size(), 1u) << row.mText;
+    EXPECT_EQ(mLog.mEntries[0], std::make_pair(row.mLogType, std::string(row.mText)));
+  }
+  mLog.Clear();
+  mEngine.MessageCallback(nullptr);
+  ASSERT_EQ(mLog.mEntries.size(), 1u);
+  EXPECT_EQ(mLog.mEntries[0], std::make_pair(2, std::string("Unknown Error")));
+
+  // Without a sink in force, nothing is written.
+  mEngine.SetMessageSink(nullptr);
+  mLog.Clear();
+  mEngine.GetScriptEngine()->WriteMessage("main.as", 1, 1, AngelScript::asMSGTYPE_ERROR, "dropped");
+  EXPECT_EQ(mLog.GetMessagesCount(), 0);
+}
+
+TEST_F(CASEngineScriptTest, CompilerErrorsNameTheirPlace)
+{
+  EXPECT_FALSE(Build("void f()\n{\n  int x = ;\n}\n", "main.as"));
+  const auto errors = mLog.Errors();
+  ASSERT_FALSE(errors.empty());
+  EXPECT_EQ(errors[0].rfind("Error: ", 0), 0u) << errors[0];
+  EXPECT_NE(errors[0].find(" in main.as(3:"), std::string::npos) << errors[0];
+}
+
+TEST_F(CASEngineScriptTest, SectionsAddedTwiceAreAddedOnce)
+{
+  CTempTree tree;
+  const std::string file = tree.Write("scripts/once.as", "int once() { return 1; }\n");
+  EXPECT_TRUE(mEngine.LoadScriptCode("main", "int twice() { return 2; }", &mLog));
+  EXPECT_TRUE(mEngine.LoadScriptCode("main", "int twice() { return 2; }", &mLog));
+  EXPECT_TRUE(mEngine.LoadScriptFile(file.c_str(), &mLog));
+  EXPECT_TRUE(mEngine.LoadScriptFile(file.c_str(), &mLog));
+  EXPECT_TRUE(mEngine.BuildScripts(&mLog)) << mLog.All();
+  EXPECT_EQ(EvalInt("twice() + once()"), 3);
+}
+
+TEST_F(CASEngineScriptTest, SinkInForceOnlyForTheCall)
+{
+  CRecordingLog defaultLog;
+  mEngine.SetMessageSink(&defaultLog);
+  EXPECT_FALSE(mEngine.LoadScriptCode("bad", "void f() { int x = ; }", &mLog) && mEngine.BuildScripts(&mLog));
+  EXPECT_FALSE(mLog.Errors().empty());
+  EXPECT_TRUE(defaultLog.Errors().empty()) << defaultLog.All();
+
+  std::unique_ptr<IASScript> script(mEngine.CreateScript("print(\"d\");", nullptr, nullptr, 0));
+  ASSERT_NE(script, nullptr);
+  EXPECT_TRUE(script->Execute(nullptr));
+  EXPECT_EQ(defaultLog.Infos(), std::vector<std::string>{"d"});
+}
+
+// Raises a script exception from application code.
+void RaiseFromApplication()
+{
+  AngelScript::asGetActiveContext()->SetException("Raised by the application");
+}
+
+TEST_F(CASEngineScriptTest, ExceptionTexts)
+{
+  ASSERT_TRUE(Build("int zero = 0;\nint divide()\n{\n  return 1 / zero;\n}\n", "main.as")) << mLog.All();
+  EXPECT_FALSE(Run("divide();"));
+  auto errors = mLog.Errors();
+  ASSERT_EQ(errors.size(), 1u) << mLog.All();
+  EXPECT_EQ(errors[0].rfind("Exception: Divide by zero in main.as(4:", 0), 0u) << errors[0];
+
+  // Raised by application code, the place is the one the library gives.
+  AngelScript::asIScriptEngine* const engine = mEngine.GetScriptEngine();
+  ASSERT_GE(engine->RegisterGlobalFunction("void raiseFromApplication()", asFUNCTION(RaiseFromApplication),
+                                           AngelScript::asCALL_CDECL),
+            0);
+  mLog.Clear();
+  EXPECT_FALSE(Run("raiseFromApplication();"));
+  errors = mLog.Errors();
+  ASSERT_EQ(errors.size(), 1u) << mLog.All();
+  EXPECT_EQ(errors[0].rfind("Exception: Raised by the application", 0), 0u) << errors[0];
+
+  // Without a section, the text alone.
+  EXPECT_EQ(Private::ExceptionText("Null pointer access", nullptr, 3, 1), "Exception: Null pointer access");
+  EXPECT_EQ(Private::ExceptionText("Null pointer access", "", 3, 1), "Exception: Null pointer access");
+  EXPECT_EQ(Private::ExceptionText("Null pointer access", "a.as", 3, 1), "Exception: Null pointer access in a.as(3:1)");
+}
+
+} // namespace
+} // namespace CASEngineTestUnit

@@ -1,0 +1,144 @@
+// Scripts reach only the files of the skin's script folders: the file type refuses other paths and a
+// section includes only files inside its own folder.
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "AngelScriptEngine/ScriptTestSupport.h"
+#include "Corvel/AngelScriptEngine/CASEngine.h"
+
+namespace ScriptFileConfinementTestUnit {
+namespace {
+
+using namespace Corvel::AngelScriptEngine;
+using namespace Corvel::AngelScriptEngine::Testing;
+
+char const kFileFunctions[] = "int tryOpen(const string &in path, const string &in mode)\n"
+                              "{\n"
+                              "  file f;\n"
+                              "  int r = f.open(path, mode);\n"
+                              "  if (r >= 0 && mode == \"w\") f.writeString(\"written\");\n"
+                              "  return r;\n"
+                              "}\n";
+
+class ScriptFileConfinementTest : public CScriptFixture
+{
+protected:
+  void SetUp() override
+  {
+    CScriptFixture::SetUp();
+    ASSERT_FALSE(mTree.mRoot.empty());
+    mTree.Write("skin/scripts/data.txt", "inside\n");
+    mTree.Write("skin/outside.txt", "outside\n");
+  }
+  int TryOpen(std::string const& path, char const* mode)
+  {
+    const std::string call = "tryOpen(\"" + path + "\", \"" + mode + "\")";
+    return EvalInt(call.c_str());
+  }
+
+  CTempTree mTree;
+};
+
+TEST_F(ScriptFileConfinementTest, OpensOnlyInsideTheScriptFolders)
+{
+  const std::string main = mTree.Write("skin/scripts/main.as", kFileFunctions);
+  ASSERT_TRUE(mEngine.LoadScriptFile(main.c_str(), &mLog)) << mLog.All();
+  ASSERT_TRUE(mEngine.BuildScripts(&mLog)) << mLog.All();
+  std::filesystem::create_symlink("/etc/hostname", mTree.Path("skin/scripts/link.txt"));
+
+  struct SCase
+  {
+    std::string mPath;
+    char const* mMode;
+    bool mOpens;
+  };
+  const SCase cases[] = {
+      {"/etc/hostname", "r", false},
+      {"../x", "r", false},
+      {"../outside.txt", "r", false},
+      {mTree.Path("skin/outside.txt"), "r", false},
+      {"link.txt", "r", false},
+      {"../outside.txt", "w", false},
+      {"../written.txt", "w", false},
+      {"data.txt", "r", true},
+      {"sub/../data.txt", "r", true},
+      {mTree.Path("skin/scripts/data.txt"), "r", true},
+      {"new.txt", "w", true},
+  };
+  for (auto const& row : cases)
+  {
+    mLog.Clear();
+    const int r = TryOpen(row.mPath, row.mMode);
+    EXPECT_NE(r, -999) << row.mPath << "\n" << mLog.All();
+    EXPECT_EQ(r >= 0, row.mOpens) << row.mPath << " " << row.mMode;
+    if (!row.mOpens)
+    {
+      EXPECT_EQ(mLog.GetMessagesCount(1), 1) << row.mPath << "\n" << mLog.All();
+    }
+  }
+  std::ifstream outside(mTree.Path("skin/outside.txt"));
+  std::string line;
+  std::getline(outside, line);
+  EXPECT_EQ(line, "outside");
+  EXPECT_FALSE(std::filesystem::exists(mTree.Path("skin/written.txt")));
+  EXPECT_TRUE(std::filesystem::exists(mTree.Path("skin/scripts/new.txt")));
+}
+
+TEST_F(ScriptFileConfinementTest, CodeWithoutAFolderOpensNothing)
+{
+  ASSERT_TRUE(Build(kFileFunctions, "inline"));
+  EXPECT_LT(TryOpen(mTree.Path("skin/scripts/data.txt"), "r"), 0);
+  EXPECT_LT(TryOpen("/etc/hostname", "r"), 0);
+}
+
+TEST_F(ScriptFileConfinementTest, SectionOfAPreprocessedFileGivesItsFolder)
+{
+  const std::string section = mTree.Path("skin/scripts/main.as") + "#1";
+  ASSERT_TRUE(Build(kFileFunctions, section.c_str())) << mLog.All();
+  EXPECT_GE(TryOpen("data.txt", "r"), 0) << mLog.All();
+  EXPECT_LT(TryOpen("../outside.txt", "r"), 0);
+}
+
+TEST_F(ScriptFileConfinementTest, IncludesStayInTheIncludingFolder)
+{
+  mTree.Write("x.as", "int fromX() { return 7; }\n");
+  mTree.Write("a/b/inc/helper.as", "int helper() { return 3; }\n");
+  const std::string outside = mTree.Write("a/b/outside.as", "#include \"../../x.as\"\nint f() { return fromX(); }\n");
+  const std::string inside = mTree.Write("a/b/inside.as", "#include \"inc/helper.as\"\nint g() { return helper(); }\n");
+
+  EXPECT_FALSE(mEngine.LoadScriptFile(outside.c_str(), &mLog));
+  const auto errors = mLog.Errors();
+  ASSERT_EQ(errors.size(), 1u) << mLog.All();
+  EXPECT_EQ(errors[0].rfind("Error: Cannot include '../../x.as'", 0), 0u) << errors[0];
+  EXPECT_NE(errors[0].find(outside), std::string::npos) << errors[0];
+  // The including section stays without the included one, so the build fails too.
+  EXPECT_FALSE(mEngine.BuildScripts(&mLog));
+  EXPECT_NE(mLog.All().find("No matching symbol 'fromX'"), std::string::npos) << mLog.All();
+
+  CRecordingLog log;
+  CASEngine engine;
+  ASSERT_TRUE(engine.Init(nullptr));
+  EXPECT_TRUE(engine.LoadScriptFile(inside.c_str(), &log)) << log.All();
+  EXPECT_TRUE(engine.BuildScripts(&log)) << log.All();
+  std::unique_ptr<IASScript> script(engine.CreateEvalScript("return g();", AngelScript::asTYPEID_INT32, &log));
+  ASSERT_NE(script, nullptr) << log.All();
+  int value = 0;
+  EXPECT_TRUE(script->Evaluate(&value, AngelScript::asTYPEID_INT32, &log));
+  EXPECT_EQ(value, 3);
+}
+
+TEST_F(ScriptFileConfinementTest, CodeWithoutAFolderIncludesNothing)
+{
+  mTree.Write("inc.as", "int fromInc() { return 1; }\n");
+  const std::string include = "#include \"" + mTree.Path("inc.as") + "\"\n";
+  EXPECT_FALSE(mEngine.LoadScriptCode("inline", include.c_str(), &mLog));
+  EXPECT_EQ(mLog.Errors().size(), 1u) << mLog.All();
+}
+
+} // namespace
+} // namespace ScriptFileConfinementTestUnit
