@@ -776,6 +776,12 @@ OSStatus AUBase::DispatchSelector(SInt16 selector, ComponentParameters const& pa
   }
   case kMusicDeviceMIDIEventSelect:
     return MIDIEvent(UInt32(p[0]), UInt32(p[1]), UInt32(p[2]), UInt32(p[3]));
+  case kMusicDeviceSysExSelect: {
+    auto const* data = reinterpret_cast<UInt8 const*>(p[0]);
+    if (!data)
+      return paramErr;
+    return SysEx(data, UInt32(p[1]));
+  }
   default:
     return badComponentSelector;
   }
@@ -800,6 +806,12 @@ OSStatus AUBase::DispatchGetPropertyInfo(AudioUnitPropertyID id, AudioUnitScope 
     return noErr;
   case kAudioUnitProperty_ParameterInfo:
     outDataSize = sizeof(AudioUnitParameterInfo);
+    return noErr;
+  case kAudioUnitProperty_ParameterValueStrings:
+    status = GetParameterValueStrings(scope, element, nullptr);
+    if (status != noErr)
+      return status;
+    outDataSize = sizeof(CFArrayRef);
     return noErr;
   case kAudioUnitProperty_StreamFormat:
     GetIOElement(scope, element);
@@ -909,6 +921,13 @@ OSStatus AUBase::DispatchGetProperty(AudioUnitPropertyID id, AudioUnitScope scop
     status = GetParameterInfo(scope, element, info);
     if (status == noErr)
       std::memcpy(outData, &info, sizeof info);
+    return status;
+  }
+  case kAudioUnitProperty_ParameterValueStrings: {
+    CFArrayRef strings = nullptr;
+    status = GetParameterValueStrings(scope, element, &strings);
+    if (status == noErr)
+      std::memcpy(outData, &strings, sizeof strings);
     return status;
   }
   case kAudioUnitProperty_StreamFormat: {

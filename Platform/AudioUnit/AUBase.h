@@ -265,6 +265,15 @@ public:
   {
     return badComponentSelector;
   }
+  // Longer MIDI messages (system exclusive) from the host.
+  virtual OSStatus SysEx(UInt8 const* data, UInt32 length) { return badComponentSelector; }
+  // The value strings of an indexed parameter (kAudioUnitProperty_ParameterValueStrings): a new array of
+  // CFStrings the caller releases, set only when outStrings is given. Without strings:
+  // kAudioUnitErr_InvalidProperty.
+  virtual OSStatus GetParameterValueStrings(AudioUnitScope scope, AudioUnitParameterID id, CFArrayRef* outStrings)
+  {
+    return kAudioUnitErr_InvalidProperty;
+  }
 
   // Scopes and elements.
   AUScope& GetScope(AudioUnitScope scope);
@@ -382,6 +391,7 @@ public:
   virtual ~AUMIDIBase() = default;
 
   OSStatus HandleMIDIEventDispatch(UInt32 status, UInt32 data1, UInt32 data2, UInt32 offsetSampleFrame);
+  virtual OSStatus HandleSysEx(UInt8 const* data, UInt32 length) { return noErr; }
 
 protected:
   virtual OSStatus HandleMidiEvent(uint8_t status, uint8_t channel, uint8_t data1, uint8_t data2,
@@ -407,6 +417,7 @@ public:
   {
     return HandleMIDIEventDispatch(status, data1, data2, offsetSampleFrame);
   }
+  OSStatus SysEx(UInt8 const* data, UInt32 length) override { return HandleSysEx(data, length); }
 };
 
 // The entry body for an Audio Unit class: the open selector creates a T for the instance and stores it,

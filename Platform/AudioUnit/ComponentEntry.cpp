@@ -54,6 +54,7 @@ int ComponentSelectorArgumentCount(SInt16 selector)
   case kMusicDeviceMIDIEventSelect:
     return 4;
   case kAudioUnitResetSelect:
+  case kMusicDeviceSysExSelect:
     return 2;
   case kAudioUnitAddPropertyListenerSelect:
   case kAudioUnitRemovePropertyListenerWithUserDataSelect:
@@ -163,6 +164,13 @@ OSStatus MusicDeviceMIDIEvent(AudioUnit unit, UInt32 status, UInt32 data1, UInt3
 {
   return Call(unit, kMusicDeviceMIDIEventSelect,
               {intptr_t(status), intptr_t(data1), intptr_t(data2), intptr_t(offsetSampleFrame)});
+}
+
+OSStatus MusicDeviceSysEx(AudioUnit unit, UInt8 const* data, UInt32 length)
+{
+  if (!data)
+    return paramErr;
+  return Call(unit, kMusicDeviceSysExSelect, {Arg(data), intptr_t(length)});
 }
 
 OSStatus AUEventListenerNotify(void*, void*, AudioUnitEvent const* event)

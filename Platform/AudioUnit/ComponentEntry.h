@@ -29,6 +29,7 @@ enum : SInt16 {
   kAudioUnitRemovePropertyListenerWithUserDataSelect = 18,  // (id, proc, refCon)
   kAudioUnitRenderSelect = 14,        // (flags*, AudioTimeStamp const*, bus, frames, AudioBufferList*)
   kMusicDeviceMIDIEventSelect = 0x0101,  // (status, data1, data2, offsetSampleFrame)
+  kMusicDeviceSysExSelect = 0x0102,      // (UInt8 const* data, UInt32 length)
 };
 
 struct ComponentParameters
@@ -85,6 +86,8 @@ OSStatus AudioUnitRemovePropertyListenerWithUserData(AudioUnit unit, AudioUnitPr
 OSStatus AudioUnitRender(AudioUnit unit, AudioUnitRenderActionFlags* ioActionFlags, AudioTimeStamp const* timeStamp,
                          UInt32 outputBus, UInt32 frames, AudioBufferList* ioData);
 OSStatus MusicDeviceMIDIEvent(AudioUnit unit, UInt32 status, UInt32 data1, UInt32 data2, UInt32 offsetSampleFrame);
+// A system-exclusive (or any longer) MIDI message of length bytes.
+OSStatus MusicDeviceSysEx(AudioUnit unit, UInt8 const* data, UInt32 length);
 
 // Sends a parameter event to the listeners of the instance the event names (through its host services).
 // The sending listener and object are not used by this layer.
