@@ -16,6 +16,7 @@ TConstCaptureObjectTimerProxy<T, Info>::TConstCaptureObjectTimerProxy(SourceType
       mCachedValue(),
       mSource(source),
       mSourceLock(sourceLock != nullptr ? sourceLock : dynamic_cast<Core::ILock*>(source)),
+      mFactory(nullptr),
       mTimer(timer),
       mValueListener(new Core::TCommand<TConstCaptureObjectTimerProxy>(
           this, &TConstCaptureObjectTimerProxy::OnSourceValueChanged)),
@@ -43,11 +44,60 @@ TConstCaptureObjectTimerProxy<T, Info>::TConstCaptureObjectTimerProxy(SourceType
 }
 
 template <class T, class Info>
+TConstCaptureObjectTimerProxy<T, Info>::TConstCaptureObjectTimerProxy(FactoryType* source,
+                                                                       System::ITimerProvider* timer)
+    : mCaptured(false),
+      mSourceCaptured(false),
+      mSourceChanged(false),
+      mCachedValue(),
+      mSource(nullptr),
+      mSourceLock(nullptr),
+      mFactory(source),
+      mTimer(timer),
+      mValueListener(new Core::TCommand<TConstCaptureObjectTimerProxy>(
+          this, &TConstCaptureObjectTimerProxy::OnSourceValueChanged)),
+      mTickCommand(new Core::TCommand<TConstCaptureObjectTimerProxy>(this, &TConstCaptureObjectTimerProxy::OnTimer)),
+      mBeginListener(new Core::TCommand<TConstCaptureObjectTimerProxy>(
+          this, &TConstCaptureObjectTimerProxy::OnSourceBeginCapture)),
+      mEndListener(new Core::TCommand<TConstCaptureObjectTimerProxy>(
+          this, &TConstCaptureObjectTimerProxy::OnSourceEndCapture)),
+      mRunning(true),
+      mRefreshTime(kDefaultRefreshTimeMs),
+      mUpdatesEnabled(true),
+      mPolling(false)
+{
+  mFactory->GetBeginCaptureEvent().AddListener(mBeginListener);
+  mFactory->GetEndCaptureEvent().AddListener(mEndListener);
+  mFactory->GetValueChangedEvent().AddListener(mValueListener);
+  if (mTimer != nullptr)
+    mTimer->RegisterTimer(mRefreshTime, mTickCommand);
+  const bool captured = mFactory->IsCaptured();
+  mCaptured.store(captured);
+  mSourceCaptured.store(captured);
+}
+
+template <class T, class Info>
+Core::IConstCapture& TConstCaptureObjectTimerProxy<T, Info>::SourceCapture() const
+{
+  if (mFactory != nullptr)
+    return *mFactory;
+  return *mSource;
+}
+
+template <class T, class Info>
+Core::IEventProvider& TConstCaptureObjectTimerProxy<T, Info>::SourceValueChangedEvent() const
+{
+  if (mFactory != nullptr)
+    return mFactory->GetValueChangedEvent();
+  return mSource->GetValueChangedEvent();
+}
+
+template <class T, class Info>
 TConstCaptureObjectTimerProxy<T, Info>::~TConstCaptureObjectTimerProxy()
 {
-  mSource->GetValueChangedEvent().RemoveListener(mValueListener, true);
-  mSource->GetBeginCaptureEvent().RemoveListener(mBeginListener, true);
-  mSource->GetEndCaptureEvent().RemoveListener(mEndListener, true);
+  SourceValueChangedEvent().RemoveListener(mValueListener, true);
+  SourceCapture().GetBeginCaptureEvent().RemoveListener(mBeginListener, true);
+  SourceCapture().GetEndCaptureEvent().RemoveListener(mEndListener, true);
   if (mTimer != nullptr)
     mTimer->UnregisterTimer(mTickCommand, true);
   else
@@ -82,6 +132,15 @@ void TConstCaptureObjectTimerProxy<T, Info>::UpdateValue()
   Core::CAutoLock lock(mUpdateLock);
   if (!mUpdatesEnabled)
     return;
+  if (mFactory != nullptr)
+  {
+    // The flag is cleared before the copy goes: a later change flags again or is in the next copy.
+    if (!mSourceChanged.exchange(false))
+      return;
+    mFactoryCache.Clear();
+    mValueChangedEvent.Notify();
+    return;
+  }
   const bool polling = mPolling.load();
   // A change reported from now on is flagged for the next update.
   const bool changed = mSourceChanged.exchange(false);

@@ -26,16 +26,27 @@
 // custom-property value read by reference while another thread replaces it would be read after it was
 // freed. UpdateValue and EnableUpdate take the update lock, and value notifications run with it held.
 // The source (and its lock) must outlive the proxy.
+//
+// Factory form: built over a TIConstCaptureObjectFactory / TICaptureObjectFactory (the plug-in's
+// thread-safe curves, surfaces, strings and custom properties, whose GetValue hands out a new copy), the
+// proxy keeps no copy between changes: a tick that finds a reported change drops the cached copy and
+// notifies, and the next read takes one new copy from the factory (a read finding a null copy asks again
+// at the next read and sees an empty value meanwhile). SetValue writes the factory, keeps a copy of the
+// written value and always notifies. Polling does not apply to this form.
 
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
 #include "Corvel/Core/CCharString.h"
 #include "Corvel/Core/CEventProvider.h"
 #include "Corvel/Core/ILock.h"
 #include "Corvel/DataModel/Objects/CaptureObjectTypes.h"
+#include "Corvel/DataModel/Objects/CEmptyDynamicPropertyValue.h"
+#include "Corvel/DataModel/TICaptureObject.h"
 #include "Corvel/DataModel/TICaptureObjectProxy.h"
+#include "Corvel/Math/CConstantFunction.h"
 #include "Corvel/System/CCriticalSection.h"
 #include "Corvel/System/ITimerProvider.h"
 
@@ -161,6 +172,146 @@ private:
   Core::ILock* const mLock;
 };
 
+// The cached copy of the factory form: empty until a read takes a copy from the factory, emptied by the
+// tick that applies a change. Its change event fires when a copy is taken or written (a text only when it
+// differs) and when a held copy is dropped.
+template <class X>
+X const& EmptyFactoryValue();
+template <>
+inline Math::IFunction const& EmptyFactoryValue<Math::IFunction>()
+{
+  static Math::CConstantFunction const empty(0.0);
+  return empty;
+}
+template <>
+inline Math::IBinaryFunction const& EmptyFactoryValue<Math::IBinaryFunction>()
+{
+  static Math::CConstantBinaryFunction const empty(0.0);
+  return empty;
+}
+template <>
+inline Objects::IDynamicPropertyValue const& EmptyFactoryValue<Objects::IDynamicPropertyValue>()
+{
+  static Objects::CEmptyDynamicPropertyValue const empty;
+  return empty;
+}
+
+template <class T>
+class TFactoryCache;
+
+template <class X>
+class TFactoryCache<X const&>
+{
+public:
+  Core::IEventProvider& GetChangedEvent() { return mEvent; }
+  bool IsEmpty() const { return !mObject; }
+  // The held copy; otherwise a new one from factory (an empty value when the factory has none).
+  X const& Fetch(Core::TIConstValueFactory<X const&> const& factory)
+  {
+    if (mObject)
+      return *mObject;
+    X* const copy = factory.GetValue();
+    if (copy == nullptr)
+      return EmptyFactoryValue<X>();
+    mObject.reset(copy);
+    mEvent.Notify();
+    return *mObject;
+  }
+  void Clear()
+  {
+    mObject.reset();
+    mEvent.Notify();
+  }
+  void Assign(X const& value)
+  {
+    mObject.reset(value.Clone());
+    mEvent.Notify();
+  }
+
+private:
+  std::unique_ptr<X const> mObject;
+  Core::CEventProvider mEvent;
+};
+
+template <>
+class TFactoryCache<char const*>
+{
+public:
+  ~TFactoryCache() { delete[] mText; }
+  Core::IEventProvider& GetChangedEvent() { return mEvent; }
+  bool IsEmpty() const { return mText == nullptr; }
+  char const* Fetch(Core::TIConstValueFactory<char const*> const& factory)
+  {
+    if (mText != nullptr)
+      return mText;
+    mText = factory.GetValue();
+    if (mText == nullptr)
+      return "";
+    mEvent.Notify();
+    return mText;
+  }
+  void Clear()
+  {
+    if (mText == nullptr)
+      return;
+    delete[] mText;
+    mText = nullptr;
+    mEvent.Notify();
+  }
+  // Copies text and notifies only when it differs from the held one (null equals only null).
+  void Assign(char const* text)
+  {
+    if (text == mText || (text != nullptr && mText != nullptr && std::strcmp(text, mText) == 0))
+      return;
+    char* const copy = Core::Private::DuplicateText(text);
+    delete[] mText;
+    mText = copy;
+    mEvent.Notify();
+  }
+
+private:
+  char* mText = nullptr;
+  Core::CEventProvider mEvent;
+};
+
+// Parameters have no factory form; this keeps the shared template complete.
+template <>
+class TFactoryCache<double>
+{
+public:
+  Core::IEventProvider& GetChangedEvent() { return mEvent; }
+  bool IsEmpty() const { return !mFilled; }
+  double Fetch(Core::TIConstValueFactory<double> const& factory)
+  {
+    if (!mFilled)
+    {
+      std::unique_ptr<double> copy(factory.GetValue());
+      if (!copy)
+        return 0.0;
+      mValue = *copy;
+      mFilled = true;
+      mEvent.Notify();
+    }
+    return mValue;
+  }
+  void Clear()
+  {
+    mFilled = false;
+    mEvent.Notify();
+  }
+  void Assign(double value)
+  {
+    mValue = value;
+    mFilled = true;
+    mEvent.Notify();
+  }
+
+private:
+  double mValue = 0.0;
+  bool mFilled = false;
+  Core::CEventProvider mEvent;
+};
+
 } // namespace Private
 
 template <class T, class Info>
@@ -169,6 +320,7 @@ class TConstCaptureObjectTimerProxy : public virtual TIConstCaptureObjectTimerPr
 public:
   typedef T ValueType;
   typedef TIConstCaptureObject<T, Info> SourceType;
+  typedef TIConstCaptureObjectFactory<T, Info> FactoryType;
 
   static constexpr int kDefaultRefreshTimeMs = 50;
   // Shorter periods are raised to this one, the grain of the framework's timers.
@@ -179,6 +331,9 @@ public:
   // the source's writers on other threads hold while they set it (null: the source itself when it is a
   // Core::ILock, otherwise no lock).
   TConstCaptureObjectTimerProxy(SourceType* source, System::ITimerProvider* timer, Core::ILock* sourceLock = nullptr);
+  // The factory form: listens to source (not null), registers the tick on timer and starts with an empty
+  // cache; source and timer must outlive the proxy.
+  TConstCaptureObjectTimerProxy(FactoryType* source, System::ITimerProvider* timer);
   TConstCaptureObjectTimerProxy(TConstCaptureObjectTimerProxy const&) = delete;
   TConstCaptureObjectTimerProxy& operator=(TConstCaptureObjectTimerProxy const&) = delete;
   // Removes the listeners from the source and unregisters the tick.
@@ -186,9 +341,14 @@ public:
 
   Core::IEventProvider& GetValueChangedEvent() override { return mValueChangedEvent; }
   // The copy; an object or text stays valid until the next update or write.
-  T GetValue() const override { return mCachedValue.Get(); }
-  Info const& GetInfo() const override { return mSource->GetInfo(); }
-  Info const& GetInfo() override { return mSource->GetInfo(); }
+  T GetValue() const override
+  {
+    if (mFactory != nullptr)
+      return mFactoryCache.Fetch(*mFactory);
+    return mCachedValue.Get();
+  }
+  Info const& GetInfo() const override { return mFactory != nullptr ? mFactory->GetInfo() : mSource->GetInfo(); }
+  Info const& GetInfo() override { return mFactory != nullptr ? mFactory->GetInfo() : mSource->GetInfo(); }
   Core::IEventProvider& GetBeginCaptureEvent() override { return mBeginCaptureEvent; }
   Core::IEventProvider& GetEndCaptureEvent() override { return mEndCaptureEvent; }
   // The capture state as last published.
@@ -209,6 +369,9 @@ public:
   void SetPolling(bool polling) { mPolling.store(polling); }
   // The lock taken around every use of the source's value; null when there is none.
   Core::ILock* GetSourceLock() const { return mSourceLock; }
+  // Factory form: the cached copy's own change event, and whether the cache is empty.
+  Core::IEventProvider& GetCacheChangedEvent() { return mFactoryCache.GetChangedEvent(); }
+  bool IsCacheEmpty() const { return mFactoryCache.IsEmpty(); }
 
 protected:
   Core::CEventProvider mValueChangedEvent;
@@ -218,10 +381,15 @@ protected:
   std::atomic<bool> mSourceCaptured;  // written by the source's capture listeners
   std::atomic<bool> mSourceChanged;   // written by the source's value listener
   Private::TProxyValueCopy<T> mCachedValue;
-  SourceType* mSource;
+  SourceType* mSource;  // null in the factory form
   Core::ILock* mSourceLock;
+  FactoryType* mFactory;  // null in the capture-object form
+  mutable Private::TFactoryCache<T> mFactoryCache;
 
 private:
+  Core::IConstCapture& SourceCapture() const;
+  Core::IEventProvider& SourceValueChangedEvent() const;
+
   void OnSourceValueChanged() { mSourceChanged.store(true); }
   void OnSourceBeginCapture() { mSourceCaptured.store(true); }
   void OnSourceEndCapture() { mSourceCaptured.store(false); }
@@ -251,34 +419,45 @@ public:
       : Base(source, timer, sourceLock), mWritableSource(source)
   {
   }
+  // The factory form over a writable factory (a TICaptureObjectFactory of the kind).
+  template <class F,
+            class = typename std::enable_if<std::is_base_of<
+                TICaptureObjectFactory<ValueType, typename Base::SourceType::InfoType>, F>::value>::type>
+  TCaptureObjectTimerProxy(F* source, System::ITimerProvider* timer)
+      : Base(static_cast<typename Base::FactoryType*>(source), timer), mWritableSource(nullptr),
+        mWritableFactory(source)
+  {
+  }
   ~TCaptureObjectTimerProxy() override {}
 
   // The proxy's state first, then the source's BeginCapture; notifies when the proxy was not captured.
   void BeginCapture() override
   {
     const bool wasCaptured = this->mCaptured.exchange(true);
-    {
-      Private::COptionalAutoLock lock(this->mSourceLock);
-      mWritableSource->BeginCapture();
-    }
+    WritableCapture().BeginCapture();
     if (!wasCaptured)
       this->mBeginCaptureEvent.Notify();
   }
   void EndCapture() override
   {
     const bool wasCaptured = this->mCaptured.exchange(false);
-    {
-      Private::COptionalAutoLock lock(this->mSourceLock);
-      mWritableSource->EndCapture();
-    }
+    WritableCapture().EndCapture();
     if (wasCaptured)
       this->mEndCaptureEvent.Notify();
   }
   // Writes the copy and the source; the source's own notification of this write is consumed, so the
   // next tick does not notify it again. Notifies at once when the value changed or a reported change was
-  // pending.
+  // pending; the factory form always notifies.
   void SetValue(ValueType value) override
   {
+    if (mWritableFactory != nullptr)
+    {
+      mWritableFactory->SetValue(value);
+      this->mFactoryCache.Assign(value);
+      this->mSourceChanged.store(false);
+      this->mValueChangedEvent.Notify();
+      return;
+    }
     const bool pending = this->mSourceChanged.load();
     const bool differs = this->mCachedValue.Assign(value);
     {
@@ -291,7 +470,37 @@ public:
   }
 
 protected:
-  W* mWritableSource;
+  typedef TICaptureObjectFactory<ValueType, typename Base::SourceType::InfoType> WritableFactoryType;
+
+  // The source's capture side, under the source lock in the capture-object form.
+  class CLockedCapture
+  {
+  public:
+    CLockedCapture(Core::ICapture& capture, Core::ILock* lock) : mCapture(capture), mLock(lock) {}
+    void BeginCapture()
+    {
+      Private::COptionalAutoLock lock(mLock);
+      mCapture.BeginCapture();
+    }
+    void EndCapture()
+    {
+      Private::COptionalAutoLock lock(mLock);
+      mCapture.EndCapture();
+    }
+
+  private:
+    Core::ICapture& mCapture;
+    Core::ILock* mLock;
+  };
+  CLockedCapture WritableCapture()
+  {
+    if (mWritableFactory != nullptr)
+      return CLockedCapture(*mWritableFactory, nullptr);
+    return CLockedCapture(*mWritableSource, this->mSourceLock);
+  }
+
+  W* mWritableSource;  // null in the factory form
+  WritableFactoryType* mWritableFactory = nullptr;
 };
 
 extern template class TConstCaptureObjectTimerProxy<double, Objects::IConstParamInfo>;

@@ -29,6 +29,8 @@ template <class Src, class Dst>
 class TMultipleCaptureObjectLink : public virtual Core::IEnable, public virtual IDisconnectAndPause
 {
 public:
+  typedef Src SourceType;
+  typedef Dst DestinationType;
   typedef Core::TArgCommandWrapper<Core::TArgCommand<TMultipleCaptureObjectLink, Src*>> CListener;
 
   // One source entry with its three listeners (owned).

@@ -315,6 +315,14 @@ void CAudioPluginModel::GetSharedModelFilePath(Core::CCharString& path) const
     path = mConnections.dataPath->GetSharedModelFilePath();
 }
 
+Runtime::INamedObjectsFactory* CAudioPluginModel::CreatePreferencesFactory()
+{
+  const CPluginModelServices services = GetPluginModelServices();
+  if (mGlobalModel == nullptr || services.createNamedObjectsFactory == nullptr)
+    return nullptr;
+  return services.createNamedObjectsFactory(mGlobalModel);
+}
+
 void CAudioPluginModel::GetGlobalModelFilePath(Core::CCharString& path) const
 {
   path.Clear(false);

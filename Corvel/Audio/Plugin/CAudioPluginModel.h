@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "Corvel/Core/IMessageLog.h"
+#include "Corvel/Runtime/INamedObjectsFactory.h"
 #include "Corvel/System/IThreadInvoker.h"
 #include "Corvel/System/ITimerProvider.h"
 
@@ -35,6 +36,8 @@ struct CPluginModelServices
   bool (*loadSkinModel)(char const* path, AppEngine::ISkinModel* model, IPluginGUIConnections const* connections,
                         Core::IMessageLog* log, Core::ICommand* relay1, Core::ICommand* relay2,
                         AppEngine::ISkinModel* sharedModel, AppEngine::ISkinModel* globalModel) = nullptr;
+  // Optional: a factory handing out the model's named strings to other threads (owned by the caller).
+  Runtime::INamedObjectsFactory* (*createNamedObjectsFactory)(AppEngine::ISkinModel* model) = nullptr;
 };
 
 // Installs the services for the whole process; call before the first plug-in instance.
@@ -69,6 +72,9 @@ public:
   void GetModelFilePath(Core::CCharString& path) const;
   void GetSharedModelFilePath(Core::CCharString& path) const;
   void GetGlobalModelFilePath(Core::CCharString& path) const;
+  // The plug-in's preferences: the global model's named strings for other threads (owned by the caller);
+  // null without a global model or without the service.
+  Runtime::INamedObjectsFactory* CreatePreferencesFactory();
 
   // Copies connections (null resets); null unloads the three models, otherwise the missing ones load
   // (global, shared, then the instance model, which is always reloaded).

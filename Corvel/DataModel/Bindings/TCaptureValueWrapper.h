@@ -21,6 +21,7 @@
 
 #include <cmath>
 #include <climits>
+#include <cstddef>
 #include <type_traits>
 
 #include "Corvel/Core/CEventProvider.h"
@@ -301,6 +302,7 @@ class TCaptureValueWrapper
 public:
   typedef typename Base::ValueType ValueType;
   typedef void (TObject::*Setter)(TExternal);
+  typedef void (TObject::*InternalSetter)(TInternal);
   typedef void (TObject::*CaptureMember)();
 
   TCaptureValueWrapper(TObject* object, typename Base::Getter getter, Setter setter, CaptureMember beginCapture,
@@ -309,6 +311,7 @@ public:
                        Core::IEventProvider* objectEndCaptureEvent = nullptr)
       : Base(object, getter, objectValueChangedEvent, objectBeginCaptureEvent, objectEndCaptureEvent),
         mSetter(setter),
+        mInternalSetter(nullptr),
         mBeginCapture(beginCapture),
         mEndCapture(endCapture)
   {
@@ -319,6 +322,22 @@ public:
                        Core::IEventProvider* objectEndCaptureEvent = nullptr)
       : Base(object, getter, objectValueChangedEvent, objectBeginCaptureEvent, objectEndCaptureEvent),
         mSetter(setter),
+        mInternalSetter(nullptr),
+        mBeginCapture(beginCapture),
+        mEndCapture(endCapture)
+  {
+  }
+  // Over a setter that takes the internal type (an enumeration read as an enumerator, set as an int).
+  template <class TGetter, class TSetter = InternalSetter,
+            class = typename std::enable_if<!std::is_same<TExternal, TInternal>::value &&
+                                            std::is_same<TSetter, InternalSetter>::value>::type>
+  TCaptureValueWrapper(TObject* object, TGetter getter, InternalSetter setter, CaptureMember beginCapture,
+                       CaptureMember endCapture, Core::IEventProvider* objectValueChangedEvent,
+                       Core::IEventProvider* objectBeginCaptureEvent = nullptr,
+                       Core::IEventProvider* objectEndCaptureEvent = nullptr)
+      : Base(object, getter, objectValueChangedEvent, objectBeginCaptureEvent, objectEndCaptureEvent),
+        mSetter(nullptr),
+        mInternalSetter(setter),
         mBeginCapture(beginCapture),
         mEndCapture(endCapture)
   {
@@ -329,8 +348,11 @@ public:
   {
     TObject* const object = this->mObject;
     Setter const setter = mSetter;
+    InternalSetter const internalSetter = mInternalSetter;
     if (object != nullptr && setter != nullptr)
       (object->*setter)(BindingsDetail::FromValue<TExternal>(value));
+    else if (object != nullptr && internalSetter != nullptr)
+      (object->*internalSetter)(BindingsDetail::FromValue<TInternal>(value));
     this->NotifyIfUnobserved();
   }
   void BeginCapture() override
@@ -344,6 +366,7 @@ public:
 
 private:
   Setter mSetter;
+  InternalSetter mInternalSetter;
   CaptureMember mBeginCapture;
   CaptureMember mEndCapture;
 };
@@ -357,17 +380,26 @@ class TConstCaptureValueSubStructWrapper : public TCaptureWrapperBase<TInfoIface
 public:
   typedef typename Base::ValueType ValueType;
   typedef TStruct (TObject::*StructGetter)() const;
+  typedef TStruct (TObject::*MutableStructGetter)();
   typedef TField (TStruct::*FieldGetter)() const;
+  // A structure whose fields are plain members (C2DVector) is read and written through the member.
+  typedef TField TStruct::*FieldMember;
 
-  TConstCaptureValueSubStructWrapper(TObject* object, StructGetter structGetter, FieldGetter fieldGetter,
+  // structGetter: StructGetter or MutableStructGetter; fieldGetter: FieldGetter or FieldMember.
+  template <class TStructGetter, class TFieldGetter>
+  TConstCaptureValueSubStructWrapper(TObject* object, TStructGetter structGetter, TFieldGetter fieldGetter,
                                      Core::IEventProvider* objectValueChangedEvent,
                                      Core::IEventProvider* objectBeginCaptureEvent = nullptr,
                                      Core::IEventProvider* objectEndCaptureEvent = nullptr)
       : Base(objectValueChangedEvent, objectBeginCaptureEvent, objectEndCaptureEvent),
         mObject(object),
-        mFieldGetter(fieldGetter),
-        mStructGetter(structGetter)
+        mFieldGetter(nullptr),
+        mFieldMember(nullptr),
+        mStructGetter(nullptr),
+        mMutableStructGetter(nullptr)
   {
+    AssignStructGetter(structGetter);
+    AssignFieldGetter(fieldGetter);
   }
   ~TConstCaptureValueSubStructWrapper() override = default;
 
@@ -380,19 +412,50 @@ public:
 
   ValueType GetValue() const override
   {
-    TObject* const object = mObject;
-    FieldGetter const fieldGetter = mFieldGetter;
-    StructGetter const structGetter = mStructGetter;
-    if (object == nullptr || fieldGetter == nullptr || structGetter == nullptr)
+    TStruct copy;
+    if (!ReadStruct(copy) || !HasFieldGetter())
       return this->DefaultValue();
-    TStruct const copy = (object->*structGetter)();
-    return static_cast<double>((copy.*fieldGetter)());
+    return static_cast<double>(ReadField(copy));
   }
 
 protected:
+  // Reads the structure from the object into copy; false without an object or a structure getter.
+  bool ReadStruct(TStruct& copy) const
+  {
+    TObject* const object = mObject;
+    StructGetter const structGetter = mStructGetter;
+    MutableStructGetter const mutableStructGetter = mMutableStructGetter;
+    if (object == nullptr)
+      return false;
+    if (structGetter != nullptr)
+      copy = (object->*structGetter)();
+    else if (mutableStructGetter != nullptr)
+      copy = (object->*mutableStructGetter)();
+    else
+      return false;
+    return true;
+  }
+  bool HasFieldGetter() const { return mFieldGetter != nullptr || mFieldMember != nullptr; }
+  TField ReadField(TStruct const& copy) const
+  {
+    FieldGetter const fieldGetter = mFieldGetter;
+    FieldMember const fieldMember = mFieldMember;
+    return fieldGetter != nullptr ? (copy.*fieldGetter)() : copy.*fieldMember;
+  }
+
   TObject* mObject;
   FieldGetter mFieldGetter;
+  FieldMember mFieldMember;
   StructGetter mStructGetter;
+  MutableStructGetter mMutableStructGetter;
+
+private:
+  void AssignStructGetter(StructGetter getter) { mStructGetter = getter; }
+  void AssignStructGetter(MutableStructGetter getter) { mMutableStructGetter = getter; }
+  void AssignStructGetter(std::nullptr_t) {}
+  void AssignFieldGetter(FieldGetter getter) { mFieldGetter = getter; }
+  void AssignFieldGetter(FieldMember member) { mFieldMember = member; }
+  void AssignFieldGetter(std::nullptr_t) {}
 };
 
 template <class TObject, class TInfoIface, class TInfo, class TStruct, class TField, class TInternal = TField,
@@ -406,35 +469,44 @@ class TCaptureValueSubStructWrapper
 public:
   typedef typename Base::ValueType ValueType;
   typedef void (TStruct::*FieldSetter)(TField);
+  typedef typename Base::FieldMember FieldMember;
   typedef void (TObject::*StructSetter)(TStruct const&);
   typedef void (TObject::*CaptureMember)();
 
-  TCaptureValueSubStructWrapper(TObject* object, typename Base::StructGetter structGetter, StructSetter structSetter,
-                                typename Base::FieldGetter fieldGetter, FieldSetter fieldSetter,
-                                CaptureMember beginCapture, CaptureMember endCapture,
-                                Core::IEventProvider* objectValueChangedEvent,
+  // structGetter: a const or non-const structure getter; fieldGetter and fieldSetter: the field's accessors,
+  // or the field member for both.
+  template <class TStructGetter, class TFieldGetter, class TFieldSetter>
+  TCaptureValueSubStructWrapper(TObject* object, TStructGetter structGetter, StructSetter structSetter,
+                                TFieldGetter fieldGetter, TFieldSetter fieldSetter, CaptureMember beginCapture,
+                                CaptureMember endCapture, Core::IEventProvider* objectValueChangedEvent,
                                 Core::IEventProvider* objectBeginCaptureEvent = nullptr,
                                 Core::IEventProvider* objectEndCaptureEvent = nullptr)
       : Base(object, structGetter, fieldGetter, objectValueChangedEvent, objectBeginCaptureEvent,
              objectEndCaptureEvent),
-        mFieldSetter(fieldSetter),
+        mFieldSetter(nullptr),
+        mFieldSetterMember(nullptr),
         mStructSetter(structSetter),
         mBeginCapture(beginCapture),
         mEndCapture(endCapture)
   {
+    AssignFieldSetter(fieldSetter);
   }
   ~TCaptureValueSubStructWrapper() override = default;
 
   void SetValue(ValueType value) override
   {
     TObject* const object = this->mObject;
-    typename Base::StructGetter const structGetter = this->mStructGetter;
     FieldSetter const fieldSetter = mFieldSetter;
+    FieldMember const fieldSetterMember = mFieldSetterMember;
     StructSetter const structSetter = mStructSetter;
-    if (object != nullptr && fieldSetter != nullptr && structSetter != nullptr && structGetter != nullptr)
+    TStruct copy;
+    if ((fieldSetter != nullptr || fieldSetterMember != nullptr) && structSetter != nullptr && this->ReadStruct(copy))
     {
-      TStruct copy = (object->*structGetter)();
-      (copy.*fieldSetter)(static_cast<TField>(BindingsDetail::TruncateToInt(value)));
+      TField const field = static_cast<TField>(BindingsDetail::TruncateToInt(value));
+      if (fieldSetter != nullptr)
+        (copy.*fieldSetter)(field);
+      else
+        copy.*fieldSetterMember = field;
       (object->*structSetter)(copy);
     }
     this->NotifyIfUnobserved();
@@ -449,7 +521,12 @@ public:
   }
 
 private:
+  void AssignFieldSetter(FieldSetter setter) { mFieldSetter = setter; }
+  void AssignFieldSetter(FieldMember member) { mFieldSetterMember = member; }
+  void AssignFieldSetter(std::nullptr_t) {}
+
   FieldSetter mFieldSetter;
+  FieldMember mFieldSetterMember;
   StructSetter mStructSetter;
   CaptureMember mBeginCapture;
   CaptureMember mEndCapture;

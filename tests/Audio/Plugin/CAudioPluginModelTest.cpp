@@ -1,25 +1,22 @@
 // The plug-in model: the instance, shared and global skin models, their process-wide sharing and the
-// global model's state file. The model-file readers are stand-ins here: a file's first line may hold
-// "name=<name>", and a line "error" makes the load log an error.
+// global model's state file, read from model files by the skin engine's reader.
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
 #include "Corvel/AppEngine/CSkinModel.h"
-#include "Corvel/AppEngine/ImportObjectsWithPrefix.h"
-#include "Corvel/AppEngine/LoadSkinModelFile.h"
 #include "Corvel/Audio/Plugin/CAudioPluginModel.h"
-#include "Corvel/Audio/Plugin/GUI/LoadSkinModel.h"
 #include "Corvel/Core/CEventProvider.h"
 #include "Corvel/Serialization/CMemDataObject.h"
 
 #include "CoreTestSupport.h"
 #include "PluginTestSupport.h"
 
-#include "ModelStandIns.h"
+#include "ModelFixtures.h"
 
 namespace {
 
@@ -56,9 +53,9 @@ TEST(CAudioPluginModel, WithoutModelFilesNothingLoads)
 TEST(CAudioPluginModel, TwoInstancesShareTheProcessModels)
 {
   ModelFiles files;
-  files.mFolder.Write("Data/Model/shared.model", "name=shared\n");
-  files.mFolder.Write("Data/Model/global.model", "\n");
-  files.mFolder.Write("Data/Model/model.model", "\n");
+  files.mFolder.Write("Data/Model/shared.model", ModelFixtures::ModelFile("shared"));
+  files.mFolder.Write("Data/Model/global.model", ModelFixtures::ModelFile(""));
+  files.mFolder.Write("Data/Model/model.model", ModelFixtures::ModelFile(""));
   {
     CAudioPluginModel first;
     CAudioPluginModel second;
@@ -80,7 +77,7 @@ TEST(CAudioPluginModel, TwoInstancesShareTheProcessModels)
 TEST(CAudioPluginModel, ModelWithErrorsIsDiscarded)
 {
   ModelFiles files;
-  files.mFolder.Write("Data/Model/model.model", "error\n");
+  files.mFolder.Write("Data/Model/model.model", ModelFixtures::BrokenModelFile());
   CAudioPluginModel model;
   model.SetGUIConnections(&files.mConnections);
   EXPECT_EQ(nullptr, model.GetModel());
@@ -89,7 +86,7 @@ TEST(CAudioPluginModel, ModelWithErrorsIsDiscarded)
 TEST(CAudioPluginModel, UnnamedGlobalModelSavesItsStateFile)
 {
   ModelFiles files;
-  files.mFolder.Write("Data/Model/global.model", "\n");
+  files.mFolder.Write("Data/Model/global.model", ModelFixtures::ModelFile(""));
   {
     CAudioPluginModel model;
     model.SetGUIConnections(&files.mConnections);
@@ -104,6 +101,27 @@ TEST(CAudioPluginModel, UnnamedGlobalModelSavesItsStateFile)
   content << file.rdbuf();
   EXPECT_NE(std::string::npos, content.str().find("<Global"));
   EXPECT_NE(std::string::npos, content.str().find("<global.model"));
+}
+
+TEST(CAudioPluginModel, PreferencesAreTheGlobalModelStrings)
+{
+  ModelFiles files;
+  files.mFolder.Write("Data/Model/global.model",
+                      ModelFixtures::ModelFile("", "<STRING id=\"vst_plugins_path\" default=\"/plugins/vst\"/>"));
+  CAudioPluginModel model;
+  EXPECT_EQ(nullptr, model.CreatePreferencesFactory());
+  model.SetGUIConnections(&files.mConnections);
+  std::unique_ptr<Corvel::Runtime::INamedObjectsFactory> preferences(model.CreatePreferencesFactory());
+  ASSERT_NE(nullptr, preferences);
+  char const* const id =
+      Corvel::Runtime::TInterfaceIdentity<Corvel::DataModel::Objects::ICaptureString>::GetInterfaceID();
+  std::unique_ptr<Corvel::DataModel::Objects::ICaptureString> folder(
+      static_cast<Corvel::DataModel::Objects::ICaptureString*>(preferences->CreateNamedObject("vst_plugins_path", id)));
+  ASSERT_NE(nullptr, folder);
+  EXPECT_STREQ("/plugins/vst", folder->GetValue());
+  EXPECT_EQ(nullptr, preferences->CreateNamedObject("vst_plugins_path_x64", id));
+  folder.reset();
+  model.SetGUIConnections(nullptr);
 }
 
 TEST(CAudioPluginModel, GlobalStateFileNameIsOnePathComponent)

@@ -19,6 +19,7 @@ using DataModel::Objects::IConstCurveInfo;
 using DataModel::Objects::IConstStringInfo;
 using PluginTest::CountingCommand;
 
+namespace TMTCaptureObjectFactoryTestUnit {
 namespace {
 
 template <class I>
@@ -121,3 +122,4 @@ TEST(CaptureFactoriesThreading, ReaderSeesTheDSPObjectUpdatedInPlaceOnlyUnderThe
 }
 
 } // namespace
+} // namespace TMTCaptureObjectFactoryTestUnit

@@ -26,6 +26,7 @@ using DataModel::Objects::IDynamicPropertyValue;
 using PluginTest::CountedValue;
 using PluginTest::CountingCommand;
 
+namespace TMTRefCountCaptureObjectFactoryTestUnit {
 namespace {
 
 // A read-only vector over one info.
@@ -367,3 +368,4 @@ TEST(CaptureFactoriesThreading, SetterAudioAndCollectorNeverFreeAHeldItem)
 }
 
 } // namespace
+} // namespace TMTRefCountCaptureObjectFactoryTestUnit

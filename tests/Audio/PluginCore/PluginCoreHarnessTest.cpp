@@ -15,7 +15,7 @@
 #include "PluginsFilters/TolvaneMixer/TolvaneProductDefinition.h"
 
 #include "Audio/Plugin/CoreTestSupport.h"
-#include "Audio/Plugin/ModelStandIns.h"
+#include "Audio/Plugin/ModelFixtures.h"
 #include "Audio/Plugin/PluginTestSupport.h"
 
 namespace {

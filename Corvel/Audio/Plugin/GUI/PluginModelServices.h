@@ -1,7 +1,9 @@
 #pragma once
 // InstallPluginModelServices: gives the plug-in model the skin engine's skin models and the model-file
-// loaders (LoadSkinModelFile, LoadSkinModel). For programs that link the skin engine and the editor.
+// loaders (LoadSkinModelFile, LoadSkinModel), and the global model's strings as the plug-in's preferences
+// (CAppNamedObjectsMTProxyFactory). For programs that link the skin engine and the editor.
 
+#include "Corvel/AppEngine/CAppNamedObjectsMTProxyFactory.h"
 #include "Corvel/AppEngine/CSkinModel.h"
 #include "Corvel/AppEngine/LoadSkinModelFile.h"
 #include "Corvel/Audio/Plugin/CAudioPluginModel.h"
@@ -22,6 +24,9 @@ inline void InstallPluginModelServices()
   };
   services.loadSkinModelFile = &AppEngine::LoadSkinModelFile;
   services.loadSkinModel = &LoadSkinModel;
+  services.createNamedObjectsFactory = [](AppEngine::ISkinModel* model) -> Runtime::INamedObjectsFactory* {
+    return new AppEngine::CAppNamedObjectsMTProxyFactory(model, nullptr);
+  };
   SetPluginModelServices(services);
 }
 
