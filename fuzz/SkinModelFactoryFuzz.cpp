@@ -1,5 +1,6 @@
 // The skin model factory: a MODEL document read with every object created, its build phases run and
-// the model released; the timers never fire.
+// the model released; then the same document read selectively (its pre-parse pass, with the replay of
+// collection content, then the creation pass). The timers never fire.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,9 +15,37 @@
 
 using namespace Corvel;
 
+namespace {
+
+void ReadSelectively(std::string const& text)
+{
+  CoreUtilities::CMemMessageLog log;
+  AppEngine::CStoppedClockTimers timers;
+  AppEngine::CSkinParser parser(&log);
+  AppEngine::CSkinModel model(&timers, nullptr, &log);
+  {
+    AppEngine::CSkinModelFactory factory(&log, &parser, &model, nullptr);
+    parser.SetRootElementName("MODEL");
+    factory.RegisterPreParseHandlers();
+    factory.ApplyDefines();
+    if (parser.ParseString(text.c_str()))
+    {
+      parser.ResetElementHandlers();
+      parser.SetRootElementName("MODEL");
+      factory.RegisterCreateHandlers();
+      factory.ApplyDefines();
+      parser.ParseString(text.c_str());
+    }
+  }
+  model.Clear();
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
 {
   const std::string text = CorvelFuzz::ToText(data, size);
+  ReadSelectively(text);
   CoreUtilities::CMemMessageLog log;
   AppEngine::CStoppedClockTimers timers;
   AppEngine::CSkinParser parser(&log);

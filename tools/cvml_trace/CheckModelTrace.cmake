@@ -1,7 +1,12 @@
-# Runs cvml_trace --model on FILE and checks its exit status (EXIT) and that every line of the file
-# EXPECTED is printed as a whole line.
-#   cmake -DTOOL=... -DFILE=... -DEXIT=0 -DEXPECTED=... -P CheckModelTrace.cmake
-execute_process(COMMAND ${TOOL} --model ${FILE} OUTPUT_VARIABLE output RESULT_VARIABLE status)
+# Runs cvml_trace --model (--selective when SELECTIVE is set) on FILE and checks its exit status (EXIT),
+# that every line of the file EXPECTED is printed as a whole line and that no printed object line starts
+# with a name of the list ABSENT.
+#   cmake -DTOOL=... -DFILE=... -DEXIT=0 -DEXPECTED=... [-DSELECTIVE=1] [-DABSENT=u,v] -P CheckModelTrace.cmake
+set(mode --model)
+if(SELECTIVE)
+  list(APPEND mode --selective)
+endif()
+execute_process(COMMAND ${TOOL} ${mode} ${FILE} OUTPUT_VARIABLE output RESULT_VARIABLE status)
 if(NOT status EQUAL EXIT)
   message(FATAL_ERROR "cvml_trace --model ${FILE} exited with ${status}, expected ${EXIT}:\n${output}")
 endif()
@@ -25,3 +30,12 @@ while(NOT expected STREQUAL "")
     endif()
   endif()
 endwhile()
+if(ABSENT)
+  string(REPLACE "," ";" absent_names "${ABSENT}")
+  foreach(name IN LISTS absent_names)
+    string(FIND "${output}" "\n${name}  " found)
+    if(NOT found EQUAL -1)
+      message(FATAL_ERROR "object '${name}' should not be listed in:\n${output}")
+    endif()
+  endforeach()
+endif()

@@ -3,7 +3,7 @@
 // attributes (names sorted), then the load report.
 //
 //   cvml_trace [-r ROOT] [-D NAME=VALUE]... FILE
-//   cvml_trace --model FILE
+//   cvml_trace --model [--selective] FILE
 //
 //   -r ROOT        the name the document's first element must have (no check by default)
 //   -D NAME=VALUE  a define set before the parse
@@ -11,6 +11,8 @@
 //                  clock that does not run) and prints the load report, then every registered name (sorted)
 //                  with its kind and value: parameters with value, range and text, strings with their
 //                  text, curves and surfaces with the range of their x axis
+//   --selective    with --model: a pre-parse pass first records the names the file refers to, and only the
+//                  objects something refers to (or marks persistent or exposed) are created
 //
 // Exit status: 0 when the document loaded (or the model built) without errors, 1 when it did not, 2 for a
 // usage error.
@@ -37,7 +39,8 @@ namespace {
 
 int Usage()
 {
-  std::fprintf(stderr, "usage: cvml_trace [-r ROOT] [-D NAME=VALUE]... FILE\n       cvml_trace --model FILE\n");
+  std::fprintf(stderr,
+               "usage: cvml_trace [-r ROOT] [-D NAME=VALUE]... FILE\n       cvml_trace --model [--selective] FILE\n");
   return 2;
 }
 
@@ -93,7 +96,7 @@ void PrintModelObject(AppEngine::IConstSkinDynamicObjectsDictionary const& objec
     std::printf("%s\n", name);
 }
 
-int TraceModel(char const* file)
+int TraceModel(char const* file, bool selective)
 {
   CoreUtilities::CMemMessageLog log;
   AppEngine::CStoppedClockTimers timers;  // the model is built and printed at time zero
@@ -102,7 +105,7 @@ int TraceModel(char const* file)
   bool built = false;
   {
     AppEngine::CSkinModelFactory factory(&log, &parser, &model, nullptr);
-    built = factory.ParseModelFile(file, false);
+    built = factory.ParseModelFile(file, selective);
   }
   const AppEngine::SLoadReport report = AppEngine::ComposeLoadReport(log, true, true, file);
   std::printf("%s\n%s\n\n", report.mTitle.c_str(), report.mText.c_str());
@@ -173,7 +176,13 @@ private:
 int main(int argc, char** argv)
 {
   if (argc >= 2 && std::strcmp(argv[1], "--model") == 0)
-    return argc == 3 ? TraceModel(argv[2]) : Usage();
+  {
+    if (argc == 3)
+      return TraceModel(argv[2], false);
+    if (argc == 4 && std::strcmp(argv[2], "--selective") == 0)
+      return TraceModel(argv[3], true);
+    return Usage();
+  }
   CoreUtilities::CMemMessageLog log;
   CTraceParser parser(&log);
   char const* file = nullptr;
