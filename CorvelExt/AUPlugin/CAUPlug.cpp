@@ -288,6 +288,7 @@ CAUPlug::CAUPlug(ComponentInstance instance)
 
   // Render records and MIDI.
   SizeChannelRecords(processInfo.GetInputInfos().GetCount(), processInfo.GetOutputInfos().GetCount());
+  CacheBusChannels();
   mOutputEvent.SetLength(3);
   mInputEvent.SetLength(3);
   mMIDIQueue.reserve(kMIDIQueueSize);
@@ -330,6 +331,23 @@ void CAUPlug::SizeChannelRecords(int inputs, int outputs)
 {
   mInputRecords.resize(static_cast<size_t>(std::max(0, inputs)));
   mOutputRecords.resize(static_cast<size_t>(std::max(0, outputs)));
+}
+
+void CAUPlug::CacheBusChannels()
+{
+  IIOConfiguration const& current = mCore.GetFilter()->GetCurrentIOConfiguration();
+  mInputBusChannels.resize(static_cast<size_t>(std::max(0, Corvel::Audio::DSP::GetInputBusesCount(current))));
+  for (size_t b = 0; b < mInputBusChannels.size(); ++b)
+    mInputBusChannels[b] = std::max(0, Corvel::Audio::DSP::GetInputBusChannels(current, int(b)));
+  mOutputBusChannels.resize(static_cast<size_t>(std::max(0, Corvel::Audio::DSP::GetOutputBusesCount(current))));
+  for (size_t b = 0; b < mOutputBusChannels.size(); ++b)
+    mOutputBusChannels[b] = Corvel::Audio::DSP::GetOutputBusChannels(current, int(b));
+  mInputElements.resize(Inputs().GetNumberOfElements());
+  for (size_t b = 0; b < mInputElements.size(); ++b)
+    mInputElements[b] = GetInput(UInt32(b));
+  mOutputElements.resize(Outputs().GetNumberOfElements());
+  for (size_t b = 0; b < mOutputElements.size(); ++b)
+    mOutputElements[b] = GetOutput(UInt32(b));
 }
 
 AUElement* CAUPlug::CreateElement(AudioUnitScope scope, AudioUnitElement element)
@@ -557,8 +575,9 @@ OSStatus CAUPlug::Initialize()
 
   IIOConfiguration const& current = mCore.GetFilter()->GetCurrentIOConfiguration();
   SizeChannelRecords(current.GetInputInfos().GetCount(), current.GetOutputInfos().GetCount());
+  CacheBusChannels();
+  mBypassSent = -1;
   mLatency = mCore.GetBypassManager().GetLatency();
-  mTail = mCore.GetFilter()->GetTailLength();
   mRendered = false;
 
   for (AudioUnitScope scope : {kAudioUnitScope_Input, kAudioUnitScope_Output}) {
@@ -582,6 +601,7 @@ OSStatus CAUPlug::Reset(AudioUnitScope scope, AudioUnitElement element)
 {
   mCore.ResetDSP();
   mRendered = false;
+  mBypassSent = -1;
   return AUMIDIEffectBase::Reset(scope, element);
 }
 
@@ -993,7 +1013,9 @@ Float64 CAUPlug::GetLatency()
 Float64 CAUPlug::GetTailTime()
 {
   const Float64 rate = GetSampleRate();
-  const int32_t tail = mTail.load();
+  // Read from the processor between blocks when asked: the tail walks every band and slot, which no
+  // block needs to pay for.
+  const int32_t tail = mCore.ReadTailLength();
   return rate > 0.0 && tail >= 0 ? tail / rate : 86401.0;
 }
 
@@ -1002,8 +1024,7 @@ Float64 CAUPlug::GetTailTime()
 OSStatus CAUPlug::RenderBus(AudioUnitRenderActionFlags& ioActionFlags, AudioTimeStamp const& timeStamp, UInt32 bus,
                             UInt32 frames)
 {
-  IIOConfiguration const& current = mCore.GetFilter()->GetCurrentIOConfiguration();
-  const int outputBusCount = Corvel::Audio::DSP::GetOutputBusesCount(current);
+  const int outputBusCount = static_cast<int>(mOutputBusChannels.size());
   if (!mRendered || timeStamp.mSampleTime != mTimeStamp.mSampleTime) {
     mTimeStamp = timeStamp;
     mRendered.store(true, std::memory_order_relaxed);
@@ -1017,13 +1038,12 @@ OSStatus CAUPlug::RenderBus(AudioUnitRenderActionFlags& ioActionFlags, AudioTime
       // Inputs, main bus first. Each bus keeps its own channels: those it did not deliver (no connection,
       // a failed pull, fewer channels) are silent, and the next bus still starts after them.
       size_t first = 0;
-      const int inputBuses = std::min(static_cast<int>(Inputs().GetNumberOfElements()),
-                                      Corvel::Audio::DSP::GetInputBusesCount(current));
+      const int inputBuses = static_cast<int>(std::min(mInputElements.size(), mInputBusChannels.size()));
       for (int b = 0; b < inputBuses && first < mInputRecords.size(); ++b) {
-        const int busChannels = std::max(0, Corvel::Audio::DSP::GetInputBusChannels(current, b));
+        const int busChannels = mInputBusChannels[size_t(b)];
         const size_t end = std::min(mInputRecords.size(), first + static_cast<size_t>(busChannels));
         size_t next = first;
-        AUInputElement* input = GetInput(UInt32(b));
+        AUInputElement* input = mInputElements[size_t(b)];
         AudioUnitRenderActionFlags flags = 0;
         if (input->HasConnection() && input->PullInput(flags, timeStamp, UInt32(b), frames) == noErr) {
           const bool silent = (flags & kAudioUnitRenderAction_OutputIsSilence) != 0;
@@ -1048,12 +1068,12 @@ OSStatus CAUPlug::RenderBus(AudioUnitRenderActionFlags& ioActionFlags, AudioTime
 
       // Outputs: every bus's buffers, the rendered one prepared by the base layer.
       size_t next = 0;
-      const int outputBuses = std::min(static_cast<int>(Outputs().GetNumberOfElements()), outputBusCount);
+      const int outputBuses = std::min(static_cast<int>(mOutputElements.size()), outputBusCount);
       for (int b = 0; b < outputBuses && next < mOutputRecords.size(); ++b) {
-        AUOutputElement* output = GetOutput(UInt32(b));
+        AUOutputElement* output = mOutputElements[size_t(b)];
         AudioBufferList& list = static_cast<UInt32>(b) == bus ? output->GetBufferList() : output->PrepareBuffer(frames);
         int taken = 0;
-        const int busChannels = Corvel::Audio::DSP::GetOutputBusChannels(current, b);
+        const int busChannels = mOutputBusChannels[size_t(b)];
         for (UInt32 buffer = 0; buffer < list.mNumberBuffers; ++buffer) {
           AudioBuffer& data = list.mBuffers[buffer];
           for (UInt32 c = 0; c < data.mNumberChannels && taken < busChannels && next < mOutputRecords.size(); ++c) {
@@ -1075,11 +1095,9 @@ OSStatus CAUPlug::RenderBus(AudioUnitRenderActionFlags& ioActionFlags, AudioTime
   // The rendered bus: channels beyond the configuration's are cleared; a bus beyond them is silent.
   if (outputBusCount == 0)
     return noErr;
-  AUOutputElement* output = GetOutput(bus);
+  AUOutputElement* output = bus < mOutputElements.size() ? mOutputElements[bus] : GetOutput(bus);
   AudioBufferList& list = output->GetBufferList();
-  const int busChannels = static_cast<int>(bus) < outputBusCount
-                            ? Corvel::Audio::DSP::GetOutputBusChannels(current, int(bus))
-                            : 0;
+  const int busChannels = static_cast<int>(bus) < outputBusCount ? mOutputBusChannels[bus] : 0;
   if (static_cast<int>(bus) < outputBusCount)
     ioActionFlags &= ~kAudioUnitRenderAction_OutputIsSilence;
   else
@@ -1104,7 +1122,11 @@ OSStatus CAUPlug::ProcessBlock(AudioUnitRenderActionFlags&, UInt32 frames)
                           Globals().GetElement(0)->GetParameter(0) > 0.5f
                         ? true
                         : ShouldBypassEffect();
-  mCore.GetBypassManager().SetBypassed(bypass);
+  // Handed on a change only: the bypass manager passes it down the whole processor.
+  if (mBypassSent.load(std::memory_order_relaxed) != int(bypass)) {
+    mCore.GetBypassManager().SetBypassed(bypass);
+    mBypassSent.store(int(bypass), std::memory_order_relaxed);
+  }
   mBlockStats.bypassed.store(bypass, std::memory_order_relaxed);
 
   Corvel::Audio::DSP::CAudioStreams inputs(static_cast<int>(mInputRecords.size()), mInputRecords.data(), false);
@@ -1158,7 +1180,6 @@ OSStatus CAUPlug::ProcessBlock(AudioUnitRenderActionFlags&, UInt32 frames)
   } else if (mRetryRefresh.load(std::memory_order_relaxed)) {
     mRetryRefresh = !mCore.RefreshOutputs(false);
   }
-  mTail.store(mCore.GetFilter()->GetTailLength(), std::memory_order_relaxed);
   mCore.EndProcessing();
   AnnounceLatency(mCore.GetBypassManager().GetLatency());
   return noErr;
@@ -1196,7 +1217,6 @@ void CAUPlug::AnnounceLatency(int latency)
 void CAUPlug::RefreshLatencyAndOutputs()
 {
   if (Corvel::Audio::DSP::IFilter* filter = mCore.GetFilter()) {
-    mTail = filter->GetTailLength();
     AnnounceLatency(mCore.GetBypassManager().GetLatency());
     Corvel::Containers::IConstValueVector<double> const& values = filter->GetOutputParamValues();
     const int count = std::min(mOutputParams.GetCount(), values.GetCount());

@@ -104,7 +104,7 @@ public:
                      UInt32 frames) override;
   OSStatus ProcessBlock(AudioUnitRenderActionFlags& ioActionFlags, UInt32 frames);
   OSStatus HandleMIDIEvent(uint8_t status, uint8_t channel, uint8_t data1, uint8_t data2, UInt32 startFrame);
-  // The core's output command: re-reads latency and tail and sends the output values to the host.
+  // The core's output command: re-reads the latency and sends the output values to the host.
   void RefreshLatencyAndOutputs();
   // Render thread: the DSP's output values to the output parameters and the host's MIDI output.
   void PublishOutputParams();
@@ -149,6 +149,9 @@ private:
   static Corvel::Audio::Plugin::CAudioPluginCreationInfo MakeCreationInfo();
   Corvel::Audio::DSP::IProcessInfo const& GetProcessInfo() const;
   void SizeChannelRecords(int inputs, int outputs);
+  // The current configuration's bus channels and the host's bus elements, read once per set-up instead of
+  // once per block (rendering needs an initialised unit, whose buses stay).
+  void CacheBusChannels();
   int GetParameterCount() const { return mInputParams.GetCount() + mOutputParams.GetCount(); }
   void AnnounceLatency(int latency);
   void SetName(AudioUnitScope scope, AudioUnitElement element, char const* name);
@@ -176,10 +179,16 @@ private:
   Corvel::Audio::MIDI::CMIDIEvent mInputEvent;
   Corvel::Core::TCommand<CAUPlug> mOutputCommand;
   std::atomic<int32_t> mLatency{0};
-  std::atomic<int32_t> mTail{0};
   std::atomic<bool> mRetryRefresh{false};
   CBlockStats mBlockStats;  // an output refresh failed: retried after the next block
   bool mInPlace = false;
+  // Per bus of the current configuration: its channel count (inputs: at least 0).
+  std::vector<int> mInputBusChannels;
+  std::vector<int> mOutputBusChannels;
+  std::vector<AUInputElement*> mInputElements;
+  std::vector<AUOutputElement*> mOutputElements;
+  // The bypass last handed to the bypass manager (-1: none since set-up or reset); handed again on a change.
+  std::atomic<int> mBypassSent{-1};
   std::atomic<bool> mRendered{false};  // a block ran since Initialize or Reset (mTimeStamp is meaningful)
 };
 

@@ -115,16 +115,6 @@ bool HandOff(TFactories& factories, Containers::IValueVector<TItem*>& pending, C
   return changed;
 }
 
-// Whether a capture has a change to hand over; a flag set after this look is taken by the next hand-off.
-template <class TFactories>
-bool AnyChanged(TFactories& factories)
-{
-  for (int i = 0; i < factories.GetCount(); ++i)
-    if (factories.GetFactory(i).IsChanged())
-      return true;
-  return false;
-}
-
 template <class TFactories>
 void Collect(TFactories& factories)
 {
@@ -346,7 +336,10 @@ CAudioPluginInternals::CAudioPluginInternals(CAudioPluginCreationInfo const& inf
                               TEmptyVector<DataModel::Objects::IDynamicPropertyValue const&>(), &mOutputLock),
       mInputCCListener(this, &CAudioPluginInternals::OnGlobalInputCCSettingsChanged),
       mOutputCCListener(this, &CAudioPluginInternals::OnGlobalOutputCCSettingsChanged),
-      mRefreshRateListener(this, &CAudioPluginInternals::OnOutputRefreshRateChanged), mFactoryPresets(nullptr),
+      mRefreshRateListener(this, &CAudioPluginInternals::OnOutputRefreshRateChanged),
+      mCustomPropertyListener(this, &CAudioPluginInternals::OnInputCustomPropertyChanged),
+      mInputObjectListener(this, &CAudioPluginInternals::OnInputObjectChanged), mInputObjectsChanged(true),
+      mFactoryPresets(nullptr),
       mUserScan(nullptr), mUserPresetsView(*this), mUserTreeView(*this), mDefaultPreset(nullptr), mChangesApplied(false), mOptions(info.options),
       mTimers(timers != nullptr ? timers : &mMessageLoop), mCollectTimer(nullptr), mIdleTimer(nullptr),
       mProgramChangeTimer(nullptr), mEditorIdleCommand(this, &CAudioPluginInternals::OnEditorIdle), mBlockSeen(false),
@@ -390,6 +383,14 @@ CAudioPluginInternals::CAudioPluginInternals(CAudioPluginCreationInfo const& inf
   settings.GetInputCCSettingsChangedEvent().AddListener(&mInputCCListener);
   settings.GetOutputCCSettingsChangedEvent().AddListener(&mOutputCCListener);
   settings.GetOutputRefreshRateChangedEvent().AddListener(&mRefreshRateListener);
+  for (int i = 0; i < mInputCustomProperties.GetCount(); ++i)
+    mInputCustomProperties.GetFactory(i).GetValueChangedEvent().AddListener(&mCustomPropertyListener);
+  for (int i = 0; i < mInputStrings.GetCount(); ++i)
+    mInputStrings.GetFactory(i).GetValueChangedEvent().AddListener(&mInputObjectListener);
+  for (int i = 0; i < mInputCurves.GetCount(); ++i)
+    mInputCurves.GetFactory(i).GetValueChangedEvent().AddListener(&mInputObjectListener);
+  for (int i = 0; i < mInputSurfaces.GetCount(); ++i)
+    mInputSurfaces.GetFactory(i).GetValueChangedEvent().AddListener(&mInputObjectListener);
 
   if (info.productInfo != nullptr)
     mProductInfo = new DSP::CFilterProductInfo(*info.productInfo);
@@ -462,6 +463,14 @@ CAudioPluginInternals::~CAudioPluginInternals()
   settings.GetOutputCCSettingsChangedEvent().RemoveListener(listener, false);
   listener = &mRefreshRateListener;
   settings.GetOutputRefreshRateChangedEvent().RemoveListener(listener, false);
+  for (int i = 0; i < mInputCustomProperties.GetCount(); ++i)
+    mInputCustomProperties.GetFactory(i).GetValueChangedEvent().RemoveAllListenersOf(&mCustomPropertyListener);
+  for (int i = 0; i < mInputStrings.GetCount(); ++i)
+    mInputStrings.GetFactory(i).GetValueChangedEvent().RemoveAllListenersOf(&mInputObjectListener);
+  for (int i = 0; i < mInputCurves.GetCount(); ++i)
+    mInputCurves.GetFactory(i).GetValueChangedEvent().RemoveAllListenersOf(&mInputObjectListener);
+  for (int i = 0; i < mInputSurfaces.GetCount(); ++i)
+    mInputSurfaces.GetFactory(i).GetValueChangedEvent().RemoveAllListenersOf(&mInputObjectListener);
   // The user preset entries point back at this core; drop them before the members they use.
   mDefaultPreset = nullptr;
   mUserScan = nullptr;
@@ -768,8 +777,8 @@ DSP::IConstFilterProperties const* CAudioPluginInternals::CollectChanges() noexc
       }
     }
   }
-  if (HasInputObjects() && (!mChangesApplied || AnyChanged(mInputStrings) || AnyChanged(mInputCurves) ||
-                            AnyChanged(mInputSurfaces) || AnyChanged(mInputCustomProperties)))
+  // The flag is cleared before the walk: a value stored during the walk sets it again for the next one.
+  if (HasInputObjects() && (!mChangesApplied || mInputObjectsChanged.exchange(false, std::memory_order_acq_rel)))
   {
     Core::CAutoLock lock(mHandOffLock);
     changed = HandOff(mInputStrings, pending.GetStrings(), pending.GetDirtyFlags(DSP::kPropertyStrings)) || changed;
@@ -866,6 +875,15 @@ void CAudioPluginInternals::Reset()
   if (mFilter != nullptr)
     mFilter->Reset();
   mBypassManager.ResetRamp();
+}
+
+int CAudioPluginInternals::ReadTailLength()
+{
+  Core::CAutoLock processing(mProcessingLock);
+  LockDSP();
+  const int tail = mFilter != nullptr ? mFilter->GetTailLength() : 0;
+  UnlockDSP();
+  return tail;
 }
 
 void CAudioPluginInternals::ResetDSP()
@@ -965,6 +983,39 @@ void CAudioPluginInternals::IdleRefresh()
   {
     mIdleRefreshFailed = !RefreshOutputs(false);
   }
+}
+
+// The setting thread (never the render thread): a new custom property value, such as a plug-in loaded into a
+// band slot, reaches the DSP between blocks through ApplyChanges, where the DSP may allocate (alignment lines
+// that must hold the plug-in's latency); a value handed over with a block could not make room. Before the
+// first hand-off (or during a set-up) the next one takes every value anyway.
+void CAudioPluginInternals::OnInputCustomPropertyChanged()
+{
+  OnInputObjectChanged();
+  if (mFilter == nullptr || !mProcessingInitialized.load())
+    return;
+  Core::CAutoLock processing(mProcessingLock);
+  if (mFilter == nullptr || !mChangesApplied)
+    return;
+  DSP::CFilterProperties& pending = mTracker.GetEndSet();
+  bool changed = false;
+  {
+    Core::CAutoLock lock(mHandOffLock);
+    changed = HandOff(mInputCustomProperties, pending.GetCustomProperties(),
+                      pending.GetDirtyFlags(DSP::kPropertyCustomProperties));
+  }
+  if (!changed)
+    return;
+  {
+    Core::CAutoLock dsp(mDSPLock);
+    mFilter->ApplyChanges(mTracker.GetEndValues());
+  }
+  mTracker.EndBlock();
+}
+
+void CAudioPluginInternals::OnInputObjectChanged()
+{
+  mInputObjectsChanged.store(true, std::memory_order_release);
 }
 
 void CAudioPluginInternals::OnCollectTimer()
@@ -1157,7 +1208,9 @@ bool CAudioPluginInternals::ReadDocument(Serialization::IReadDataStream const& s
     CInputCurvesDeSerializer curves(&mInputCurves, nullptr);
     CInputSurfacesDeSerializer surfaces(&mInputSurfaces, nullptr);
     const AudioInitSettings audio = MakeAudioInitSettings();
-    CCustomPropertyValuePostCreateCallback callback(nullptr, &audio);
+    // Restored values that host a plug-in read their folders from the global model's preferences.
+    std::unique_ptr<Runtime::INamedObjectsFactory> preferences(mModel.CreatePreferencesFactory());
+    CCustomPropertyValuePostCreateCallback callback(preferences.get(), &audio);
     CInputCustomPropertiesDeSerializer properties(&mInputCustomProperties, &callback);
     Serialization::IDeSerialize* readers[] = {&strings, &curves, &surfaces, &properties};
     char const* names[] = {"inputStrings", "inputCurves", "inputSurfaces", "inputCustomProperties"};

@@ -15,6 +15,9 @@
 // render thread and the idle refresh). The presets lock guards the current preset and the lists and is taken
 // outside the others. MIDI input takes no lock; program changes reach the message loop through atomic flags.
 //
+// A custom property value set while blocks run (a plug-in loaded into a slot) is handed to the DSP between
+// two blocks, on the setting thread under the processing lock, so the DSP's ApplyChanges may make room for it.
+//
 // The message loop runs three timer commands: the idle refresh (50 ms), the program change (50 ms) and the
 // collection of retired input values (100 ms). A timer provider given at construction takes them instead
 // (tests drive it by hand).
@@ -156,6 +159,9 @@ public:
   DSP::CFilterBypassManager& GetBypassManager() { return mBypassManager; }
   // Host main thread: clears the DSP's processing state; waits for a running block.
   void Reset();
+  // Any thread outside a block: the DSP's tail (samples, -1 endless), read between blocks (waits for a
+  // running one); 0 without a DSP.
+  int ReadTailLength();
   // Runs one whole block the way the adapter does (test hosts and the headless harness).
   void ProcessBlock(DSP::CProcessContext& context, bool bypassed);
   double GetSampleRate() const { return mSampleRate.GetValue(); }
@@ -257,6 +263,8 @@ private:
   bool LoadCurrentPreset();
   DSP::IConstFilterProperties const* CollectChanges() noexcept;
   void IdleRefresh();
+  void OnInputCustomPropertyChanged();
+  void OnInputObjectChanged();
   void ApplyPendingToDSP();
   void OnGlobalInputCCSettingsChanged();
   void OnGlobalOutputCCSettingsChanged();
@@ -318,6 +326,13 @@ private:
   Core::TCommand<CAudioPluginInternals> mInputCCListener;
   Core::TCommand<CAudioPluginInternals> mOutputCCListener;
   Core::TCommand<CAudioPluginInternals> mRefreshRateListener;
+  // On every input custom property's value-changed event.
+  Core::TCommand<CAudioPluginInternals> mCustomPropertyListener;
+  // On every input string's, curve's and surface's value-changed event.
+  Core::TCommand<CAudioPluginInternals> mInputObjectListener;
+  // Set after any input object took a new value (after its changed flag): while it stays clear, the
+  // hand-off has no capture to walk.
+  std::atomic<bool> mInputObjectsChanged;
   DSP::COutputDataSync mOutputDataSync;
   Containers::IConstVector<IPreset>* mFactoryPresets;
   CPresetFolder mFactoryTree;

@@ -188,6 +188,24 @@ TEST(CAudioPluginInternals, InputObjectReachesTheDSPOnce)
   EXPECT_EQ(1, host.mFilter->mStringsReceived);
 }
 
+// A custom property set while blocks run reaches the DSP at once, between blocks, through ApplyChanges
+// (where the DSP may make room for it); the next block carries nothing more.
+TEST(CAudioPluginInternals, CustomPropertyReachesTheDSPBetweenBlocks)
+{
+  PluginTest::TempFolder folder;
+  CTestHost host(folder.Path(), 1);
+  host.Initialize();
+  host.Block();
+  host.mFilter->PrepareRecording();
+  const int applied = host.mFilter->mApplyCount.load();
+  host.mCore->GetInputCustomProperties().GetFactory(0).SetValue(PluginTest::CountedValue(5));
+  EXPECT_EQ(applied + 1, host.mFilter->mApplyCount.load());
+  EXPECT_EQ(1, host.mFilter->mCustomReceived);
+  host.Block();
+  EXPECT_EQ(0, host.mFilter->mBlocksWithChanges.load());
+  EXPECT_EQ(1, host.mFilter->mCustomReceived);
+}
+
 // A value that is not a number must never reach the DSP nor block later values.
 TEST(CAudioPluginInternals, NonFiniteParameterValuesAreRefusedAtTheHandOff)
 {

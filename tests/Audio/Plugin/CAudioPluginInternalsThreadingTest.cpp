@@ -1,7 +1,7 @@
 // The plug-in core under concurrent use, meant for ThreadSanitizer: a render thread runs blocks (with a
 // pause long enough for the message loop to take over the output refresh), a host thread moves
-// parameters, resets, saves and restores the state and loads presets, and the core's own message loop
-// runs its timers. Afterwards every parameter's last value has reached the DSP.
+// parameters and custom properties, resets, saves and restores the state and loads presets, and the
+// core's own message loop runs its timers. Afterwards every parameter's last value has reached the DSP.
 
 #include <gtest/gtest.h>
 
@@ -56,6 +56,9 @@ TEST(CAudioPluginInternalsThreading, RenderHostAndMessageLoopTogether)
     {
       host.Param(1 + step % 3).SetValue((step % 10) * 0.5);
       host.mCore->GetInputStrings().GetFactory(0).SetValue(step % 2 ? "odd" : "even");
+      // Handed to the DSP between two blocks, on this thread.
+      if (step % 5 == 0)
+        host.mCore->GetInputCustomProperties().GetFactory(0).SetValue(PluginTest::CountedValue(step % 3));
       if (step % 7 == 0)
         host.mCore->Reset();
       if (step % 11 == 0)
