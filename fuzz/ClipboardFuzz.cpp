@@ -1,5 +1,6 @@
-// The object clipboard: the input is the content of this system's clipboard entries (a data entry and one
-// per typed-object interface), pasted into a memory data object and created as typed objects.
+// The system and object clipboards: the input is the content of this system's clipboard entries (a data
+// entry and one per typed-object interface) and the name and data of a foreign entry; the types are walked,
+// and the entries pasted into a memory data object and created as typed objects.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "Corvel/Serialization/CObjectClipboard.h"
 #include "FuzzSupport.h"
 #include "Corvel/System/CClipboard.h"
+#include "Platform/AppKit/PasteboardTestHooks.h"
 
 namespace {
 
@@ -49,6 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
                            Corvel::Math::IConstant::kInterfaceID,
                            Corvel::DataModel::Objects::IDynamicPropertyValue::kInterfaceID})
     system.SetData(data, length, EntryType(name).c_str());
+
+  // A foreign type name as another application may declare one, then every type walked.
+  const std::string foreign(reinterpret_cast<char const*>(data), size < 64 ? size : 64);
+  Platform::AppKit::PutPasteboardEntry(foreign.c_str(), data, static_cast<std::size_t>(length));
+  std::unique_ptr<Corvel::Containers::IConstValueIterator<char const*>> formats(system.GetFormats());
+  if (formats)
+    for (formats->First(); !formats->IsDone(); formats->Next())
+      (void)system.HasFormat(formats->GetValue());
 
   CObjectClipboard clipboard(&system);
   (void)clipboard.CanPaste("Data", kApplicativeType);

@@ -40,7 +40,7 @@ bool SplitTypeName(char const* type, std::string& applicativeType, std::string& 
 template <class Visit>
 bool VisitEntries(System::IClipboard const& clipboard, char const* applicativeType, Visit const& visit)
 {
-  std::unique_ptr<Containers::IConstValueIterator<char const*>> types(clipboard.CreateFormatsIterator());
+  std::unique_ptr<Containers::IConstValueIterator<char const*>> types(clipboard.GetFormats());
   if (types == nullptr)
     return false;
   std::string entryApplicativeType;

@@ -1,8 +1,10 @@
 #pragma once
-// CClipboard: the process-wide system clipboard on the platform's general pasteboard. Used from the main
-// thread only.
+// CClipboard: the process-wide system clipboard on the platform's general pasteboard (NSPasteboard),
+// held retained from its creation. Used from the main thread only.
 
 #include "Corvel/System/IClipboard.h"
+
+struct objc_object;
 
 namespace Corvel {
 namespace System {
@@ -14,13 +16,17 @@ public:
   static IClipboard& GetInstance();
 
   bool Clear() override;
-  bool SetData(void const* bytes, std::int32_t size, char const* type) override;
-  Core::IConstBuffer* GetData(char const* type) const override;
-  Containers::IConstValueIterator<char const*>* CreateFormatsIterator() const override;
+  bool SetData(void const* bytes, std::int32_t size, char const* format) override;
+  bool HasFormat(char const* format) const override;
+  int GetChangeCount() const override;
+  Core::IConstBuffer* GetData(char const* format) const override;
+  Containers::IConstValueIterator<char const*>* GetFormats() const override;
   ~CClipboard() override;
 
 private:
   CClipboard();
+
+  objc_object* mPasteboard;  // NSPasteboard, retained; null when there is none
 };
 
 } // namespace System

@@ -252,15 +252,12 @@ enum { kNSString, kNSThread, kNSView, kNSWindow, kNSPanel, kNSCursor, kNSColor, 
 
 Class MakeClass(char const* name, Class super, char const* stateIvar)
 {
-  Class cls = objc_allocateClassPair(super, name, 0);
-  if (stateIvar != nullptr)
-    class_addIvar(cls, stateIvar, sizeof(void*), 3, "^v");
-  return cls;
+  return MakeStateClass(super, name, stateIvar);
 }
 
 void Add(Class cls, char const* selector, IMP imp)
 {
-  class_addMethod(cls, sel_registerName(selector), imp, "");
+  AddMethod(cls, selector, imp);
 }
 
 void LoadClasses()
@@ -326,6 +323,15 @@ void LoadClasses()
 
   gClasses[kNSScreen] = objc_allocateClassPair(object, "NSScreen", 0);
   objc_registerClassPair(gClasses[kNSScreen]);
+
+  LoadNotificationClasses(object);
+  LoadMenuClasses(object);
+  LoadMenuPanelClass();
+  LoadFoundationClasses(object);
+  LoadPasteboardClass(object);
+  LoadOpenGLClasses(object);
+  LoadFilePanelClasses();
+  LoadNativeWidgetSupport(object);
 }
 
 void EnsureLoaded()
@@ -515,6 +521,19 @@ void ResetSendCounts()
 }
 
 namespace Private {
+
+Class MakeStateClass(Class super, char const* name, char const* stateVariable)
+{
+  Class cls = objc_allocateClassPair(super, name, 0);
+  if (stateVariable != nullptr)
+    class_addIvar(cls, stateVariable, sizeof(void*), 3, "^v");
+  return cls;
+}
+
+void AddMethod(Class cls, char const* selector, IMP imp)
+{
+  class_addMethod(cls, sel_registerName(selector), imp, "");
+}
 
 void CountSend(SEL selector)
 {

@@ -65,10 +65,16 @@ enum : NSEventType {
   NSRightMouseUp = 4,
   NSMouseMoved = 5,
   NSLeftMouseDragged = 6,
+  NSRightMouseDragged = 7,
+  NSMouseEntered = 8,
+  NSMouseExited = 9,
   NSKeyDown = 10,
   NSKeyUp = 11,
   NSFlagsChanged = 12,
   NSScrollWheel = 22,
+  NSOtherMouseDown = 25,
+  NSOtherMouseUp = 26,
+  NSOtherMouseDragged = 27,
 };
 
 typedef NSUInteger NSEventModifierFlags;
@@ -77,6 +83,7 @@ enum : NSEventModifierFlags {
   NSControlKeyMask = 1 << 18,
   NSAlternateKeyMask = 1 << 19,
   NSCommandKeyMask = 1 << 20,
+  NSFunctionKeyMask = 1 << 23,
 };
 
 // Run-loop modes of AppKit (NSDefaultRunLoopMode is the default mode under another name).
@@ -141,10 +148,56 @@ void NSAppStopModalWithCode(NSModalResponse code);
 void NSAppEndSheet(id window, NSModalResponse code);
 id NSAppModalWindow();
 
+// The application object (NSApp): "runModalForWindow:", "stopModal", "stopModalWithCode:", "modalWindow".
+id NSApp();
+
+// Standard buttons of a window's title bar ("standardWindowButton:"): views answering "setEnabled:",
+// "isEnabled" and "setHidden:".
+typedef NSInteger NSWindowButton;
+enum : NSWindowButton { NSWindowCloseButton = 0, NSWindowMiniaturizeButton = 1, NSWindowZoomButton = 2 };
+typedef NSUInteger NSBackingStoreType;
+enum : NSBackingStoreType { NSBackingStoreBuffered = 2 };
+
 // Drawing: the context of the view being drawn in a display pass (null outside one), and whether its
 // user space is flipped.
 CGContextRef NSGraphicsContextCurrentPort();
 bool NSGraphicsContextIsFlipped();
+
+// Notifications: the default centre (shared, never freed) and the shared NSString of a notification name.
+// Observers are not retained; an observer must remove itself before it goes away.
+id NSNotificationCenterDefault();
+id NSNotificationName(char const* name);
+#define NSViewFrameDidChangeNotification NSNotificationName("NSViewFrameDidChangeNotification")
+#define NSWindowDidResizeNotification NSNotificationName("NSWindowDidResizeNotification")
+#define NSWindowDidMoveNotification NSNotificationName("NSWindowDidMoveNotification")
+#define NSWindowWillCloseNotification NSNotificationName("NSWindowWillCloseNotification")
+
+// Tracking areas: a new NSTrackingArea (retain count 1) over rect of the view it is added to (its bounds
+// with NSTrackingInVisibleRect), sending mouseEntered:, mouseExited:, mouseMoved: and cursorUpdate: to
+// owner (not retained) as the options ask.
+typedef NSUInteger NSTrackingAreaOptions;
+enum : NSTrackingAreaOptions {
+  NSTrackingMouseEnteredAndExited = 0x01,
+  NSTrackingMouseMoved = 0x02,
+  NSTrackingCursorUpdate = 0x04,
+  NSTrackingActiveWhenFirstResponder = 0x10,
+  NSTrackingActiveInKeyWindow = 0x20,
+  NSTrackingActiveInActiveApp = 0x40,
+  NSTrackingActiveAlways = 0x80,
+  NSTrackingAssumeInside = 0x100,
+  NSTrackingInVisibleRect = 0x200,
+  NSTrackingEnabledDuringMouseDrag = 0x400,
+};
+id NSTrackingAreaNew(NSRect rect, NSTrackingAreaOptions options, id owner, id userInfo);
+
+// Menus: a new NSMenu (alloc/init) and the shared separator item ([NSMenuItem separatorItem]).
+id NSMenuNew();
+id NSMenuItemSeparator();
+// A pop-up button cell (initTextCell:pullsDown:); performClickWithFrame:inView: shows its menu under the
+// frame (a rectangle of the view) and returns when the menu closes, after the chosen item's action ran.
+id NSPopUpButtonCellNew(char const* text, bool pullsDown);
+typedef NSInteger NSControlStateValue;
+enum : NSControlStateValue { NSOffState = 0, NSOnState = 1, NSMixedState = -1 };
 
 namespace Platform {
 namespace AppKit {
@@ -182,6 +235,24 @@ bool GetAlertInfo(id window, SAlertInfo& info);
 // Answers the alert shown in window as a click on the button (0 = first).
 void ClickAlertButton(id window, int index);
 
+// Pop-up menus, for scripts: a shown menu is a panel whose modal loop runs in NSEventTrackingRunLoopMode
+// (the scripts of PushModalScript answer it as they answer modal panels).
+struct SMenuItemInfo
+{
+  std::string mTitle;
+  bool mSeparator = false;
+  bool mEnabled = true;
+  bool mChecked = false;
+  bool mHasSubmenu = false;
+};
+// The items of the menu that the window shows; false for another window.
+bool GetMenuInfo(id window, std::vector<SMenuItemInfo>& items);
+// Chooses the item at the path (indexes into the menu, then into its sub-menus); a path to a disabled
+// item, a separator or a sub-menu item, or out of range, chooses nothing and leaves the menu open.
+bool ChooseMenuItem(id window, std::vector<int> const& path);
+// Closes the menu without a choice.
+void DismissMenu(id window);
+
 // Injected input: builds the event and sends it to the window as the window system would (mouse events to
 // the view hit at the point, key events to the first responder). Points are in the window's base
 // coordinates (bottom-left origin).
@@ -195,6 +266,13 @@ void SetMouseLocation(NSPoint screenLocation);
 // was made ("setHidden:", "setEnabled:", "setFrame:", ...).
 long GetSendCount(char const* selector);
 void ResetSendCounts();
+
+// A new input event (retain count 1) as PostMouseEvent and PostKeyEvent build it, for tests that send it
+// to a view themselves.
+id NewInputEvent(id window, NSEventType type, NSPoint location, int clickCount, char const* characters,
+                 NSEventModifierFlags flags);
+// Views initialised and not yet deallocated (for leak checks).
+long GetLiveViewCount();
 
 } // namespace AppKit
 } // namespace Platform

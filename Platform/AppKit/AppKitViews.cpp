@@ -102,8 +102,13 @@ void MarkWindow(id view)
 
 // ---- NSView ----
 
+void ChangeViewFrame(id self, NSRect frame);
+
 id ViewInitWithFrame(id self, SEL, NSRect frame)
 {
+  if (View(self) == nullptr)
+    SetStateOf(self, new SViewState);  // made with class_createInstance
+  CountLiveView(1);
   View(self)->mFrame = frame;
   return self;
 }
@@ -116,6 +121,10 @@ void ViewDealloc(id self, SEL)
     View(subview)->mSuperview = nullptr;
     objc_release(subview);
   }
+  for (id area : state->mTrackingAreas)
+    objc_release(area);
+  if (state != nullptr)
+    CountLiveView(-1);
   delete state;
   SetStateOf(self, nullptr);
   object_dispose(self);
@@ -129,23 +138,59 @@ NSRect ViewBounds(id self, SEL)
 {
   return NSRect{{0, 0}, View(self)->mFrame.size};
 }
+bool SameRect(NSRect a, NSRect b)
+{
+  return a.origin.x == b.origin.x && a.origin.y == b.origin.y && a.size.width == b.size.width &&
+         a.size.height == b.size.height;
+}
+void ChangeViewFrame(id self, NSRect frame)
+{
+  SViewState* state = View(self);
+  const bool changed = !SameRect(state->mFrame, frame);
+  state->mFrame = frame;
+  MarkWindow(self);
+  if (changed && state->mPostsFrameChanged)
+    PostNotification("NSViewFrameDidChangeNotification", self);
+}
 void ViewSetFrame(id self, SEL selector, NSRect frame)
 {
   CountSend(selector);
-  View(self)->mFrame = frame;
-  MarkWindow(self);
+  ChangeViewFrame(self, frame);
 }
 void ViewSetFrameOrigin(id self, SEL selector, NSPoint origin)
 {
   CountSend(selector);
-  View(self)->mFrame.origin = origin;
-  MarkWindow(self);
+  ChangeViewFrame(self, NSRect{origin, View(self)->mFrame.size});
 }
 void ViewSetFrameSize(id self, SEL selector, NSSize size)
 {
   CountSend(selector);
-  View(self)->mFrame.size = size;
-  MarkWindow(self);
+  ChangeViewFrame(self, NSRect{View(self)->mFrame.origin, size});
+}
+BOOL ViewPostsFrameChangedNotifications(id self, SEL)
+{
+  return View(self)->mPostsFrameChanged ? YES : NO;
+}
+void ViewSetPostsFrameChangedNotifications(id self, SEL, BOOL flag)
+{
+  View(self)->mPostsFrameChanged = flag != NO;
+}
+void ViewAddTrackingArea(id self, SEL, id area)
+{
+  if (area == nullptr)
+    return;
+  std::vector<id>& areas = View(self)->mTrackingAreas;
+  if (std::find(areas.begin(), areas.end(), area) == areas.end())
+    areas.push_back(objc_retain(area));
+}
+void ViewRemoveTrackingArea(id self, SEL, id area)
+{
+  std::vector<id>& areas = View(self)->mTrackingAreas;
+  std::vector<id>::iterator it = std::find(areas.begin(), areas.end(), area);
+  if (it == areas.end())
+    return;
+  areas.erase(it);
+  objc_release(area);
 }
 id ViewSuperview(id self, SEL)
 {
@@ -305,11 +350,16 @@ NSPoint ViewConvertPointToView(id self, SEL, NSPoint point, id other)
   return other != nullptr ? FromBase(other, base) : base;
 }
 
-// Unhandled input goes up the responder chain.
+// Unhandled input goes up the responder chain: the superview, or the window of a content view.
 void ViewPassToSuperview(id self, SEL selector, id event)
 {
   if (id super = View(self)->mSuperview)
     ObjCSend<void, id>(super, selector, event);
+  else if (id window = View(self)->mContentOf)
+  {
+    if (class_respondsToSelector(object_getClass(window), selector))
+      ObjCSend<void, id>(window, selector, event);
+  }
 }
 
 // ---- NSWindow ----
@@ -334,10 +384,41 @@ void WindowDealloc(id self, SEL)
   }
   for (id child : state->mChildren)
     Window(child)->mParentWindow = nullptr;
+  for (id button : state->mStandardButtons)
+    objc_release(button);
   delete state;
   SetStateOf(self, nullptr);
   object_dispose(self);
 }
+
+} // namespace
+
+namespace Platform {
+namespace AppKit {
+namespace Private {
+
+// The window's frame changed (by a send, or by the window system when tellWindowSystem is false): the
+// content view follows, and the move and resize notifications are posted.
+void WindowFrameChanged(id self, NSRect frame, bool tellWindowSystem)
+{
+  SWindowState* state = Window(self);
+  const NSRect old = state->mFrame;
+  state->mFrame = frame;
+  if (state->mContentView != nullptr)
+    ChangeViewFrame(state->mContentView, NSRect{{0, 0}, frame.size});
+  if (tellWindowSystem)
+    WindowSystemWindowChanged(self);
+  if (old.origin.x != frame.origin.x || old.origin.y != frame.origin.y)
+    PostNotification("NSWindowDidMoveNotification", self);
+  if (old.size.width != frame.size.width || old.size.height != frame.size.height)
+    PostNotification("NSWindowDidResizeNotification", self);
+}
+
+} // namespace Private
+} // namespace AppKit
+} // namespace Platform
+
+namespace {
 
 NSRect WindowFrame(id self, SEL)
 {
@@ -346,24 +427,18 @@ NSRect WindowFrame(id self, SEL)
 void WindowSetFrameDisplay(id self, SEL selector, NSRect frame, BOOL)
 {
   CountSend(selector);
-  SWindowState* state = Window(self);
-  state->mFrame = frame;
-  if (state->mContentView != nullptr)
-    View(state->mContentView)->mFrame = NSRect{{0, 0}, frame.size};
-  WindowSystemWindowChanged(self);
+  WindowFrameChanged(self, frame, true);
 }
 void WindowSetFrameOrigin(id self, SEL selector, NSPoint origin)
 {
   CountSend(selector);
-  Window(self)->mFrame.origin = origin;
-  WindowSystemWindowChanged(self);
+  WindowFrameChanged(self, NSRect{origin, Window(self)->mFrame.size}, true);
 }
 void WindowSetFrameTopLeftPoint(id self, SEL selector, NSPoint point)
 {
   CountSend(selector);
-  SWindowState* state = Window(self);
-  state->mFrame.origin = NSPoint{point.x, point.y - state->mFrame.size.height};
-  WindowSystemWindowChanged(self);
+  const NSSize size = Window(self)->mFrame.size;
+  WindowFrameChanged(self, NSRect{NSPoint{point.x, point.y - size.height}, size}, true);
 }
 id WindowContentView(id self, SEL)
 {
@@ -497,8 +572,11 @@ BOOL WindowMakeFirstResponder(id self, SEL, id responder)
 void WindowClose(id self, SEL selector)
 {
   CountSend(selector);
+  PostNotification("NSWindowWillCloseNotification", self);
   WindowOrderOut(self, Sel("orderOut:"), nullptr);
   WindowSystemWindowClosed(self);
+  if (Window(self)->mReleasedWhenClosed)
+    objc_release(self);
 }
 void WindowPerformClose(id self, SEL, id sender)
 {
@@ -550,8 +628,8 @@ BOOL WindowShouldCloseDefault(id, SEL, id)
   return YES;
 }
 
-// Mouse-down view of the window, which receives the drags and the up.
-std::map<id, id> gTracking;
+// Mouse-down view of the window and the button, which receives the drags and the up of that button.
+std::map<id, std::pair<id, NSEventType>> gTracking;
 
 void WindowSendEvent(id self, SEL, id event)
 {
@@ -574,7 +652,9 @@ void WindowSendEvent(id self, SEL, id event)
     if (e->mType == NSLeftMouseDown || e->mType == NSRightMouseDown)
     {
       if (target != nullptr)
-        gTracking[self] = target;
+        gTracking[self] = std::make_pair(target, e->mType);
+      else
+        gTracking.erase(self);
       if (target != nullptr && ObjCSend<BOOL>(target, "acceptsFirstResponder") != NO)
         WindowMakeFirstResponder(self, nullptr, target);
     }
@@ -584,7 +664,10 @@ void WindowSendEvent(id self, SEL, id event)
   case NSLeftMouseDragged:
   {
     auto it = gTracking.find(self);
-    target = it != gTracking.end() ? it->second : nullptr;
+    const NSEventType down = e->mType == NSRightMouseUp ? NSRightMouseDown : NSLeftMouseDown;
+    if (it != gTracking.end() && it->second.second != down)
+      it = gTracking.end();  // an up or drag of another button than the one pressed here
+    target = it != gTracking.end() ? it->second.first : nullptr;
     selector = e->mType == NSLeftMouseUp ? "mouseUp:" : e->mType == NSRightMouseUp ? "rightMouseUp:" : "mouseDragged:";
     if (e->mType != NSLeftMouseDragged && it != gTracking.end())
       gTracking.erase(it);
@@ -601,6 +684,48 @@ void WindowSendEvent(id self, SEL, id event)
   }
   if (target != nullptr && selector != nullptr)
     ObjCSend<void, id>(target, selector, event);
+  if (e->mType == NSMouseMoved || e->mType == NSLeftMouseDragged)
+    UpdateTrackingAreas(self, e->mLocation, event, e->mType == NSLeftMouseDragged);
+}
+
+// Sends entered, exited, cursor-update and moved messages to the owners of the tracking areas of view and
+// its visible subviews.
+void TrackAreas(id view, NSPoint base, bool known, id event, bool dragging)
+{
+  SViewState* state = View(view);
+  const bool shown = known && !state->mHidden;
+  std::vector<id> areas = state->mTrackingAreas;
+  for (id area : areas)
+  {
+    objc_retain(area);
+    STrackingAreaState* a = StateOf<STrackingAreaState>(area);
+    const NSRect rect = (a->mOptions & NSTrackingInVisibleRect) != 0 ? NSRect{{0, 0}, state->mFrame.size} : a->mRect;
+    const bool active = !dragging || (a->mOptions & NSTrackingEnabledDuringMouseDrag) != 0;
+    const bool inside = shown && NSPointInRect(FromBase(view, base), rect);
+    auto send = [&](NSEventType type, char const* selector) {
+      SEventState* e = new SEventState;
+      e->mType = type;
+      e->mLocation = base;
+      e->mWindow = event != nullptr ? StateOf<SEventState>(event)->mWindow : nullptr;
+      id message = NewEvent(e);
+      ObjCSend<void, id>(a->mOwner, selector, message);
+      objc_release(message);
+    };
+    if (active && inside != a->mInside)
+    {
+      a->mInside = inside;
+      if ((a->mOptions & NSTrackingMouseEnteredAndExited) != 0)
+        send(inside ? 8 : 9, inside ? "mouseEntered:" : "mouseExited:");
+      if (inside && (a->mOptions & NSTrackingCursorUpdate) != 0)
+        send(17, "cursorUpdate:");
+    }
+    if (active && inside && event != nullptr && (a->mOptions & NSTrackingMouseMoved) != 0)
+      ObjCSend<void, id>(a->mOwner, "mouseMoved:", event);
+    objc_release(area);
+  }
+  std::vector<id> subviews = state->mSubviews;
+  for (id subview : subviews)
+    TrackAreas(subview, base, shown, event, dragging);
 }
 
 // ---- modal loops ----
@@ -610,6 +735,7 @@ struct SModalSession
   id mWindow;
   NSModalResponse mCode;
   bool mStopped;
+  bool mMenu;
 };
 std::vector<SModalSession*> gModalSessions;
 
@@ -655,6 +781,10 @@ Class LoadViewClass(Class object)
   add("hitTest:", ObjCImp(ViewHitTest));
   add("convertPoint:fromView:", ObjCImp(ViewConvertPointFromView));
   add("convertPoint:toView:", ObjCImp(ViewConvertPointToView));
+  add("postsFrameChangedNotifications", ObjCImp(ViewPostsFrameChangedNotifications));
+  add("setPostsFrameChangedNotifications:", ObjCImp(ViewSetPostsFrameChangedNotifications));
+  add("addTrackingArea:", ObjCImp(ViewAddTrackingArea));
+  add("removeTrackingArea:", ObjCImp(ViewRemoveTrackingArea));
   add("drawRect:", ObjCImp(+[](id, SEL, NSRect) {}));
   add("viewDidMoveToWindow", ObjCImp(Nothing));
   add("viewDidHide", ObjCImp(Nothing));
@@ -784,17 +914,25 @@ NSPoint NSEventMouseLocation()
 
 NSModalResponse NSAppRunModalForWindow(id window)
 {
+  return RunModalLoop(window, NSModalPanelRunLoopMode, false);
+}
+
+NSModalResponse Platform::AppKit::Private::RunModalLoop(id window, CFRunLoopMode mode, bool menu)
+{
   if (window == nullptr)
     return NSModalResponseAbort;
-  SModalSession session{window, NSModalResponseStop, false};
+  SModalSession session{window, NSModalResponseStop, false, menu};
   gModalSessions.push_back(&session);
-  WindowMakeKeyAndOrderFront(window, Sel("makeKeyAndOrderFront:"), nullptr);
+  if (menu)
+    WindowOrderFront(window, Sel("orderFront:"), nullptr);  // a menu never becomes the key window
+  else
+    WindowMakeKeyAndOrderFront(window, Sel("makeKeyAndOrderFront:"), nullptr);
   const bool headless = Platform::AppKit::IsHeadless();
   while (!session.mStopped)
   {
-    int handled = headless ? Platform::CoreFoundation::RunLoopRunOnePass(NSModalPanelRunLoopMode) : 0;
+    int handled = headless ? Platform::CoreFoundation::RunLoopRunOnePass(mode) : 0;
     if (!headless)
-      handled = CFRunLoopRunInMode(NSModalPanelRunLoopMode, 0.05, true) == kCFRunLoopRunHandledSource ? 1 : 0;
+      handled = CFRunLoopRunInMode(mode, 0.05, true) == kCFRunLoopRunHandledSource ? 1 : 0;
     if (session.mStopped || handled > 0)
       continue;
     SScript script{nullptr, nullptr};
@@ -819,12 +957,21 @@ NSModalResponse NSAppRunModalForWindow(id window)
   return session.mCode;
 }
 
+SModalSession* TopPanelSession()
+{
+  for (auto it = gModalSessions.rbegin(); it != gModalSessions.rend(); ++it)
+    if (!(*it)->mMenu)
+      return *it;
+  return nullptr;
+}
+
 void NSAppStopModalWithCode(NSModalResponse code)
 {
-  if (gModalSessions.empty())
-    return;
-  gModalSessions.back()->mCode = code;
-  gModalSessions.back()->mStopped = true;
+  if (SModalSession* session = TopPanelSession())
+  {
+    session->mCode = code;
+    session->mStopped = true;
+  }
 }
 
 void NSAppEndSheet(id window, NSModalResponse code)
@@ -839,7 +986,17 @@ void NSAppEndSheet(id window, NSModalResponse code)
 
 id NSAppModalWindow()
 {
-  return gModalSessions.empty() ? nullptr : gModalSessions.back()->mWindow;
+  SModalSession* session = TopPanelSession();
+  return session != nullptr ? session->mWindow : nullptr;
+}
+
+void Platform::AppKit::Private::UpdateTrackingAreas(id window, NSPoint base, id event, bool dragging)
+{
+  if (window == nullptr || Window(window)->mContentView == nullptr)
+    return;
+  objc_retain(window);
+  TrackAreas(Window(window)->mContentView, base, event != nullptr, event, dragging);
+  objc_release(window);
 }
 
 namespace Platform {

@@ -34,6 +34,7 @@ void DrawView(id view, CGContextRef context, bool spaceFlipped)
   CGContextClipToRect(context, bounds);
   tContexts.push_back(SCurrent{context, flipped});
   ObjCSend<void, CGRect>(view, "drawRect:", bounds);
+  DrawOpenGLSurface(view, context);
   tContexts.pop_back();
   state->mNeedsDisplay = false;
   const std::vector<id> subviews = state->mSubviews;

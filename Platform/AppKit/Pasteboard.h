@@ -1,22 +1,15 @@
 #pragma once
-// The general pasteboard: byte blocks under type names, in the order the types were first declared since
-// the last clear, shared by every application. This stand-in keeps it in memory; the test hooks
-// (PasteboardTestHooks.h) put other applications' entries on it or take it away. Main thread only.
+// NSPasteboard: the general pasteboard, the process's one pasteboard, shared by every image and every
+// application: its types in the order they were declared since the last declareTypes:owner:, a data block
+// per type and a change count that every declareTypes:owner: raises.
+//
+// Answers "declareTypes:owner:" (NSArray of NSString, owner unused; the types are replaced and the change
+// count raised, which it answers), "addTypes:owner:" (appends the types it lacks; answers the change count),
+// "setData:forType:" (NSData for a declared type; BOOL), "dataForType:" (autoreleased NSData or nil),
+// "types" (autoreleased NSArray copy) and "changeCount" (NSInteger). The test hooks
+// (PasteboardTestHooks.h) put other applications' entries on it or take its service away. Main thread only.
 
-#include <cstddef>
-#include <string>
-#include <vector>
+#include "Platform/AppKit/AppKit.h"
 
-namespace Platform {
-namespace AppKit {
-
-// Each answers false when there is no pasteboard.
-bool PasteboardClear();
-// Stores a copy of the bytes under type, adding the type when it is new.
-bool PasteboardSetData(char const* type, void const* bytes, std::size_t size);
-// The bytes stored under type; false also when there are none.
-bool PasteboardGetData(char const* type, std::vector<unsigned char>& bytes);
-bool PasteboardGetTypes(std::vector<std::string>& types);
-
-} // namespace AppKit
-} // namespace Platform
+// [NSPasteboard generalPasteboard]: the shared object, never freed.
+id NSPasteboardGeneral();

@@ -1,18 +1,21 @@
 #pragma once
-// Test hooks of the in-memory general pasteboard behind Corvel::System::CClipboard: put entries on it as
-// another application would (any type name, any bytes, so foreign and malformed entries too), empty it
-// between tests, or take it away to see how its users cope without one.
+// Test hooks of the general pasteboard (Pasteboard.h): put entries on it as another application would (any
+// type name, any bytes, so foreign and malformed entries too), empty it between tests, or take its
+// service away to see how its users cope without one.
 
 #include <cstddef>
 
 namespace Platform {
 namespace AppKit {
 
-// Stores size bytes under type as another application would; false without pasteboard or type.
+// Stores size bytes under type as another application would (the type is added when new, the change count
+// raised); false without service or type.
 bool PutPasteboardEntry(char const* type, void const* bytes, std::size_t size);
-// Empties the pasteboard and makes it available again.
+// Empties the pasteboard and gives its service back.
 void ResetPasteboard();
-// Makes the pasteboard missing (false) or present (true).
+// Takes the pasteboard's service away (false) or gives it back (true). Without service the pasteboard
+// keeps nothing: declareTypes:owner:, addTypes:owner: and changeCount answer -1, setData:forType: NO,
+// dataForType: and types nil.
 void SetPasteboardAvailable(bool available);
 
 } // namespace AppKit

@@ -4,9 +4,11 @@
 // close events become the stand-in's events. The main thread's run loop waits on the X connection.
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <vector>
 #include <string>
 
 #include <X11/Xlib.h>
@@ -51,6 +53,7 @@ std::map<Window, id> gByX;
 SClick gLastClick;
 Cursor gCursor = 0;
 bool gButtonDown = false;
+std::vector<id> gPopups;  // mapped pop-up panels, the last one holds the grabs
 
 int Pump(CFRunLoopRef loop, CFTimeInterval maxWait);
 
@@ -127,8 +130,29 @@ void Dispatch(XEvent& event)
   if (found == gByX.end())
     return;
   id window = found->second;
+  // While a menu is open, keys go to its newest panel and pointer events of other windows do not reach
+  // them; a press outside the menu's panels dismisses it.
+  if (!gPopups.empty() && !StateOf<SWindowState>(window)->mPopup)
+  {
+    if (event.type == KeyPress || event.type == KeyRelease)
+      window = gPopups.back();
+    else if (event.type == ButtonPress || event.type == ButtonRelease || event.type == MotionNotify)
+    {
+      if (event.type == ButtonPress)
+        DismissMenus();
+      return;
+    }
+  }
   SNativeWindow* native = gWindows[window];
-  SWindowState* state = StateOf<SWindowState>(window);
+  if (!gPopups.empty())
+  {
+    if (event.type == ButtonPress && (event.xbutton.x < 0 || event.xbutton.y < 0 ||
+                                      event.xbutton.x >= native->mWidth || event.xbutton.y >= native->mHeight))
+    {
+      DismissMenus();
+      return;
+    }
+  }
   auto base = [&](int x, int y) { return NSPoint{static_cast<double>(x), static_cast<double>(native->mHeight - 1 - y)}; };
   switch (event.type)
   {
@@ -146,9 +170,7 @@ void Dispatch(XEvent& event)
       cairo_xlib_surface_set_size(native->mSurface, c.width, c.height);
       native->mDirty = true;
     }
-    state->mFrame = NSMakeRect(c.x, ScreenHeight() - c.y - c.height, c.width, c.height);
-    if (state->mContentView != nullptr)
-      StateOf<SViewState>(state->mContentView)->mFrame = NSMakeRect(0, 0, c.width, c.height);
+    WindowFrameChanged(window, NSMakeRect(c.x, ScreenHeight() - c.y - c.height, c.width, c.height), false);
     break;
   }
   case ClientMessage:
@@ -157,6 +179,10 @@ void Dispatch(XEvent& event)
     break;
   case FocusIn:
     ObjCSend(window, "makeKeyWindow");
+    break;
+  case LeaveNotify:
+    if (event.xcrossing.mode == NotifyNormal)
+      UpdateTrackingAreas(window, NSPoint{0, 0}, nullptr, false);
     break;
   case ButtonPress:
   case ButtonRelease:
@@ -201,8 +227,18 @@ void Dispatch(XEvent& event)
   {
     char text[32] = {0};
     KeySym sym = 0;
-    const int length = XLookupString(&event.xkey, text, sizeof(text) - 1, &sym, nullptr);
+    int length = XLookupString(&event.xkey, text, sizeof(text) - 1, &sym, nullptr);
     text[length > 0 ? length : 0] = 0;
+    // Arrow keys as the platform's function-key characters (U+F700 up, down, left, right).
+    static const KeySym arrows[] = {XK_Up, XK_Down, XK_Left, XK_Right};
+    for (int i = 0; i < 4; ++i)
+      if (sym == arrows[i])
+      {
+        text[0] = static_cast<char>(0xEF);
+        text[1] = static_cast<char>(0x9C);
+        text[2] = static_cast<char>(0x80 + i);
+        text[3] = 0;
+      }
     PostKeyEvent(window, event.type == KeyPress ? NSKeyDown : NSKeyUp, text,
                  static_cast<unsigned short>(event.xkey.keycode), Modifiers(event.xkey.state));
     break;
@@ -236,6 +272,31 @@ int Pump(CFRunLoopRef loop, CFTimeInterval maxWait)
   return handled;
 }
 
+// The pointer and the keyboard go to the newest pop-up (events over our other windows still reach them,
+// so that a sub-menu's parent keeps tracking; presses anywhere else come to the pop-up and dismiss it).
+void GrabFor(id window)
+{
+  SNativeWindow* native = gWindows[window];
+  XGrabPointer(gDisplay, native->mWindow, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+               GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+  XGrabKeyboard(gDisplay, native->mWindow, True, GrabModeAsync, GrabModeAsync, CurrentTime);
+}
+
+void ForgetPopup(id window)
+{
+  std::vector<id>::iterator it = std::find(gPopups.begin(), gPopups.end(), window);
+  if (it == gPopups.end())
+    return;
+  gPopups.erase(it);
+  if (!gPopups.empty())
+    GrabFor(gPopups.back());
+  else
+  {
+    XUngrabPointer(gDisplay, CurrentTime);
+    XUngrabKeyboard(gDisplay, CurrentTime);
+  }
+}
+
 void Create(id window, SWindowState* state)
 {
   SNativeWindow* native = new SNativeWindow;
@@ -248,7 +309,14 @@ void Create(id window, SWindowState* state)
                                         native->mHeight, 0, BlackPixel(gDisplay, screen), WhitePixel(gDisplay, screen));
   XSelectInput(gDisplay, native->mWindow,
                ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask | KeyReleaseMask |
-                   StructureNotifyMask | FocusChangeMask);
+                   StructureNotifyMask | FocusChangeMask | LeaveWindowMask);
+  if (state->mPopup)
+  {
+    XSetWindowAttributes attributes;
+    attributes.override_redirect = True;
+    attributes.save_under = True;
+    XChangeWindowAttributes(gDisplay, native->mWindow, CWOverrideRedirect | CWSaveUnder, &attributes);
+  }
   XSetWMProtocols(gDisplay, native->mWindow, &gDeleteWindow, 1);
   XSizeHints hints;
   hints.flags = PPosition | USPosition;
@@ -325,11 +393,17 @@ void WindowSystemWindowChanged(id window)
     XMapRaised(gDisplay, native->mWindow);
     native->mMapped = true;
     native->mDirty = true;
+    if (state->mPopup)
+    {
+      gPopups.push_back(window);
+      GrabFor(window);
+    }
   }
   else if (!state->mVisible && native->mMapped)
   {
     XUnmapWindow(gDisplay, native->mWindow);
     native->mMapped = false;
+    ForgetPopup(window);
   }
   XFlush(gDisplay);
 }
@@ -339,6 +413,7 @@ void WindowSystemWindowClosed(id window)
   auto found = gWindows.find(window);
   if (found == gWindows.end())
     return;
+  ForgetPopup(window);
   SNativeWindow* native = found->second;
   cairo_surface_destroy(native->mSurface);
   if (native->mBacking != nullptr)

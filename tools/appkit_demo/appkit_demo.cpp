@@ -1,6 +1,7 @@
 // appkit_demo: a window of three views of a run-time NSView subclass made with the toolkit's class
 // installers. Each view fills its bounds with its colour, logs its mouse and key messages to standard
-// output and changes colour when clicked.
+// output and changes colour when clicked. A right click opens a pop-up menu of colours (with a sub-menu)
+// at the pointer; the choice, or "none" when the menu is dismissed, is logged.
 //
 //   appkit_demo [--out FILE.png] [--click N]
 //
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "Corvel/Core/ICommand.h"
 #include "Corvel/GUI/OSX/ObjCClasses.h"
 #include "Platform/AppKit/AppKit.h"
 
@@ -86,6 +88,62 @@ void KeyDown(id self, SEL, id event)
   Log(self, "keyDown:", std::string("\"") + NSStringUTF8(ObjCSend<id>(event, "characters")) + "\"");
 }
 
+// The colour menu: "Blue", "Green", a separator, "Orange", "Red", then "More" with "Reset".
+struct SMenuChoice : Corvel::Core::TIArgCommand<int>
+{
+  void Execute(int index) override { mIndex = index; }
+  int mIndex = -1;
+};
+
+id AddItem(id menu, char const* title, id target)
+{
+  id text = OSXNewString(title);
+  id empty = OSXNewString("");
+  id item = ObjCSend<id, id, SEL, id>(menu, "addItemWithTitle:action:keyEquivalent:", text,
+                                      target != nullptr ? GetMenuItemSelector() : nullptr, empty);
+  ObjCSend<void, id>(item, "setTarget:", target);
+  objc_release(text);
+  objc_release(empty);
+  return item;
+}
+
+void RightMouseDown(id self, SEL, id event)
+{
+  CAutoreleasePool pool;
+  SMenuChoice choice, reset;
+  id menu = NSMenuNew();
+  id more = NSMenuNew();
+  id target = OSXCreateMenuItemTarget(&choice, menu);
+  id resetTarget = OSXCreateMenuItemTarget(&reset, more);
+  AddItem(menu, "Blue", target);
+  AddItem(menu, "Green", target);
+  ObjCSend<void, id>(menu, "addItem:", NSMenuItemSeparator());
+  AddItem(menu, "Orange", target);
+  AddItem(menu, "Red", target);
+  ObjCSend<void, id, id>(menu, "setSubmenu:forItem:", more, AddItem(menu, "More", nullptr));
+  AddItem(more, "Reset", resetTarget);
+  const CGPoint at =
+      ObjCSend<CGPoint, CGPoint, id>(self, "convertPoint:fromView:", ObjCSend<CGPoint>(event, "locationInWindow"), nullptr);
+  id cell = NSPopUpButtonCellNew("", false);
+  ObjCSend<void, id>(cell, "setMenu:", menu);
+  ObjCSend<void, CGRect, id>(cell, "performClickWithFrame:inView:", CGRectMake(at.x, at.y, 10, 10), self);
+  objc_release(cell);
+  SViewData* data = Data(self);
+  const int colours[] = {0, 1, -1, 2, 3};
+  if (choice.mIndex >= 0 && choice.mIndex < 5)
+    data->mColor = colours[choice.mIndex];
+  if (reset.mIndex == 0)
+    data->mColor = data->mIndex - 1;
+  char text[32];
+  std::snprintf(text, sizeof(text), "%d", choice.mIndex >= 0 ? choice.mIndex : reset.mIndex >= 0 ? 100 : -1);
+  Log(self, "menu:", choice.mIndex < 0 && reset.mIndex < 0 ? std::string("none") : std::string(text));
+  ObjCSend<void, BOOL>(self, "setNeedsDisplay:", YES);
+  objc_release(target);
+  objc_release(resetTarget);
+  objc_release(more);
+  objc_release(menu);
+}
+
 BOOL AcceptsFirstResponder(id, SEL)
 {
   return YES;
@@ -97,6 +155,7 @@ void BuildDemoView(Class cls)
   OSXAddMethodWithRect(cls, "drawRect:", DrawRect);
   OSXAddMethodWithObject(cls, "mouseDown:", MouseDown);
   OSXAddMethodWithObject(cls, "mouseUp:", MouseUp);
+  OSXAddMethodWithObject(cls, "rightMouseDown:", RightMouseDown);
   OSXAddMethodWithObject(cls, "scrollWheel:", ScrollWheel);
   OSXAddMethodWithObject(cls, "keyDown:", KeyDown);
   OSXAddMethodReturningBool(cls, "acceptsFirstResponder", AcceptsFirstResponder);

@@ -76,6 +76,18 @@ struct SViewState
   bool mHidden = false;
   bool mNeedsDisplay = false;
   NSRect mDirty{{0, 0}, {0, 0}};
+  bool mPostsFrameChanged = true;
+  std::vector<id> mTrackingAreas;  // retained
+  CGFloat mAlpha = 1.0;
+};
+
+struct STrackingAreaState
+{
+  NSRect mRect{{0, 0}, {0, 0}};
+  NSTrackingAreaOptions mOptions = 0;
+  id mOwner = nullptr;     // not retained
+  id mUserInfo = nullptr;  // not retained
+  bool mInside = false;
 };
 
 struct SWindowState
@@ -93,13 +105,42 @@ struct SWindowState
   CGWindowLevel mLevel = 0;
   id mAlert = nullptr;           // the alert this panel shows, not retained
   void* mNative = nullptr;       // the window system's window, null headless
+  bool mPopup = false;           // a pop-up menu's panel: no decoration, takes the pointer and keys
+  bool mReleasedWhenClosed = false;
+  id mStandardButtons[3] = {nullptr, nullptr, nullptr};  // retained, made on first use
 };
 
+// A class pair (not registered) under super whose objects keep their state in the named variable (none
+// for null); a method added with an undocumented type encoding.
+Class MakeStateClass(Class super, char const* name, char const* stateVariable);
+void AddMethod(Class cls, char const* selector, IMP imp);
 void CountSend(SEL selector);
+void PostNotification(char const* name, id object);
+// The application's modal loop over window in mode; a menu loop does not count as a modal window.
+NSModalResponse RunModalLoop(id window, CFRunLoopMode mode, bool menu);
+// Tracking areas of the window's views after the pointer moved to base (null event: the pointer left).
+void UpdateTrackingAreas(id window, NSPoint base, id event, bool dragging);
+// Closes every open pop-up menu without a choice (a click outside them).
+void DismissMenus();
+void WindowFrameChanged(id window, NSRect frame, bool tellWindowSystem);
+bool IsMenuOpen();
 id NewEvent(SEventState* state);
 
 Class LoadViewClass(Class object);
+void LoadNotificationClasses(Class object);
+void LoadMenuClasses(Class object);
+void LoadMenuPanelClass();
+void LoadFoundationClasses(Class object);
+void LoadPasteboardClass(Class object);
+void LoadOpenGLClasses(Class object);
+void LoadFilePanelClasses();
+// Paints the frame that an OpenGL context attached to view last flushed, over the view's drawing.
+void DrawOpenGLSurface(id view, CGContextRef context);
 Class LoadWindowClass(Class object);
+// The application object and the view and window messages of the native widget layer.
+void LoadNativeWidgetSupport(Class object);
+// Views initialised and not yet deallocated.
+void CountLiveView(int change);
 void RegisterAlertWindow(id window, id alert);
 void InstallAlertPanelContent(id window, id alert);
 

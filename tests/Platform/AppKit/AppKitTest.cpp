@@ -102,6 +102,14 @@ TEST_F(AppKitTest, MouseEventsGoToTheViewHitAndTheUpFollowsTheDown)
   EXPECT_EQ(gLog[1], "mouseUp: " + Tag(mFront) + " 2");
 }
 
+TEST_F(AppKitTest, AnUpOfAnotherButtonThanThePressedOneGoesNowhere)
+{
+  // A right press whose release a menu took, then a left release: the view pressed hears only its press.
+  Platform::AppKit::PostMouseEvent(mWindow, NSRightMouseDown, NSPoint{75, 50}, 1, 0);
+  Platform::AppKit::PostMouseEvent(mWindow, NSLeftMouseUp, NSPoint{75, 50}, 1, 0);
+  EXPECT_TRUE(gLog.empty());
+}
+
 void StopWith7(id, void*)
 {
   NSAppStopModalWithCode(7);

@@ -1,0 +1,141 @@
+// NSSavePanel and NSOpenPanel: answered by scripts, and driven through their chooser with injected input.
+
+#include "Platform/AppKit/FilePanels.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Platform/AppKit/Foundation.h"
+
+namespace FilePanelsTestUnit {
+namespace {
+
+using Platform::AppKit::SFilePanelInfo;
+
+// Panel base coordinates (origin bottom-left, 480x400): a list row and the OK and Cancel buttons.
+const NSPoint kRowTwo{50, 400 - (56 + 2 * 18 + 9)};
+const NSPoint kOK{420, 25};
+const NSPoint kCancel{320, 25};
+
+class FilePanelsTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    Platform::AppKit::SetHeadless(true);
+    Platform::AppKit::ClearModalScripts();
+    Platform::AppKit::ResetFilePanelInfo();
+    char folder[] = "/tmp/corvel_panels_XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(folder));
+    mFolder = folder;
+    for (char const* name : {"/a.preset", "/b.txt"})
+      std::fclose(std::fopen((mFolder + name).c_str(), "w"));
+    ASSERT_EQ(0, mkdir((mFolder + "/sub").c_str(), 0700));
+  }
+  void TearDown() override
+  {
+    Platform::AppKit::ClearModalScripts();
+    for (char const* name : {"/a.preset", "/b.txt"})
+      std::remove((mFolder + name).c_str());
+    rmdir((mFolder + "/sub").c_str());
+    rmdir(mFolder.c_str());
+  }
+
+  static void Click(id window, NSPoint p)
+  {
+    Platform::AppKit::PostMouseEvent(window, NSLeftMouseDown, p, 1, 0);
+    Platform::AppKit::PostMouseEvent(window, NSLeftMouseUp, p, 1, 0);
+  }
+
+  std::string mFolder;
+};
+
+TEST_F(FilePanelsTest, ScriptAnswersAndThePanelRecordsWhatItWasGiven)
+{
+  id panel = NSSavePanelNew();
+  id title = NSStringNew("Save Preset");
+  ObjCSend<void, id>(panel, "setTitle:", title);
+  objc_release(title);
+  id preset = NSStringNew("preset");
+  id types = NSArrayNew({preset});
+  objc_release(preset);
+  ObjCSend<void, id>(panel, "setAllowedFileTypes:", types);
+  objc_release(types);
+  ObjCSend<void, BOOL>(panel, "setTreatsFilePackagesAsDirectories:", YES);
+
+  Platform::AppKit::PushFilePanelAnswer("/x/y.preset");
+  id folder = NSStringNew(mFolder.c_str());
+  EXPECT_EQ(NSOKButton, (ObjCSend<NSInteger, id, id>(panel, "runModalForDirectory:file:", folder, nullptr)));
+  EXPECT_STREQ("/x/y.preset", NSStringUTF8(ObjCSend<id>(panel, "filename")));
+  SFilePanelInfo info;
+  ASSERT_TRUE(Platform::AppKit::GetLastFilePanelInfo(info));
+  EXPECT_FALSE(info.mOpen);
+  EXPECT_EQ("Save Preset", info.mTitle);
+  EXPECT_EQ(mFolder, info.mDirectory);
+  EXPECT_FALSE(info.mHasFile);
+  EXPECT_FALSE(info.mAnyType);
+  EXPECT_EQ(std::vector<std::string>{"preset"}, info.mTypes);
+  EXPECT_TRUE(info.mTreatsPackagesAsDirectories);
+
+  Platform::AppKit::PushFilePanelAnswer(nullptr);
+  EXPECT_EQ(NSCancelButton, (ObjCSend<NSInteger, id, id>(panel, "runModalForDirectory:file:", folder, nullptr)));
+  EXPECT_EQ(nullptr, ObjCSend<id>(panel, "filename"));
+  EXPECT_EQ(NSCancelButton, (ObjCSend<NSInteger, id, id>(panel, "runModalForDirectory:file:", folder, nullptr)))
+      << "headless without an answer the panel is cancelled";
+  objc_release(folder);
+  objc_release(panel);
+}
+
+TEST_F(FilePanelsTest, ChooserTakesATypedNameOrAClickedFile)
+{
+  struct SCase
+  {
+    char const* mName;
+    void (*mScript)(id, void*);
+    NSInteger mResult;
+    std::string mChosen;  // relative to the folder
+  } const cases[] = {
+      {"typed name and Return",
+       [](id window, void*) {
+         for (char const* key : {"x", ".", "p", "q", "\x7f", "r", "e", "s", "e", "t", "\r"})
+           Platform::AppKit::PostKeyEvent(window, NSKeyDown, key, 0, 0);
+       },
+       NSOKButton, "/x.preset"},
+      {"clicked file and OK",
+       [](id window, void*) {
+         Click(window, kRowTwo);  // "../", "sub/", then "a.preset" ("b.txt" is not of an allowed type)
+         Click(window, kOK);
+       },
+       NSOKButton, "/a.preset"},
+      {"Cancel", [](id window, void*) { Click(window, kCancel); }, NSCancelButton, ""},
+      {"Escape", [](id window, void*) { Platform::AppKit::PostKeyEvent(window, NSKeyDown, "\x1b", 0, 0); },
+       NSCancelButton, ""},
+  };
+  for (SCase const& c : cases)
+  {
+    id panel = NSOpenPanelNew();
+    id preset = NSStringNew("preset");
+    id types = NSArrayNew({preset});
+    id folder = NSStringNew(mFolder.c_str());
+    Platform::AppKit::PushModalScript(c.mScript, nullptr);
+    EXPECT_EQ(c.mResult, (ObjCSend<NSInteger, id, id, id>(panel, "runModalForDirectory:file:types:", folder,
+                                                          nullptr, types)))
+        << c.mName;
+    if (c.mResult == NSOKButton)
+    {
+      EXPECT_EQ(mFolder + c.mChosen, NSStringUTF8(ObjCSend<id>(panel, "filename"))) << c.mName;
+    }
+    objc_release(folder);
+    objc_release(types);
+    objc_release(preset);
+    objc_release(panel);
+  }
+}
+
+} // namespace
+} // namespace FilePanelsTestUnit
