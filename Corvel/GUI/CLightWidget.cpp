@@ -765,26 +765,6 @@ bool CLightWidget::IsBuffered()
   return mRecursiveGraphics->IsBuffered();
 }
 
-Core::C2DPoint CLightWidget::GetScreenPosition()
-{
-  if (GetHost() == nullptr)
-    return Core::C2DPoint(0, 0);
-  return ClientToScreen(Core::C2DPoint(0, 0));
-}
-
-Core::C2DPoint CLightWidget::ClientToScreen(Core::C2DPoint const& point)
-{
-  Core::C2DPoint result = point;
-  Core::C2DPoint const inHost = GetPositionInHost();
-  result += Core::C2DVector(inHost.mX, inHost.mY);
-  if (IWidget* host = GetHost())
-  {
-    Core::C2DPoint const hostOnScreen = host->GetScreenPosition();
-    result += Core::C2DVector(hostOnScreen.mX, hostOnScreen.mY);
-  }
-  return result;
-}
-
 void CLightWidget::SetSize(Core::C2DSize const& size)
 {
   if (Graphics::I2DGraphics* drawer = GetGraphics())

@@ -96,10 +96,14 @@ public:
   void SetBuffered(bool buffered) override;
   bool IsBuffered() override;
 
-  // (0, 0) without host; else the position in the host converted to screen coordinates by the host.
+  // Geometry kept with the layout code (CLightWidgetLayoutCell.cpp). The position in the host, or a point
+  // moved by it, converted to screen coordinates by the host's view; (0, 0) and the point unchanged
+  // without a host.
   virtual Core::C2DPoint GetScreenPosition();
-  // A point relative to the widget in screen coordinates.
   Core::C2DPoint ClientToScreen(Core::C2DPoint const& point);
+  // The visible part of the widget in its outermost parent's container: empty when it or a parent is
+  // hidden, else its rectangle cut to each parent's rectangle in turn.
+  Core::C2DRectangle GetVisibleRectangle();
   // Follows every RedrawRect that passed the first checks.
   virtual Core::IEventProvider& GetRedrawnEvent() { return mRedrawnEvent; }
   // Receives the rectangle given to RedrawRect.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Corvel/GUI/ICursor.h"
+#include "Corvel/GUI/OSX/CWidgetAdapter.h"
 #include "Corvel/GUI/OSX/OSXFunctions.h"
 #include "Corvel/GUI/OSX/ObjCClasses.h"
 
@@ -134,9 +135,14 @@ void CWidgetRoot::SetCursor(ICursor* cursor)
 
 IWidget* CWidgetRoot::GetParent()
 {
-  if (mView == nullptr)
+  if (mView == nullptr || Private::OSXIsContentView(mView))
     return nullptr;
-  return FromNativeView(Private::OSXGetParentView(mView));
+  return CWidgetAdapter::GetOrCreate(Private::OSXGetParentView(mView));
+}
+
+Containers::IIterator<IWidget>* CWidgetRoot::CreateChildIterator()
+{
+  return new CWidgetIterator(this);
 }
 
 void CWidgetRoot::SetParent(IWidget& parent)

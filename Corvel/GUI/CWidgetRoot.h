@@ -70,6 +70,7 @@ public:
   void* GetNativeHandle() override { return mView; }
   IWidget* GetParent() override;
   void SetParent(IWidget& parent) override;
+  Containers::IIterator<IWidget>* CreateChildIterator() override;
   void PlaceAbove(IWidget& sibling) override;
   Core::C2DPoint GetPositionInWindow() override;
   Core::C2DPoint GetScreenPosition() override;
@@ -96,6 +97,10 @@ protected:
   Core::CEventProvider& GetMovedToWindowProvider() { return mMovedToWindowEvent; }
   Core::CEventProvider& GetFocusChangedProvider() { return mFocusChangedEvent; }
   Core::CEventProvider& GetMouseOverChangedProvider() { return mMouseOverChangedEvent; }
+  Core::CEventProvider& GetEnabledChangedProvider() { return mEnabledChangedEvent; }
+  Core::CEventProvider& GetVisibleChangedProvider() { return mVisibleChangedEvent; }
+  void StoreEnabled(bool enabled) { mEnabled = enabled; }
+  void StoreVisible(bool visible) { mVisible = visible; }
 
 private:
   void* mView;

@@ -84,6 +84,15 @@ protected:
   Core::ICommand& GetContentSizeCommand() { return mContentSizeCommand; }
   bool GetCloseOnEscape() const { return mCloseOnEscape; }
   bool GetHideOnClose() const { return mHideOnClose; }
+  Core::C2DSize GetStoredSize() const { return mSize; }
+  char const* GetStoredTitle() const { return mTitle.GetText(); }
+  Core::C2DPoint GetStoredPosition() const { return mPosition; }
+  Core::CEventProvider& GetDestroyedProvider() { return mDestroyedEvent; }
+  Core::CEventProvider& GetSizeChangedProvider() { return mSizeChangedEvent; }
+  Core::CEventProvider& GetFrameChangedProvider() { return mFrameChangedEvent; }
+  Core::CEventProvider& GetFocusChangedProvider() { return mFocusChangedEvent; }
+  Core::CEventProvider& GetClosedProvider() { return mClosedEvent; }
+  Core::TArgEventProvider<IEvent const&>& GetBoundsChangedProvider() { return mBoundsChangedEvent; }
   bool mCloseAccepted;
 
 private:

@@ -10,6 +10,7 @@
 #include "Corvel/Core/C2DVector.h"
 #include "Corvel/Core/IEnable.h"
 #include "Corvel/Core/IEventProvider.h"
+#include "Corvel/Containers/IIterator.h"
 #include "Corvel/Graphics/I2DSize.h"
 
 namespace Corvel {
@@ -23,7 +24,7 @@ namespace GUI {
 class IEvent;
 class INativeEvent;
 class ICursor;
-class CWidgetIterator;
+class IWidget;
 
 class IObject : public virtual Core::IEnable, public virtual Graphics::I2DSize
 {
@@ -91,6 +92,8 @@ public:
   // The widget of the view's superview; null for a content view or without a view.
   virtual IWidget* GetParent() = 0;
   virtual void SetParent(IWidget& parent) = 0;
+  // A new iterator over the widgets of the view's subviews (the caller deletes it).
+  virtual Containers::IIterator<IWidget>* CreateChildIterator() = 0;
   virtual void PlaceAbove(IWidget& sibling) = 0;
   virtual Core::C2DPoint GetPositionInWindow() = 0;
   virtual Core::C2DPoint GetScreenPosition() = 0;

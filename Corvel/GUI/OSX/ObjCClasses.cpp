@@ -78,6 +78,7 @@ SAdaptedViews& AdaptedViews()
 SAdaptedViews& gAdaptedViewsAtLoad = AdaptedViews();
 
 SEL const gActionSelector = sel_registerName("onAction:");
+SEL const gMenuItemSelector = sel_registerName("menuItemSelected:");
 
 bool AddMethod(Class cls, char const* selector, IMP imp, char const* returnType, char const* argumentType)
 {
@@ -328,6 +329,26 @@ void BuildActionTarget(Class cls)
   OSXAddMethodWithObject(cls, "onAction:", ActionTargetOnAction);
 }
 
+// "menuItemSelected:": runs the command with the index of the chosen item in the target's menu.
+void MenuItemTargetSelected(id self, SEL, id sender)
+{
+  void* command = nullptr;
+  void* menu = nullptr;
+  object_getInstanceVariable(self, "m_callbackMember", &command);
+  object_getInstanceVariable(self, "m_hMenuMember", &menu);
+  if (command == nullptr || menu == nullptr)
+    return;
+  const NSInteger index = ObjCSend<NSInteger, id>(static_cast<id>(menu), "indexOfItem:", sender);
+  static_cast<Core::TIArgCommand<int>*>(command)->Execute(static_cast<int>(index));
+}
+
+void BuildMenuItemTarget(Class cls)
+{
+  OSXAddPointerVariable(cls, "m_callbackMember", "^{TIArgCommand<int>=^^?}");
+  OSXAddPointerVariable(cls, "m_hMenuMember", "@");
+  OSXAddMethodWithObject(cls, "menuItemSelected:", MenuItemTargetSelected);
+}
+
 BOOL AnswerYes(id, SEL)
 {
   return YES;
@@ -346,6 +367,26 @@ id OSXCreateActionTarget(Core::ICommand* command)
   id target = class_createInstance(cls, 0);
   object_setInstanceVariable(target, "m_callbackMember", command);
   return target;
+}
+
+id OSXCreateMenuItemTarget(Core::TIArgCommand<int>* command, id menu)
+{
+  Class cls = OSXGetOrCreateClass("CPopupMenu_CMenuItemTarget", "NSObject", false, BuildMenuItemTarget);
+  id target = class_createInstance(cls, 0);
+  object_setInstanceVariable(target, "m_callbackMember", command);
+  object_setInstanceVariable(target, "m_hMenuMember", menu);
+  return target;
+}
+
+void OSXSetMenuItemTargetMenu(id target, id menu)
+{
+  if (target != nullptr)
+    object_setInstanceVariable(target, "m_hMenuMember", menu);
+}
+
+SEL GetMenuItemSelector()
+{
+  return gMenuItemSelector;
 }
 
 Class OSXGetFlippedClass(Class superclass)

@@ -90,6 +90,11 @@ void OSXRemoveAdaptedWidget(void* view);
 
 // "COSXActionTarget": a new instance whose "onAction:" runs the command (not owned).
 id OSXCreateActionTarget(Core::ICommand* command);
+// "CPopupMenu_CMenuItemTarget": a new instance whose "menuItemSelected:" runs the command (not owned) with
+// the index of the chosen item in menu (not retained); the menu can be replaced.
+id OSXCreateMenuItemTarget(Core::TIArgCommand<int>* command, id menu);
+void OSXSetMenuItemTargetMenu(id target, id menu);
+SEL GetMenuItemSelector();
 // The subclass of the view class whose "isFlipped" answers YES.
 Class OSXGetFlippedClass(Class superclass);
 SEL GetActionSelector();

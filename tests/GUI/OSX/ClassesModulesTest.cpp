@@ -17,12 +17,14 @@ struct SModule
       mGetWidgetClass = reinterpret_cast<char const* (*)()>(dlsym(mHandle, "TestModuleGetWidgetClass"));
       mFindClass = reinterpret_cast<Class (*)(char const*)>(dlsym(mHandle, "TestModuleFindClass"));
       mRegisteredCount = reinterpret_cast<unsigned long (*)()>(dlsym(mHandle, "TestModuleRegisteredCount"));
+      mAdopt = reinterpret_cast<bool (*)(id)>(dlsym(mHandle, "TestModuleAdopt"));
     }
   }
   void* mHandle;
   char const* (*mGetWidgetClass)() = nullptr;
   Class (*mFindClass)(char const*) = nullptr;
   unsigned long (*mRegisteredCount)() = nullptr;
+  bool (*mAdopt)(id) = nullptr;
 };
 
 TEST(ClassesModulesTest, TwoImagesMakeDisjointClassesAndDisposeOnlyTheirOwn)
@@ -58,6 +60,28 @@ TEST(ClassesModulesTest, TwoImagesMakeDisjointClassesAndDisposeOnlyTheirOwn)
   EXPECT_NE(objc_getClass("NSView"), nullptr);
   dlclose(b.mHandle);
   EXPECT_EQ(objc_getClass(nameB.c_str()), nullptr);
+}
+
+TEST(ClassesModulesTest, UnloadingGivesAdoptedViewsTheirClassBackFirst)
+{
+  NSApplicationLoad();
+  id first = NSViewNew(NSClass("NSView"), NSMakeRect(0, 0, 10, 10));
+  id second = NSViewNew(NSClass("NSView"), NSMakeRect(0, 0, 10, 10));
+  {
+    SModule module(CORVEL_TEST_CLASSES_MODULE_A);
+    ASSERT_NE(module.mHandle, nullptr) << dlerror();
+    ASSERT_NE(module.mAdopt, nullptr);
+    ASSERT_TRUE(module.mAdopt(first));
+    ASSERT_TRUE(module.mAdopt(second));
+    const std::string adapted = class_getName(object_getClass(first));
+    EXPECT_EQ(adapted.rfind("GUIWidgetAdapter_0x", 0), 0u) << adapted;
+    dlclose(module.mHandle);
+    EXPECT_EQ(objc_getClass(adapted.c_str()), nullptr) << "the image's classes are gone";
+  }
+  EXPECT_EQ(object_getClass(first), NSClass("NSView"));
+  EXPECT_EQ(object_getClass(second), NSClass("NSView"));
+  objc_release(first);  // the view's own dealloc runs
+  objc_release(second);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // A module built twice (two files) to load two images of the toolkit's class code into one process.
+#include "Corvel/GUI/OSX/CWidgetAdapter.h"
 #include "Corvel/GUI/OSX/ObjCClasses.h"
 
 namespace {
@@ -31,4 +32,10 @@ EXPORTED Class TestModuleFindClass(char const* name)
 EXPORTED unsigned long TestModuleRegisteredCount()
 {
   return Corvel::GUI::GetObjCClassRegistry().GetCount();
+}
+
+// Adopts a foreign view with this image's adapter; answers whether an adapter took it.
+EXPORTED bool TestModuleAdopt(id view)
+{
+  return Corvel::GUI::CWidgetAdapter::GetOrCreate(view) != nullptr;
 }

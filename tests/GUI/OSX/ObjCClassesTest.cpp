@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -110,6 +111,36 @@ TEST(ObjCClassesTest, UtilityClasses)
   id view = NSViewNew(flipped, NSMakeRect(0, 0, 5, 5));
   EXPECT_NE(ObjCSend<BOOL>(view, "isFlipped"), NO);
   objc_release(view);
+
+  // The menu item target runs its command with the index of the sender in its menu, once it has both.
+  struct SIndex : Corvel::Core::TIArgCommand<int>
+  {
+    void Execute(int index) override { mIndexes.push_back(index); }
+    std::vector<int> mIndexes;
+  } chosen;
+  {
+    CAutoreleasePool pool;
+    id menu = NSMenuNew();
+    id other = NSMenuNew();
+    id title = OSXNewString("x");
+    id key = OSXNewString("");
+    ObjCSend<id, id, SEL, id>(menu, "addItemWithTitle:action:keyEquivalent:", title, GetMenuItemSelector(), key);
+    ObjCSend<void, id>(menu, "addItem:", NSMenuItemSeparator());
+    id second = ObjCSend<id, id, SEL, id>(menu, "addItemWithTitle:action:keyEquivalent:", title, GetMenuItemSelector(), key);
+    id menuTarget = OSXCreateMenuItemTarget(&chosen, menu);
+    EXPECT_STREQ(OSXGetClassName(object_getClass(menuTarget)), MakeObjCName("CPopupMenu_CMenuItemTarget").GetText());
+    ObjCSend<void, id>(menuTarget, GetMenuItemSelector(), second);
+    OSXSetMenuItemTargetMenu(menuTarget, other);
+    ObjCSend<void, id>(menuTarget, GetMenuItemSelector(), second);  // not an item of that menu: -1
+    OSXSetMenuItemTargetMenu(menuTarget, nullptr);
+    ObjCSend<void, id>(menuTarget, GetMenuItemSelector(), second);  // no menu: nothing
+    EXPECT_EQ(chosen.mIndexes, (std::vector<int>{2, -1}));
+    objc_release(menuTarget);
+    objc_release(title);
+    objc_release(key);
+    objc_release(other);
+    objc_release(menu);
+  }
 
   id text = OSXNewString(nullptr);
   ASSERT_NE(text, nullptr);

@@ -1,0 +1,77 @@
+#include "Corvel/GUI/CWidgetLayoutCell.h"
+
+#include <algorithm>
+
+namespace Corvel {
+namespace GUI {
+
+CWidgetLayoutCell::CWidgetLayoutCell(IWidget* widget, int hMargin, int vMargin, int spacing, int layoutType)
+    : CGroupLayoutCell(widget != nullptr ? widget->GetSize() : Core::C2DSize(0, 0), hMargin, vMargin, spacing,
+                       layoutType),
+      mWidget(widget), mReference(nullptr), mRequestedSizeSet(false),
+      mWidgetVisible(widget != nullptr && widget->IsVisible())
+{
+  SetAutoWidth(false);
+  SetAutoHeight(false);
+}
+
+void CWidgetLayoutCell::SetWidgetVisible(bool visible)
+{
+  mWidgetVisible = visible;
+  if (mWidget != nullptr)
+    mWidget->SetVisible(visible && IsDisplayed());
+}
+
+void CWidgetLayoutCell::SetRequestedSize(Core::C2DSize const& size)
+{
+  CGroupLayoutCell::SetRequestedSize(size);
+  mRequestedSizeSet = true;
+}
+
+void CWidgetLayoutCell::UpdateLayout()
+{
+  if (mWidget == nullptr)
+  {
+    CGroupLayoutCell::UpdateLayout();
+    return;
+  }
+  if (!mRequestedSizeSet)
+    SetRequestedSize(mWidget->GetSize());
+  CGroupLayoutCell::UpdateLayout();
+  const Core::C2DRectangle client = mWidget->GetClientRect();
+  const Core::C2DSize widgetSize = mWidget->GetSize();
+  Core::C2DSize size = mSize;
+  if (GetAutoWidth())
+    size.mWidth += widgetSize.mWidth - (client.mX + client.mWidth);
+  if (GetAutoHeight())
+    size.mHeight += widgetSize.mHeight - (client.mY + client.mHeight);
+  SetSize(size);
+}
+
+void CWidgetLayoutCell::ComputeLayout(Core::C2DPoint const& origin, Core::C2DPoint const& position)
+{
+  SetPosition(position);
+  if (mWidget != nullptr)
+  {
+    mWidget->SetVisible(IsDisplayed() && mWidgetVisible);
+    Core::C2DPoint place = origin;
+    if (mWidget->GetNativeHandle() != nullptr && mReference != nullptr)
+    {
+      const Core::C2DPoint reference = mReference->GetPositionInHost();
+      place += Core::C2DVector(reference.mX, reference.mY);
+    }
+    if (IWidget* parent = mWidget->GetParent())
+    {
+      const Core::C2DRectangle client = parent->GetClientRect();
+      place += Core::C2DVector(-client.mX, -client.mY);
+    }
+    place += mOffset;
+    mWidget->SetPosition(place);
+    mWidget->SetSize(Core::C2DSize(std::max(0, mSize.mWidth), std::max(0, mSize.mHeight)));
+  }
+  CGroupLayoutCell::ComputeLayout(Core::C2DPoint(-mOffset.mDx, -mOffset.mDy), GetPosition());
+  mOrigin = origin;
+}
+
+} // namespace GUI
+} // namespace Corvel
