@@ -29,6 +29,8 @@ public:
   DataModel::IObjectInfo& GetInfo() override { return mInfo; }
   IConstSkinDynamicObjectsDictionary const& GetMembers() const override { return mMembers; }
   bool AddMember(char const* alias, Runtime::IDynamicObject* object) override;
+  // The connect target of GROUP members: AddMember with the object found.
+  bool AddObject(char const* alias, Runtime::IDynamicObject& object) { return AddMember(alias, &object); }
   ISkinDynamicObjectsDictionary& GetMembers() override { return mMembers; }
   Core::IEventProvider& GetValueChangedEvent() override { return mValueChangedEvent; }
 

@@ -9,6 +9,7 @@
 
 #include "Corvel/AppEngine/CCustomActionWrapper.h"
 #include "Corvel/AppEngine/CDynamicObjectsDictionary.h"
+#include "Corvel/AppEngine/CSkinCollection.h"
 #include "Corvel/AppEngine/CSkinParser.h"
 #include "Corvel/AppEngine/ModelObjectQuery.h"
 #include "Corvel/Containers/IConstValueIterator.h"
@@ -282,21 +283,81 @@ void CSkinModelFactory::RegisterCreateHandlers()
 {
   RegisterStart("MODEL", &CSkinModelFactory::OnModelStart);
   RegisterEnd("MODEL", &CSkinModelFactory::OnModelEnd);
+  RegisterStart("PARAM_LINK", &CSkinModelFactory::OnParamLinkStart);
+  RegisterStart("PARAM_TO_STRING_LINK", &CSkinModelFactory::OnParamToStringLinkStart);
+  RegisterStart("PARAM_MULTI_LINK", &CSkinModelFactory::OnParamMultiLinkStart);
+  RegisterStart("PARAM_CONNECTION", &CSkinModelFactory::OnParamConnectionStart);
+  RegisterStart("CURVE_LINK", &CSkinModelFactory::OnCurveLinkStart);
+  RegisterStart("SURFACE_LINK", &CSkinModelFactory::OnSurfaceLinkStart);
+  RegisterStart("CURVE_MULTI_LINK", &CSkinModelFactory::OnCurveMultiLinkStart);
+  RegisterStart("STRING_LINK", &CSkinModelFactory::OnStringLinkStart);
+  RegisterStart("STRING_MULTI_LINK", &CSkinModelFactory::OnStringMultiLinkStart);
+  RegisterStart("PARAM_ANIMATED_LINK", &CSkinModelFactory::OnParamAnimatedLinkStart);
+  RegisterStart("PROPERTY_LINK", &CSkinModelFactory::OnPropertyLinkStart);
   RegisterStart("PARAM", &CSkinModelFactory::OnParamStart);
+  RegisterStart("FORMULA_PARAM", &CSkinModelFactory::OnFormulaParamStart);
   RegisterStart("PARAM_ANIMATOR", &CSkinModelFactory::OnParamAnimatorStart);
   RegisterStart("CURVE", &CSkinModelFactory::OnCurveStart);
+  RegisterStart("FORMULA_CURVE", &CSkinModelFactory::OnFormulaCurveStart);
   RegisterStart("CURVE_FROM_PARAM_OVER_TIME", &CSkinModelFactory::OnCurveFromParamOverTimeStart);
   RegisterStart("CURVE_VALUE_PARAM", &CSkinModelFactory::OnCurveValueParamStart);
   RegisterStart("SURFACE", &CSkinModelFactory::OnSurfaceStart);
+  RegisterStart("FORMULA_SURFACE", &CSkinModelFactory::OnFormulaSurfaceStart);
   RegisterStart("SURFACE_FROM_CURVE_OVER_TIME", &CSkinModelFactory::OnSurfaceFromCurveOverTimeStart);
   RegisterStart("SURFACE_VALUE_PARAM", &CSkinModelFactory::OnSurfaceValueParamStart);
   RegisterStart("STRING", &CSkinModelFactory::OnStringStart);
+  RegisterStart("FUNCTION_INVOKE_ACTION", &CSkinModelFactory::OnFunctionInvokeActionStart);
+  RegisterStart("ACTION", &CSkinModelFactory::OnActionStart);
+  RegisterStart("ACTION_TRIGGER", &CSkinModelFactory::OnActionTriggerStart);
+  RegisterStart("TIMER", &CSkinModelFactory::OnTimerStart);
   RegisterStart("PROPERTY", &CSkinModelFactory::OnPropertyStart);
+  RegisterStart("PERSISTENT_PARAMS", &CSkinModelFactory::OnPersistentObjectsStart);
+  RegisterStart("PERSISTENT_OBJECTS", &CSkinModelFactory::OnPersistentObjectsStart);
+  RegisterStart("EXPOSED_OBJECTS", &CSkinModelFactory::OnExposedObjectsStart);
+  RegisterStart("COLLECTION", &CSkinModelFactory::OnCollectionStart);
+  RegisterEnd("COLLECTION", &CSkinModelFactory::OnCollectionEnd);
+  RegisterStart("FOREACH", &CSkinModelFactory::OnForEachStart);
+  RegisterEnd("FOREACH", &CSkinModelFactory::OnForEachEnd);
+  RegisterStart("GROUP", &CSkinModelFactory::OnGroupStart);
+  RegisterStart("SCRIPT", &CSkinModelFactory::OnScriptStart);
 }
 
 void CSkinModelFactory::RegisterPreParseHandlers()
 {
-  // The builders of the pre-parse pass register here; until they do, the pass records no name.
+  RegisterStart("MODEL", &CSkinModelFactory::OnModelPreParse);
+  for (char const* link : {"PARAM_LINK", "PARAM_TO_STRING_LINK"})
+    RegisterStart(link, &CSkinModelFactory::OnLinkPreParse);
+  RegisterStart("PARAM_MULTI_LINK", &CSkinModelFactory::OnMultiLinkPreParse);
+  RegisterStart("PARAM_CONNECTION", &CSkinModelFactory::OnConnectionPreParse);
+  for (char const* link : {"CURVE_LINK", "SURFACE_LINK"})
+    RegisterStart(link, &CSkinModelFactory::OnLinkPreParse);
+  RegisterStart("CURVE_MULTI_LINK", &CSkinModelFactory::OnMultiLinkPreParse);
+  RegisterStart("STRING_LINK", &CSkinModelFactory::OnLinkPreParse);
+  RegisterStart("STRING_MULTI_LINK", &CSkinModelFactory::OnMultiLinkPreParse);
+  for (char const* link : {"PARAM_ANIMATED_LINK", "PROPERTY_LINK"})
+    RegisterStart(link, &CSkinModelFactory::OnLinkPreParse);
+  for (char const* object : {"PARAM", "CURVE", "SURFACE", "STRING"})
+    RegisterStart(object, &CSkinModelFactory::OnObjectPreParse);
+  RegisterStart("FUNCTION_INVOKE_ACTION", &CSkinModelFactory::OnFunctionInvokeActionPreParse);
+  RegisterStart("ACTION", &CSkinModelFactory::OnActionPreParse);
+  RegisterStart("ACTION_TRIGGER", &CSkinModelFactory::OnActionTriggerPreParse);
+  RegisterStart("PROPERTY", &CSkinModelFactory::OnObjectPreParse);
+  RegisterStart("PARAM_ANIMATOR", &CSkinModelFactory::OnParamSourcePreParse);
+  RegisterStart("CURVE_FROM_PARAM_OVER_TIME", &CSkinModelFactory::OnParamSourcePreParse);
+  RegisterStart("CURVE_VALUE_PARAM", &CSkinModelFactory::OnCurveValueParamPreParse);
+  RegisterStart("SURFACE_FROM_CURVE_OVER_TIME", &CSkinModelFactory::OnSurfaceFromCurvePreParse);
+  RegisterStart("SURFACE_VALUE_PARAM", &CSkinModelFactory::OnSurfaceValueParamPreParse);
+  RegisterStart("FORMULA_PARAM", &CSkinModelFactory::OnFormulaParamPreParse);
+  RegisterStart("FORMULA_CURVE", &CSkinModelFactory::OnFormulaCurvePreParse);
+  RegisterStart("FORMULA_SURFACE", &CSkinModelFactory::OnFormulaSurfacePreParse);
+  for (char const* list : {"PERSISTENT_PARAMS", "PERSISTENT_OBJECTS", "EXPOSED_OBJECTS"})
+    RegisterStart(list, &CSkinModelFactory::OnObjectListsPreParse);
+  RegisterStart("COLLECTION", &CSkinModelFactory::OnCollectionPreParseStart);
+  RegisterEnd("COLLECTION", &CSkinModelFactory::OnCollectionPreParseEnd);
+  RegisterStart("FOREACH", &CSkinModelFactory::OnCollectionPreParseStart);
+  RegisterEnd("FOREACH", &CSkinModelFactory::OnForEachPreParseEnd);
+  RegisterStart("GROUP", &CSkinModelFactory::OnGroupPreParse);
+  RegisterStart("SCRIPT", &CSkinModelFactory::OnScriptPreParse);
 }
 
 void CSkinModelFactory::CopyParserDefines()
@@ -441,8 +502,9 @@ bool CSkinModelFactory::OnModelEnd()
   const bool finishCollections = mTargetModel == nullptr || mPrototypeMode;
   if (finishCollections)
   {
-    // The collections of the list build their prototype items here once the collection builders exist.
     AddMessage(2, "Pre-Compiling Collections...");
+    for (CSkinCollectionBase* collection : mCollections)
+      success = collection->Precompile() && success;
 
     IAppScriptEngine* const engine = model != nullptr ? model->PeekScriptEngine() : nullptr;
     if (engine != nullptr && mTargetModel == nullptr)
@@ -458,8 +520,17 @@ bool CSkinModelFactory::OnModelEnd()
         declared.AddObject(entry.first.c_str(), entry.second, 0);
       success = engine->DeclareObjects(declared) && success;
     }
+    if (!mPrototypeMode)
+    {
+      for (CSkinCollectionBase* collection : mCollections)
+        collection->DisconnectTemplateItem();
+      for (CSkinCollectionBase* collection : mCollections)
+        collection->RemoveTemplateItem();
+    }
     mCollections.clear();
   }
+
+  mCollections.clear();
 
   if (!mPrototypeMode)
   {
@@ -511,6 +582,7 @@ void CSkinModelFactory::Clear()
   mPreLinkQueue.clear();
   mCollectionCountQueue.clear();
   mLinkQueue.clear();
+  mRecordedItems.clear();
 }
 
 void CSkinModelFactory::MarkPersistentAndExposed(Containers::IConstNamedAttributes const& attributes, char const* id)

@@ -27,18 +27,27 @@
 #include "Corvel/Core/TCommand.h"
 #include "Corvel/Core/TOwnership.h"
 #include "Corvel/CoreUtilities/CCharStringHash.h"
+#include "Corvel/DataModel/ICapture.h"
 #include "Corvel/DataModel/IReverse.h"
 #include "Corvel/DataModel/Objects/CParamInfo.h"
 #include "Corvel/DataModel/Objects/CParamValueToText.h"
 
 namespace Corvel
 {
+namespace Math
+{
+template <class I>
+class TIParametrizedFunction;
+} // namespace Math
+
 namespace AppEngine
 {
 
 class CSkinParser;
 class CSkinCollectionBase;
-class ISkinUI;
+class CSkinCollection;
+class CForEachSkinCollection;
+class ISkinCollectionItemFactory;
 
 class CSkinModelFactory
 {
@@ -88,8 +97,9 @@ public:
 
   // Stores the target (null allowed) and takes the dictionary and name sets of the effective model again.
   void SetTargetModel(ISkinModel* targetModel);
-  void SetActionMonitor(ISkinUI* monitor) { mActionMonitor = monitor; }
-  ISkinUI* GetActionMonitor() const { return mActionMonitor; }
+  // The capture side of the skin's user interface: triggers keep its edit open until their action ran.
+  void SetActionMonitor(Core::ICapture* monitor) { mActionMonitor = monitor; }
+  Core::ICapture* GetActionMonitor() const { return mActionMonitor; }
   void AddPersistentName(char const* name) { mPersistentNames.AddName(name); }
 
   // The target model when set, else the default model.
@@ -153,6 +163,69 @@ public:
   bool OnSurfaceValueParamStart(Containers::IConstNamedAttributes const& attributes);
   bool OnStringStart(Containers::IConstNamedAttributes const& attributes);
   bool OnPropertyStart(Containers::IConstNamedAttributes const& attributes);
+  bool OnFormulaParamStart(Containers::IConstNamedAttributes const& attributes);
+  bool OnFormulaCurveStart(Containers::IConstNamedAttributes const& attributes);
+  bool OnFormulaSurfaceStart(Containers::IConstNamedAttributes const& attributes);
+  bool OnParamLinkStart(Containers::IConstNamedAttributes const& attributes);
+  bool OnParamToStringLinkStart(Containers::IConstNamedAttributes const& attributes);
+  bool OnParamMultiLinkStart(Containers::IConstNamedAttributes const& attributes);
+  bool OnParamConnectionStart(Containers::IConstNamedAttributes const& attributes);
+  bool OnCurveLinkStart(Containers::IConstNamedAttributes const& attributes);
+  bool OnSurfaceLinkStart(Containers::IConstNamedAttributes const& attributes);
+  bool OnCurveMultiLinkStart(Containers::IConstNamedAttributes const& attributes);
+  bool OnStringLinkStart(Containers::IConstNamedAttributes const& attributes);
+  bool OnStringMultiLinkStart(Containers::IConstNamedAttributes const& attributes);
+  bool OnParamAnimatedLinkStart(Containers::IConstNamedAttributes const& attributes);
+  bool OnPropertyLinkStart(Containers::IConstNamedAttributes const& attributes);
+  bool OnActionStart(Containers::IConstNamedAttributes const& attributes);
+  bool OnFunctionInvokeActionStart(Containers::IConstNamedAttributes const& attributes);
+  bool OnActionTriggerStart(Containers::IConstNamedAttributes const& attributes);
+  bool OnTimerStart(Containers::IConstNamedAttributes const& attributes);
+  bool OnPersistentObjectsStart(Containers::IConstNamedAttributes const& attributes);
+  bool OnExposedObjectsStart(Containers::IConstNamedAttributes const& attributes);
+  bool OnCollectionStart(Containers::IConstNamedAttributes const& attributes);
+  bool OnCollectionEnd();
+  bool OnForEachStart(Containers::IConstNamedAttributes const& attributes);
+  bool OnForEachEnd();
+  bool OnGroupStart(Containers::IConstNamedAttributes const& attributes);
+  bool OnScriptStart(Containers::IConstNamedAttributes const& attributes);
+
+  // Element handlers of the pre-parse pass: they create nothing and record the names an element refers
+  // to in the referenced-names set.
+  bool OnModelPreParse(Containers::IConstNamedAttributes const& attributes);
+  bool OnLinkPreParse(Containers::IConstNamedAttributes const& attributes);
+  bool OnMultiLinkPreParse(Containers::IConstNamedAttributes const& attributes);
+  bool OnConnectionPreParse(Containers::IConstNamedAttributes const& attributes);
+  bool OnObjectPreParse(Containers::IConstNamedAttributes const& attributes);
+  bool OnFunctionInvokeActionPreParse(Containers::IConstNamedAttributes const& attributes);
+  bool OnActionPreParse(Containers::IConstNamedAttributes const& attributes);
+  bool OnActionTriggerPreParse(Containers::IConstNamedAttributes const& attributes);
+  bool OnParamSourcePreParse(Containers::IConstNamedAttributes const& attributes);
+  bool OnCurveValueParamPreParse(Containers::IConstNamedAttributes const& attributes);
+  bool OnSurfaceFromCurvePreParse(Containers::IConstNamedAttributes const& attributes);
+  bool OnSurfaceValueParamPreParse(Containers::IConstNamedAttributes const& attributes);
+  bool OnFormulaParamPreParse(Containers::IConstNamedAttributes const& attributes);
+  bool OnFormulaCurvePreParse(Containers::IConstNamedAttributes const& attributes);
+  bool OnFormulaSurfacePreParse(Containers::IConstNamedAttributes const& attributes);
+  bool OnObjectListsPreParse(Containers::IConstNamedAttributes const& attributes);
+  bool OnCollectionPreParseStart(Containers::IConstNamedAttributes const& attributes);
+  bool OnCollectionPreParseEnd();
+  bool OnForEachPreParseEnd();
+  bool OnGroupPreParse(Containers::IConstNamedAttributes const& attributes);
+  bool OnScriptPreParse(Containers::IConstNamedAttributes const& attributes);
+
+  // Records every input name of a compiled formula (kept by the caller); without a formula logs
+  // "<id>: cannot create object (invalid formula)" and returns false. Instantiated for IConstant,
+  // IFunction and IBinaryFunction.
+  template <class TFunction>
+  bool RecordFormulaInputs(char const* id, Math::TIParametrizedFunction<TFunction> const* formula);
+  // Gives the item factory (owned) to the pending COLLECTION, or deletes it when none is pending; true.
+  bool TakeCollectionContent(ISkinCollectionItemFactory* factory);
+  // The same for the pending FOREACH.
+  bool TakeForEachContent(ISkinCollectionItemFactory* factory);
+  // Records the value of the named attribute when the element has one.
+  void RecordReferencedId(Containers::IConstNamedAttributes const& attributes, char const* attributeName);
+  bool IsPreParsed() const { return mPreParsed; }
 
   // Logs text with type (0 error, 1 warning, 2 information) at level 0.
   void AddMessage(int type, char const* text) const;
@@ -184,6 +257,15 @@ private:
                     char const* sourceAttribute);
   // The script engine of the target model, else the default model (created on demand).
   IAppScriptEngine* GetScriptEngine();
+  // Records the id when the element is marked persistent or exposed.
+  void RecordMarkedId(Containers::IConstNamedAttributes const& attributes);
+  // The closing tag of a COLLECTION or FOREACH (creation pass): its recorded content becomes the item factory.
+  bool TakeRecordedContent(bool forEach);
+  // The closing tag of a recorded COLLECTION or FOREACH: replays its content once as a generic item.
+  bool ReplayRecordedItem(bool forEach);
+  // The common part of the multi-link elements: trigger condition, ends and "enabled".
+  template <class TLink>
+  bool QueueMultipleLinkEnds(Containers::IConstNamedAttributes const& attributes, TLink* link);
 
   CommandQueue mPreLinkQueue;
   std::vector<CSkinCollectionBase*> mCollections;
@@ -202,8 +284,13 @@ private:
   Containers::CNamedAttributes mDefines;
   std::map<std::string, int> mScriptCounters;
   CustomActionTypes mCustomActionTypes;
-  ISkinUI* mActionMonitor;
+  Core::ICapture* mActionMonitor;
   bool mPrototypeMode;
+  // The COLLECTION and FOREACH whose content is being recorded (creation pass), or null.
+  CSkinCollection* mPendingCollection = nullptr;
+  CForEachSkinCollection* mPendingForEach = nullptr;
+  // The attributes of the COLLECTION and FOREACH elements whose content the pre-parse pass records.
+  std::vector<std::unique_ptr<Containers::CNamedAttributes>> mRecordedItems;
 };
 
 // ---- Common attribute readers of the MODEL elements ---------------------------------------------------

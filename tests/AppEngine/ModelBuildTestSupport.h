@@ -3,8 +3,12 @@
 // tests: Load reads a document whose root is MODEL, creating every object it declares unless told which
 // names are referenced.
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
+
+#include <unistd.h>
 
 #include "AppEngine/ModelTestSupport.h"
 #include "Corvel/AppEngine/CSkinModel.h"
@@ -40,6 +44,17 @@ public:
     return mParser.ParseString(text);
   }
 
+  // Writes text to a model file and reads it with ParseModelFile.
+  bool LoadModelFile(char const* text, bool selective)
+  {
+    return WithFile(text, [&](char const* path) { return mFactory->ParseModelFile(path, selective); });
+  }
+  // The same for the pre-parse pass alone.
+  bool PreParseModelFile(char const* text)
+  {
+    return WithFile(text, [&](char const* path) { return mFactory->PreParseModelFile(path); });
+  }
+
   template <class T>
   T* Find(char const* name)
   {
@@ -53,6 +68,22 @@ public:
     info.GetValueToText().ToText(text, value);
     std::string const result = text != nullptr ? text : "";
     delete[] text;
+    return result;
+  }
+
+  // Runs read over a temporary file holding text.
+  template <class TRead>
+  static bool WithFile(char const* text, TRead read)
+  {
+    char path[] = "/tmp/model_build_XXXXXX";
+    const int descriptor = ::mkstemp(path);
+    if (descriptor < 0)
+      return false;
+    std::string const content = text;
+    const bool written = ::write(descriptor, content.data(), content.size()) == static_cast<ssize_t>(content.size());
+    ::close(descriptor);
+    const bool result = written && read(path);
+    ::unlink(path);
     return result;
   }
 

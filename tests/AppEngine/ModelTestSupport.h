@@ -153,6 +153,8 @@ struct SScriptRecord
   std::vector<std::string> mCalls;
   std::vector<std::string> mDeclared;
   std::vector<std::string> mRegistered;
+  // The code of every LoadScriptCode, "<null>" for none.
+  std::vector<std::string> mCodes;
   // Per created command: code, this name, runs.
   struct SCommand
   {
@@ -176,9 +178,10 @@ public:
     mRecord->mCalls.push_back(std::string("LoadScriptFile ") + (path != nullptr ? path : ""));
     return true;
   }
-  bool LoadScriptCode(char const* sectionName, char const*, Core::IMessageLog*) override
+  bool LoadScriptCode(char const* sectionName, char const* code, Core::IMessageLog*) override
   {
     mRecord->mCalls.push_back(std::string("LoadScriptCode ") + (sectionName != nullptr ? sectionName : ""));
+    mRecord->mCodes.push_back(code != nullptr ? code : "<null>");
     return true;
   }
   bool EnableExtension(char const*) override { return false; }

@@ -287,10 +287,17 @@ public:
       mOnSetCount(count);
   }
 
+  Core::TIArgEventProvider<int>& GetCountChangingEvent() override { return mCountChanging; }
+  Core::IEventProvider& GetItemsChangedEvent() override { return mItemsChanged; }
+  bool Precompile() override { return true; }
+  void Disconnect() override {}
+
   int mCount;
   int mLargest;
   int mSetCalls = 0;
   std::function<void(int)> mOnSetCount;
+  Core::TArgEventProvider<int> mCountChanging;
+  Core::CEventProvider mItemsChanged;
 };
 
 class CModelGroup : public CAnswering, public virtual IObjectsGroup

@@ -1,0 +1,74 @@
+#pragma once
+// Bases of the custom action types and their factories (they keep the message log they are given), and the
+// object lookup every custom action uses when it is connected to the model.
+
+#include <string>
+
+#include "Corvel/AppEngine/ICustomAction.h"
+#include "Corvel/AppEngine/ModelObjectQuery.h"
+
+namespace Corvel
+{
+namespace AppEngine
+{
+
+class CBaseCustomAction : public virtual ICustomAction
+{
+public:
+  CBaseCustomAction() : mLog(nullptr) {}
+  Core::IMessageLog* SetLog(Core::IMessageLog* log) override
+  {
+    Core::IMessageLog* const previous = mLog;
+    mLog = log;
+    return previous;
+  }
+  ~CBaseCustomAction() override {}
+
+protected:
+  Core::IMessageLog* GetLog() const { return mLog; }
+
+private:
+  Core::IMessageLog* mLog;
+};
+
+class CBaseCustomActionFactory : public ICustomActionFactory
+{
+public:
+  CBaseCustomActionFactory() : mLog(nullptr) {}
+  Core::IMessageLog* SetLog(Core::IMessageLog* log) override
+  {
+    Core::IMessageLog* const previous = mLog;
+    mLog = log;
+    return previous;
+  }
+  ~CBaseCustomActionFactory() override {}
+
+protected:
+  Core::IMessageLog* GetLog() const { return mLog; }
+
+private:
+  Core::IMessageLog* mLog;
+};
+
+// Logs "<id>: Unknown identifier (object does not exist)." or "<id>: Unknown <kind> identifier (wrong object
+// type)." as errors when log is set.
+void ReportUnresolvedObject(Core::IMessageLog* log, char const* id, char const* kind);
+
+// The interface T of the object the connection finds under id, or null (reported to log when set).
+template <class T>
+T* ResolveModelObject(IAppModelConnect& model, char const* id, Core::IMessageLog* log, char const* kind)
+{
+  Runtime::IDynamicObject* const object = model.FindObject(id);
+  if (object == nullptr)
+  {
+    ReportUnresolvedObject(log, id, nullptr);
+    return nullptr;
+  }
+  T* const wanted = QueryInterface<T>(*object);
+  if (wanted == nullptr)
+    ReportUnresolvedObject(log, id, kind);
+  return wanted;
+}
+
+} // namespace AppEngine
+} // namespace Corvel
