@@ -41,6 +41,11 @@ Objects::IParamValueToText* NewIntegerText()
   return new Objects::CParamValueToText("%.0f", false, "{value}");
 }
 
+Objects::IParamValueToText* NewTextFormat(char const* format)
+{
+  return new Objects::CParamValueToText(format, false, "{value}");
+}
+
 Objects::IParamValueToText* NewEnumText(char const* items)
 {
   return new Objects::CEnumToText(items, 0);

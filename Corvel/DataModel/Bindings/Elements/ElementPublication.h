@@ -5,6 +5,7 @@
 // and counts as published. Used on the thread that builds the skin.
 
 #include <string>
+#include <type_traits>
 
 #include "Corvel/AppEngine/ISkinModel.h"
 #include "Corvel/DataModel/Objects/CParamInfo.h"
@@ -38,6 +39,8 @@ void FillParamInfo(Objects::CParamInfo& info, char const* name, SParamInfoSpec c
 
 // A new "%.0f" converter with content "{value}".
 Objects::IParamValueToText* NewIntegerText();
+// A new converter of the given format with content "{value}".
+Objects::IParamValueToText* NewTextFormat(char const* format);
 // A new enumeration converter over ";"-separated items, first value 0.
 Objects::IParamValueToText* NewEnumText(char const* items);
 
@@ -66,9 +69,12 @@ bool PublishParamProperty(AppEngine::ISkinModel& model, std::string const& name,
   FillParamInfo(info, displayName != nullptr ? displayName : name.c_str(), spec,
                 currentDefault ? wrapper->GetValue() : explicitDefault);
   wrapper->GetInfoObject().CopyFrom(info);
-  if (readOnly)
-    return RegisterConstParam(model, name, wrapper);
-  return RegisterParam(model, name, wrapper);
+  if constexpr (std::is_convertible<TWrapper*, AppEngine::ParamKind::Wrapper*>::value)
+  {
+    if (!readOnly)
+      return RegisterParam(model, name, wrapper);
+  }
+  return RegisterConstParam(model, name, wrapper);
 }
 
 } // namespace Bindings

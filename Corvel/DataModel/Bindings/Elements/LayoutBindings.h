@@ -11,6 +11,7 @@
 #include "Corvel/Core/C2DSize.h"
 #include "Corvel/Core/C2DVector.h"
 #include "Corvel/DataModel/Bindings/TCaptureValueWrapper.h"
+#include "Corvel/Layout/CBaseGroupLayoutCell.h"
 #include "Corvel/Layout/CGroupLayoutCell.h"
 #include "Corvel/Layout/IGroupLayoutCell.h"
 #include "Corvel/Layout/ILayoutOptions.h"
@@ -29,9 +30,13 @@ typedef TCaptureValueWrapper<Layout::IGroupLayoutCell, Objects::IConstParamInfo,
     CCellInternalVAlignWrapper;
 typedef TCaptureValueWrapper<Layout::ILayoutCell, Objects::IConstParamInfo, Objects::CParamInfo, bool, bool>
     CCellDisplayWrapper;
-typedef TCaptureValueSubStructWrapper<Layout::ILayoutCell, Objects::IConstParamInfo, Objects::CParamInfo,
+// Over the cell class: the size getter comes from a virtual base of the interface.
+typedef TCaptureValueSubStructWrapper<Layout::CLayoutCell, Objects::IConstParamInfo, Objects::CParamInfo,
                                       Core::C2DSize, int, int>
     CCellSizeWrapper;
+typedef TCaptureValueSubStructWrapper<Layout::ILayoutCell, Objects::IConstParamInfo, Objects::CParamInfo,
+                                      Core::C2DSize, int, int>
+    CCellLimitWrapper;
 typedef TConstCaptureValueSubStructWrapper<Layout::ILayoutCell, Objects::IConstParamInfo, Objects::CParamInfo,
                                            Core::C2DPoint, int>
     CCellPositionWrapper;
@@ -65,7 +70,7 @@ struct SLayoutRanges
 SLayoutRanges ReadLayoutRanges(Containers::IConstNamedAttributes const& attributes);
 
 // Step 1: the fifteen cell properties of the element id, after its attributes were applied to cell.
-bool PublishLayoutCellProperties(AppEngine::ISkinModel& model, char const* id, Layout::IGroupLayoutCell& cell,
+bool PublishLayoutCellProperties(AppEngine::ISkinModel& model, char const* id, Layout::CBaseGroupLayoutCell& cell,
                                  SLayoutRanges const& ranges);
 // Step 2: "layout_type", "spacing", "reflow"; cellStepResult is the result of step 1.
 bool PublishGroupCellProperties(AppEngine::ISkinModel& model, char const* id, Layout::CGroupLayoutCell& cell,
@@ -75,7 +80,7 @@ bool PublishLayoutOptionsProperties(AppEngine::ISkinModel& model, char const* id
 
 // The three steps of one element, for a cell already added to its parent. group: the cell as a group cell,
 // null for a table (whose result is then that of step 3 alone); options: null at the root.
-bool PublishLayoutElementProperties(AppEngine::ISkinModel& model, char const* id, Layout::IGroupLayoutCell& cell,
+bool PublishLayoutElementProperties(AppEngine::ISkinModel& model, char const* id, Layout::CBaseGroupLayoutCell& cell,
                                     Layout::CGroupLayoutCell* group, Layout::ILayoutOptions* options,
                                     SLayoutRanges const& ranges);
 
