@@ -3,6 +3,14 @@
 #include "Platform/AudioUnit/Host/AUEventListener.h"
 #include "Platform/AudioUnit/Host/CAUBundleHost.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
 OSStatus OpenComponentFromEntry(ComponentEntryProc entry, AudioComponentDescription const& description,
                                 ComponentInstance* outInstance)
 {
@@ -41,3 +49,300 @@ OSStatus CloseComponent(ComponentInstance instance)
   delete instance;
   return status;
 }
+
+// ---- Registry of components ----
+
+struct ComponentRecord
+{
+  ComponentDescription description;
+  std::string name;
+  std::string bundlePath;
+};
+
+namespace {
+
+struct Registry
+{
+  std::mutex lock;
+  bool filled = false;
+  std::vector<ComponentRecord*> records;  // in search order
+  std::vector<std::unique_ptr<ComponentRecord>> owned;  // every record made, kept for the process
+  std::map<std::string, std::unique_ptr<Platform::AUHost::CAUBundle>> bundles;  // loaded modules, by bundle
+};
+
+Registry& TheRegistry()
+{
+  static Registry* registry = new Registry;  // outlives every static that may close an instance
+  return *registry;
+}
+
+std::string TextOf(CFTypeRef value)
+{
+  return CFGetTypeID(value) == kCFStringTypeID ? static_cast<CFStringRef>(value)->mText : std::string();
+}
+
+CFTypeRef InfoValue(CFTypeRef dictionary, char const* key)
+{
+  if (CFGetTypeID(dictionary) != kCFDictionaryTypeID)
+    return nullptr;
+  CFStringRef name = CFStringCreateWithCString(kCFAllocatorDefault, key, kCFStringEncodingUTF8);
+  CFTypeRef value = static_cast<CFTypeRef>(CFDictionaryGetValue(static_cast<CFDictionaryRef>(dictionary), name));
+  CFRelease(name);
+  return value;
+}
+
+void AddFolder(Registry& registry, std::string const& folder)
+{
+  CFURLRef url = CFURLCreateFromFileSystemRepresentation(kCFAllocatorDefault,
+                                                         reinterpret_cast<UInt8 const*>(folder.data()),
+                                                         static_cast<CFIndex>(folder.size()), true);
+  if (!url)
+    return;
+  CFStringRef type = CFStringCreateWithCString(kCFAllocatorDefault, "component", kCFStringEncodingUTF8);
+  CFArrayRef bundles = CFBundleCreateBundlesFromDirectory(kCFAllocatorDefault, url, type);
+  for (CFIndex i = 0; i < CFArrayGetCount(bundles); ++i) {
+    auto bundle = static_cast<CFBundleRef>(CFArrayGetValueAtIndex(bundles, i));
+    CFTypeRef components = InfoValue(CFBundleGetInfoDictionary(bundle), "AudioComponents");
+    if (CFGetTypeID(components) != kCFArrayTypeID)
+      continue;
+    auto array = static_cast<CFArrayRef>(components);
+    for (CFIndex k = 0; k < CFArrayGetCount(array); ++k) {
+      CFTypeRef entry = static_cast<CFTypeRef>(CFArrayGetValueAtIndex(array, k));
+      if (CFGetTypeID(entry) != kCFDictionaryTypeID)
+        continue;
+      auto record = std::make_unique<ComponentRecord>();
+      record->description.componentType = FourCharCodeFromText(TextOf(InfoValue(entry, "type")).c_str());
+      record->description.componentSubType = FourCharCodeFromText(TextOf(InfoValue(entry, "subtype")).c_str());
+      record->description.componentManufacturer =
+        FourCharCodeFromText(TextOf(InfoValue(entry, "manufacturer")).c_str());
+      if (record->description.componentType == 0)
+        continue;
+      record->name = TextOf(InfoValue(entry, "name"));
+      record->bundlePath = bundle->mPath;
+      registry.records.push_back(record.get());
+      registry.owned.push_back(std::move(record));
+    }
+  }
+  CFRelease(bundles);
+  CFRelease(type);
+  CFRelease(url);
+}
+
+// Fills the registry once; the caller holds its lock.
+void Fill(Registry& registry)
+{
+  if (registry.filled)
+    return;
+  registry.filled = true;
+  AddFolder(registry, kDefaultComponentsFolder);
+  if (char const* home = std::getenv("HOME"); home && *home)
+    AddFolder(registry, std::string(home) + "/Library/Audio/Plug-ins/Components");
+  if (char const* path = std::getenv(kComponentsPathVariable)) {
+    std::string folders = path;
+    size_t begin = 0;
+    while (begin <= folders.size()) {
+      size_t end = folders.find(':', begin);
+      if (end == std::string::npos)
+        end = folders.size();
+      if (end > begin)
+        AddFolder(registry, folders.substr(begin, end - begin));
+      begin = end + 1;
+    }
+  }
+}
+
+bool Matches(ComponentDescription const& record, ComponentDescription const& looking)
+{
+  return (looking.componentType == 0 || looking.componentType == record.componentType) &&
+         (looking.componentSubType == 0 || looking.componentSubType == record.componentSubType) &&
+         (looking.componentManufacturer == 0 || looking.componentManufacturer == record.componentManufacturer);
+}
+
+} // namespace
+
+OSType FourCharCodeFromText(char const* text)
+{
+  OSType code = 0;
+  for (int i = 0; i < 4; ++i) {
+    const auto byte = text && *text ? static_cast<unsigned char>(*text++) : 0;
+    code = (code << 8) | byte;
+  }
+  return code;
+}
+
+Component FindNextComponent(Component previous, ComponentDescription const* looking)
+{
+  Registry& registry = TheRegistry();
+  std::lock_guard<std::mutex> guard(registry.lock);
+  Fill(registry);
+  const ComponentDescription any{};
+  auto it = registry.records.begin();
+  if (previous) {
+    it = std::find(registry.records.begin(), registry.records.end(), previous);
+    if (it == registry.records.end())
+      return nullptr;
+    ++it;
+  }
+  for (; it != registry.records.end(); ++it)
+    if (Matches((*it)->description, looking ? *looking : any))
+      return *it;
+  return nullptr;
+}
+
+long CountComponents(ComponentDescription const* looking)
+{
+  long count = 0;
+  for (Component c = FindNextComponent(nullptr, looking); c; c = FindNextComponent(c, looking))
+    ++count;
+  return count;
+}
+
+OSErr GetComponentInfo(Component component, ComponentDescription* description, Handle name, Handle info, Handle icon)
+{
+  if (!component)
+    return paramErr;
+  if (description)
+    *description = component->description;
+  if (name) {
+    const size_t length = std::min<size_t>(component->name.size(), 255);
+    SetHandleSize(name, static_cast<Size>(length + 1));
+    if (GetHandleSize(name) != static_cast<Size>(length + 1))
+      return paramErr;
+    (*name)[0] = static_cast<char>(length);
+    std::memcpy(*name + 1, component->name.data(), length);
+  }
+  if (info)
+    SetHandleSize(info, 0);
+  if (icon)
+    SetHandleSize(icon, 0);
+  return noErr;
+}
+
+OSErr OpenAComponent(Component component, ComponentInstance* outInstance)
+{
+  if (!outInstance)
+    return paramErr;
+  *outInstance = nullptr;
+  if (!component)
+    return paramErr;
+  Registry& registry = TheRegistry();
+  ComponentEntryProc entry = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(registry.lock);
+    auto& bundle = registry.bundles[component->bundlePath];
+    if (!bundle) {
+      auto loading = std::make_unique<Platform::AUHost::CAUBundle>();
+      std::string error;
+      if (!loading->Load(component->bundlePath, error)) {
+        registry.bundles.erase(component->bundlePath);
+        return static_cast<OSErr>(kAudioUnitErr_FailedInitialization);
+      }
+      bundle = std::move(loading);
+    }
+    entry = bundle->GetEntry();
+  }
+  AudioComponentDescription const description{component->description.componentType,
+                                              component->description.componentSubType,
+                                              component->description.componentManufacturer, 0, 0};
+  const OSStatus status = OpenComponentFromEntry(entry, description, outInstance);
+  return status == noErr ? static_cast<OSErr>(noErr) : static_cast<OSErr>(status);
+}
+
+ComponentInstance OpenComponent(Component component)
+{
+  ComponentInstance instance = nullptr;
+  return OpenAComponent(component, &instance) == noErr ? instance : nullptr;
+}
+
+std::string GetComponentBundlePath(Component component)
+{
+  return component ? component->bundlePath : std::string();
+}
+
+void ResetComponentRegistry()
+{
+  Registry& registry = TheRegistry();
+  std::lock_guard<std::mutex> guard(registry.lock);
+  registry.records.clear();
+  registry.filled = false;
+}
+
+// ---- Handles ----
+
+namespace {
+struct HandleBlock
+{
+  char* pointer;  // first, so that a Handle is the address of the block's pointer
+  std::vector<char> bytes;
+};
+HandleBlock* BlockOf(Handle handle)
+{
+  return reinterpret_cast<HandleBlock*>(handle);
+}
+} // namespace
+
+Handle NewHandle(Size size)
+{
+  if (size < 0)
+    return nullptr;
+  auto* block = new HandleBlock{nullptr, std::vector<char>(static_cast<size_t>(size) + 1)};
+  block->pointer = block->bytes.data();
+  return &block->pointer;
+}
+
+void DisposeHandle(Handle handle)
+{
+  delete BlockOf(handle);
+}
+
+Size GetHandleSize(Handle handle)
+{
+  return handle ? static_cast<Size>(BlockOf(handle)->bytes.size() - 1) : 0;
+}
+
+void SetHandleSize(Handle handle, Size size)
+{
+  if (!handle || size < 0)
+    return;
+  HandleBlock* block = BlockOf(handle);
+  block->bytes.resize(static_cast<size_t>(size) + 1);
+  block->pointer = block->bytes.data();
+}
+
+void HLock(Handle) {}
+void HUnlock(Handle) {}
+
+// ---- Resource maps ----
+
+namespace {
+thread_local ResFileRefNum gCurrentResFile = 0;
+}
+
+ResFileRefNum CFBundleOpenBundleResourceMap(CFBundleRef bundle)
+{
+  return bundle ? 1 : -1;
+}
+
+void CFBundleCloseBundleResourceMap(CFBundleRef, ResFileRefNum) {}
+
+void UseResFile(ResFileRefNum refNum)
+{
+  gCurrentResFile = refNum;
+}
+
+ResFileRefNum CurResFile()
+{
+  return gCurrentResFile;
+}
+
+SInt16 Count1Resources(ResType)
+{
+  return 0;
+}
+
+Handle Get1IndResource(ResType, SInt16)
+{
+  return nullptr;
+}
+
+void ReleaseResource(Handle) {}

@@ -106,6 +106,7 @@ CFNumberRef CFNumberCreate(CFAllocatorRef, CFNumberType type, void const* valueP
     double value;
     std::memcpy(&value, valuePtr, sizeof value);
     number->mReal = value;
+    number->mIsReal = true;
     number->mInteger = value >= -9.2e18 && value <= 9.2e18 ? static_cast<int64_t>(value) : 0;
     break;
   }
@@ -114,6 +115,11 @@ CFNumberRef CFNumberCreate(CFAllocatorRef, CFNumberType type, void const* valueP
     return nullptr;
   }
   return number;
+}
+
+Boolean CFNumberIsFloatType(CFNumberRef number)
+{
+  return number && number->mIsReal;
 }
 
 Boolean CFNumberGetValue(CFNumberRef number, CFNumberType type, void* valuePtr)

@@ -22,6 +22,7 @@ enum : CFTypeID {
   kCFDataTypeID = 20,
   kCFDictionaryTypeID = 18,
   kCFArrayTypeID = 19,
+  kCFBooleanTypeID = 21,
   kCFNumberTypeID = 22,
   kCFURLTypeID = 29,
 };
@@ -64,6 +65,7 @@ struct __CFNumber : __CFObject
   __CFNumber() : __CFObject(kCFNumberTypeID) {}
   int64_t mInteger = 0;
   double mReal = 0.0;
+  bool mIsReal = false;  // made as a floating-point type
 };
 typedef __CFNumber const* CFNumberRef;
 
@@ -148,6 +150,8 @@ CFIndex CFDataGetLength(CFDataRef data);
 
 // Numbers: valuePtr points at a value of the type.
 CFNumberRef CFNumberCreate(CFAllocatorRef allocator, CFNumberType type, void const* valuePtr);
+// Whether the number was made from a floating-point type.
+Boolean CFNumberIsFloatType(CFNumberRef number);
 // Writes the value as the type; false (nothing written) for a null number or an unknown type.
 Boolean CFNumberGetValue(CFNumberRef number, CFNumberType type, void* valuePtr);
 

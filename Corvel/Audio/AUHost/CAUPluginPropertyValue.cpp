@@ -1,0 +1,181 @@
+#include "Corvel/Audio/AUHost/CAUPluginPropertyValue.h"
+
+#include <cstring>
+
+#include "Corvel/Runtime/TStaticFactory.h"
+#include "Corvel/Serialization/IDataStream.h"
+#include "Platform/CoreFoundation/CFBundle.h"
+
+namespace Corvel {
+namespace Audio {
+namespace AUHost {
+
+namespace {
+
+// One level of restoring on this thread, counted process-wide (see CFBundleEnterNestedLoad).
+class CNestedLoad
+{
+public:
+  CNestedLoad() { CFBundleEnterNestedLoad(); }
+  ~CNestedLoad() { CFBundleLeaveNestedLoad(); }
+  CNestedLoad(CNestedLoad const&) = delete;
+  CNestedLoad& operator=(CNestedLoad const&) = delete;
+};
+
+} // namespace
+
+Core::CCharString CAUPluginPropertyValue::StateItemName(UInt32 type, UInt32 subType, UInt32 manufacturer)
+{
+  Core::CCharString name("plugin");
+  name.Append(PluginHost::ToDecimalText(type), false);
+  name.Append("_", false);
+  name.Append(PluginHost::ToDecimalText(manufacturer), false);
+  name.Append("_", false);
+  name.Append(PluginHost::ToDecimalText(subType), false);
+  return name;
+}
+
+CAUPluginPropertyValue::CAUPluginPropertyValue() : mPluginName("") {}
+
+CAUPluginPropertyValue::CAUPluginPropertyValue(CAUPluginPropertyValue const& other)
+    : Runtime::IDynamicObject(), Serialization::ISerialize(), Serialization::IDeSerialize(),
+      Serialization::ISerializable(), Serialization::ITypeSerializable(), DataModel::Objects::IDynamicPropertyValue(),
+      DSP::IAudioInit(), Plugin::IPreferencesConnect(), Plugin::IMetadataConnect(),
+      PluginHost::IAudioPluginPropertyValue(), CAudioPluginPropertyValue(other),
+      mComponentType(other.mComponentType), mComponentSubType(other.mComponentSubType),
+      mComponentManufacturer(other.mComponentManufacturer), mPluginName(other.mPluginName),
+      mKeptState(other.mKeptState ? new CAUStateData(*other.mKeptState) : nullptr)
+{
+}
+
+CAUPluginPropertyValue::~CAUPluginPropertyValue()
+{
+  delete mKeptState;
+}
+
+void* CAUPluginPropertyValue::QueryInterface(char const* identifier)
+{
+  if (identifier && std::strcmp(identifier, kClassID) == 0)
+    return this;
+  return CAudioPluginPropertyValue::QueryInterface(identifier);
+}
+
+void const* CAUPluginPropertyValue::QueryConstInterface(char const* identifier) const
+{
+  if (identifier && std::strcmp(identifier, kClassID) == 0)
+    return this;
+  return CAudioPluginPropertyValue::QueryConstInterface(identifier);
+}
+
+DataModel::Objects::IDynamicPropertyValue* CAUPluginPropertyValue::Clone() const
+{
+  return new CAUPluginPropertyValue(*this);
+}
+
+CAUPluginAdapter* CAUPluginPropertyValue::GetAdapter() const
+{
+  Core::IRefCountItem<Plugin::IAudioPlugin*>* const holder = GetPlugin();
+  return holder ? dynamic_cast<CAUPluginAdapter*>(holder->GetValue()) : nullptr;
+}
+
+Core::CCharString CAUPluginPropertyValue::GetPluginName() const
+{
+  if (CAUPluginAdapter* adapter = GetAdapter())
+    return Core::CCharString(adapter->GetProductInfo().GetName());
+  return mPluginName;
+}
+
+bool CAUPluginPropertyValue::LoadPlugin(UInt32 componentType, UInt32 componentSubType, UInt32 componentManufacturer,
+                                        char const* name)
+{
+  SetLoadedPlugin(nullptr);
+  delete mKeptState;
+  mKeptState = nullptr;
+  mPluginName = name ? name : "";
+  mComponentType = componentType;
+  mComponentSubType = componentSubType;
+  mComponentManufacturer = componentManufacturer;
+  CAUPluginAdapter* const adapter =
+    CFBundleGetNestedLoadDepth() > kMaxNestedLoads ? nullptr : CreatePlugin(componentType, componentSubType, componentManufacturer);
+  if (adapter) {
+    SetLoadedPlugin(adapter);
+    return true;
+  }
+  mKeptState = new CAUStateData();
+  return false;
+}
+
+bool CAUPluginPropertyValue::Serialize(Serialization::IWriteDataStream& stream) const
+{
+  bool result = stream.WriteObject("ioMap", GetIOMap());
+  result &= stream.WriteString("type", "au");
+  result &= stream.WriteString("pluginName", mPluginName.GetText());
+  result &= stream.WriteInt("pluginID.type", static_cast<int>(mComponentType));
+  result &= stream.WriteInt("pluginID.subType", static_cast<int>(mComponentSubType));
+  result &= stream.WriteInt("pluginID.manufacturer", static_cast<int>(mComponentManufacturer));
+  CAUPluginAdapter* const adapter = GetAdapter();
+  stream.WriteBool("savedState", adapter || mKeptState);
+  const Core::CCharString item = StateItemName(mComponentType, mComponentSubType, mComponentManufacturer);
+  if (adapter)
+    result &= stream.WriteObject(item.GetText(), *adapter);
+  else if (mKeptState)
+    result &= stream.WriteObject(item.GetText(), *mKeptState);
+  return result;
+}
+
+bool CAUPluginPropertyValue::DeSerialize(Serialization::IReadDataStream const& stream)
+{
+  const bool incremental = stream.IsIncremental();
+  // Restores nested deeper than kMaxNestedLoads on this thread load no unit (LoadPlugin).
+  const CNestedLoad level;
+
+  DSP::CProcessorIOMap map(GetIOMap());
+  if (!stream.ReadObject("ioMap", map) && !incremental)
+    map = DSP::CProcessorIOMap();
+  if (map != GetIOMap())
+    SetIOMap(map);
+
+  char* text = nullptr;
+  const bool typeRead = stream.ReadString("type", text);
+  delete[] text;
+
+  text = nullptr;
+  const bool nameRead = stream.ReadString("pluginName", text);
+  const Core::CCharString name(nameRead && text ? text : "");
+  delete[] text;
+  mPluginName = name;
+
+  int type = static_cast<int>(mComponentType);
+  int subType = static_cast<int>(mComponentSubType);
+  int manufacturer = static_cast<int>(mComponentManufacturer);
+  const bool typeCode = stream.ReadInt("pluginID.type", type);
+  const bool subTypeCode = stream.ReadInt("pluginID.subType", subType);
+  const bool manufacturerCode = stream.ReadInt("pluginID.manufacturer", manufacturer);
+  if (static_cast<UInt32>(type) != mComponentType || static_cast<UInt32>(subType) != mComponentSubType ||
+      static_cast<UInt32>(manufacturer) != mComponentManufacturer)
+    LoadPlugin(static_cast<UInt32>(type), static_cast<UInt32>(subType), static_cast<UInt32>(manufacturer),
+               name.GetText());
+
+  bool savedState = incremental;
+  const bool savedStateRead = stream.ReadBool("savedState", savedState);
+  bool result = typeRead && nameRead && typeCode && subTypeCode && manufacturerCode && savedStateRead;
+  if (savedState) {
+    Serialization::IDeSerialize* target = GetAdapter();
+    if (!target)
+      target = mKeptState;
+    if (target) {
+      const Core::CCharString item = StateItemName(mComponentType, mComponentSubType, mComponentManufacturer);
+      result &= stream.ReadObject(item.GetText(), *target) || stream.ReadObject("plugin", *target);
+    }
+  }
+  return result || incremental;
+}
+
+} // namespace AUHost
+} // namespace Audio
+} // namespace Corvel
+
+CORVEL_REGISTER_OBJECT_CLASS(Corvel::Audio::AUHost::CAUPluginPropertyValue,
+                             Corvel::Audio::PluginHost::IAudioPluginPropertyValue);
+CORVEL_REGISTER_OBJECT_CLASS(Corvel::Audio::AUHost::CAUPluginPropertyValue,
+                             Corvel::DataModel::Objects::IDynamicPropertyValue);
