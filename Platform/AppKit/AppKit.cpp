@@ -332,6 +332,8 @@ void LoadClasses()
   LoadOpenGLClasses(object);
   LoadFilePanelClasses();
   LoadNativeWidgetSupport(object);
+  LoadControlClasses();
+  LoadTabAndScrollClasses();
 }
 
 void EnsureLoaded()

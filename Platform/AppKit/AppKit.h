@@ -193,6 +193,8 @@ id NSTrackingAreaNew(NSRect rect, NSTrackingAreaOptions options, id owner, id us
 // Menus: a new NSMenu (alloc/init) and the shared separator item ([NSMenuItem separatorItem]).
 id NSMenuNew();
 id NSMenuItemSeparator();
+// A new NSMenuItem (retain count 1; [[NSMenuItem alloc] initWithTitle:action:keyEquivalent:]).
+id NSMenuItemNew(char const* title, SEL action, char const* keyEquivalent);
 // A pop-up button cell (initTextCell:pullsDown:); performClickWithFrame:inView: shows its menu under the
 // frame (a rectangle of the view) and returns when the menu closes, after the chosen item's action ran.
 id NSPopUpButtonCellNew(char const* text, bool pullsDown);

@@ -783,9 +783,16 @@ Class LoadViewClass(Class object)
   add("convertPoint:toView:", ObjCImp(ViewConvertPointToView));
   add("postsFrameChangedNotifications", ObjCImp(ViewPostsFrameChangedNotifications));
   add("setPostsFrameChangedNotifications:", ObjCImp(ViewSetPostsFrameChangedNotifications));
+  add("autoresizesSubviews", ObjCImp(+[](id self, SEL) -> BOOL {
+        return StateOf<SViewState>(self)->mAutoresizesSubviews ? YES : NO;
+      }));
+  add("setAutoresizesSubviews:", ObjCImp(+[](id self, SEL, BOOL flag) {
+        StateOf<SViewState>(self)->mAutoresizesSubviews = flag != NO;
+      }));
   add("addTrackingArea:", ObjCImp(ViewAddTrackingArea));
   add("removeTrackingArea:", ObjCImp(ViewRemoveTrackingArea));
   add("drawRect:", ObjCImp(+[](id, SEL, NSRect) {}));
+  add("lockFocus", ObjCImp(Nothing));
   add("viewDidMoveToWindow", ObjCImp(Nothing));
   add("viewDidHide", ObjCImp(Nothing));
   add("viewDidUnhide", ObjCImp(Nothing));
@@ -842,8 +849,14 @@ Class LoadWindowClass(Class object)
   add("convertScreenToBase:", ObjCImp(WindowConvertScreenToBase));
   add("sendEvent:", ObjCImp(WindowSendEvent));
   for (char const* name : {"mouseDown:", "mouseUp:", "mouseDragged:", "mouseMoved:", "rightMouseDown:",
-                           "rightMouseUp:", "scrollWheel:", "keyDown:", "keyUp:", "flagsChanged:"})
+                           "rightMouseUp:", "scrollWheel:", "keyUp:", "flagsChanged:"})
     add(name, ObjCImp(+[](id, SEL, id) {}));
+  // A key nobody took may be a key equivalent of the window (Return for the default button).
+  add("keyDown:", ObjCImp(+[](id self, SEL, id event) {
+        static SEL const equivalent = Sel("performKeyEquivalent:");
+        if (class_respondsToSelector(object_getClass(self), equivalent))
+          ObjCSend<BOOL, id>(self, equivalent, event);
+      }));
   objc_registerClassPair(window);
   return window;
 }

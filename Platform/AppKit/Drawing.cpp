@@ -33,6 +33,7 @@ void DrawView(id view, CGContextRef context, bool spaceFlipped)
   const CGRect bounds = CGRectMake(0, 0, frame.size.width, frame.size.height);
   CGContextClipToRect(context, bounds);
   tContexts.push_back(SCurrent{context, flipped});
+  ObjCSend<void>(view, "lockFocus");
   ObjCSend<void, CGRect>(view, "drawRect:", bounds);
   DrawOpenGLSurface(view, context);
   tContexts.pop_back();

@@ -733,6 +733,15 @@ id NSMenuNew()
   return ObjCSend<id>(menu, "init");
 }
 
+id NSMenuItemNew(char const* title, SEL action, char const* keyEquivalent)
+{
+  NSApplicationLoad();
+  id item = NewItem(title);
+  Item(item)->mAction = action;
+  Item(item)->mKeyEquivalent = keyEquivalent != nullptr ? keyEquivalent : "";
+  return item;
+}
+
 id NSMenuItemSeparator()
 {
   NSApplicationLoad();

@@ -495,6 +495,17 @@ void ResetOpenGLSampleCountsOffered()
   gOfferedSamples.clear();
 }
 
+bool GetOpenGLContextFormat(id context, int& depth, int& samples, bool& doubleBuffer)
+{
+  if (context == nullptr)
+    return false;
+  SPixelFormatState const& format = Context(context)->mFormat;
+  depth = format.mDepth;
+  samples = format.mSamples;
+  doubleBuffer = format.mDoubleBuffer;
+  return true;
+}
+
 bool GetOpenGLViewImage(id view, int& width, int& height, std::vector<uint8_t>& rgba)
 {
   SContextState const* state = SurfaceOf(view);

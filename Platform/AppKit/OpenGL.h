@@ -47,6 +47,9 @@ bool IsOpenGLAvailable();
 // none), and back to what EGL offers.
 void SetOpenGLSampleCountsOffered(std::vector<int> const& counts);
 void ResetOpenGLSampleCountsOffered();
+// The pixel format a context was made with: its depth size, sample count (0 for a single-sampled format)
+// and double buffering; false for nil.
+bool GetOpenGLContextFormat(id context, int& depth, int& samples, bool& doubleBuffer);
 // The frame last flushed to view: RGBA bytes, rows from the top; false when none.
 bool GetOpenGLViewImage(id view, int& width, int& height, std::vector<uint8_t>& rgba);
 

@@ -13,6 +13,7 @@
 #include "Corvel/GUI/OSX/ObjCClasses.h"
 #include "Platform/AppKit/AppKit.h"
 
+namespace CRootsTestUnit {
 namespace {
 
 using namespace Corvel;
@@ -225,3 +226,4 @@ TEST(CCursorTest, CursorLivesUntilTheLastClone)
 }
 
 } // namespace
+} // namespace CRootsTestUnit

@@ -5,7 +5,7 @@
 
 #include "Corvel/Core/TCommand.h"
 #include "Corvel/DataModel/Controls/CActionControl.h"
-#include "Corvel/GUI/Widgets/CButton.h"
+#include "Corvel/GUI/OSX/CButton.h"
 
 namespace Corvel {
 namespace DataModel {

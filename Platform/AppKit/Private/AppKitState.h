@@ -79,6 +79,7 @@ struct SViewState
   bool mPostsFrameChanged = true;
   std::vector<id> mTrackingAreas;  // retained
   CGFloat mAlpha = 1.0;
+  bool mAutoresizesSubviews = true;  // kept only: subviews are never resized with their superview
 };
 
 struct STrackingAreaState
@@ -139,6 +140,10 @@ void DrawOpenGLSurface(id view, CGContextRef context);
 Class LoadWindowClass(Class object);
 // The application object and the view and window messages of the native widget layer.
 void LoadNativeWidgetSupport(Class object);
+// NSButton, NSPopUpButton, NSTextField, NSNumber and tool tips (after the native widget support).
+void LoadControlClasses();
+// NSTabView, NSTabViewItem, NSScrollView and NSClipView (after the native widget support).
+void LoadTabAndScrollClasses();
 // Views initialised and not yet deallocated.
 void CountLiveView(int change);
 void RegisterAlertWindow(id window, id alert);

@@ -8,6 +8,7 @@
 
 #include "Platform/AppKit/AppKit.h"
 
+namespace COSXThreadInvokerTestUnit {
 namespace {
 
 using Corvel::GUI::COSXThreadInvoker;
@@ -137,3 +138,4 @@ TEST_F(COSXThreadInvokerTest, DiscardingAWaitedForCommandWakesTheCallerWithFalse
 }
 
 } // namespace
+} // namespace COSXThreadInvokerTestUnit

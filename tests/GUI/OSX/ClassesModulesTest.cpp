@@ -6,6 +6,7 @@
 
 #include "Platform/AppKit/AppKit.h"
 
+namespace ClassesModulesTestUnit {
 namespace {
 
 struct SModule
@@ -85,3 +86,4 @@ TEST(ClassesModulesTest, UnloadingGivesAdoptedViewsTheirClassBackFirst)
 }
 
 } // namespace
+} // namespace ClassesModulesTestUnit

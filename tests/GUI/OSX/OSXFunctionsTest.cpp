@@ -8,6 +8,7 @@
 #include "Corvel/GUI/OSX/ObjCClasses.h"
 #include "Platform/AppKit/AppKit.h"
 
+namespace OSXFunctionsTestUnit {
 namespace {
 
 using namespace Corvel;
@@ -293,3 +294,4 @@ TEST(OSXCursorsTest, SystemCursorsAndSettingTheCurrentOne)
 }
 
 } // namespace
+} // namespace OSXFunctionsTestUnit

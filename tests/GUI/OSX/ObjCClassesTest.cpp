@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+namespace ObjCClassesTestUnit {
 namespace {
 
 using namespace Corvel::GUI::Private;
@@ -149,3 +150,4 @@ TEST(ObjCClassesTest, UtilityClasses)
 }
 
 } // namespace
+} // namespace ObjCClassesTestUnit

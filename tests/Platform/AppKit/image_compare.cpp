@@ -1,9 +1,11 @@
 // image_compare: checks a picture against a reference PNG, per channel within a tolerance.
 //
-//   image_compare (--png FILE | --x11-window NAME) --compare REF.png [--tolerance N] [--pixel X Y R G B]...
+//   image_compare (--png FILE | --x11-window NAME) --compare REF.png [--tolerance N]
+//                 [--max-differing-percent P] [--pixel X Y R G B]...
 //
 // --x11-window reads the named top-level window of the display (XGetImage). --pixel also checks single
-// pixels (top-left origin). Exit status 0 when everything matches, 1 otherwise, 2 for bad use.
+// pixels (top-left origin). --max-differing-percent lets up to P % of the pixels differ by more than the
+// tolerance (default 0). Exit status 0 when everything matches, 1 otherwise, 2 for bad use.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -106,6 +108,7 @@ int main(int argc, char** argv)
   char const* window = nullptr;
   char const* reference = nullptr;
   int tolerance = 0;
+  double maxDifferingPercent = 0.0;
   std::vector<std::vector<int>> pixels;
   for (int i = 1; i < argc; ++i)
   {
@@ -118,6 +121,8 @@ int main(int argc, char** argv)
       reference = argv[++i];
     else if (option == "--tolerance" && i + 1 < argc)
       tolerance = std::atoi(argv[++i]);
+    else if (option == "--max-differing-percent" && i + 1 < argc)
+      maxDifferingPercent = std::atof(argv[++i]);
     else if (option == "--pixel" && i + 5 < argc)
     {
       std::vector<int> row;
@@ -128,7 +133,7 @@ int main(int argc, char** argv)
     else
     {
       std::fprintf(stderr, "usage: image_compare (--png FILE | --x11-window NAME) --compare REF.png "
-                           "[--tolerance N] [--pixel X Y R G B]...\n");
+                           "[--tolerance N] [--max-differing-percent P] [--pixel X Y R G B]...\n");
       return 2;
     }
   }
@@ -163,11 +168,12 @@ int main(int argc, char** argv)
                          expected.mPixels[i]);
           break;
         }
+    const double allowed = maxDifferingPercent / 100.0 * static_cast<double>(image.mPixels.size());
     if (differing > 0)
-    {
-      std::fprintf(stderr, "image_compare: %d pixels differ by more than %d\n", differing, tolerance);
+      std::fprintf(stderr, "image_compare: %d pixels differ by more than %d (%d allowed)\n", differing, tolerance,
+                   static_cast<int>(allowed));
+    if (static_cast<double>(differing) > allowed)
       return 1;
-    }
   }
   for (std::vector<int> const& p : pixels)
   {

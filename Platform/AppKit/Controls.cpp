@@ -1,0 +1,1026 @@
+// NSButton, NSPopUpButton, NSTextField, NSNumber and tool-tip rectangles (see Controls.h).
+#include "Platform/AppKit/Controls.h"
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Platform/AppKit/Foundation.h"
+#include "Platform/AppKit/Pasteboard.h"
+#include "Platform/AppKit/Private/AppKitState.h"
+#include "Platform/CoreGraphics/CGCairo.h"
+
+using namespace Platform::AppKit::Private;
+
+namespace {
+
+Class gButtonClass = nullptr, gButtonCellClass = nullptr, gPopUpClass = nullptr, gFieldClass = nullptr,
+      gNumberClass = nullptr;
+IMP gViewInit = nullptr, gViewDealloc = nullptr;
+
+const char* const kTextType = "public.utf8-plain-text";
+
+struct SButtonState
+{
+  NSInteger mType = 0;
+  NSInteger mBezel = 0;
+  NSControlStateValue mState = NSOffState;
+  std::string mTitle;
+  id mTitleString = nullptr;
+  bool mAllowsMixed = false;
+  bool mEnabled = true;
+  SEL mAction = nullptr;
+  id mTarget = nullptr;  // not retained
+  id mCell = nullptr;    // owned
+};
+
+struct SButtonCellState
+{
+  id mButton = nullptr;  // not retained; cleared when the button goes
+};
+
+struct SPopUpState
+{
+  id mCell = nullptr;    // an NSPopUpButtonCell, owned
+  bool mPullsDown = false;
+  bool mEnabled = true;
+  id mFont = nullptr;    // not retained
+  std::string mTitle;
+  id mTitleString = nullptr;
+};
+
+struct SFieldState
+{
+  std::string mText;
+  id mTextString = nullptr;
+  bool mEditing = false;
+  bool mAllSelected = false;
+  bool mBordered = true;
+  bool mScrollable = false;
+  CGFloat mBackground[4] = {1, 1, 1, 1};
+  CGFloat mTextColor[4] = {0, 0, 0, 1};
+  id mFont = nullptr;    // not retained
+};
+
+struct SNumberState
+{
+  int mValue = 0;
+};
+
+struct SToolTip
+{
+  NSToolTipTag mTag;
+  NSRect mRect;
+  id mOwner;
+  void* mUserData;
+};
+
+std::map<id, id> gDefaultCells;                // window -> default button cell
+std::map<id, std::vector<SToolTip>> gToolTips;  // view -> its rectangles
+NSToolTipTag gNextTag = 1;
+
+template <class S>
+S* Ivar(id object, char const* name)
+{
+  void* state = nullptr;
+  object_getInstanceVariable(object, name, &state);
+  return static_cast<S*>(state);
+}
+
+bool IsA(id object, Class cls)
+{
+  return object != nullptr && cls != nullptr && class_isSubclassOf(object_getClass(object), cls);
+}
+
+SButtonState* Button(id self)
+{
+  return Ivar<SButtonState>(self, "_buttonState");
+}
+SPopUpState* PopUp(id self)
+{
+  return Ivar<SPopUpState>(self, "_popUpButtonState");
+}
+SFieldState* Field(id self)
+{
+  return Ivar<SFieldState>(self, "_textFieldState");
+}
+
+NSRect Bounds(id view)
+{
+  const NSRect frame = ObjCSend<NSRect>(view, "frame");
+  return NSMakeRect(0, 0, frame.size.width, frame.size.height);
+}
+
+// Cairo on the current display pass with a top-left origin over the view's bounds; null outside a pass.
+cairo_t* BeginDrawing(id view)
+{
+  CGContextRef context = NSGraphicsContextCurrentPort();
+  cairo_t* cr = CGContextBeginCairoDrawing(context);
+  if (cr == nullptr)
+    return nullptr;
+  if (!NSGraphicsContextIsFlipped())
+  {
+    cairo_translate(cr, 0, Bounds(view).size.height);
+    cairo_scale(cr, 1, -1);
+  }
+  cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, 13);
+  return cr;
+}
+
+void EndDrawing()
+{
+  CGContextEndCairoDrawing(NSGraphicsContextCurrentPort());
+}
+
+void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r)
+{
+  r = std::min(r, std::min(w, h) / 2);
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, x + w - r, y + r, r, -1.5707963, 0);
+  cairo_arc(cr, x + w - r, y + h - r, r, 0, 1.5707963);
+  cairo_arc(cr, x + r, y + h - r, r, 1.5707963, 3.1415927);
+  cairo_arc(cr, x + r, y + r, r, 3.1415927, 4.712389);
+  cairo_close_path(cr);
+}
+
+void Bezel(cairo_t* cr, NSRect r, bool pressed, bool highlighted)
+{
+  RoundedRect(cr, 1.5, 1.5, r.size.width - 3, r.size.height - 3, 5);
+  if (highlighted)
+    cairo_set_source_rgb(cr, 0.30, 0.55, 0.95);
+  else
+    cairo_set_source_rgb(cr, pressed ? 0.82 : 0.98, pressed ? 0.82 : 0.98, pressed ? 0.82 : 0.98);
+  cairo_fill_preserve(cr);
+  cairo_set_source_rgb(cr, 0.55, 0.55, 0.55);
+  cairo_set_line_width(cr, 1);
+  cairo_stroke(cr);
+}
+
+void CenteredText(cairo_t* cr, std::string const& text, NSRect r, double grey)
+{
+  cairo_text_extents_t extents;
+  cairo_text_extents(cr, text.c_str(), &extents);
+  cairo_set_source_rgb(cr, grey, grey, grey);
+  cairo_move_to(cr, (r.size.width - extents.x_advance) / 2, r.size.height / 2 + 4.5);
+  cairo_show_text(cr, text.c_str());
+}
+
+id SuperInit(id self, NSRect frame)
+{
+  return reinterpret_cast<id (*)(id, SEL, NSRect)>(gViewInit)(self, sel_registerName("initWithFrame:"), frame);
+}
+void SuperDealloc(id self)
+{
+  reinterpret_cast<void (*)(id, SEL)>(gViewDealloc)(self, sel_registerName("dealloc"));
+}
+
+BOOL AnswerYes(id, SEL)
+{
+  return YES;
+}
+
+void Redisplay(id view)
+{
+  ObjCSend<void, BOOL>(view, "setNeedsDisplay:", YES);
+}
+
+// ---- NSButton ----
+
+id ButtonInit(id self, SEL, NSRect frame)
+{
+  self = SuperInit(self, frame);
+  if (Button(self) == nullptr)
+    object_setInstanceVariable(self, "_buttonState", new SButtonState);
+  return self;
+}
+void ButtonDealloc(id self, SEL)
+{
+  if (SButtonState* state = Button(self))
+  {
+    if (state->mCell != nullptr)
+    {
+      for (auto it = gDefaultCells.begin(); it != gDefaultCells.end();)
+        it = it->second == state->mCell ? gDefaultCells.erase(it) : std::next(it);
+      StateOf<SButtonCellState>(state->mCell)->mButton = nullptr;
+      objc_release(state->mCell);
+    }
+    objc_release(state->mTitleString);
+    delete state;
+    object_setInstanceVariable(self, "_buttonState", nullptr);
+  }
+  gToolTips.erase(self);
+  SuperDealloc(self);
+}
+void ButtonSetType(id self, SEL, NSInteger type)
+{
+  Button(self)->mType = type;
+  Redisplay(self);
+}
+void ButtonSetBezel(id self, SEL, NSInteger bezel)
+{
+  Button(self)->mBezel = bezel;
+  Redisplay(self);
+}
+NSInteger ButtonBezel(id self, SEL)
+{
+  return Button(self)->mBezel;
+}
+void ButtonSetTitle(id self, SEL, id title)
+{
+  SButtonState* state = Button(self);
+  state->mTitle = NSStringUTF8(title);
+  objc_release(state->mTitleString);
+  state->mTitleString = nullptr;
+  Redisplay(self);
+}
+id ButtonTitle(id self, SEL)
+{
+  SButtonState* state = Button(self);
+  if (state->mTitleString == nullptr)
+    state->mTitleString = NSStringNew(state->mTitle.c_str());
+  return state->mTitleString;
+}
+void ButtonSetState(id self, SEL, NSControlStateValue value)
+{
+  SButtonState* state = Button(self);
+  state->mState = value == NSMixedState && !state->mAllowsMixed ? NSOnState : value;
+  Redisplay(self);
+}
+NSControlStateValue ButtonState(id self, SEL)
+{
+  return Button(self)->mState;
+}
+void ButtonSetAllowsMixed(id self, SEL, BOOL flag)
+{
+  Button(self)->mAllowsMixed = flag != NO;
+}
+void ButtonSetAction(id self, SEL, SEL action)
+{
+  Button(self)->mAction = action;
+}
+SEL ButtonAction(id self, SEL)
+{
+  return Button(self)->mAction;
+}
+void ButtonSetTarget(id self, SEL, id target)
+{
+  Button(self)->mTarget = target;
+}
+id ButtonTarget(id self, SEL)
+{
+  return Button(self)->mTarget;
+}
+void ButtonSetEnabled(id self, SEL selector, BOOL enabled)
+{
+  CountSend(selector);
+  Button(self)->mEnabled = enabled != NO;
+  Redisplay(self);
+}
+BOOL ButtonIsEnabled(id self, SEL)
+{
+  return Button(self)->mEnabled ? YES : NO;
+}
+id ButtonCell(id self, SEL)
+{
+  SButtonState* state = Button(self);
+  if (state->mCell == nullptr)
+  {
+    state->mCell = class_createInstance(gButtonCellClass, 0);
+    SButtonCellState* cell = new SButtonCellState;
+    cell->mButton = self;
+    SetStateOf(state->mCell, cell);
+  }
+  return state->mCell;
+}
+void ButtonPerformClick(id self, SEL, id)
+{
+  SButtonState* state = Button(self);
+  if (!state->mEnabled)
+    return;
+  if (state->mType == 1 || state->mType == 3)
+    state->mState = state->mState == NSOnState ? NSOffState : NSOnState;
+  Redisplay(self);
+  if (state->mAction != nullptr && state->mTarget != nullptr &&
+      class_respondsToSelector(object_getClass(state->mTarget), state->mAction))
+    ObjCSend<void, id>(state->mTarget, state->mAction, self);
+}
+void ButtonMouseDown(id self, SEL, id)
+{
+  ButtonPerformClick(self, nullptr, nullptr);
+}
+void ButtonDrawRect(id self, SEL, NSRect)
+{
+  SButtonState* state = Button(self);
+  cairo_t* cr = BeginDrawing(self);
+  if (cr == nullptr)
+    return;
+  const NSRect r = Bounds(self);
+  const double grey = state->mEnabled ? 0.0 : 0.6;
+  if (state->mType == 3)
+  {
+    // A switch: the box, the check mark when on, the title beside.
+    const double side = std::min(14.0, r.size.height - 2);
+    const double top = (r.size.height - side) / 2;
+    RoundedRect(cr, 1.5, top + 0.5, side - 1, side - 1, 3);
+    cairo_set_source_rgb(cr, state->mState == NSOnState ? 0.30 : 1.0, state->mState == NSOnState ? 0.55 : 1.0,
+                         state->mState == NSOnState ? 0.95 : 1.0);
+    cairo_fill_preserve(cr);
+    cairo_set_source_rgb(cr, 0.55, 0.55, 0.55);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    if (state->mState == NSOnState)
+    {
+      cairo_set_source_rgb(cr, 1, 1, 1);
+      cairo_set_line_width(cr, 2);
+      cairo_move_to(cr, 4, top + side / 2);
+      cairo_line_to(cr, side / 2, top + side - 4);
+      cairo_line_to(cr, side - 3, top + 3);
+      cairo_stroke(cr);
+    }
+    cairo_set_source_rgb(cr, grey, grey, grey);
+    cairo_move_to(cr, side + 5, r.size.height / 2 + 4.5);
+    cairo_show_text(cr, state->mTitle.c_str());
+  }
+  else
+  {
+    id window = ObjCSend<id>(self, "window");
+    auto it = gDefaultCells.find(window);
+    const bool isDefault = it != gDefaultCells.end() && state->mCell != nullptr && it->second == state->mCell;
+    Bezel(cr, r, state->mType == 1 && state->mState == NSOnState, isDefault && state->mEnabled);
+    CenteredText(cr, state->mTitle, r, isDefault && state->mEnabled ? 1.0 : grey);
+  }
+  EndDrawing();
+}
+
+// ---- default button of a window ----
+
+void WindowSetDefaultButtonCell(id self, SEL, id cell)
+{
+  id old = nullptr;
+  auto it = gDefaultCells.find(self);
+  if (it != gDefaultCells.end())
+    old = it->second;
+  if (cell == nullptr)
+    gDefaultCells.erase(self);
+  else
+    gDefaultCells[self] = cell;
+  for (id changed : {old, cell})
+    if (changed != nullptr)
+      if (id button = StateOf<SButtonCellState>(changed)->mButton)
+        Redisplay(button);
+}
+id WindowDefaultButtonCell(id self, SEL)
+{
+  auto it = gDefaultCells.find(self);
+  return it != gDefaultCells.end() ? it->second : nullptr;
+}
+// Offers the key equivalent to the visible views that answer it, depth first.
+bool ViewsPerformKeyEquivalent(id view, id event)
+{
+  static SEL const selector = sel_registerName("performKeyEquivalent:");
+  if (view == nullptr || ObjCSend<BOOL>(view, "isHidden") != NO)
+    return false;
+  if (class_respondsToSelector(object_getClass(view), selector) && ObjCSend<BOOL, id>(view, selector, event) != NO)
+    return true;
+  for (id subview : NSViewSubviews(view))
+    if (ViewsPerformKeyEquivalent(subview, event))
+      return true;
+  return false;
+}
+
+BOOL WindowPerformKeyEquivalent(id self, SEL, id event)
+{
+  if (ObjCSend<NSEventType>(event, "type") != NSKeyDown)
+    return NO;
+  if ((ObjCSend<NSEventModifierFlags>(event, "modifierFlags") & NSCommandKeyMask) != 0)
+    return ViewsPerformKeyEquivalent(ObjCSend<id>(self, "contentView"), event) ? YES : NO;
+  const std::string characters = NSStringUTF8(ObjCSend<id>(event, "characters"));
+  if (characters != "\r" && characters != "\x03")
+    return NO;
+  id cell = WindowDefaultButtonCell(self, nullptr);
+  id button = cell != nullptr ? StateOf<SButtonCellState>(cell)->mButton : nullptr;
+  if (button == nullptr || !Button(button)->mEnabled)
+    return NO;
+  ObjCSend<void, id>(button, "performClick:", nullptr);
+  return YES;
+}
+
+// ---- NSPopUpButton ----
+
+id PopUpCell(id self)
+{
+  SPopUpState* state = PopUp(self);
+  if (ObjCSend<id>(state->mCell, "menu") == nullptr)
+  {
+    id menu = NSMenuNew();
+    ObjCSend<void, id>(state->mCell, "setMenu:", menu);
+    objc_release(menu);
+  }
+  return state->mCell;
+}
+id PopUpMenu(id self, SEL)
+{
+  return ObjCSend<id>(PopUpCell(self), "menu");
+}
+id PopUpInit(id self, SEL, NSRect frame)
+{
+  self = SuperInit(self, frame);
+  if (PopUp(self) == nullptr)
+  {
+    SPopUpState* state = new SPopUpState;
+    state->mCell = NSPopUpButtonCellNew("", false);
+    ObjCSend<void, BOOL>(state->mCell, "setAltersStateOfSelectedItem:", NO);
+    object_setInstanceVariable(self, "_popUpButtonState", state);
+  }
+  return self;
+}
+void PopUpDealloc(id self, SEL)
+{
+  if (SPopUpState* state = PopUp(self))
+  {
+    objc_release(state->mCell);
+    objc_release(state->mTitleString);
+    delete state;
+    object_setInstanceVariable(self, "_popUpButtonState", nullptr);
+  }
+  gToolTips.erase(self);
+  SuperDealloc(self);
+}
+void PopUpSetPullsDown(id self, SEL, BOOL flag)
+{
+  PopUp(self)->mPullsDown = flag != NO;
+}
+void PopUpSetAutoenables(id self, SEL, BOOL flag)
+{
+  ObjCSend<void, BOOL>(PopUpCell(self), "setAutoenablesItems:", flag);
+  ObjCSend<void, BOOL>(PopUpMenu(self, nullptr), "setAutoenablesItems:", flag);
+}
+void PopUpSetFont(id self, SEL, id font)
+{
+  PopUp(self)->mFont = font;
+  Redisplay(self);
+}
+NSInteger PopUpNumberOfItems(id self, SEL)
+{
+  return ObjCSend<NSInteger>(PopUpMenu(self, nullptr), "numberOfItems");
+}
+NSInteger PopUpSelected(id self, SEL)
+{
+  const NSInteger index = ObjCSend<NSInteger>(PopUpCell(self), "indexOfSelectedItem");
+  return index >= 0 && index < PopUpNumberOfItems(self, nullptr) ? index : -1;
+}
+void PopUpSynchronize(id self, SEL)
+{
+  SPopUpState* state = PopUp(self);
+  const NSInteger index = PopUpSelected(self, nullptr);
+  id item = index >= 0 ? ObjCSend<id, NSInteger>(PopUpMenu(self, nullptr), "itemAtIndex:", index) : nullptr;
+  state->mTitle = item != nullptr ? NSStringUTF8(ObjCSend<id>(item, "title")) : "";
+  objc_release(state->mTitleString);
+  state->mTitleString = nullptr;
+  Redisplay(self);
+}
+void PopUpRemoveAll(id self, SEL)
+{
+  id menu = PopUpMenu(self, nullptr);
+  while (ObjCSend<NSInteger>(menu, "numberOfItems") > 0)
+    ObjCSend<void, NSInteger>(menu, "removeItemAtIndex:", 0);
+  ObjCSend<void, NSInteger>(PopUpCell(self), "selectItemAtIndex:", -1);
+  PopUpSynchronize(self, nullptr);
+}
+void PopUpSelectItemAtIndex(id self, SEL, NSInteger index)
+{
+  ObjCSend<void, NSInteger>(PopUpCell(self), "selectItemAtIndex:", index);
+  PopUpSynchronize(self, nullptr);
+}
+void PopUpSetObjectValue(id self, SEL, id value)
+{
+  if (IsA(value, gNumberClass))
+    ObjCSend<void, NSInteger>(PopUpCell(self), "selectItemAtIndex:", StateOf<SNumberState>(value)->mValue);
+}
+id PopUpTitleOfSelected(id self, SEL)
+{
+  SPopUpState* state = PopUp(self);
+  if (state->mTitleString == nullptr)
+    state->mTitleString = NSStringNew(state->mTitle.c_str());
+  return state->mTitleString;
+}
+void PopUpSetEnabled(id self, SEL selector, BOOL enabled)
+{
+  CountSend(selector);
+  PopUp(self)->mEnabled = enabled != NO;
+  Redisplay(self);
+}
+BOOL PopUpIsEnabled(id self, SEL)
+{
+  return PopUp(self)->mEnabled ? YES : NO;
+}
+void PopUpPerformClick(id self, SEL, id)
+{
+  if (!PopUp(self)->mEnabled || PopUpNumberOfItems(self, nullptr) == 0)
+    return;
+  objc_retain(self);
+  ObjCSend<void, NSRect, id>(PopUpCell(self), "performClickWithFrame:inView:", Bounds(self), self);
+  objc_release(self);
+}
+void PopUpMouseDown(id self, SEL, id)
+{
+  PopUpPerformClick(self, nullptr, nullptr);
+}
+void PopUpDrawRect(id self, SEL, NSRect)
+{
+  SPopUpState* state = PopUp(self);
+  cairo_t* cr = BeginDrawing(self);
+  if (cr == nullptr)
+    return;
+  const NSRect r = Bounds(self);
+  Bezel(cr, r, false, false);
+  const double grey = state->mEnabled ? 0.0 : 0.6;
+  cairo_set_source_rgb(cr, grey, grey, grey);
+  cairo_move_to(cr, 9, r.size.height / 2 + 4.5);
+  cairo_show_text(cr, state->mTitle.c_str());
+  // The pop-up arrows: up and down.
+  const double x = r.size.width - 14, y = r.size.height / 2;
+  cairo_move_to(cr, x - 4, y - 2);
+  cairo_line_to(cr, x, y - 6);
+  cairo_line_to(cr, x + 4, y - 2);
+  cairo_close_path(cr);
+  cairo_move_to(cr, x - 4, y + 2);
+  cairo_line_to(cr, x, y + 6);
+  cairo_line_to(cr, x + 4, y + 2);
+  cairo_close_path(cr);
+  cairo_fill(cr);
+  EndDrawing();
+}
+
+// ---- NSTextField ----
+
+void FieldNotify(id self, char const* selector)
+{
+  ObjCSend<void, id>(self, selector, nullptr);
+}
+void FieldSetText(id self, std::string const& text)
+{
+  SFieldState* state = Field(self);
+  state->mText = text;
+  objc_release(state->mTextString);
+  state->mTextString = nullptr;
+  Redisplay(self);
+}
+id FieldInit(id self, SEL, NSRect frame)
+{
+  self = SuperInit(self, frame);
+  if (Field(self) == nullptr)
+    object_setInstanceVariable(self, "_textFieldState", new SFieldState);
+  return self;
+}
+void FieldDealloc(id self, SEL)
+{
+  if (SFieldState* state = Field(self))
+  {
+    objc_release(state->mTextString);
+    delete state;
+    object_setInstanceVariable(self, "_textFieldState", nullptr);
+  }
+  gToolTips.erase(self);
+  SuperDealloc(self);
+}
+void FieldSetStringValue(id self, SEL selector, id value)
+{
+  CountSend(selector);
+  FieldSetText(self, NSStringUTF8(value));
+  Field(self)->mAllSelected = false;
+}
+id FieldStringValue(id self, SEL)
+{
+  SFieldState* state = Field(self);
+  if (state->mTextString == nullptr)
+    state->mTextString = NSStringNew(state->mText.c_str());
+  return state->mTextString;
+}
+void ReadColor(id color, CGFloat (&out)[4])
+{
+  if (color == nullptr)
+    return;
+  out[0] = ObjCSend<CGFloat>(color, "redComponent");
+  out[1] = ObjCSend<CGFloat>(color, "greenComponent");
+  out[2] = ObjCSend<CGFloat>(color, "blueComponent");
+  out[3] = ObjCSend<CGFloat>(color, "alphaComponent");
+}
+void FieldSetTextColor(id self, SEL selector, id color)
+{
+  CountSend(selector);
+  ReadColor(color, Field(self)->mTextColor);
+  Redisplay(self);
+}
+void FieldSetBackgroundColor(id self, SEL selector, id color)
+{
+  CountSend(selector);
+  ReadColor(color, Field(self)->mBackground);
+  Redisplay(self);
+}
+void FieldSetBordered(id self, SEL selector, BOOL flag)
+{
+  CountSend(selector);
+  Field(self)->mBordered = flag != NO;
+  Redisplay(self);
+}
+void FieldSetFont(id self, SEL selector, id font)
+{
+  CountSend(selector);
+  Field(self)->mFont = font;
+}
+id FieldCell(id self, SEL)
+{
+  return self;
+}
+void FieldSetScrollable(id self, SEL, BOOL flag)
+{
+  Field(self)->mScrollable = flag != NO;
+}
+void FieldSelectAll(id self, SEL, id)
+{
+  Field(self)->mAllSelected = true;
+  Redisplay(self);
+}
+void FieldSelectText(id self, SEL, id)
+{
+  if (id window = ObjCSend<id>(self, "window"))
+    ObjCSend<BOOL, id>(window, "makeFirstResponder:", self);
+  FieldSelectAll(self, nullptr, nullptr);
+}
+void FieldBeginEdit(id self)
+{
+  SFieldState* state = Field(self);
+  if (state->mEditing)
+    return;
+  state->mEditing = true;
+  FieldNotify(self, "textDidBeginEditing:");
+}
+void FieldEndEdit(id self)
+{
+  SFieldState* state = Field(self);
+  if (!state->mEditing)
+    return;
+  state->mEditing = false;
+  state->mAllSelected = false;
+  FieldNotify(self, "textDidEndEditing:");
+}
+// Replaces the selection (everything when all is selected) by text, or appends it.
+void FieldInsert(id self, std::string const& text)
+{
+  FieldBeginEdit(self);
+  SFieldState* state = Field(self);
+  FieldSetText(self, state->mAllSelected ? text : state->mText + text);
+  state->mAllSelected = false;
+  FieldNotify(self, "textDidChange:");
+}
+void CopyToPasteboard(std::string const& text)
+{
+  id board = NSPasteboardGeneral();
+  id type = NSStringNew(kTextType);
+  id types = NSArrayNew({type});
+  ObjCSend<NSInteger, id, id>(board, "declareTypes:owner:", types, nullptr);
+  id data = NSDataNew(text.data(), text.size());
+  ObjCSend<BOOL, id, id>(board, "setData:forType:", data, type);
+  objc_release(data);
+  objc_release(types);
+  objc_release(type);
+}
+void FieldCopy(id self, SEL, id)
+{
+  CopyToPasteboard(Field(self)->mText);
+}
+void FieldCut(id self, SEL, id)
+{
+  CopyToPasteboard(Field(self)->mText);
+  FieldBeginEdit(self);
+  FieldSetText(self, "");
+  Field(self)->mAllSelected = false;
+  FieldNotify(self, "textDidChange:");
+}
+void FieldPaste(id self, SEL, id)
+{
+  id type = NSStringNew(kTextType);
+  id data = ObjCSend<id, id>(NSPasteboardGeneral(), "dataForType:", type);
+  objc_release(type);
+  if (data == nullptr)
+    return;
+  const char* bytes = static_cast<const char*>(ObjCSend<void const*>(data, "bytes"));
+  const NSUInteger length = ObjCSend<NSUInteger>(data, "length");
+  FieldInsert(self, std::string(bytes != nullptr ? bytes : "", bytes != nullptr ? length : 0));
+}
+void FieldKeyDown(id self, SEL selector, id event)
+{
+  const NSEventModifierFlags flags = ObjCSend<NSEventModifierFlags>(event, "modifierFlags");
+  const std::string characters = NSStringUTF8(ObjCSend<id>(event, "characters"));
+  if ((flags & (NSCommandKeyMask | NSControlKeyMask)) != 0 || characters.empty())
+  {
+    reinterpret_cast<void (*)(id, SEL, id)>(class_getMethodImplementation(NSClass("NSView"), selector))(
+        self, selector, event);
+    return;
+  }
+  if (characters == "\r" || characters == "\n" || characters == "\t" || characters == "\x03")
+  {
+    FieldEndEdit(self);
+    return;
+  }
+  if (characters == "\x7f" || characters == "\b")
+  {
+    FieldBeginEdit(self);
+    SFieldState* state = Field(self);
+    std::string text = state->mAllSelected ? std::string() : state->mText;
+    while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80)
+      text.pop_back();
+    if (!text.empty())
+      text.pop_back();
+    FieldSetText(self, text);
+    state->mAllSelected = false;
+    FieldNotify(self, "textDidChange:");
+    return;
+  }
+  if (static_cast<unsigned char>(characters[0]) < 0x20 || characters.compare(0, 2, "\xEF\x9C") == 0)
+    return;  // other control keys and arrows
+  FieldInsert(self, characters);
+}
+BOOL FieldResign(id self, SEL)
+{
+  FieldEndEdit(self);
+  return YES;
+}
+void FieldNotification(id, SEL, id) {}
+BOOL FieldPerformKeyEquivalent(id, SEL, id)
+{
+  return NO;
+}
+void FieldDrawRect(id self, SEL, NSRect)
+{
+  SFieldState* state = Field(self);
+  cairo_t* cr = BeginDrawing(self);
+  if (cr == nullptr)
+    return;
+  const NSRect r = Bounds(self);
+  cairo_set_source_rgba(cr, state->mBackground[0], state->mBackground[1], state->mBackground[2],
+                        state->mBackground[3]);
+  cairo_rectangle(cr, 0, 0, r.size.width, r.size.height);
+  cairo_fill(cr);
+  if (state->mBordered)
+  {
+    cairo_set_source_rgb(cr, 0.55, 0.55, 0.55);
+    cairo_set_line_width(cr, 1);
+    cairo_rectangle(cr, 0.5, 0.5, r.size.width - 1, r.size.height - 1);
+    cairo_stroke(cr);
+  }
+  cairo_text_extents_t extents;
+  cairo_text_extents(cr, state->mText.c_str(), &extents);
+  if (state->mAllSelected && !state->mText.empty())
+  {
+    cairo_set_source_rgb(cr, 0.70, 0.82, 1.0);
+    cairo_rectangle(cr, 4, 3, extents.x_advance, r.size.height - 6);
+    cairo_fill(cr);
+  }
+  cairo_set_source_rgba(cr, state->mTextColor[0], state->mTextColor[1], state->mTextColor[2], state->mTextColor[3]);
+  cairo_move_to(cr, 4, r.size.height / 2 + 4.5);
+  cairo_show_text(cr, state->mText.c_str());
+  if (state->mEditing)
+  {
+    cairo_set_line_width(cr, 1);
+    cairo_move_to(cr, 4.5 + extents.x_advance + 1, 4);
+    cairo_line_to(cr, 4.5 + extents.x_advance + 1, r.size.height - 4);
+    cairo_stroke(cr);
+  }
+  EndDrawing();
+}
+
+// ---- NSApplication ----
+
+BOOL ApplicationSendAction(id, SEL, SEL action, id target, id sender)
+{
+  if (target == nullptr && sender != nullptr && class_respondsToSelector(object_getClass(sender), sel_registerName("window")))
+    if (id window = ObjCSend<id>(sender, "window"))
+      target = ObjCSend<id>(window, "firstResponder");
+  if (target == nullptr || action == nullptr || !class_respondsToSelector(object_getClass(target), action))
+    return NO;
+  ObjCSend<void, id>(target, action, sender);
+  return YES;
+}
+
+// ---- NSNumber ----
+
+int NumberIntValue(id self, SEL)
+{
+  return StateOf<SNumberState>(self)->mValue;
+}
+void NumberDealloc(id self, SEL)
+{
+  delete StateOf<SNumberState>(self);
+  object_dispose(self);
+}
+
+// ---- tool tips ----
+
+NSToolTipTag ViewAddToolTipRect(id self, SEL, NSRect rect, id owner, void* userData)
+{
+  const NSToolTipTag tag = gNextTag++;
+  gToolTips[self].push_back(SToolTip{tag, rect, owner, userData});
+  return tag;
+}
+void ViewRemoveToolTip(id self, SEL, NSToolTipTag tag)
+{
+  auto it = gToolTips.find(self);
+  if (it == gToolTips.end())
+    return;
+  std::vector<SToolTip>& tips = it->second;
+  tips.erase(std::remove_if(tips.begin(), tips.end(), [tag](SToolTip const& tip) { return tip.mTag == tag; }),
+             tips.end());
+  if (tips.empty())
+    gToolTips.erase(it);
+}
+
+} // namespace
+
+namespace Platform {
+namespace AppKit {
+namespace Private {
+
+void LoadControlClasses()
+{
+  Class view = objc_getClass("NSView");
+  gViewInit = class_getMethodImplementation(view, sel_registerName("initWithFrame:"));
+  gViewDealloc = class_getMethodImplementation(view, sel_registerName("dealloc"));
+  AddMethod(view, "addToolTipRect:owner:userData:", ObjCImp(ViewAddToolTipRect));
+  AddMethod(view, "removeToolTip:", ObjCImp(ViewRemoveToolTip));
+
+  gButtonCellClass = MakeStateClass(objc_getClass("NSObject"), "NSButtonCell", "_buttonCellState");
+  AddMethod(gButtonCellClass, "dealloc", ObjCImp(+[](id self, SEL) {
+              delete StateOf<SButtonCellState>(self);
+              object_dispose(self);
+            }));
+  objc_registerClassPair(gButtonCellClass);
+
+  gButtonClass = MakeStateClass(view, "NSButton", "_buttonState");
+  AddMethod(gButtonClass, "initWithFrame:", ObjCImp(ButtonInit));
+  AddMethod(gButtonClass, "dealloc", ObjCImp(ButtonDealloc));
+  AddMethod(gButtonClass, "setButtonType:", ObjCImp(ButtonSetType));
+  AddMethod(gButtonClass, "setBezelStyle:", ObjCImp(ButtonSetBezel));
+  AddMethod(gButtonClass, "bezelStyle", ObjCImp(ButtonBezel));
+  AddMethod(gButtonClass, "setTitle:", ObjCImp(ButtonSetTitle));
+  AddMethod(gButtonClass, "title", ObjCImp(ButtonTitle));
+  AddMethod(gButtonClass, "setState:", ObjCImp(ButtonSetState));
+  AddMethod(gButtonClass, "state", ObjCImp(ButtonState));
+  AddMethod(gButtonClass, "setAllowsMixedState:", ObjCImp(ButtonSetAllowsMixed));
+  AddMethod(gButtonClass, "setAction:", ObjCImp(ButtonSetAction));
+  AddMethod(gButtonClass, "action", ObjCImp(ButtonAction));
+  AddMethod(gButtonClass, "setTarget:", ObjCImp(ButtonSetTarget));
+  AddMethod(gButtonClass, "target", ObjCImp(ButtonTarget));
+  AddMethod(gButtonClass, "setEnabled:", ObjCImp(ButtonSetEnabled));
+  AddMethod(gButtonClass, "isEnabled", ObjCImp(ButtonIsEnabled));
+  AddMethod(gButtonClass, "cell", ObjCImp(ButtonCell));
+  AddMethod(gButtonClass, "performClick:", ObjCImp(ButtonPerformClick));
+  AddMethod(gButtonClass, "mouseDown:", ObjCImp(ButtonMouseDown));
+  AddMethod(gButtonClass, "drawRect:", ObjCImp(ButtonDrawRect));
+  AddMethod(gButtonClass, "acceptsFirstResponder", ObjCImp(AnswerYes));
+  AddMethod(gButtonClass, "isFlipped", ObjCImp(AnswerYes));
+  objc_registerClassPair(gButtonClass);
+
+  Class window = objc_getClass("NSWindow");
+  AddMethod(window, "setDefaultButtonCell:", ObjCImp(WindowSetDefaultButtonCell));
+  AddMethod(window, "defaultButtonCell", ObjCImp(WindowDefaultButtonCell));
+  AddMethod(window, "performKeyEquivalent:", ObjCImp(WindowPerformKeyEquivalent));
+
+  gPopUpClass = MakeStateClass(view, "NSPopUpButton", "_popUpButtonState");
+  AddMethod(gPopUpClass, "initWithFrame:", ObjCImp(PopUpInit));
+  AddMethod(gPopUpClass, "dealloc", ObjCImp(PopUpDealloc));
+  AddMethod(gPopUpClass, "setPullsDown:", ObjCImp(PopUpSetPullsDown));
+  AddMethod(gPopUpClass, "setAutoenablesItems:", ObjCImp(PopUpSetAutoenables));
+  AddMethod(gPopUpClass, "setFont:", ObjCImp(PopUpSetFont));
+  AddMethod(gPopUpClass, "menu", ObjCImp(PopUpMenu));
+  AddMethod(gPopUpClass, "numberOfItems", ObjCImp(PopUpNumberOfItems));
+  AddMethod(gPopUpClass, "removeAllItems", ObjCImp(PopUpRemoveAll));
+  AddMethod(gPopUpClass, "selectItemAtIndex:", ObjCImp(PopUpSelectItemAtIndex));
+  AddMethod(gPopUpClass, "indexOfSelectedItem", ObjCImp(PopUpSelected));
+  AddMethod(gPopUpClass, "setObjectValue:", ObjCImp(PopUpSetObjectValue));
+  AddMethod(gPopUpClass, "synchronizeTitleAndSelectedItem", ObjCImp(PopUpSynchronize));
+  AddMethod(gPopUpClass, "titleOfSelectedItem", ObjCImp(PopUpTitleOfSelected));
+  AddMethod(gPopUpClass, "setEnabled:", ObjCImp(PopUpSetEnabled));
+  AddMethod(gPopUpClass, "isEnabled", ObjCImp(PopUpIsEnabled));
+  AddMethod(gPopUpClass, "performClick:", ObjCImp(PopUpPerformClick));
+  AddMethod(gPopUpClass, "mouseDown:", ObjCImp(PopUpMouseDown));
+  AddMethod(gPopUpClass, "drawRect:", ObjCImp(PopUpDrawRect));
+  AddMethod(gPopUpClass, "acceptsFirstResponder", ObjCImp(AnswerYes));
+  AddMethod(gPopUpClass, "isFlipped", ObjCImp(AnswerYes));
+  objc_registerClassPair(gPopUpClass);
+
+  gFieldClass = MakeStateClass(view, "NSTextField", "_textFieldState");
+  AddMethod(gFieldClass, "initWithFrame:", ObjCImp(FieldInit));
+  AddMethod(gFieldClass, "dealloc", ObjCImp(FieldDealloc));
+  AddMethod(gFieldClass, "setStringValue:", ObjCImp(FieldSetStringValue));
+  AddMethod(gFieldClass, "stringValue", ObjCImp(FieldStringValue));
+  AddMethod(gFieldClass, "setTextColor:", ObjCImp(FieldSetTextColor));
+  AddMethod(gFieldClass, "setBackgroundColor:", ObjCImp(FieldSetBackgroundColor));
+  AddMethod(gFieldClass, "setBordered:", ObjCImp(FieldSetBordered));
+  AddMethod(gFieldClass, "setFont:", ObjCImp(FieldSetFont));
+  AddMethod(gFieldClass, "cell", ObjCImp(FieldCell));
+  AddMethod(gFieldClass, "setScrollable:", ObjCImp(FieldSetScrollable));
+  AddMethod(gFieldClass, "selectText:", ObjCImp(FieldSelectText));
+  AddMethod(gFieldClass, "selectAll:", ObjCImp(FieldSelectAll));
+  AddMethod(gFieldClass, "copy:", ObjCImp(FieldCopy));
+  AddMethod(gFieldClass, "cut:", ObjCImp(FieldCut));
+  AddMethod(gFieldClass, "paste:", ObjCImp(FieldPaste));
+  AddMethod(gFieldClass, "keyDown:", ObjCImp(FieldKeyDown));
+  AddMethod(gFieldClass, "resignFirstResponder", ObjCImp(FieldResign));
+  AddMethod(gFieldClass, "textDidBeginEditing:", ObjCImp(FieldNotification));
+  AddMethod(gFieldClass, "textDidChange:", ObjCImp(FieldNotification));
+  AddMethod(gFieldClass, "textDidEndEditing:", ObjCImp(FieldNotification));
+  AddMethod(gFieldClass, "performKeyEquivalent:", ObjCImp(FieldPerformKeyEquivalent));
+  AddMethod(gFieldClass, "drawRect:", ObjCImp(FieldDrawRect));
+  AddMethod(gFieldClass, "acceptsFirstResponder", ObjCImp(AnswerYes));
+  AddMethod(gFieldClass, "isFlipped", ObjCImp(AnswerYes));
+  objc_registerClassPair(gFieldClass);
+
+  AddMethod(objc_getClass("NSApplication"), "sendAction:to:from:", ObjCImp(ApplicationSendAction));
+
+  gNumberClass = MakeStateClass(objc_getClass("NSObject"), "NSNumber", "_numberState");
+  AddMethod(gNumberClass, "intValue", ObjCImp(NumberIntValue));
+  AddMethod(gNumberClass, "dealloc", ObjCImp(NumberDealloc));
+  objc_registerClassPair(gNumberClass);
+}
+
+} // namespace Private
+
+bool GetButtonInfo(id button, SButtonInfo& info)
+{
+  NSApplicationLoad();
+  if (!IsA(button, gButtonClass))
+    return false;
+  SButtonState* state = Button(button);
+  info.mType = state->mType;
+  info.mBezel = state->mBezel;
+  info.mState = state->mState;
+  info.mTitle = state->mTitle;
+  info.mEnabled = state->mEnabled;
+  info.mAllowsMixedState = state->mAllowsMixed;
+  return true;
+}
+
+bool GetTextFieldInfo(id field, STextFieldInfo& info)
+{
+  NSApplicationLoad();
+  if (!IsA(field, gFieldClass))
+    return false;
+  SFieldState* state = Field(field);
+  info.mText = state->mText;
+  info.mEditing = state->mEditing;
+  info.mAllSelected = state->mAllSelected;
+  info.mBordered = state->mBordered;
+  info.mScrollable = state->mScrollable;
+  std::copy(state->mBackground, state->mBackground + 4, info.mBackground);
+  std::copy(state->mTextColor, state->mTextColor + 4, info.mTextColor);
+  return true;
+}
+
+std::string GetPopUpButtonTitle(id popUpButton)
+{
+  NSApplicationLoad();
+  return IsA(popUpButton, gPopUpClass) ? PopUp(popUpButton)->mTitle : std::string();
+}
+
+int GetToolTipCount(id view)
+{
+  auto it = gToolTips.find(view);
+  return it != gToolTips.end() ? static_cast<int>(it->second.size()) : 0;
+}
+
+bool GetToolTipAt(id view, NSPoint point, std::string& text, bool* answeredNil)
+{
+  auto it = gToolTips.find(view);
+  if (it == gToolTips.end())
+    return false;
+  std::vector<SToolTip> const tips = it->second;
+  for (auto tip = tips.rbegin(); tip != tips.rend(); ++tip)
+  {
+    if (!NSPointInRect(point, tip->mRect))
+      continue;
+    id answer = ObjCSend<id, id, NSToolTipTag, NSPoint, void*>(tip->mOwner, "view:stringForToolTip:point:userData:",
+                                                               view, tip->mTag, point, tip->mUserData);
+    text = answer != nullptr ? NSStringUTF8(answer) : "";
+    if (answeredNil != nullptr)
+      *answeredNil = answer == nullptr;
+    return true;
+  }
+  return false;
+}
+
+} // namespace AppKit
+} // namespace Platform
+
+id NSNumberWithInt(int value)
+{
+  NSApplicationLoad();
+  id number = class_createInstance(gNumberClass, 0);
+  SNumberState* state = new SNumberState;
+  state->mValue = value;
+  SetStateOf(number, state);
+  return objc_autorelease(number);
+}
