@@ -15,7 +15,7 @@ PACKAGES=(
   libboost-dev
   libcairo2-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core
   libpango1.0-dev fonts-wqy-microhei
-  libosmesa6-dev libegl-dev libgl-dev
+  libegl-dev libgl-dev libglu1-mesa-dev libegl-mesa0 libgl1-mesa-dri
   libsndfile1-dev
   lsp-plugins-vst
   libx11-dev xvfb xdotool xdg-utils

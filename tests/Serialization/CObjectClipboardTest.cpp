@@ -59,7 +59,7 @@ std::vector<std::string> ClipboardTypes()
 {
   std::vector<std::string> types;
   std::unique_ptr<Containers::IConstValueIterator<char const*>> it(
-      System::CClipboard::GetInstance().CreateFormatsIterator());
+      System::CClipboard::GetInstance().GetFormats());
   for (it->First(); !it->IsDone(); it->Next())
     types.emplace_back(it->GetValue());
   return types;

@@ -1,4 +1,4 @@
-// The in-memory general pasteboard behind the system clipboard.
+// The system clipboard on the platform's general pasteboard.
 
 #include "Corvel/System/CClipboard.h"
 
@@ -12,6 +12,7 @@
 
 namespace Corvel {
 namespace System {
+namespace CClipboardTestUnit {
 namespace {
 
 class ClipboardTest : public ::testing::Test
@@ -20,27 +21,32 @@ protected:
   void SetUp() override { Platform::AppKit::ResetPasteboard(); }
   void TearDown() override { Platform::AppKit::ResetPasteboard(); }
 
-  std::vector<std::string> Types()
+  std::vector<std::string> Formats()
   {
-    std::vector<std::string> types;
-    std::unique_ptr<Containers::IConstValueIterator<char const*>> it(mClipboard.CreateFormatsIterator());
+    std::vector<std::string> formats;
+    std::unique_ptr<Containers::IConstValueIterator<char const*>> it(mClipboard.GetFormats());
     EXPECT_TRUE(it->IsDone()) << "starts done";
     for (it->First(); !it->IsDone(); it->Next())
-      types.emplace_back(it->GetValue());
-    return types;
+      formats.emplace_back(it->GetValue());
+    EXPECT_STREQ("", it->GetValue()) << "no name once done";
+    it->Next();
+    EXPECT_TRUE(it->IsDone()) << "Next after the end stays done";
+    return formats;
   }
 
   IClipboard& mClipboard = CClipboard::GetInstance();
 };
 
-TEST_F(ClipboardTest, StoresCopiesUnderTypesInTheirOrder)
+TEST_F(ClipboardTest, NewFormatIsAddedAndFoundInOrder)
 {
   unsigned char bytes[] = {1, 2, 3};
+  EXPECT_FALSE(mClipboard.HasFormat("b"));
   ASSERT_TRUE(mClipboard.SetData(bytes, 3, "b"));
+  EXPECT_TRUE(mClipboard.HasFormat("b"));
   ASSERT_TRUE(mClipboard.SetData(bytes, 2, "a"));
   bytes[0] = 9;
   ASSERT_TRUE(mClipboard.SetData(bytes, 1, "b"));
-  EXPECT_EQ((std::vector<std::string>{"b", "a"}), Types());
+  EXPECT_EQ((std::vector<std::string>{"b", "a"}), Formats()) << "each type once, in the pasteboard's order";
 
   std::unique_ptr<Core::IConstBuffer> b(mClipboard.GetData("b"));
   ASSERT_NE(nullptr, b);
@@ -51,25 +57,45 @@ TEST_F(ClipboardTest, StoresCopiesUnderTypesInTheirOrder)
   EXPECT_EQ(1, static_cast<unsigned char const*>(a->GetData())[0]);
   EXPECT_EQ(nullptr, mClipboard.GetData("c"));
   EXPECT_EQ(nullptr, mClipboard.GetData(nullptr));
+  EXPECT_FALSE(mClipboard.HasFormat(nullptr));
 }
 
 TEST_F(ClipboardTest, EmptyBlocksAndBadArguments)
 {
   ASSERT_TRUE(mClipboard.SetData(nullptr, 0, "empty"));
   std::unique_ptr<Core::IConstBuffer> empty(mClipboard.GetData("empty"));
-  ASSERT_NE(nullptr, empty);
+  ASSERT_NE(nullptr, empty) << "an empty block is data";
   EXPECT_EQ(0u, empty->GetSize());
   EXPECT_FALSE(mClipboard.SetData("x", 1, nullptr));
   EXPECT_FALSE(mClipboard.SetData("x", -1, "t"));
   EXPECT_FALSE(mClipboard.SetData(nullptr, 4, "t"));
+  EXPECT_FALSE(mClipboard.HasFormat("t"));
 }
 
-TEST_F(ClipboardTest, ClearRemovesEveryApplicationsEntries)
+TEST_F(ClipboardTest, ClearRemovesEveryApplicationsEntriesAndRaisesTheChangeCount)
 {
   ASSERT_TRUE(Platform::AppKit::PutPasteboardEntry("other.app", "x", 1));
   ASSERT_TRUE(mClipboard.SetData("y", 1, "ours"));
+  const int before = mClipboard.GetChangeCount();
+  ASSERT_GE(before, 0);
+  EXPECT_EQ(before, mClipboard.GetChangeCount()) << "storing under a declared type is no new content";
   EXPECT_TRUE(mClipboard.Clear());
-  EXPECT_TRUE(Types().empty());
+  EXPECT_GT(mClipboard.GetChangeCount(), before);
+  EXPECT_FALSE(mClipboard.HasFormat("ours"));
+  EXPECT_FALSE(mClipboard.HasFormat("other.app"));
+  EXPECT_TRUE(Formats().empty());
+}
+
+TEST_F(ClipboardTest, IteratorKeepsTheTypesItWasMadeWith)
+{
+  ASSERT_TRUE(mClipboard.SetData("1", 1, "first"));
+  std::unique_ptr<Containers::IConstValueIterator<char const*>> it(mClipboard.GetFormats());
+  ASSERT_TRUE(mClipboard.Clear());
+  it->First();
+  ASSERT_FALSE(it->IsDone());
+  EXPECT_STREQ("first", it->GetValue());
+  it->Stop();
+  EXPECT_TRUE(it->IsDone());
 }
 
 TEST_F(ClipboardTest, MissingPasteboard)
@@ -77,11 +103,35 @@ TEST_F(ClipboardTest, MissingPasteboard)
   Platform::AppKit::SetPasteboardAvailable(false);
   EXPECT_FALSE(mClipboard.Clear());
   EXPECT_FALSE(mClipboard.SetData("x", 1, "t"));
+  EXPECT_FALSE(mClipboard.HasFormat("t"));
+  EXPECT_EQ(-1, mClipboard.GetChangeCount());
   EXPECT_EQ(nullptr, mClipboard.GetData("t"));
-  EXPECT_EQ(nullptr, mClipboard.CreateFormatsIterator());
+  EXPECT_EQ(nullptr, mClipboard.GetFormats());
   EXPECT_FALSE(Platform::AppKit::PutPasteboardEntry("t", "x", 1));
 }
 
+TEST(ClipboardFormatName, PrivateTypeOfADataKind)
+{
+  struct SCase
+  {
+    char const* mName;
+    char const* mIdentifier;
+    char const* mDataType;
+    char const* mExpected;
+  } const cases[] = {
+      {"plug-in", "{ID}", "PluginName", "_QuorvaneAudio_-[PluginName]-{ID}"},
+      {"empty", "", "", "_QuorvaneAudio_-[]-"},
+      {"null", nullptr, nullptr, "_QuorvaneAudio_-[]-"},
+  };
+  for (SCase const& c : cases)
+  {
+    Core::CCharString name("old");
+    MakeClipboardFormatName(c.mIdentifier, c.mDataType, name);
+    EXPECT_STREQ(c.mExpected, name.GetText()) << c.mName;
+  }
+}
+
 } // namespace
+} // namespace CClipboardTestUnit
 } // namespace System
 } // namespace Corvel
