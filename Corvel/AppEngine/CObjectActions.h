@@ -1,0 +1,186 @@
+#pragma once
+// The built-in custom actions that move the value of one model object (parameter, string, curve,
+// surface, custom property, objects group) in and out of the model: object files ("Export" documents with
+// "applicative_type", "data_type" and "content") written by SaveObject and read by LoadObject, the same
+// behind a file dialog, and the object clipboard (CopyObject, PasteObject). While a value is read the
+// model's "alive" parameter is held at 0. Main thread only.
+//
+// A path from a string ("file_path_string_id") may come from a preset: with root folders it must resolve
+// inside one of them, or nothing is read or written.
+
+#include <string>
+#include <vector>
+
+#include "Corvel/AppEngine/CBaseCustomAction.h"
+#include "Corvel/Core/TCommand.h"
+#include "Corvel/DataModel/Objects/CaptureObjectTypes.h"
+
+namespace Corvel {
+namespace AppEngine {
+
+// The clipboard data type of an object: this identifier followed by the object's data type.
+constexpr char const* kObjectClipboardTypePrefix = "{A94BDC9F-2AAA-4E3B-B357-9653AF2678CC}";
+
+class CLoadObjectAction : public CBaseCustomAction
+{
+public:
+  CLoadObjectAction(Containers::IConstNamedAttributes const& attributes, char const* objectId,
+                    char const* filePathStringId);
+  bool Connect(IAppModelConnect& model) override;
+  void Disconnect() override;
+  void Execute() override;
+  void SetFilePath(char const* path);
+
+private:
+  std::string mApplicativeType;
+  std::string mFilePath;
+  std::string mRootIndexParamId;
+  std::vector<std::string> mRoots;
+  Runtime::IDynamicObject* mObject = nullptr;
+  DataModel::Objects::ICaptureParam* mAlive = nullptr;
+  DataModel::Objects::IConstCaptureString* mFilePathString = nullptr;
+  DataModel::Objects::IConstCaptureParam* mRootIndexParam = nullptr;
+  std::string mObjectId;
+  std::string mFilePathStringId;
+};
+
+class CSaveObjectAction : public CBaseCustomAction
+{
+public:
+  CSaveObjectAction(Containers::IConstNamedAttributes const& attributes, char const* objectId,
+                    char const* filePathStringId);
+  bool Connect(IAppModelConnect& model) override;
+  void Disconnect() override;
+  void Execute() override;
+  void SetFilePath(char const* path);
+
+private:
+  std::string mApplicativeType;
+  std::string mFilePath;
+  std::vector<std::string> mRoots;
+  std::string mRootIndexParamId;
+  Runtime::IDynamicObject* mObject = nullptr;
+  DataModel::Objects::IConstCaptureString* mFilePathString = nullptr;
+  DataModel::Objects::IConstCaptureParam* mRootIndexParam = nullptr;
+  std::string mObjectId;
+  std::string mFilePathStringId;
+};
+
+class CLaunchObjectLoadDialogAction : public CBaseCustomAction
+{
+public:
+  explicit CLaunchObjectLoadDialogAction(Containers::IConstNamedAttributes const& attributes);
+  bool Connect(IAppModelConnect& model) override;
+  void Disconnect() override;
+  void Execute() override;
+
+private:
+  bool mTreatPackagesAsFolders = true;
+  std::string mTitle;
+  std::string mDefaultFolder;
+  std::string mResultParamId;
+  CLoadObjectAction mLoad;
+  std::string mFileTypes;
+  DataModel::Objects::ICaptureParam* mResultParam = nullptr;
+};
+
+class CLaunchObjectSaveDialogAction : public CBaseCustomAction
+{
+public:
+  explicit CLaunchObjectSaveDialogAction(Containers::IConstNamedAttributes const& attributes);
+  bool Connect(IAppModelConnect& model) override;
+  void Disconnect() override;
+  void Execute() override;
+
+private:
+  bool mTreatPackagesAsFolders = true;
+  std::string mTitle;
+  std::string mDefaultFolder;
+  std::string mResultParamId;
+  CSaveObjectAction mSave;
+  std::string mDefaultExtension;
+  std::string mFileTypes;
+  DataModel::Objects::ICaptureParam* mResultParam = nullptr;
+};
+
+class CObjectCopyAction : public CBaseCustomAction
+{
+public:
+  explicit CObjectCopyAction(Containers::IConstNamedAttributes const& attributes);
+  bool Connect(IAppModelConnect& model) override;
+  void Disconnect() override;
+  void Execute() override;
+
+private:
+  std::string mApplicativeType;
+  Runtime::IDynamicObject* mObject = nullptr;
+  DataModel::Objects::ICaptureParam* mAlive = nullptr;
+  std::string mObjectId;
+};
+
+class CObjectPasteAction : public CBaseCustomAction
+{
+public:
+  explicit CObjectPasteAction(Containers::IConstNamedAttributes const& attributes);
+  ~CObjectPasteAction() override;
+  bool Connect(IAppModelConnect& model) override;
+  void Disconnect() override;
+  void Execute() override;
+  // Sets the enabled parameter to whether the clipboard holds something to paste, when it changed.
+  void RefreshEnabled();
+
+private:
+  std::string mApplicativeType;
+  std::string mEnabledParamId;
+  Runtime::IDynamicObject* mObject = nullptr;
+  DataModel::Objects::ICaptureParam* mAlive = nullptr;
+  DataModel::Objects::ICaptureParam* mEnabledParam = nullptr;
+  std::string mObjectId;
+  System::ITimerProvider* mTimers = nullptr;
+  int mLastChangeCount = -1;
+  Core::TCommand<CObjectPasteAction> mRefreshCommand;
+};
+
+#define CORVEL_SIMPLE_ACTION_FACTORY(Factory, Action)                                           \
+  class Factory : public CBaseCustomActionFactory                                              \
+  {                                                                                            \
+  public:                                                                                      \
+    ICustomAction* Create(Containers::IConstNamedAttributes const& attributes) const override \
+    {                                                                                          \
+      return new Action(attributes);                                                           \
+    }                                                                                          \
+  };
+
+CORVEL_SIMPLE_ACTION_FACTORY(CLaunchObjectLoadDialogActionFactory, CLaunchObjectLoadDialogAction)
+CORVEL_SIMPLE_ACTION_FACTORY(CLaunchObjectSaveDialogActionFactory, CLaunchObjectSaveDialogAction)
+CORVEL_SIMPLE_ACTION_FACTORY(CObjectCopyActionFactory, CObjectCopyAction)
+CORVEL_SIMPLE_ACTION_FACTORY(CObjectPasteActionFactory, CObjectPasteAction)
+#undef CORVEL_SIMPLE_ACTION_FACTORY
+
+class CLoadObjectActionFactory : public CBaseCustomActionFactory
+{
+public:
+  ICustomAction* Create(Containers::IConstNamedAttributes const& attributes) const override
+  {
+    return new CLoadObjectAction(attributes, attributes.GetValue("object_id"),
+                                 attributes.GetValue("file_path_string_id"));
+  }
+};
+
+class CSaveObjectActionFactory : public CBaseCustomActionFactory
+{
+public:
+  ICustomAction* Create(Containers::IConstNamedAttributes const& attributes) const override
+  {
+    return new CSaveObjectAction(attributes, attributes.GetValue("object_id"),
+                                 attributes.GetValue("file_path_string_id"));
+  }
+};
+
+class CSkinModelFactory;
+
+// Registers the twelve built-in action types with the factory (which then owns their factories).
+void RegisterBuiltInCustomActionTypes(CSkinModelFactory& factory);
+
+} // namespace AppEngine
+} // namespace Corvel

@@ -1,0 +1,27 @@
+#pragma once
+// Root folder lists of the file actions and menus ("root_path": folders separated by ";"), and how paths
+// stored relative to one of them are made absolute again.
+
+#include <string>
+#include <vector>
+
+namespace Corvel {
+namespace AppEngine {
+
+// Splits text at ";", normalises each part as a path and appends the non-empty ones to roots, in order.
+void SplitRootPaths(std::vector<std::string>& roots, char const* text);
+
+// An absolute path stays unchanged: -1. Otherwise the path is joined to the preferred root when that index
+// names one and the result exists (or existence is not required); else to the first root that meets the
+// requirement. The joined path replaces path and its root's index is returned; none: -1, path unchanged.
+int ResolveRootPath(std::vector<std::string> const& roots, std::string& path, bool mustExist, int preferred);
+
+// The index of the first root that holds path (exact letter case, "." and ".." and links resolved), with
+// path made relative to it; -1 with path unchanged when none does.
+int MakeRelativeToRoots(std::vector<std::string> const& roots, std::string& path);
+
+// Whether path (absolute) lies inside one of the roots, "..", links and letter case taken into account.
+bool IsInsideRoots(std::vector<std::string> const& roots, std::string const& path);
+
+} // namespace AppEngine
+} // namespace Corvel

@@ -1,0 +1,268 @@
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "AppEngine/PlatformActionTestSupport.h"
+#include "Corvel/AppEngine/CDialogActions.h"
+#include "Platform/CoreFoundation/CFRunLoop.h"
+
+namespace Corvel {
+namespace AppEngine {
+namespace CDialogActionsTestUnit {
+namespace {
+
+using Platform::AppKit::PushFilePanelAnswer;
+using Platform::AppKit::SFilePanelInfo;
+using Testing::TitleAndText;
+typedef std::vector<std::string> Texts;
+
+class FileDialogActionTest : public Testing::CPlatformActionTest
+{
+protected:
+  SFilePanelInfo Panel()
+  {
+    SFilePanelInfo info;
+    EXPECT_TRUE(Platform::AppKit::GetLastFilePanelInfo(info));
+    return info;
+  }
+};
+
+TEST_F(FileDialogActionTest, WithoutFileTypesEveryTypeIsAllowedAndNoExtensionAdded)
+{
+  ASSERT_TRUE(Load("<MODEL><STRING id='path'/><PARAM id='ok' max='1'/>"
+                   "<ACTION type='DisplayFileSaveDialog' id='save' file_path_string_id='path' result_param_id='ok'/>"
+                   "</MODEL>"));
+  PushFilePanelAnswer(PathOf("x").c_str());
+  Run("save");
+  EXPECT_TRUE(Panel().mAnyType);
+  EXPECT_EQ(PathOf("x"), Text("path"));
+  EXPECT_EQ(1.0, Value("ok"));
+  EXPECT_EQ("", DefaultExtensionOf("*"));
+  EXPECT_EQ("preset", DefaultExtensionOf("*.preset;*.xml"));
+}
+
+TEST_F(FileDialogActionTest, SaveDialogStartsOnTheBareNameInTheDefaultFolderAndAddsTheExtension)
+{
+  std::string const folder = PathOf("D");
+  ASSERT_TRUE(Load("<MODEL><STRING id='path' default='bare'/>"
+                   "<ACTION type='DisplayFileSaveDialog' id='save' file_path_string_id='path' file_types='*.preset'"
+                   " default_path='" + folder + "'/></MODEL>"));
+  PushFilePanelAnswer((folder + "/x").c_str());
+  Run("save");
+  SFilePanelInfo const info = Panel();
+  EXPECT_EQ(folder + "/", info.mDirectory);
+  EXPECT_EQ("bare", info.mFile);
+  EXPECT_EQ(Texts{"preset"}, info.mTypes);
+  EXPECT_EQ(folder + "/x.preset", Text("path"));
+}
+
+TEST_F(FileDialogActionTest, OpenDialogFindsTheRelativePathUnderTheSecondRootAndStoresItRelative)
+{
+  MakeFolder("r1");
+  MakeFolder("r2/sub");
+  MakeFile("r2/sub/a.xml");
+  ASSERT_TRUE(Load("<MODEL><STRING id='path' default='sub/a.xml'/><PARAM id='root' min='-1' max='4' default='-1'/>"
+                   "<PARAM id='ok' max='1'/><ACTION type='DisplayFileOpenDialog' id='open' file_path_string_id='path'"
+                   " root_path_index_param_id='root' result_param_id='ok' root_path='" +
+                   PathOf("r1") + ";" + PathOf("r2") + "'/></MODEL>"));
+  PushFilePanelAnswer(PathOf("r2/sub/a.xml").c_str());
+  Run("open");
+  SFilePanelInfo const info = Panel();
+  EXPECT_TRUE(info.mOpen);
+  EXPECT_EQ(PathOf("r2/sub/"), info.mDirectory);
+  EXPECT_EQ("a.xml", info.mFile);
+  EXPECT_EQ("sub/a.xml", Text("path"));
+  EXPECT_EQ(1.0, Value("root"));
+
+  MakeFile("outside.xml");
+  PushFilePanelAnswer(PathOf("outside.xml").c_str());
+  Run("open");
+  EXPECT_EQ(PathOf("outside.xml"), Text("path"));
+  EXPECT_EQ(-1.0, Value("root"));
+
+  // Cancelled: only the result changes.
+  PushFilePanelAnswer(nullptr);
+  Run("open");
+  EXPECT_EQ(0.0, Value("ok"));
+  EXPECT_EQ(PathOf("outside.xml"), Text("path"));
+  EXPECT_EQ(-1.0, Value("root"));
+}
+
+TEST_F(FileDialogActionTest, WithoutAPathStringNoInitialFileOrFolderIsSet)
+{
+  ASSERT_TRUE(Load("<MODEL><ACTION type='DisplayFileOpenDialog' id='open' default_path='" + PathOf("D") +
+                   "' root_path='" + PathOf("r") + "'/></MODEL>"));
+  PushFilePanelAnswer(nullptr);
+  Run("open");
+  SFilePanelInfo const info = Panel();
+  EXPECT_FALSE(info.mHasDirectory);
+  EXPECT_FALSE(info.mHasFile);
+}
+
+TEST_F(FileDialogActionTest, RootsContainPathsOnlyWithTheSameLetterCase)
+{
+  MakeFolder("presets");
+  MakeFolder("Presets");
+  MakeFile("Presets/a.xml");
+  ASSERT_TRUE(Load("<MODEL><STRING id='path'/><PARAM id='root' min='-1' max='4'/>"
+                   "<ACTION type='DisplayFileOpenDialog' id='open' file_path_string_id='path'"
+                   " root_path_index_param_id='root' root_path='" + PathOf("presets") + "'/></MODEL>"));
+  PushFilePanelAnswer(PathOf("Presets/a.xml").c_str());
+  Run("open");
+  EXPECT_EQ(PathOf("Presets/a.xml"), Text("path"));
+  EXPECT_EQ(-1.0, Value("root"));
+}
+
+TEST_F(FileDialogActionTest, FolderDialogStoresTheChosenFolderRelativeToItsRoot)
+{
+  MakeFolder("r/a");
+  ASSERT_TRUE(Load("<MODEL><STRING id='dir' default='a'/><ACTION type='DisplayFolderSelectDialog' id='pick'"
+                   " file_path_string_id='dir' root_path='" + PathOf("r") + "'/></MODEL>"));
+  MakeFolder("r/b");
+  PushFilePanelAnswer(PathOf("r/b").c_str());
+  Run("pick");
+  EXPECT_EQ(PathOf("r/a"), Panel().mDirectory);
+  EXPECT_EQ("b", Text("dir"));
+}
+
+TEST_F(FileDialogActionTest, WrongKindOfPathStringIsReportedWithItsKindWord)
+{
+  EXPECT_FALSE(Load("<MODEL><PARAM id='p1'/><ACTION type='DisplayFileOpenDialog' id='open' file_path_string_id='p1'/>"
+                    "</MODEL>"));
+  EXPECT_EQ(Texts{"p1: Unknown writable string identifier (wrong object type)."}, mBuild.mLog.Errors());
+}
+
+class MessageBoxActionTest : public Testing::CPlatformActionTest
+{
+};
+
+TEST_F(MessageBoxActionTest, ButtonsAreTakenUpToTheFirstMissingOne)
+{
+  ASSERT_TRUE(Load("<MODEL><PARAM id='r' min='-1' max='3'/><ACTION type='DisplayMessageBox' id='box' title='T'"
+                   " message='M' button0='A' button2='C' result_param_id='r'/></MODEL>"));
+  ExpectAlerts(1, 0);
+  Run("box");
+  ASSERT_EQ(1u, mAlerts.mButtons.size());
+  EXPECT_EQ(Texts{"A"}, mAlerts.mButtons[0]);
+  EXPECT_EQ((TitleAndText{"T", "M"}), mAlerts.mShown[0]);
+  EXPECT_EQ(0.0, Value("r"));
+}
+
+struct STimeOut
+{
+  int mStep = 0;
+};
+
+void AdvancePastTimeOut(id, void* context)
+{
+  if (static_cast<STimeOut*>(context)->mStep++ == 0)
+  {
+    Platform::CoreFoundation::AdvanceManualClock(2.5);
+    Platform::AppKit::PushModalScript(&AdvancePastTimeOut, context);
+  }
+}
+
+TEST_F(MessageBoxActionTest, TimeOutReportsTheCloseButtonAndRunsItsAction)
+{
+  ASSERT_TRUE(Load("<MODEL><PARAM id='r' min='-1' max='3' default='-1'/><PARAM id='c' max='10'/>"
+                   "<ACTION type='Count' id='inc' param_id='c'/>"
+                   "<ACTION type='DisplayMessageBox' id='box' button0='Yes' button1='No' timeout='2'"
+                   " close_button='button1' button1_action_id='inc' result_param_id='r'/></MODEL>"));
+  Platform::CoreFoundation::SetManualClock(true, 100.0);
+  STimeOut run;
+  Platform::AppKit::PushModalScript(&AdvancePastTimeOut, &run);
+  Run("box");
+  Platform::CoreFoundation::SetManualClock(false);
+  EXPECT_EQ(1.0, Value("r"));
+  EXPECT_EQ(1.0, Value("c"));
+}
+
+class OpenActionTest : public Testing::CPlatformActionTest
+{
+};
+
+TEST_F(OpenActionTest, EmptyUrlStringWithoutApplicationOpensNothing)
+{
+  ASSERT_TRUE(Load("<MODEL><STRING id='u'/><ACTION type='OpenUrl' id='open' url='https://quorvane.example'"
+                   " url_string_id='u'/></MODEL>"));
+  Run("open");
+  EXPECT_EQ(Texts{}, Opened());
+  SetText("u", "https://quorvane.example/help");
+  Run("open");
+  EXPECT_EQ((Texts{"xdg-open", "https://quorvane.example/help"}), Opened());
+}
+
+TEST_F(OpenActionTest, OpenDirectoryGivenAFileOpensItsFolder)
+{
+  MakeFolder("docs");
+  MakeFile("docs/manual.pdf");
+  ASSERT_TRUE(Load("<MODEL><STRING id='u' default='docs/manual.pdf'/><ACTION type='OpenDirectory' id='dir'"
+                   " url_string_id='u' root_path='" + mRoot + "'/></MODEL>"));
+  Run("dir");
+  EXPECT_EQ((Texts{"xdg-open", PathOf("docs")}), Opened());
+}
+
+struct SOpenRow
+{
+  char const* mName;
+  std::string mUrl;          // the url string's text
+  std::string mApplication;  // the application string's text
+  Texts mExpected;
+};
+
+TEST_F(OpenActionTest, TargetsAndApplicationsFromStringsAreCheckedBeforeAnythingStarts)
+{
+  MakeFile("manual.pdf");
+  MakeFile("tool.sh");
+  ::chmod(PathOf("tool.sh").c_str(), 0755);
+  MakeFile("run.desktop");
+  ASSERT_TRUE(Load("<MODEL><STRING id='u'/><STRING id='a'/>"
+                   "<ACTION type='OpenUrl' id='open' url_string_id='u' application_string_id='a'"
+                   " application='viewer'/></MODEL>"));
+  SOpenRow const rows[] = {
+      {"web page", "https://quorvane.example", "", {"xdg-open", "https://quorvane.example"}},
+      {"plain file", PathOf("manual.pdf"), "", {"xdg-open", PathOf("manual.pdf")}},
+      {"file URL", "file:///bin/sh", "", {}},
+      {"script URL", "javascript:x", "", {}},
+      {"executable", PathOf("tool.sh"), "", {}},
+      {"desktop launcher", PathOf("run.desktop"), "", {}},
+      {"other application", "https://quorvane.example", "xterm", {}},
+      {"the element's application", PathOf("manual.pdf"), "viewer", {"viewer", PathOf("manual.pdf")}},
+      {"file manager", PathOf("manual.pdf"), "Finder", {"xdg-open", mRoot}},
+  };
+  for (SOpenRow const& row : rows)
+  {
+    SetText("u", row.mUrl);
+    SetText("a", row.mApplication);
+    Run("open");
+    EXPECT_EQ(row.mExpected, Opened()) << row.mName;
+  }
+}
+
+TEST_F(OpenActionTest, WithRootFoldersAStringTargetMustLieInsideOne)
+{
+  MakeFolder("root");
+  MakeFile("root/a.pdf");
+  MakeFile("b.pdf");
+  ASSERT_TRUE(Load("<MODEL><STRING id='u'/><ACTION type='OpenUrl' id='open' url_string_id='u' root_path='" +
+                   PathOf("root") + "'/><ACTION type='OpenDirectory' id='dir' url_string_id='u' root_path='" +
+                   PathOf("root") + "'/></MODEL>"));
+  SetText("u", "a.pdf");
+  Run("open");
+  EXPECT_EQ((Texts{"xdg-open", PathOf("root/a.pdf")}), Opened());
+  for (std::string const& text : {std::string("../b.pdf"), PathOf("b.pdf")})
+  {
+    SetText("u", text);
+    Run("open");
+    Run("dir");
+    EXPECT_EQ(Texts{}, Opened()) << text;
+  }
+}
+
+} // namespace
+} // namespace CDialogActionsTestUnit
+} // namespace AppEngine
+} // namespace Corvel

@@ -1,0 +1,267 @@
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "AppEngine/PlatformActionTestSupport.h"
+#include "Corvel/AppEngine/CCustomActionWrapper.h"
+#include "Corvel/Containers/CNamedAttributes.h"
+#include "Corvel/System/CClipboard.h"
+#include "Corvel/System/IClipboard.h"
+
+namespace Corvel {
+namespace AppEngine {
+namespace CObjectActionsTestUnit {
+namespace {
+
+using Testing::TitleAndText;
+typedef std::vector<std::string> Texts;
+
+constexpr char const* kParamType = "{99671D9A-E4F3-4fd8-BCCD-6F28E23A6B3F}";
+
+class ObjectFileActionTest : public Testing::CPlatformActionTest
+{
+protected:
+  // A model with gain, a string object, the alive switch and load and save actions on both objects.
+  void LoadModel(std::string const& extra = "")
+  {
+    ASSERT_TRUE(Load("<MODEL><PARAM id='gain' max='1' default='0.25'/><STRING id='name' default='n'/>"
+                     "<ACTION type='SaveObject' id='save' object_id='gain' applicative_type='Mixer' file_path='" +
+                     PathOf("gain.xml") + "'/>"
+                     "<ACTION type='LoadObject' id='load' object_id='gain' applicative_type='Mixer' file_path='" +
+                     PathOf("gain.xml") + "'/>"
+                     "<ACTION type='LoadObject' id='loadAny' object_id='gain' file_path='" + PathOf("gain.xml") +
+                     "'/><ACTION type='LoadObject' id='loadName' object_id='name' file_path='" + PathOf("gain.xml") +
+                     "'/>" + extra + "</MODEL>"))
+        << ::testing::PrintToString(mBuild.mLog.Errors());
+  }
+  void WriteFile(std::string const& name, std::string const& text) { std::ofstream(PathOf(name)) << text; }
+};
+
+TEST_F(ObjectFileActionTest, SavedParameterLoadsBackFromAnExportDocument)
+{
+  LoadModel();
+  Run("save");
+  std::string const text = ReadFile(PathOf("gain.xml"));
+  EXPECT_NE(std::string::npos, text.find("<Export")) << text;
+  EXPECT_NE(std::string::npos, text.find("applicative_type=\"Mixer\"")) << text;
+  EXPECT_NE(std::string::npos, text.find(std::string("data_type=\"") + kParamType + "\"")) << text;
+  EXPECT_NE(std::string::npos, text.find("content=")) << text;
+  SetValue("gain", 0.5);
+  Run("load");
+  EXPECT_EQ(0.25, Value("gain"));
+  EXPECT_TRUE(mAlerts.mShown.empty());
+}
+
+struct SLoadRow
+{
+  char const* mName;
+  std::string mDocument;
+  char const* mAction;
+  bool mLoaded;
+};
+
+TEST_F(ObjectFileActionTest, TypeItemsDecideWhichObjectsAFileLoadsInto)
+{
+  LoadModel();
+  std::string const type = std::string(" data_type='") + kParamType + "'";
+  SLoadRow const rows[] = {
+      {"no type items", "<Export content='0.75'/>", "load", true},
+      {"no type items into a string", "<Other content='t'/>", "loadName", true},
+      {"parameter file into a string", "<Export applicative_type='Mixer'" + type + " content='0.75'/>", "loadName",
+       false},
+      {"other applicative type", "<Export applicative_type='Other'" + type + " content='0.75'/>", "load", false},
+      {"any applicative type accepted", "<Export applicative_type='Other'" + type + " content='0.75'/>", "loadAny",
+       true},
+      {"not XML", "<Export content='0.75'", "load", false},
+  };
+  for (SLoadRow const& row : rows)
+  {
+    SetValue("gain", 0.5);
+    SetText("name", "n");
+    mAlerts.mShown.clear();
+    WriteFile("gain.xml", row.mDocument);
+    if (!row.mLoaded)
+      ExpectAlerts();
+    Run(row.mAction);
+    const bool changed = Value("gain") != 0.5 || Text("name") != "n";
+    EXPECT_EQ(row.mLoaded, changed) << row.mName;
+    if (row.mLoaded)
+      EXPECT_TRUE(mAlerts.mShown.empty()) << row.mName;
+    else
+      EXPECT_EQ((std::vector<TitleAndText>{{"Load File Error", "Could not load data from file."}}), mAlerts.mShown)
+          << row.mName;
+  }
+}
+
+TEST_F(ObjectFileActionTest, FailedLoadLeavesAliveAsItWas)
+{
+  LoadModel();
+  for (double alive : {1.0, 0.0})
+  {
+    SetValue("alive", alive);
+    std::remove(PathOf("gain.xml").c_str());
+    ExpectAlerts();
+    Run("load");
+    EXPECT_EQ(alive, Value("alive"));
+  }
+}
+
+TEST_F(ObjectFileActionTest, RelativePathWithRootsIsReadWhereItWasWritten)
+{
+  MakeFolder("root");
+  LoadModel("<ACTION type='SaveObject' id='saveRel' object_id='gain' file_path='rel.xml' root_path='" +
+            PathOf("root") + "'/><ACTION type='LoadObject' id='loadRel' object_id='gain' file_path='rel.xml'"
+            " root_path='" + PathOf("root") + "'/>");
+  Run("saveRel");
+  EXPECT_TRUE(std::ifstream(PathOf("root/rel.xml")).good());
+  SetValue("gain", 0.5);
+  Run("loadRel");
+  EXPECT_EQ(0.25, Value("gain"));
+  EXPECT_TRUE(mAlerts.mShown.empty());
+}
+
+TEST_F(ObjectFileActionTest, FailedSaveShowsAnErrorBox)
+{
+  LoadModel("<ACTION type='SaveObject' id='saveNowhere' object_id='gain' file_path='" + PathOf("none/x.xml") +
+            "'/>");
+  ExpectAlerts();
+  Run("saveNowhere");
+  EXPECT_EQ((std::vector<TitleAndText>{{"Save File Error", "Could not save data to file."}}), mAlerts.mShown);
+}
+
+TEST_F(ObjectFileActionTest, PathStringsThatLeaveTheRootsAreRefused)
+{
+  MakeFolder("a/b/root");
+  WriteFile("a/outside.xml", "<Export content='0.75'/>");
+  LoadModel("<STRING id='path'/><ACTION type='SaveObject' id='saveStr' object_id='gain' file_path_string_id='path'"
+            " root_path='" + PathOf("a/b/root") + "'/><ACTION type='LoadObject' id='loadStr' object_id='gain'"
+            " file_path_string_id='path' root_path='" + PathOf("a/b/root") + "'/>");
+  for (std::string const& path : {std::string("../../x"), PathOf("a/x")})
+  {
+    SetText("path", path);
+    ExpectAlerts();
+    Run("saveStr");
+    EXPECT_FALSE(std::ifstream(PathOf("a/x")).good()) << path;
+  }
+  for (std::string const& path : {std::string("../../outside.xml"), PathOf("a/outside.xml")})
+  {
+    SetText("path", path);
+    ExpectAlerts();
+    Run("loadStr");
+    EXPECT_EQ(0.25, Value("gain")) << path;
+  }
+  SetText("path", "in.xml");
+  Run("saveStr");
+  EXPECT_TRUE(std::ifstream(PathOf("a/b/root/in.xml")).good());
+}
+
+TEST_F(ObjectFileActionTest, DialogsLoadAndSaveTheChosenFileAndCancelWritesZero)
+{
+  LoadModel("<PARAM id='ok' max='1' default='0.5'/>"
+            "<ACTION type='DisplayObjectSaveDialog' id='saveDlg' object_id='gain' file_types='*.gain'"
+            " result_param_id='ok'/><ACTION type='DisplayObjectLoadDialog' id='loadDlg' object_id='gain'"
+            " result_param_id='ok'/>");
+  Platform::AppKit::PushFilePanelAnswer(PathOf("chosen").c_str());
+  Run("saveDlg");
+  EXPECT_EQ(1.0, Value("ok"));
+  SetValue("gain", 0.5);
+  Platform::AppKit::PushFilePanelAnswer(PathOf("chosen.gain").c_str());
+  Run("loadDlg");
+  EXPECT_EQ(0.25, Value("gain"));
+  Platform::AppKit::PushFilePanelAnswer(nullptr);
+  Run("loadDlg");
+  EXPECT_EQ(0.0, Value("ok"));
+  EXPECT_EQ(0.25, Value("gain"));
+}
+
+class ClipboardActionTest : public Testing::CPlatformActionTest
+{
+protected:
+  void LoadModel()
+  {
+    ASSERT_TRUE(Load("<MODEL><PARAM id='gain' max='1' default='0.25'/><PARAM id='other' max='1'/><STRING id='name'/>"
+                     "<ACTION id='act' type='Count'/>"
+                     "<ACTION type='CopyObject' id='copy' object_id='gain' applicative_type='Mixer'/>"
+                     "<ACTION type='CopyObject' id='copyAction' object_id='act'/>"
+                     "<ACTION type='PasteObject' id='paste' object_id='other' applicative_type='Mixer'/>"
+                     "<ACTION type='PasteObject' id='pasteName' object_id='name' applicative_type='Mixer'/>"
+                     "</MODEL>"));
+  }
+  double Enabled(char const* id) { return Value((std::string(id) + ".enabled").c_str()); }
+};
+
+TEST_F(ClipboardActionTest, CopyWritesTheObjectTypeAndPasteFollowsTheClipboard)
+{
+  LoadModel();
+  EXPECT_EQ(0.0, Enabled("paste"));
+  Run("copy");
+  std::string const format =
+      std::string("_QuorvaneAudio_-[Mixer]-{A94BDC9F-2AAA-4E3B-B357-9653AF2678CC}") + kParamType;
+  EXPECT_TRUE(System::CClipboard::GetInstance().HasFormat(format.c_str()));
+  mBuild.mTimers.Advance(500);
+  EXPECT_EQ(1.0, Enabled("paste"));
+  EXPECT_EQ(0.0, Enabled("pasteName"));
+  Run("paste");
+  EXPECT_EQ(0.25, Value("other"));
+  EXPECT_EQ(1.0, Value("alive"));
+  // Left alone while the clipboard does not change.
+  SetValue("paste.enabled", 0.0);
+  mBuild.mTimers.Advance(1500);
+  EXPECT_EQ(0.0, Enabled("paste"));
+}
+
+// Actions without id are not registered by a model, so these are connected to the built model by hand.
+class ClipboardActionWithoutIdTest : public ClipboardActionTest
+{
+protected:
+  std::unique_ptr<CObjectPasteAction> MakePaste(char const* objectId)
+  {
+    Containers::CNamedAttributes attributes;
+    attributes.SetValue("object_id", objectId);
+    attributes.SetValue("applicative_type", "Mixer");
+    std::unique_ptr<CObjectPasteAction> paste(new CObjectPasteAction(attributes));
+    CLinkAppModel link(mBuild.mFactory.get());
+    EXPECT_TRUE(paste->Connect(link));
+    return paste;
+  }
+};
+
+TEST_F(ClipboardActionWithoutIdTest, FailedPasteShowsItsBoxAndWakesTheModel)
+{
+  LoadModel();
+  Run("copy");
+  std::unique_ptr<CObjectPasteAction> paste = MakePaste("name");
+  ExpectAlerts();
+  paste->Execute();
+  EXPECT_EQ((std::vector<TitleAndText>{{"Paste Error", "Could not paste data from clipboard."}}), mAlerts.mShown);
+  EXPECT_EQ(1.0, Value("alive"));
+  paste->Disconnect();
+}
+
+TEST_F(ClipboardActionWithoutIdTest, PasteStillPastesAndStartsNoTimer)
+{
+  LoadModel();
+  Run("copy");
+  const int timers = mBuild.mTimers.GetTimersCount();
+  std::unique_ptr<CObjectPasteAction> paste = MakePaste("other");
+  EXPECT_EQ(timers, mBuild.mTimers.GetTimersCount());
+  paste->Execute();
+  EXPECT_EQ(0.25, Value("other"));
+  paste->Disconnect();
+}
+
+TEST_F(ClipboardActionTest, CopyOfAnObjectWithoutValueLeavesTheClipboardAlone)
+{
+  LoadModel();
+  ASSERT_TRUE(Platform::AppKit::PutPasteboardEntry("public.utf8-plain-text", "user text", 9));
+  Run("copyAction");
+  EXPECT_TRUE(System::CClipboard::GetInstance().HasFormat("public.utf8-plain-text"));
+}
+
+} // namespace
+} // namespace CObjectActionsTestUnit
+} // namespace AppEngine
+} // namespace Corvel
