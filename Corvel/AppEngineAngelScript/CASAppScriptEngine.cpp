@@ -1,7 +1,17 @@
 #include "Corvel/AppEngineAngelScript/CASAppScriptEngine.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+
+#include "Corvel/AppEngine/CSkinCollection.h"
+#include "Corvel/AppEngine/ISkinDynamicObjectsDictionary.h"
+#include "Corvel/Containers/IConstValueIterator.h"
+#include "Corvel/Containers/IIterator.h"
+
+using namespace AngelScript;
 
 namespace Corvel {
 namespace AppEngineAngelScript {
@@ -34,7 +44,10 @@ private:
   CASAppScriptEngine* mOwner;
 };
 
-CASAppScriptEngine::CASAppScriptEngine(Core::IMessageLog* sink) : mBuilt(false)
+CASAppScriptEngine::CASAppScriptEngine(Core::IMessageLog* sink)
+    : mTypeCounter(0), mDeclaredSize(0), mBlock(nullptr), mDictionary(nullptr),
+      mBeginCollectionUpdate(this, &CASAppScriptEngine::BeginCollectionUpdate),
+      mEndCollectionUpdate(this, &CASAppScriptEngine::EndCollectionUpdate), mUpdateCounter(0), mBuilt(false)
 {
   mEngine.SetMessageSink(sink);
 }
@@ -52,7 +65,21 @@ bool CASAppScriptEngine::Initialize()
   Disconnect();
   if (!mEngine.Init(nullptr))
     return false;
-  return mEngine.GetScriptEngine() != nullptr;
+  asIScriptEngine* const engine = mEngine.GetScriptEngine();
+  if (engine == nullptr)
+    return false;
+  CASProxyBase::RegisterScriptType(engine);
+  CASEventProviderProxy::RegisterScriptType(engine);
+  CASConstCaptureParamProxy::RegisterScriptType(engine);
+  CASCaptureParamProxy::RegisterScriptType(engine);
+  CASConstCaptureCurveProxy::RegisterScriptType(engine);
+  CASCaptureCurveProxy::RegisterScriptType(engine);
+  CASConstCaptureSurfaceProxy::RegisterScriptType(engine);
+  CASCaptureSurfaceProxy::RegisterScriptType(engine);
+  CASConstCaptureStringProxy::RegisterScriptType(engine);
+  CASCaptureStringProxy::RegisterScriptType(engine);
+  CASConstActionProxy::RegisterScriptType(engine);
+  return true;
 }
 
 void CASAppScriptEngine::Disconnect()
@@ -62,7 +89,28 @@ void CASAppScriptEngine::Disconnect()
   for (CTrackedCommand* const command : mCommands)
     command->SetScript(nullptr, 0);
   mPendingCommands.clear();
+  ReleaseBlocks();
+  mDeclared.reset();
+  mDeclaredSize = 0;
+  mDictionary = nullptr;
+  mTopLevelTypes.clear();
+  mElementSizes.clear();
   mEngine.Reset();
+}
+
+void CASAppScriptEngine::ReleaseBlocks()
+{
+  if (mBlock != nullptr)
+  {
+    CASProxyBlock* const block = mBlock;
+    mBlock = nullptr;
+    block->DetachAll();
+    block->Release();
+  }
+  std::vector<CASProxyBlock*> retired;
+  retired.swap(mRetiredBlocks);
+  for (CASProxyBlock* const block : retired)
+    block->Release();
 }
 
 void CASAppScriptEngine::Forget(CTrackedCommand* command)
@@ -75,15 +123,330 @@ void CASAppScriptEngine::Forget(CTrackedCommand* command)
                          mPendingCommands.end());
 }
 
-bool CASAppScriptEngine::DeclareObjects(AppEngine::IConstSkinDynamicObjectsDictionary const&)
+// Name trees
+
+std::unique_ptr<CASAppScriptEngine::CNameNode> CASAppScriptEngine::BuildTree(
+    Runtime::IConstDynamicObjectsDictionary const& objects)
 {
-  // The model's objects are not declared to scripts yet.
+  std::unique_ptr<CNameNode> root(new CNameNode);
+  root->mRoot = true;
+  std::unique_ptr<Containers::IConstValueIterator<char const*>> names(objects.CreateNamesIterator());
+  std::unique_ptr<Containers::IIterator<Runtime::IDynamicObject>> values(objects.CreateIterator());
+  if (names == nullptr || values == nullptr)
+    return root;
+  for (names->First(), values->First(); !names->IsDone() && !values->IsDone(); names->Next(), values->Next())
+    AddObjectPath(*root, names->GetValue(), values->GetCurrent());
+  return root;
+}
+
+void CASAppScriptEngine::AddObjectPath(CNameNode& root, char const* name, Runtime::IDynamicObject* object)
+{
+  if (name == nullptr)
+    return;
+  std::string const text = name;
+  std::string path;
+  CNameNode* node = &root;
+  std::size_t start = 0;
+  while (start <= text.size())
+  {
+    std::size_t end = text.find('.', start);
+    if (end == std::string::npos)
+      end = text.size();
+    std::string const piece = text.substr(start, end - start);
+    start = end + 1;
+    if (piece.empty())
+      continue;
+    std::size_t partStart = 0;
+    bool first = true;
+    while (partStart <= piece.size())
+    {
+      std::size_t partEnd = piece.find('[', partStart);
+      if (partEnd == std::string::npos)
+        partEnd = piece.size();
+      std::string const part = piece.substr(partStart, partEnd - partStart);
+      partStart = partEnd + 1;
+      std::string component;
+      if (first)
+      {
+        first = false;
+        if (part.empty())
+          continue;
+        component = part;
+        if (!path.empty())
+          path += '.';
+        path += part;
+      }
+      else
+      {
+        component = "[" + part;
+        path += "[]";
+      }
+      node = GetChildNode(*node, component, path);
+      if (node == nullptr)
+        return;
+    }
+  }
+  if (node != &root)
+    node->mObject = object;
+}
+
+CASAppScriptEngine::CNameNode* CASAppScriptEngine::GetChildNode(CNameNode& node, std::string const& component,
+                                                                std::string const& path)
+{
+  if (component.empty())
+    return nullptr;
+  std::map<std::string, std::unique_ptr<CNameNode>>* children = &node.mNamed;
+  std::string key = component;
+  if (component[0] == '[')
+  {
+    if (component.back() != ']')
+      return nullptr;
+    children = &node.mIndexed;
+  }
+  else if (component == "default")
+    key = "defaultValue";
+  std::unique_ptr<CNameNode>& child = (*children)[key];
+  if (child == nullptr)
+    child.reset(new CNameNode);
+  child->mPath = path;
+  return child.get();
+}
+
+long CASAppScriptEngine::ParseIndex(std::string const& key)
+{
+  if (key.size() < 3 || key.front() != '[' || key.back() != ']')
+    return -1;
+  std::string const digits = key.substr(1, key.size() - 2);
+  if (digits.empty() || digits[0] < '0' || digits[0] > '9')
+    return -1;
+  errno = 0;
+  char* end = nullptr;
+  const long index = std::strtol(digits.c_str(), &end, 10);
+  if (errno != 0 || end == nullptr || *end != '\0' || index < 0 || index > INT_MAX)
+    return -1;
+  return index;
+}
+
+// Declaration
+
+std::unique_ptr<CASAppScriptEngine::CDeclaredNode> CASAppScriptEngine::DeclareNode(CNameNode const& node)
+{
+  std::unique_ptr<CDeclaredNode> declared(new CDeclaredNode);
+  for (auto const& child : node.mNamed)
+  {
+    std::unique_ptr<CDeclaredNode> member = DeclareNode(*child.second);
+    if (member->mSize > 0 && !member->mType.empty())
+      declared->mMembers.emplace_back(child.first, std::move(member));
+  }
+  std::unique_ptr<CDeclaredNode> element;
+  if (!node.mIndexed.empty())
+  {
+    auto const& first = *node.mIndexed.begin();
+    element = DeclareNode(*first.second);
+    if (element->mSize == 0 || element->mType.empty() || first.first.empty())
+      element.reset();
+  }
+  asIScriptEngine* const engine = mEngine.GetScriptEngine();
+  if (node.mRoot)
+  {
+    for (auto const& member : declared->mMembers)
+    {
+      mTopLevelTypes[member.first] = member.second->mType;
+      declared->mSize += member.second->mSize;
+    }
+    return declared;
+  }
+  const int kind = GetProxyKind(node.mObject);
+  declared->mKind = kind;
+  declared->mProxySize = GetProxySize(kind);
+  std::string const base = GetProxyTypeName(kind);
+  if ((declared->mMembers.empty() && element == nullptr) || engine == nullptr)
+  {
+    // A leaf: the members and elements, if any, are not declared.
+    declared->mMembers.clear();
+    declared->mType = base;
+    declared->mSize = declared->mProxySize;
+    return declared;
+  }
+  declared->mType = "_" + base + "_Class" + std::to_string(++mTypeCounter);
+  if (kind == kProxyCollection)
+  {
+    CASCollectionProxy::RegisterScriptType(engine, declared->mType.c_str(),
+                                           element != nullptr ? element->mType.c_str() : nullptr);
+    if (element != nullptr)
+    {
+      mElementSizes[node.mPath] = element->mSize;
+      declared->mElementSize = element->mSize;
+      declared->mElement = std::move(element);
+    }
+  }
+  else
+    RegisterProxyScriptType(kind, engine, declared->mType.c_str());
+  std::size_t offset = declared->mProxySize;
+  {
+    char const* const previous = engine->GetDefaultNamespace();
+    std::string const saved = previous != nullptr ? previous : "";
+    engine->SetDefaultNamespace("Cv");
+    for (auto const& member : declared->mMembers)
+    {
+      std::string const declaration = member.second->mType + " " + member.first;
+      engine->RegisterObjectProperty(declared->mType.c_str(), declaration.c_str(), static_cast<int>(offset));
+      offset += member.second->mSize;
+    }
+    engine->SetDefaultNamespace(saved.c_str());
+  }
+  declared->mSize = offset;
+  return declared;
+}
+
+bool CASAppScriptEngine::DeclareObjects(AppEngine::IConstSkinDynamicObjectsDictionary const& objects)
+{
+  std::unique_ptr<CNameNode> const tree = BuildTree(objects);
+  mDeclared = DeclareNode(*tree);
+  mDeclaredSize = mDeclared->mSize;
   return true;
 }
 
-bool CASAppScriptEngine::RegisterObjects(AppEngine::IConstSkinDynamicObjectsDictionary const&)
+// Binding
+
+std::size_t CASAppScriptEngine::BindNode(CNameNode const* node, CDeclaredNode const& declared, CASProxyBlock& block,
+                                         std::size_t offset)
 {
+  if (offset == 0)
+    block.MarkBound();
+  asIScriptEngine* const engine = mEngine.GetScriptEngine();
+  if (engine == nullptr || block.GetAddress(0) == nullptr)
+    return 0;
+  if (node != nullptr && node->mRoot)
+  {
+    std::size_t at = 0;
+    for (auto const& member : declared.mMembers)
+    {
+      auto const child = node->mNamed.find(member.first);
+      CNameNode const* const childNode = child != node->mNamed.end() ? child->second.get() : nullptr;
+      void* const address = block.GetAddress(at);
+      const std::size_t bound = BindNode(childNode, *member.second, block, at);
+      auto const type = mTopLevelTypes.find(member.first);
+      if (bound > 0 && type != mTopLevelTypes.end())
+      {
+        std::string const declaration = "Cv::" + type->second + " " + member.first;
+        engine->RegisterGlobalProperty(declaration.c_str(), address);
+      }
+      at += member.second->mSize;
+    }
+    return at;
+  }
+  // Only what was declared, and only inside the block.
+  if (offset + declared.mSize > block.GetSize())
+    return 0;
+  Runtime::IDynamicObject* const object = node != nullptr ? node->mObject : nullptr;
+  // An object of another kind than declared would not match its script type: the slot stays detached.
+  Runtime::IDynamicObject* const bound = GetProxyKind(object) == declared.mKind ? object : nullptr;
+  CASProxyBase* const proxy = ConstructProxy(declared.mKind, block.GetAddress(offset), &block, bound,
+                                             declared.mElementSize, &mBeginCollectionUpdate, &mEndCollectionUpdate);
+  if (declared.mKind == kProxyCollection && node != nullptr && bound != nullptr)
+    BindElements(*static_cast<CASCollectionProxy*>(proxy), *node, declared, 0, false);
+  std::size_t at = offset + declared.mProxySize;
+  for (auto const& member : declared.mMembers)
+  {
+    CNameNode const* childNode = nullptr;
+    if (node != nullptr)
+    {
+      auto const child = node->mNamed.find(member.first);
+      if (child != node->mNamed.end())
+        childNode = child->second.get();
+    }
+    BindNode(childNode, *member.second, block, at);
+    at += member.second->mSize;
+  }
+  return declared.mSize;
+}
+
+void CASAppScriptEngine::BindElements(CASCollectionProxy& proxy, CNameNode const& node, CDeclaredNode const& declared,
+                                      int oldCount, bool rebind)
+{
+  proxy.SetCount(static_cast<int>(node.mIndexed.size()));
+  for (auto const& child : node.mIndexed)
+  {
+    // No collection builds more items than CSkinCollection does: a larger index names no item.
+    const long index = ParseIndex(child.first);
+    if (index < 0 || index >= AppEngine::CSkinCollection::kMaxItems)
+      continue;
+    if (proxy.GetCount() < index + 1)
+      proxy.SetCount(static_cast<int>(index + 1));
+    CASProxyBlock* const element = proxy.GetElement(static_cast<int>(index));
+    if (declared.mElement == nullptr)
+      continue;
+    if (rebind && index < oldCount && element->IsBound())
+      RebindCollections(child.second.get(), *declared.mElement, *element, 0);
+    else if (!element->IsBound())
+      BindNode(child.second.get(), *declared.mElement, *element, 0);
+  }
+}
+
+void CASAppScriptEngine::RebindCollections(CNameNode const* node, CDeclaredNode const& declared,
+                                           CASProxyBlock& block, std::size_t offset)
+{
+  std::size_t at = offset;
+  if (node == nullptr || !node->mRoot)
+  {
+    CASProxyBase* const proxy = block.FindProxy(offset);
+    if (proxy != nullptr && proxy->GetKind() == kProxyCollection && node != nullptr &&
+        GetProxyKind(node->mObject) == kProxyCollection)
+    {
+      CASCollectionProxy* const collection = static_cast<CASCollectionProxy*>(proxy);
+      if (collection->GetCollection() != nullptr)
+        BindElements(*collection, *node, declared, collection->GetCount(), true);
+    }
+    at += declared.mProxySize;
+  }
+  for (auto const& member : declared.mMembers)
+  {
+    CNameNode const* childNode = nullptr;
+    if (node != nullptr)
+    {
+      auto const child = node->mNamed.find(member.first);
+      if (child != node->mNamed.end())
+        childNode = child->second.get();
+    }
+    RebindCollections(childNode, *member.second, block, at);
+    at += member.second->mSize;
+  }
+}
+
+bool CASAppScriptEngine::RegisterObjects(AppEngine::IConstSkinDynamicObjectsDictionary const& objects)
+{
+  mDictionary = &objects;
+  std::unique_ptr<CNameNode> const tree = BuildTree(objects);
+  if (mBlock != nullptr)
+  {
+    // Globals registered into the old block stay: it is kept, detached, until Disconnect.
+    mBlock->DetachAll();
+    mRetiredBlocks.push_back(mBlock);
+    mBlock = nullptr;
+  }
+  mBlock = new CASProxyBlock(mDeclared != nullptr ? mDeclaredSize : 0);
+  if (mDeclared != nullptr)
+    BindNode(tree.get(), *mDeclared, *mBlock, 0);
+  else
+    mBlock->MarkBound();
+  mTopLevelTypes.clear();
   return true;
+}
+
+void CASAppScriptEngine::BeginCollectionUpdate()
+{
+  ++mUpdateCounter;
+}
+
+void CASAppScriptEngine::EndCollectionUpdate()
+{
+  --mUpdateCounter;
+  if (mUpdateCounter != 0 || mDictionary == nullptr)
+    return;
+  std::unique_ptr<CNameNode> const tree = BuildTree(*mDictionary);
+  if (mBlock != nullptr && mDeclared != nullptr)
+    RebindCollections(tree.get(), *mDeclared, *mBlock, 0);
 }
 
 bool CASAppScriptEngine::LoadScriptFile(char const* path, Core::IMessageLog* log)

@@ -7,13 +7,29 @@
 // The engine keeps every command it made until the command is destroyed; Disconnect (and so a new
 // Initialize and destruction) first takes their scripts away, since those use the wrapper's engine and
 // context. A command without its script does nothing.
+//
+// The script model: DeclareObjects turns the dotted, indexed names of a dictionary into script types whose
+// members sit at fixed offsets (one generated type per composite name, one global per top-level name);
+// RegisterObjects lays out one block of proxies with that layout and registers the globals into it.
+// Binding follows the declared layout alone: a name that was not declared, or that has another kind than
+// declared, gets no proxy of its own, and a declared slot without its object holds a detached proxy. Every
+// block bound by RegisterObjects stays referenced (detached once replaced) until Disconnect, since the
+// globals of the first call keep pointing into it. A collection that changes size rebinds its elements
+// once its outermost change ends.
 
+#include <cstddef>
+#include <map>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Corvel/AngelScriptEngine/CASCommand.h"
 #include "Corvel/AngelScriptEngine/CASEngine.h"
 #include "Corvel/AppEngine/IAppScriptEngine.h"
+#include "Corvel/AppEngineAngelScript/CASProxies.h"
+#include "Corvel/Core/TCommand.h"
+#include "Corvel/Runtime/IConstDynamicObjectsDictionary.h"
 
 namespace Corvel {
 namespace AppEngineAngelScript {
@@ -40,8 +56,51 @@ public:
 
   AngelScriptEngine::CASEngine& GetEngine() { return mEngine; }
 
+  // The script model, for inspection: the size of the top-level block, the block (null before
+  // RegisterObjects), the element size of every declared collection path, the last generated type number.
+  std::size_t GetDeclaredSize() const { return mDeclaredSize; }
+  CASProxyBlock* GetProxyBlock() const { return mBlock; }
+  std::unordered_map<std::string, std::size_t> const& GetElementSizes() const { return mElementSizes; }
+  int GetTypeCounter() const { return mTypeCounter; }
+
+  // The collection update commands handed to collection proxies.
+  void BeginCollectionUpdate();
+  void EndCollectionUpdate();
+
   // code with every whole word this replaced by thisName (unchanged when thisName is null or empty).
   static std::string ReplaceThis(char const* code, char const* thisName);
+
+  // One node of a name tree.
+  struct CNameNode
+  {
+    std::map<std::string, std::unique_ptr<CNameNode>> mNamed;
+    std::map<std::string, std::unique_ptr<CNameNode>> mIndexed;
+    Runtime::IDynamicObject* mObject = nullptr;
+    std::string mPath;
+    bool mRoot = false;
+  };
+
+  // The layout a node was declared with: its proxy kind and type, its whole size, its members in order and,
+  // for a collection, the layout of one element.
+  struct CDeclaredNode
+  {
+    int mKind = 0;
+    std::string mType;
+    std::size_t mProxySize = 0;
+    std::size_t mSize = 0;
+    std::vector<std::pair<std::string, std::unique_ptr<CDeclaredNode>>> mMembers;
+    std::unique_ptr<CDeclaredNode> mElement;
+    std::size_t mElementSize = 0;
+  };
+
+  // Builds the tree of a dictionary.
+  static std::unique_ptr<CNameNode> BuildTree(Runtime::IConstDynamicObjectsDictionary const& objects);
+  // Adds one name; a malformed name attaches nothing.
+  static void AddObjectPath(CNameNode& root, char const* name, Runtime::IDynamicObject* object);
+  // The child for component (created when missing), or null when component is malformed.
+  static CNameNode* GetChildNode(CNameNode& node, std::string const& component, std::string const& path);
+  // The index between the brackets of key, or -1 when it is no index of 0 or more.
+  static long ParseIndex(std::string const& key);
 
 private:
   class CTrackedCommand;
@@ -62,7 +121,29 @@ private:
   // A command being destroyed leaves the lists.
   void Forget(CTrackedCommand* command);
 
+  std::unique_ptr<CDeclaredNode> DeclareNode(CNameNode const& node);
+  // Constructs the proxies of node's declared layout at offset; the bytes bound.
+  std::size_t BindNode(CNameNode const* node, CDeclaredNode const& declared, CASProxyBlock& block,
+                       std::size_t offset);
+  void BindElements(CASCollectionProxy& proxy, CNameNode const& node, CDeclaredNode const& declared,
+                    int oldCount, bool rebind);
+  void RebindCollections(CNameNode const* node, CDeclaredNode const& declared, CASProxyBlock& block,
+                         std::size_t offset);
+  void ReleaseBlocks();
+
   AngelScriptEngine::CASEngine mEngine;
+  int mTypeCounter;
+  std::unordered_map<std::string, std::string> mTopLevelTypes;
+  std::unordered_map<std::string, std::size_t> mElementSizes;
+  std::unique_ptr<CDeclaredNode> mDeclared;
+  std::size_t mDeclaredSize;
+  CASProxyBlock* mBlock;
+  // Blocks replaced by a later RegisterObjects: detached, still referenced.
+  std::vector<CASProxyBlock*> mRetiredBlocks;
+  AppEngine::IConstSkinDynamicObjectsDictionary const* mDictionary;
+  Core::TCommand<CASAppScriptEngine> mBeginCollectionUpdate;
+  Core::TCommand<CASAppScriptEngine> mEndCollectionUpdate;
+  int32_t mUpdateCounter;
   std::vector<CPendingCommand> mPendingCommands;
   std::vector<CTrackedCommand*> mCommands;
   bool mBuilt;

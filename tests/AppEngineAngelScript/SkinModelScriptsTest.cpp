@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "AppEngine/ModelBuildTestSupport.h"
+#include "Corvel/AppEngine/ICollection.h"
 #include "Corvel/DataModel/Objects/CaptureObjectTypes.h"
 
 namespace SkinModelScriptsTestUnit {
@@ -41,6 +42,71 @@ TEST(SkinModelScriptsTest, ScriptThatDoesNotCompileFailsTheBuild)
   ::testing::internal::CaptureStdout();
   gain->SetValue(3.0);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+}
+
+// The model's exposed objects are globals of its scripts.
+TEST(SkinModelScriptsTest, ScriptsReachTheModelsObjects)
+{
+  CModelBuild build;
+
+  ASSERT_TRUE(build.Load("<MODEL><PARAM id='dsp.gain' max='10' exposed='true'/>"
+                         "<PARAM id='other' max='10' exposed='true' on_value_changed_script='dsp.gain = other * 2;'/>"
+                         "</MODEL>"))
+      << (build.mLog.Errors().empty() ? "" : build.mLog.Errors()[0]);
+  DataModel::Objects::ICaptureParam* const gain = build.Find<DataModel::Objects::ICaptureParam>("dsp.gain");
+  DataModel::Objects::ICaptureParam* const other = build.Find<DataModel::Objects::ICaptureParam>("other");
+  ASSERT_NE(gain, nullptr);
+  ASSERT_NE(other, nullptr);
+  other->SetValue(2.0);
+  EXPECT_DOUBLE_EQ(gain->GetValue(), 4.0);
+}
+
+// A skin collection that grows after the build: scripts reach the new items once it has grown, and lose
+// the removed ones.
+TEST(SkinModelScriptsTest, CollectionItemsFollowTheCount)
+{
+  CModelBuild build;
+  ASSERT_TRUE(build.Load("<MODEL><COLLECTION id='mix' count='2' exposed='true'>"
+                         "<PARAM id='$item_id$.gain' max='10' exposed='true'/></COLLECTION>"
+                         "<PARAM id='which' max='10'/>"
+                         "<PARAM id='go' max='10' exposed='true' on_value_changed_script='mix[uint(go) - 1].gain = 7;'/>"
+                         "</MODEL>"))
+      << (build.mLog.Errors().empty() ? "" : build.mLog.Errors()[0]);
+  DataModel::ICollection* const mix = build.Find<DataModel::ICollection>("mix");
+  DataModel::Objects::ICaptureParam* const go = build.Find<DataModel::Objects::ICaptureParam>("go");
+  ASSERT_NE(mix, nullptr);
+  ASSERT_NE(go, nullptr);
+  mix->SetCount(4);
+  ASSERT_EQ(mix->GetCount(), 4);
+  go->SetValue(4.0);
+  DataModel::Objects::ICaptureParam* const gain3 = build.Find<DataModel::Objects::ICaptureParam>("mix[3].gain");
+  ASSERT_NE(gain3, nullptr);
+  EXPECT_DOUBLE_EQ(gain3->GetValue(), 7.0);
+  mix->SetCount(1);
+  ::testing::internal::CaptureStdout();
+  go->SetValue(3.0);
+  ::testing::internal::GetCapturedStdout();
+  go->SetValue(1.0);
+  DataModel::Objects::ICaptureParam* const gain0 = build.Find<DataModel::Objects::ICaptureParam>("mix[0].gain");
+  ASSERT_NE(gain0, nullptr);
+  EXPECT_DOUBLE_EQ(gain0->GetValue(), 7.0);
+}
+
+// An empty collection declares its element type from its template item: scripts compile against it.
+TEST(SkinModelScriptsTest, EmptyCollectionDeclaresItsTemplateItem)
+{
+  CModelBuild build;
+  ASSERT_TRUE(build.Load("<MODEL><COLLECTION id='mix' count='0' exposed='true'>"
+                         "<PARAM id='$item_id$.gain' max='10' exposed='true'/></COLLECTION>"
+                         "<PARAM id='go' max='10' on_value_changed_script='mix[0].gain = 7;'/>"
+                         "</MODEL>"))
+      << (build.mLog.Errors().empty() ? "" : build.mLog.Errors()[0]);
+  EXPECT_EQ(build.Find<Runtime::IDynamicObject>("mix[]"), nullptr);
+  DataModel::ICollection* const mix = build.Find<DataModel::ICollection>("mix");
+  ASSERT_NE(mix, nullptr);
+  mix->SetCount(1);
+  build.Find<DataModel::Objects::ICaptureParam>("go")->SetValue(1.0);
+  EXPECT_DOUBLE_EQ(build.Find<DataModel::Objects::ICaptureParam>("mix[0].gain")->GetValue(), 7.0);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 //
 //   cvml_trace [-r ROOT] [-D NAME=VALUE]... FILE
 //   cvml_trace --model [--selective] FILE
+//   cvml_trace --scripts FILE
 //
 //   -r ROOT        the name the document's first element must have (no check by default)
 //   -D NAME=VALUE  a define set before the parse
@@ -13,6 +14,10 @@
 //                  text, curves and surfaces with the range of their x axis
 //   --selective    with --model: a pre-parse pass first records the names the file refers to, and only the
 //                  objects something refers to (or marks persistent or exposed) are created
+//   --scripts FILE loads FILE as --model does, with a script engine, and prints the load report, then the
+//                  script model as the script engine declared it: the generated types of namespace Cv with
+//                  their members and offsets and their indexing operators, the element size of every
+//                  collection path, the size of the top-level block and the globals
 //
 // Exit status: 0 when the document loaded (or the model built) without errors, 1 when it did not, 2 for a
 // usage error.
@@ -28,7 +33,9 @@
 #include "Corvel/AppEngine/CSkinModelFactory.h"
 #include "Corvel/AppEngine/CSkinParser.h"
 #include "Corvel/AppEngine/CStoppedClockTimers.h"
+#include "Corvel/AppEngine/IAppScriptEngine.h"
 #include "Corvel/AppEngine/LoadReport.h"
+#include "Corvel/AppEngineAngelScript/CASAppScriptEngine.h"
 #include "Corvel/Containers/IConstValueIterator.h"
 #include "Corvel/CoreUtilities/CMemMessageLog.h"
 #include "Corvel/Serialization/ModelState/FindModelObject.h"
@@ -40,7 +47,7 @@ namespace {
 int Usage()
 {
   std::fprintf(stderr,
-               "usage: cvml_trace [-r ROOT] [-D NAME=VALUE]... FILE\n       cvml_trace --model [--selective] FILE\n");
+               "usage: cvml_trace [-r ROOT] [-D NAME=VALUE]... FILE\n       cvml_trace --model [--selective] FILE\n       cvml_trace --scripts FILE\n");
   return 2;
 }
 
@@ -122,6 +129,83 @@ int TraceModel(char const* file, bool selective)
   return built ? 0 : 1;
 }
 
+int TraceScripts(char const* file)
+{
+  CoreUtilities::CMemMessageLog log;
+  AppEngine::CStoppedClockTimers timers;
+  AppEngine::CSkinParser parser(&log);
+  AppEngine::CSkinModel model(&timers, nullptr, &log);
+  bool built = false;
+  {
+    AppEngine::CSkinModelFactory factory(&log, &parser, &model, nullptr);
+    built = factory.ParseModelFile(file, false);
+  }
+  const AppEngine::SLoadReport report = AppEngine::ComposeLoadReport(log, true, true, file);
+  std::printf("%s\n%s\n\n", report.mTitle.c_str(), report.mText.c_str());
+
+  auto* const engine = dynamic_cast<AppEngineAngelScript::CASAppScriptEngine*>(model.PeekScriptEngine());
+  AngelScript::asIScriptEngine* const script = engine != nullptr ? engine->GetEngine().GetScriptEngine() : nullptr;
+  if (script == nullptr)
+  {
+    std::printf("no script engine\n");
+    model.Clear();
+    return 1;
+  }
+  std::vector<std::string> lines;
+  for (AngelScript::asUINT i = 0; i < script->GetObjectTypeCount(); ++i)
+  {
+    AngelScript::asITypeInfo* const type = script->GetObjectTypeByIndex(i);
+    char const* const space = type->GetNamespace();
+    if (space == nullptr || std::strcmp(space, "Cv") != 0 || type->GetName()[0] != '_')
+      continue;
+    std::string text = std::string("Cv::") + type->GetName() + "\n";
+    for (AngelScript::asUINT m = 0; m < type->GetPropertyCount(); ++m)
+    {
+      int offset = 0;
+      char const* const declaration = type->GetPropertyDeclaration(m, true);
+      type->GetProperty(m, nullptr, nullptr, nullptr, nullptr, &offset);
+      text += "  " + std::string(declaration) + " @ " + std::to_string(offset) + "\n";
+    }
+    for (AngelScript::asUINT m = 0; m < type->GetMethodCount(); ++m)
+    {
+      AngelScript::asIScriptFunction* const method = type->GetMethodByIndex(m);
+      if (std::strcmp(method->GetName(), "opIndex") == 0)
+        text += "  " + std::string(method->GetDeclaration(false, true, false)) + "\n";
+    }
+    lines.push_back(text);
+  }
+  std::sort(lines.begin(), lines.end());
+  std::printf("types:\n");
+  for (std::string const& line : lines)
+    std::printf("%s", line.c_str());
+  lines.clear();
+  for (auto const& entry : engine->GetElementSizes())
+    lines.push_back("  " + entry.first + " " + std::to_string(entry.second) + "\n");
+  std::sort(lines.begin(), lines.end());
+  std::printf("element sizes:\n");
+  for (std::string const& line : lines)
+    std::printf("%s", line.c_str());
+  std::printf("block size: %zu\n", engine->GetDeclaredSize());
+  lines.clear();
+  for (AngelScript::asUINT i = 0; i < script->GetGlobalPropertyCount(); ++i)
+  {
+    char const* name = nullptr;
+    int typeId = 0;
+    script->GetGlobalPropertyByIndex(i, &name, nullptr, &typeId);
+    AngelScript::asITypeInfo* const type = script->GetTypeInfoById(typeId);
+    char const* const space = type != nullptr ? type->GetNamespace() : nullptr;
+    if (space == nullptr || std::strcmp(space, "Cv") != 0)
+      continue;
+    lines.push_back("  " + std::string(script->GetTypeDeclaration(typeId, true)) + " " + name + "\n");
+  }
+  std::sort(lines.begin(), lines.end());
+  std::printf("globals:\n");
+  for (std::string const& line : lines)
+    std::printf("%s", line.c_str());
+  model.Clear();
+  return built ? 0 : 1;
+}
+
 bool IsPreprocessorElement(std::string const& name)
 {
   return name == "INCLUDE" || name == "INCLUDE_ONCE" || name == "DEFINE" || name == "UNDEFINE" ||
@@ -175,6 +259,10 @@ private:
 
 int main(int argc, char** argv)
 {
+  if (argc == 3 && std::strcmp(argv[1], "--scripts") == 0)
+    return TraceScripts(argv[2]);
+  // The other modes build models without scripts.
+  AppEngine::SetAppScriptEngineFactory(nullptr);
   if (argc >= 2 && std::strcmp(argv[1], "--model") == 0)
   {
     if (argc == 3)
