@@ -1,6 +1,7 @@
 #include "CorvelExt/AUPlugin/CAUPlug.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -714,6 +715,8 @@ OSStatus CAUPlug::GetPropertyInfo(AudioUnitPropertyID id, AudioUnitScope scope, 
     outWritable = false;
     switch (id) {
     case kAudioUnitProperty_CocoaUI:
+      if (!HasCocoaViewBundle())
+        return fnfErr;
       outDataSize = sizeof(AudioUnitCocoaViewInfo);
       return noErr;
     case kAudioUnitProperty_ParameterStringFromValue:
@@ -755,12 +758,21 @@ std::string CAUPlug::GetCocoaViewBundlePath()
   return folder + "/../Resources/" + (bundle ? bundle : "");
 }
 
+bool CAUPlug::HasCocoaViewBundle()
+{
+  const std::string path = GetCocoaViewBundlePath();
+  struct stat info;
+  return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 OSStatus CAUPlug::GetProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element, void* outData)
 {
   if (scope != kAudioUnitScope_Global)
     return AUMIDIEffectBase::GetProperty(id, scope, element, outData);
   switch (id) {
   case kAudioUnitProperty_CocoaUI: {
+    if (!HasCocoaViewBundle())
+      return fnfErr;
     const std::string path = GetCocoaViewBundlePath();
     CFStringRef pathString = CFStringCreateWithCString(kCFAllocatorDefault, path.c_str(), kCFStringEncodingUTF8);
     CFURLRef url = CFURLCreateWithFileSystemPath(kCFAllocatorDefault, pathString, kCFURLPOSIXPathStyle, true);

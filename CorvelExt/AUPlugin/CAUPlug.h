@@ -87,6 +87,8 @@ public:
   bool SupportsTail() override { return true; }
   // The folder of the module holding this code, one level up, "Resources", then the view bundle's name.
   static std::string GetCocoaViewBundlePath();
+  // Whether that folder exists: without it, kAudioUnitProperty_CocoaUI answers fnfErr (-43).
+  static bool HasCocoaViewBundle();
 
   // ---- Factory presets and host state ----
   OSStatus GetPresets(CFArrayRef* outData) override;

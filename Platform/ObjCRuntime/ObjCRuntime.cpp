@@ -1,5 +1,7 @@
 #include "Platform/ObjCRuntime/ObjCRuntime.h"
 
+#include "Platform/ObjCRuntime/ObjCProtocols.h"
+
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -187,6 +189,7 @@ void objc_disposeClassPair(Class cls)
   if (pit != rt.pending.end() && pit->second == cls)
     rt.pending.erase(pit);
   InvalidateCaches(rt);
+  Platform::ObjC::ForgetClassProtocols(cls);
   delete cls;
 }
 
@@ -465,6 +468,7 @@ void InstallRootClass(SRuntime& rt)
   add("isKindOfClass:", ObjCImp(RootIsKindOfClass));
   add("respondsToSelector:", ObjCImp(RootRespondsToSelector));
   add("class", ObjCImp(RootClass));
+  add("conformsToProtocol:", ObjCImp(Platform::ObjC::ObjectConformsToProtocol));
   rt.classes["NSObject"] = root;
 }
 

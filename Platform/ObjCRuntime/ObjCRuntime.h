@@ -101,7 +101,7 @@ Ivar object_getInstanceVariable(id object, char const* name, void** outValue);
 id object_dispose(id object);
 
 // The root class "NSObject" exists from the start with "init", "dealloc", "retain", "release",
-// "autorelease", "isKindOfClass:", "respondsToSelector:" and "class".
+// "autorelease", "isKindOfClass:", "respondsToSelector:", "class" and "conformsToProtocol:" (ObjCProtocols.h).
 // Reference counting: the last release sends "dealloc", whose root implementation disposes of the object.
 id objc_retain(id object);
 void objc_release(id object);

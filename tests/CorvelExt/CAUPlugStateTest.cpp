@@ -1,5 +1,8 @@
 // The adapter's properties, factory presets and host state over the mono build.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -262,11 +265,28 @@ TEST(AUPlugStateTest, PropertyErrorsAndAnswers)
                                                                 kAudioUnitScope_Global, 0, &preset, sizeof preset));
   EXPECT_EQ(noErr, host.Plug().GetPresets(nullptr)) << "nothing requested, nothing built";
 
-  // The view bundle: beside the module, under Resources.
+  // The view bundle: beside the module, under Resources; without the folder the property is not found.
   AudioUnitCocoaViewInfo view{};
   size = sizeof view;
-  ASSERT_EQ(noErr, AudioUnitGetProperty(host.Unit(), kAudioUnitProperty_CocoaUI, kAudioUnitScope_Global, 0, &view,
-                                        &size));
+  const std::string bundle = CAUPlug::GetCocoaViewBundlePath();
+  ::rmdir(bundle.c_str());
+  EXPECT_EQ(fnfErr, AudioUnitGetPropertyInfo(host.Unit(), kAudioUnitProperty_CocoaUI, kAudioUnitScope_Global, 0,
+                                             &size, &writable));
+  EXPECT_EQ(fnfErr, AudioUnitGetProperty(host.Unit(), kAudioUnitProperty_CocoaUI, kAudioUnitScope_Global, 0, &view,
+                                         &size));
+  const std::string resources = bundle.substr(0, bundle.find_last_of('/'));
+  const bool madeResources = ::mkdir(resources.c_str(), 0755) == 0;
+  ASSERT_EQ(0, ::mkdir(bundle.c_str(), 0755)) << bundle;
+  size = sizeof view;
+  EXPECT_EQ(noErr, AudioUnitGetPropertyInfo(host.Unit(), kAudioUnitProperty_CocoaUI, kAudioUnitScope_Global, 0,
+                                            &size, &writable));
+  EXPECT_EQ(sizeof view, size);
+  const OSStatus status = AudioUnitGetProperty(host.Unit(), kAudioUnitProperty_CocoaUI, kAudioUnitScope_Global, 0,
+                                               &view, &size);
+  ::rmdir(bundle.c_str());
+  if (madeResources)
+    ::rmdir(resources.c_str());
+  ASSERT_EQ(noErr, status);
   const std::string path = view.mCocoaAUViewBundleLocation->mPath;
   EXPECT_NE(std::string::npos, path.find("/../Resources/QVTolvaneMixer2MonoCocoaUI.bundle")) << path;
   EXPECT_EQ("QVTolvaneMixer2MonoCocoaUI_ViewFactory", view.mCocoaAUViewClass[0]->mText);

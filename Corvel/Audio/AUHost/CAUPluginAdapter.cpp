@@ -226,10 +226,13 @@ CAUPluginAdapter::CAUPluginAdapter(AudioUnit unit, char const* name, char const*
       mPresets.GetElement(i) = CAUPreset(i, unit);
     CFRelease(presets);
   }
+  if (CAUEditorAdapter::HasCocoaView(unit))
+    mEditor = std::make_unique<CAUEditorAdapter>(unit);
 }
 
 CAUPluginAdapter::~CAUPluginAdapter()
 {
+  mEditor.reset();
   mPresets.SetSize(0, true);
   mProcessor.reset();
 }

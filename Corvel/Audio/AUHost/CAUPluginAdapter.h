@@ -9,8 +9,8 @@
 // CAUPluginAdapter is the IAudioPlugin of an opened unit: product information (maker and name from the
 // component name "Maker: Product", category by type), the processor (owning the unit), the factory presets
 // and the saved state: "version" 1, "bypassed", "auId.type", "auId.subType", "auId.manufacturer" and
-// "chunk", the unit's class info as a binary property list. The unit's Cocoa view is not shown here (no
-// editor).
+// "chunk", the unit's class info as a binary property list. Units with a Cocoa view have an editor
+// (CAUEditorAdapter); others none.
 //
 // Threads: created, saved, restored and destroyed on the thread that loads or releases the slot.
 
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Corvel/Audio/AUHost/CAUAudioProcessor.h"
+#include "Corvel/Audio/AUHost/CAUEditorAdapter.h"
 #include "Corvel/Audio/AUHost/CAUPreset.h"
 #include "Corvel/Audio/DSP/CFilterProductInfo.h"
 #include "Corvel/Audio/Plugin/IAudioPlugin.h"
@@ -58,13 +59,13 @@ public:
                    UInt32 componentSubType, UInt32 componentManufacturer);
   CAUPluginAdapter(CAUPluginAdapter const&) = delete;
   CAUPluginAdapter& operator=(CAUPluginAdapter const&) = delete;
-  // Presets, then the processor (which closes the unit), then the product information.
+  // The editor, then the presets, then the processor (which closes the unit), then the product information.
   ~CAUPluginAdapter() override;
 
   bool Serialize(Serialization::IWriteDataStream& stream) const override;
   DSP::IConstFilterProductInfo const& GetProductInfo() const override { return mProductInfo; }
   Plugin::IAudioProcessor& GetProcessor() override { return *mProcessor; }
-  Plugin::IPluginEditor* GetEditor() override { return nullptr; }
+  Plugin::IPluginEditor* GetEditor() override { return mEditor.get(); }
   Containers::IVector<Plugin::IPreset>& GetPresets() override { return mPresets; }
   // False, changing nothing but the bypass, for a state of another component; a chunk that is not a
   // property list is skipped.
@@ -87,6 +88,7 @@ private:
   std::unique_ptr<CAUAudioProcessor> mProcessor;
   int mStateVersion = kStateVersion;
   CoreUtilities::TDynamicCollection<CAUPreset, Plugin::IPreset> mPresets;
+  std::unique_ptr<CAUEditorAdapter> mEditor;  // null without a usable Cocoa view
 };
 
 // The first registered component with the three codes, opened; owned by the caller. Null for codes all 0,

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "Audio/AUHost/Deliverable/DeliverableTestSupport.h"
 #include "Corvel/Audio/AUHost/CAUPluginPropertyValue.h"
 #include "Corvel/Serialization/CXmlDataObject.h"
 #include "PluginsFilters/TolvaneMixer/CStereoTolvaneMixer.h"
@@ -22,47 +23,13 @@ namespace DeliverableInBandTestUnit {
 namespace {
 
 using namespace Corvel::Audio;
+using CorvelTest::AUHostTest::FindParameter;
+using CorvelTest::AUHostTest::SetFromText;
 
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 256;
 constexpr int kLength = 8192;
 constexpr int kSlot = 0;  // band 1, slot 1
-
-// The hosted unit's global parameter named name; -1 when none.
-long FindParameter(AudioUnit unit, char const* name)
-{
-  UInt32 size = 0;
-  Boolean writable = false;
-  if (AudioUnitGetPropertyInfo(unit, kAudioUnitProperty_ParameterList, kAudioUnitScope_Global, 0, &size, &writable))
-    return -1;
-  std::vector<AudioUnitParameterID> ids(size / sizeof(AudioUnitParameterID));
-  AudioUnitGetProperty(unit, kAudioUnitProperty_ParameterList, kAudioUnitScope_Global, 0, ids.data(), &size);
-  for (AudioUnitParameterID id : ids) {
-    AudioUnitParameterInfo info{};
-    UInt32 infoSize = sizeof info;
-    if (AudioUnitGetProperty(unit, kAudioUnitProperty_ParameterInfo, kAudioUnitScope_Global, id, &info, &infoSize))
-      continue;
-    std::string text = info.cfNameString ? info.cfNameString->mText : std::string(info.name, strnlen(info.name, sizeof info.name));
-    if (info.cfNameString && (info.flags & kAudioUnitParameterFlag_CFNameRelease))
-      CFRelease(info.cfNameString);
-    if (text == name)
-      return static_cast<long>(id);
-  }
-  return -1;
-}
-
-// Sets the hosted unit's parameter from its display text (the unit's own conversion).
-bool SetFromText(AudioUnit unit, long id, char const* text)
-{
-  AudioUnitParameterValueFromString conversion{static_cast<AudioUnitParameterID>(id),
-                                               CFStringCreateWithCString(nullptr, text, kCFStringEncodingUTF8), 0.0f};
-  UInt32 size = sizeof conversion;
-  const OSStatus status = AudioUnitGetProperty(unit, kAudioUnitProperty_ParameterValueFromString,
-                                               kAudioUnitScope_Global, 0, &conversion, &size);
-  CFRelease(conversion.inString);
-  return status == noErr && AudioUnitSetParameter(unit, static_cast<AudioUnitParameterID>(id), kAudioUnitScope_Global,
-                                                  0, conversion.outValue, 0) == noErr;
-}
 
 class CDeliverableInBandTest : public ::testing::Test
 {

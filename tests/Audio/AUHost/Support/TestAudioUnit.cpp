@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Platform/ComponentManager/ComponentManager.h"
+#include "Platform/CoreFoundation/CFBundle.h"
 
 namespace CorvelTest {
 namespace AUHostTest {
@@ -82,6 +83,11 @@ OSStatus CTestAudioUnit::GetPropertyInfo(AudioUnitPropertyID id, AudioUnitScope 
       outWritable = true;
       return noErr;
     }
+    if (id == kAudioUnitProperty_CocoaUI && !mSetup.mCocoaViewURL.empty()) {
+      outDataSize = static_cast<UInt32>(sizeof(CFURLRef) + sizeof(CFStringRef) * mSetup.mCocoaViewClasses.size());
+      outWritable = false;
+      return noErr;
+    }
     if (mSetup.mStringConversion && id == kAudioUnitProperty_ParameterStringFromValue) {
       outDataSize = sizeof(AudioUnitParameterStringFromValue);
       outWritable = false;
@@ -108,6 +114,17 @@ OSStatus CTestAudioUnit::GetProperty(AudioUnitPropertyID id, AudioUnitScope scop
       std::memcpy(outData, &count, sizeof count);
       return noErr;
     }
+  }
+  if (scope == kAudioUnitScope_Global && id == kAudioUnitProperty_CocoaUI && !mSetup.mCocoaViewURL.empty()) {
+    CFStringRef text = CFStringCreateWithCString(nullptr, mSetup.mCocoaViewURL.c_str(), kCFStringEncodingUTF8);
+    CFURLRef url = CFURLCreateWithString(nullptr, text, nullptr);
+    CFRelease(text);
+    std::memcpy(outData, &url, sizeof url);
+    for (size_t i = 0; i < mSetup.mCocoaViewClasses.size(); ++i) {
+      CFStringRef name = CFStringCreateWithCString(nullptr, mSetup.mCocoaViewClasses[i].c_str(), kCFStringEncodingUTF8);
+      std::memcpy(static_cast<char*>(outData) + sizeof url + i * sizeof name, &name, sizeof name);
+    }
+    return noErr;
   }
   if (scope == kAudioUnitScope_Global && id == kAudioUnitProperty_BypassEffect && mSetup.mBypassProperty) {
     const UInt32 flag = mBypass ? 1 : 0;

@@ -54,6 +54,10 @@ struct TestUnitSetup
   // Element counts the unit reports, when not -1 (the scopes keep their real elements).
   int mReportedInputBuses = -1;
   int mReportedOutputBuses = -1;
+  // The Cocoa view property: the view bundle's URL text and the factory class names; without a URL the
+  // unit does not answer it.
+  std::string mCocoaViewURL;
+  std::vector<std::string> mCocoaViewClasses;
 };
 
 struct ReceivedMIDI
