@@ -7,32 +7,10 @@
 set -u
 demo=$1
 compare=$2
-for tool in Xvfb xdotool; do
-  command -v "$tool" > /dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-work=$(mktemp -d)
-xvfb_pid=
-demo_pid=
-cleanup() {
-  [ -n "$demo_pid" ] && kill "$demo_pid" 2> /dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; echo "--- demo log"; cat "$work/log"; exit 1; }
+source "$(dirname "$0")/../../xvfb_session.sh"
 
-Xvfb -displayfd 5 -screen 0 800x600x24 -nolisten tcp 5> "$work/display" 2> "$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { cat "$work/xvfb.log"; echo "FAIL: Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -n 1 "$work/display")"
-
-"$demo" > "$work/log" 2>&1 &
-demo_pid=$!
-for _ in $(seq 200); do grep -q '^ready$' "$work/log" && break; sleep 0.1; done
-grep -q '^ready$' "$work/log" || fail "the demo did not come up"
-window=$(xdotool search --sync --name '^appkit_demo$' | head -n 1)
-[ -n "$window" ] || fail "no window named appkit_demo"
+start_xvfb
+start_demo appkit_demo "$demo"
 
 # The second view spans x 140..239 and (from the top) y 20..99; its centre is (190, 59).
 xdotool mousemove --window "$window" 190 59
