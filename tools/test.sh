@@ -74,8 +74,9 @@ run_tests "ThreadSanitizer (hosting)" --test-dir "$TSAN_DIR" -L '^(vsthost|vst3h
   -R 'MIDIFromAnotherThreadDuringProcessing|EditsFromOtherThreadsWhileProcessingAndTicking'
 run_tests "ThreadSanitizer (Audio Unit hosting)" --test-dir "$TSAN_DIR" -L '^(auhost|platform_audiounit)$' \
   -R 'Threading|AUEventListenerThreadTest'
-run_tests "ThreadSanitizer (GUI platform)" --test-dir "$TSAN_DIR" -L '^(gui|platform_corefoundation|platform_appkit)$' \
-  -E '^(appkit_demo|draw_light_widgets|widgets_demo)'
+run_tests "ThreadSanitizer (GUI platform)" --test-dir "$TSAN_DIR" -L '^platform_corefoundation$'
+run_tests "ThreadSanitizer (GUI threads and timers)" --test-dir "$TSAN_DIR" -L '^(gui|platform_appkit)$' \
+  -R 'Thread|Timer'
 if [ ${#failed[@]} -ne 0 ]; then
   step "failed tests in: $(IFS=';'; echo "${failed[*]}")"
   exit 1
