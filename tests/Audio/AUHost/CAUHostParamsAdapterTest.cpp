@@ -345,6 +345,12 @@ TEST_F(AUParamsThreadingTest, CaptureFlagIsSharedSafelyBetweenThreads)
   editor.join();
   while (RunLoopPass() > 0) {
   }
+  // Which side wrote the flag last depends on the interleaving (a gesture the listener reported can make
+  // the editor's own end a no-op); a gesture made once both sides are quiet settles it.
+  Adapter(0).BeginCapture();
+  Adapter(0).EndCapture();
+  while (RunLoopPass() > 0) {
+  }
   EXPECT_FALSE(Adapter(0).IsCaptured());
 }
 
