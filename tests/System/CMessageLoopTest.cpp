@@ -414,8 +414,8 @@ TEST_F(CMessageLoopTest, LongTimerRunsBackToBackInterleavedWithQueuedCommands)
   mLoop.RegisterTimer(10, &timer);
   mClock.AdvanceMs(10);
   Wake();
-  ASSERT_TRUE(WaitUntil([&] { return mRecorder.Log().size() >= 6; }));
-  Drain();
+  ASSERT_TRUE(WaitUntil([&] { return mRecorder.Log().size() >= 9; }));
+  Idle();
   EXPECT_EQ("TP1TP2TP3", mRecorder.Log());
 }
 
