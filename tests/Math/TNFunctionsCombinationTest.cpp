@@ -14,6 +14,8 @@
 #include "Corvel/Serialization/CXmlDataObject.h"
 #include "FunctionTestSupport.h"
 
+namespace TNFunctionsCombinationTestUnit {
+
 namespace {
 
 namespace FL = Corvel::Math::FunctionsLibrary;
@@ -201,3 +203,5 @@ TEST(TNFunctionsCombinationTest, NullAndUnknownSubFunctionsFallBackToTheDefault)
 }
 
 } // namespace
+
+} // namespace TNFunctionsCombinationTestUnit

@@ -9,6 +9,7 @@
 using Corvel::DataModel::Objects::CEnumToText;
 using Corvel::DataModel::Objects::IParamValueToText;
 
+namespace CEnumToTextTestUnit {
 namespace {
 
 std::string ToText(IParamValueToText const& converter, double value)
@@ -118,3 +119,4 @@ TEST(CEnumToTextTest, CloneKeepsItemsFirstValueAndCase)
 }
 
 } // namespace
+} // namespace CEnumToTextTestUnit

@@ -13,6 +13,7 @@
 using Corvel::DataModel::Objects::CParamValueToText;
 using Corvel::DataModel::Objects::IParamValueToText;
 
+namespace CParamValueToTextTestUnit {
 namespace {
 
 std::string ToText(IParamValueToText const& converter, double value)
@@ -245,3 +246,4 @@ TEST(CParamValueToTextTest, WidestAcceptedFormatFitsTheBuffer)
 }
 
 } // namespace
+} // namespace CParamValueToTextTestUnit

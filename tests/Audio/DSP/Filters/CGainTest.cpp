@@ -12,6 +12,8 @@
 #include "Corvel/Audio/DSP/CFilterPropertiesVariations.h"
 #include "../FilterTestSupport.h"
 
+namespace CGainTestUnit {
+
 using namespace Corvel::Audio::DSP;
 using Corvel::Audio::DSP::Filters::CGain;
 using CorvelTest::CChannelBuffers;
@@ -225,3 +227,5 @@ TEST(CGainTest, DescriptionsAndProductInfo)
   EXPECT_EQ(1, gain.GetProcessInfo().GetOutputInfos().GetCount());
   EXPECT_FLOAT_EQ(1.0f, gain.GetGainFactor()) << "the factor of the default 0 dB before any update";
 }
+
+} // namespace CGainTestUnit

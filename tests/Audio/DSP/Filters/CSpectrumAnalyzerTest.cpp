@@ -11,6 +11,8 @@
 #include "Corvel/Audio/DSP/CAudioStream.h"
 #include "Corvel/Audio/DSP/CFilterProperties.h"
 
+namespace CSpectrumAnalyzerTestUnit {
+
 namespace {
 
 using namespace Corvel::Audio::DSP;
@@ -468,3 +470,5 @@ TEST(CSpectrumAnalyzerTest, ACloneAnalysesOnItsOwn)
 }
 
 } // namespace
+
+} // namespace CSpectrumAnalyzerTestUnit
