@@ -22,7 +22,7 @@ CTEST=(ctest -j "$JOBS" --output-on-failure --timeout 900)
 LINE_TABLES=(-DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1)
 # Unity builds and test shards as in the Release build (tools/release-config.sh). The ThreadSanitizer pass
 # keeps one CTest test per case: it selects its threading tests by name.
-FAST_BUILD=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 -DCORVEL_PCH=ON)
+FAST_BUILD=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=32 -DCORVEL_PCH=ON)
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 # fontconfig is never finalised (a host may still use it after a deliverable unloads): its caches are not leaks.
