@@ -1,6 +1,7 @@
 #include "Corvel/AppEngine/LoadReport.h"
 
 #include "Corvel/Core/IMessageLog.h"
+#include "Corvel/GUI/GUIFunctions.h"
 #include "Corvel/System/CFilePath.h"
 
 namespace Corvel {
@@ -69,6 +70,20 @@ SLoadReport ComposeLoadReport(CoreUtilities::CMemMessageLog& log, bool showWarni
       report.mText += std::string("\n- ") + all[i].mText.GetText();
   }
   return report;
+}
+
+void ShowLoadReport(CoreUtilities::CMemMessageLog& log, void* parent, bool showWarnings, bool showInfo,
+                    char const* file)
+{
+  SLoadReport const report = ComposeLoadReport(log, showWarnings, showInfo, file);
+  if (!report.mShow)
+    return;
+  if (report.mStyle == SLoadReport::kErrorStyle)
+    GUI::ShowErrorMessageBox(parent, report.mText.c_str(), report.mTitle.c_str());
+  else if (report.mStyle == SLoadReport::kWarningStyle)
+    GUI::ShowWarningMessageBox(parent, report.mText.c_str(), report.mTitle.c_str());
+  else
+    GUI::ShowInfoMessageBox(parent, report.mText.c_str(), report.mTitle.c_str());
 }
 
 } // namespace AppEngine

@@ -28,5 +28,10 @@ struct SLoadReport
 // Composes the report of log for the file (its last path component names it; "the skin" without one).
 SLoadReport ComposeLoadReport(CoreUtilities::CMemMessageLog& log, bool showWarnings, bool showInfo, char const* file);
 
+// Composes the report of log and, when there is one to show, shows it in a message box of its style over
+// the parent window (may be null). Like ComposeLoadReport it adds "Skin loading successful" to a clean log.
+void ShowLoadReport(CoreUtilities::CMemMessageLog& log, void* parent, bool showWarnings, bool showInfo,
+                    char const* file);
+
 } // namespace AppEngine
 } // namespace Corvel

@@ -46,21 +46,6 @@ bool PublishPositionField(AppEngine::ISkinModel& model, char const* id, char con
       });
 }
 
-bool PublishTitle(AppEngine::ISkinModel& model, char const* id, GUI::IWindow& window)
-{
-  std::string const name = MakeExposedName(id, nullptr, "title");
-  if (!IsPropertyReferenced(model, name))
-    return true;
-  CWindowTitleWrapper* const wrapper =
-      new CWindowTitleWrapper(&window, &GUI::IWindow::GetTitle, &GUI::IWindow::SetTitle, nullptr, nullptr, nullptr);
-  Objects::CStringInfo info;
-  info.SetName(name.c_str());
-  char const* const title = window.GetTitle();
-  info.SetDefaultValue(title != nullptr ? title : "");
-  wrapper->GetInfoObject().CopyFrom(static_cast<Objects::IConstStringInfo const&>(info));
-  return RegisterString(model, name, wrapper);
-}
-
 } // namespace
 
 bool PublishMouseOverProperty(AppEngine::ISkinModel& model, char const* id, GUI::IWidgetBase& widget)
@@ -101,14 +86,33 @@ bool PublishWidgetProperties(AppEngine::ISkinModel& model, char const* id, GUI::
          PublishOpacityProperty(model, id, widget);
 }
 
+bool PublishWindowTitleProperty(AppEngine::ISkinModel& model, char const* id, GUI::IWindow& window)
+{
+  std::string const name = MakeExposedName(id, nullptr, "title");
+  if (!IsPropertyReferenced(model, name))
+    return true;
+  CWindowTitleWrapper* const wrapper =
+      new CWindowTitleWrapper(&window, &GUI::IWindow::GetTitle, &GUI::IWindow::SetTitle, nullptr, nullptr, nullptr);
+  Objects::CStringInfo info;
+  info.SetName(name.c_str());
+  char const* const title = window.GetTitle();
+  info.SetDefaultValue(title != nullptr ? title : "");
+  wrapper->GetInfoObject().CopyFrom(static_cast<Objects::IConstStringInfo const&>(info));
+  return RegisterString(model, name, wrapper);
+}
+
+bool PublishWindowPositionProperties(AppEngine::ISkinModel& model, char const* id, GUI::IWindow& window)
+{
+  return PublishPositionField(model, id, "h_position", "H Position", window, &Core::C2DPoint::GetX,
+                              &Core::C2DPoint::SetX) &&
+         PublishPositionField(model, id, "v_position", "V Position", window, &Core::C2DPoint::GetY,
+                              &Core::C2DPoint::SetY);
+}
+
 bool PublishWindowProperties(AppEngine::ISkinModel& model, char const* id, GUI::IWindow& window)
 {
   return PublishFocusProperty(model, id, window) && PublishOpacityProperty(model, id, window) &&
-         PublishPositionField(model, id, "h_position", "H Position", window, &Core::C2DPoint::GetX,
-                              &Core::C2DPoint::SetX) &&
-         PublishPositionField(model, id, "v_position", "V Position", window, &Core::C2DPoint::GetY,
-                              &Core::C2DPoint::SetY) &&
-         PublishTitle(model, id, window);
+         PublishWindowPositionProperties(model, id, window) && PublishWindowTitleProperty(model, id, window);
 }
 
 bool PublishViewerConfigProperties(AppEngine::ISkinModel& model, char const* id, char const* prefix,

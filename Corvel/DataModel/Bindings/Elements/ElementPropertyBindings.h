@@ -63,6 +63,10 @@ bool PublishWidgetProperties(AppEngine::ISkinModel& model, char const* id, GUI::
 // focus, opacity, h_position, v_position ("H Position"/"V Position", integer 0..2147483647, "%.0f") and
 // title (string, default the current title) of a window element.
 bool PublishWindowProperties(AppEngine::ISkinModel& model, char const* id, GUI::IWindow& window);
+// "<id>.title" of a window: string, default the current title.
+bool PublishWindowTitleProperty(AppEngine::ISkinModel& model, char const* id, GUI::IWindow& window);
+// "<id>.h_position" and "<id>.v_position" of a window, as in PublishWindowProperties.
+bool PublishWindowPositionProperties(AppEngine::ISkinModel& model, char const* id, GUI::IWindow& window);
 
 // The viewer-configuration properties of one axis: "<id>.<prefix>zoom" (real 1..maxZoom, over the
 // zoom-changed event), "offset" (real 0..1, over the offset-changed event) and "positions_count" (integer,

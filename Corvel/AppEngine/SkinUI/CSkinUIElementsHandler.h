@@ -1,0 +1,323 @@
+#pragma once
+// CSkinUIElementsHandler: turns the elements of a CVML skin into widgets, layout cells and windows, in
+// document order. While the parser walks the document, the handler keeps the element context in stacks
+// (parent cell, window/widget/light-widget parents, 3D container, font, text colour, open list, table);
+// every element handler reads the context, places its object and pushes its own context, and the matching
+// close pops it. An empty stack falls back to the handler's CHandlerState, so a collection item or a
+// sub-skin continues building where its element stands in the enclosing skin.
+//
+// The model side goes through the embedded model factory. Widgets connect to their model objects through
+// connect commands run in the factory's "Linking objects..." phase, with release commands (held by the skin
+// data) that point them at the model's fallback objects when the skin is disconnected. Build runs the model
+// phases, switches the layout on, opens the windows and widgets and runs the post-open commands.
+//
+// The handler runs on the thread that loads the skin; it takes no locks.
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Corvel/AppEngine/CSkinModelFactory.h"
+#include "Corvel/AppEngine/SkinUI/ISkinUI.h"
+#include "Corvel/AppEngine/ISkinWidgetOpenList.h"
+#include "Corvel/Containers/IConstNamedAttributes.h"
+#include "Corvel/Core/C2DSize.h"
+#include "Corvel/Core/ICommand.h"
+#include "Corvel/Core/IMessageLog.h"
+#include "Corvel/Core/TIConnect.h"
+#include "Corvel/DataModel/Objects/IAction.h"
+#include "Corvel/DataModel/Objects/CaptureObjectTypes.h"
+#include "Corvel/Graphics/CFont.h"
+#include "Corvel/Graphics/CFontDescription.h"
+
+namespace Corvel {
+namespace DataModel {
+namespace Controls {
+class CParamControl;
+class CParamViewerConfig;
+} // namespace Controls
+} // namespace DataModel
+namespace Graphics {
+class ISharedBitmap;
+class ISharedImage;
+} // namespace Graphics
+namespace GUI {
+class CLightWidgetLayoutCell;
+class CResourcesManager;
+class CWidget;
+class CWidgetLayoutCell;
+class ICursor;
+class ILightWidget;
+class IObject;
+class IWidget;
+class IWidgetBase;
+class IWindow;
+} // namespace GUI
+namespace Layout {
+class CBaseGroupLayoutCell;
+class CGroupLayoutCell;
+class CTableLayoutCell;
+class IGroupLayoutCell;
+class ILayoutCell;
+class ILayoutOptions;
+class ITableLayoutRow;
+} // namespace Layout
+
+namespace AppEngine {
+
+class CMenuItemConnect;
+class CSkinParser;
+class ISkinCollectionItemFactoryWithOpenList;
+
+class CSkinUIElementsHandler : public virtual ISkinWidgetOpenList
+{
+public:
+  // Where the next widget is attached: window, native widget and light widget, each possibly null.
+  struct SWidgetLevel
+  {
+    GUI::IWindow* mWindow = nullptr;
+    GUI::IWidget* mWidget = nullptr;
+    GUI::ILightWidget* mLightWidget = nullptr;
+  };
+
+  // The element context of a build, copied by value: twelve words, then the font, the text colour and the
+  // light-widget flag.
+  class CHandlerState
+  {
+  public:
+    // All words null, the default font description with weight 400 and no underline, black, light widgets.
+    CHandlerState();
+    // The context where the handler's current element stands: tops of the stacks, else the state's fields.
+    // The open list is null when it is transient or when a collection template is built.
+    explicit CHandlerState(CSkinUIElementsHandler& handler);
+
+    // 1-2: the parent of cells when the cell stack is empty, and its insertion point.
+    Layout::IGroupLayoutCell* mRootCell = nullptr;
+    Layout::ILayoutCell* mRootCellSetting = nullptr;
+    // 3-4: the table the TABLE and TABLE_ROW elements use, and its current row.
+    Layout::CTableLayoutCell* mTableCell = nullptr;
+    Layout::ITableLayoutRow* mTableCellSetting = nullptr;
+    // 5-7: the defaults of the widget-level stack.
+    SWidgetLevel mLevel;
+    // 8-10: the level of the element closed last.
+    SWidgetLevel mLastClosed;
+    // 11: the current 3D container (a viewer or a 3D object).
+    void* m3DContainer = nullptr;
+    // 12: the list that collects the open commands.
+    ISkinWidgetOpenList* mOpenList = nullptr;
+    Graphics::CFontDescription mFont;
+    // RGB in the low 24 bits.
+    int mTextColor = 0;
+    bool mLightWidgets = true;
+  };
+
+  typedef Core::TIReturnCommand<bool> IPostOpenCommand;
+  // The link-time command that adds one menu item, separator or sub-menu (SkinUIMenus.h).
+  typedef AppEngine::CMenuItemConnect CMenuItemConnect;
+
+  // skinData receives what the build creates (not owned); targetModel, when given, is the model the
+  // factory publishes into; ownerSkinData is set when the handler builds a collection item of that skin;
+  // ownerContext is handed unchanged to sub-skins and collection items.
+  CSkinUIElementsHandler(Core::IMessageLog* log, CSkinParser* parser, ISkinUI* skinData,
+                         GUI::CResourcesManager* resources, ISkinModel* targetModel = nullptr,
+                         ISkinUI* ownerSkinData = nullptr, void* ownerContext = nullptr);
+  // Deletes the queued open and post-open commands unrun.
+  ~CSkinUIElementsHandler() override;
+  CSkinUIElementsHandler(CSkinUIElementsHandler const&) = delete;
+  CSkinUIElementsHandler& operator=(CSkinUIElementsHandler const&) = delete;
+
+  // ---- Open list ----
+  void AddOpenCommand(GUI::IObject* widget, Core::ICommand* command) override;
+  void RemoveOpenCommand(GUI::IObject* widget) override;
+  bool IsTransientOpenList() override { return true; }
+  int GetOpenCommandsCount() const { return static_cast<int>(mOpenCommands.size()); }
+  void AddPostOpenCommand(IPostOpenCommand* command) { mPostOpenCommands.push_back(command); }
+
+  // ---- Context ----
+  void SetState(CHandlerState const& state);
+  CHandlerState GetState();
+  void PushOpenList(ISkinWidgetOpenList* list) { mOpenLists.push_back(list); }
+  void PopOpenList();
+  void SetLayoutActivation(bool active) { mLayoutActivation = active; }
+  // Records a user-interface collection item factory made during this build (not owned); Build detaches
+  // it from a transient open list.
+  void AddCollectionItemFactory(ISkinCollectionItemFactoryWithOpenList* factory);
+
+  // Tops of the stacks, else the state's fields.
+  Layout::IGroupLayoutCell* GetCurrentCell();
+  SWidgetLevel GetCurrentLevel();
+  Layout::CTableLayoutCell* GetCurrentTable();
+  void* GetCurrent3DContainer();
+  ISkinWidgetOpenList* GetCurrentOpenList();
+  Graphics::CFontDescription const& GetCurrentFont();
+  int GetCurrentTextColor();
+  SWidgetLevel GetLastClosed() const { return mLastClosed; }
+  std::vector<Layout::ILayoutCell*> const& GetTopLevelCells() const { return mTopLevelCells; }
+
+  void PushTable(Layout::CTableLayoutCell* table) { mTables.push_back(table); }
+  void PopTable();
+  void Push3DContainer(void* container) { m3DContainers.push_back(container); }
+  void Pop3DContainer();
+  void PushLevel(SWidgetLevel const& level) { mLevels.push_back(level); }
+
+  // ---- Build pass ----
+  // Starts the model of the build ("id" names it); template marks a collection's template item.
+  bool BeginBuild(Containers::IConstNamedAttributes const& attributes, bool isTemplate);
+  // The model phases, the layout switched on, the open commands and the post-open commands.
+  bool Build();
+  bool IsTemplateBuild() const { return mFactory.IsPrototypeMode(); }
+
+  // ---- Element operations ----
+  // Pops the font, colour and cell stacks (each when not empty).
+  bool PopElement();
+  // The generic close: the top level becomes the last closed one and is popped.
+  bool CloseElement();
+  // COLUMN (1), ROW (0), LAYER_STACK (2), CELL.
+  bool OpenGroupCell(Containers::IConstNamedAttributes const& attributes, int layoutType);
+  // Adds cell (may be null: an empty level) to the current parent with the element's alignment options.
+  bool AddCell(Layout::ILayoutCell* cell, Containers::IConstNamedAttributes const& attributes);
+  // The common tail of the light widget elements; host is the element's host flag (1: the skin data owns
+  // the widget).
+  bool AddWidget(GUI::ILightWidget* widget, Containers::IConstNamedAttributes const& attributes,
+                 bool mouseSensitive, Core::C2DSize const& size, bool autoWidth, bool autoHeight, bool useSize,
+                 int host);
+  // Queues the window's opening in the innermost current container.
+  void QueueOpenCommand(GUI::IWindow* window);
+  // WINDOW and CVML_WINDOW.
+  bool AddWindow(GUI::IWindow* window, Containers::IConstNamedAttributes const& attributes);
+
+  // ---- Common attribute groups ----
+  // Font and colour of the element, pushed; reset starts the font from the process default.
+  bool ParseTextStyle(Containers::IConstNamedAttributes const& attributes, bool reset = false);
+  // The window element's options and objects through its controller (owned by the model), the post-open
+  // command that shows a visible window, and, unless a template is built, the controller pushed as the
+  // open list of the window's content (the window's close pops it).
+  bool ApplyWindowOptions(GUI::IWindow* window, Containers::IConstNamedAttributes const& attributes);
+  bool ParseGroupLayoutAttributes(Layout::CGroupLayoutCell& cell, Containers::IConstNamedAttributes const& attributes);
+  bool ParseGroupCellAttributes(Layout::CBaseGroupLayoutCell& cell,
+                                Containers::IConstNamedAttributes const& attributes);
+  bool ParseLayoutOptions(Layout::ILayoutOptions* options, Containers::IConstNamedAttributes const& attributes);
+
+  // ---- Widget options ----
+  // The cursor of "cursor", or null (the widget keeps its default).
+  GUI::ICursor* ParseCursor(Containers::IConstNamedAttributes const& attributes);
+  // The image named through the parts with its drawing mask and the image for mouse hit tests (each a new
+  // reference or null); true when the image has transparency.
+  bool LoadImageWithMasks(Containers::IConstNamedAttributes const& attributes, std::vector<std::string> const& parts,
+                          Graphics::ISharedImage*& image, Graphics::ISharedBitmap*& mouseImage);
+  bool ApplyWidgetOptions(GUI::CWidget& widget, Containers::IConstNamedAttributes const& attributes);
+  bool ApplyLightWidgetOptions(GUI::ILightWidget& widget, Containers::IConstNamedAttributes const& attributes);
+  GUI::CWidgetLayoutCell* CreateWidgetCell(GUI::IWidget& widget, Containers::IConstNamedAttributes const& attributes,
+                                           Core::C2DSize const& size, bool autoWidth, bool autoHeight, bool useSize);
+  GUI::CLightWidgetLayoutCell* CreateLightWidgetCell(GUI::ILightWidget& widget,
+                                                     Containers::IConstNamedAttributes const& attributes,
+                                                     Core::C2DSize const& size, bool autoWidth, bool autoHeight,
+                                                     bool useSize);
+  bool RegisterNativeWidget(GUI::CWidget& widget, Containers::IConstNamedAttributes const& attributes,
+                            Core::C2DSize const& size, bool autoWidth, bool autoHeight, bool useSize);
+  bool RegisterAdapterWidget(GUI::CWidget& adapter, GUI::ILightWidget* root,
+                             Containers::IConstNamedAttributes const& attributes, Core::C2DSize const& size,
+                             bool autoWidth, bool autoHeight, bool useSize);
+  void QueueWidgetOpening(GUI::CWidget& widget);
+  bool ExposeControlValue(DataModel::Controls::CParamControl& control,
+                          Containers::IConstNamedAttributes const& attributes, char const* prefix);
+
+  // ---- Referenced identifiers and connections ----
+  // The model factory's link-pass handlers, then one id-recording handler per widget element.
+  void RegisterPreParseHandlers();
+  bool PreParseView3D(Containers::IConstNamedAttributes const& attributes);
+  void ConnectConstString(Core::TIConnect<DataModel::Objects::IConstCaptureString>& widget,
+                          Containers::IConstNamedAttributes const& attributes, char const* prefix = "");
+  void ConnectString(Core::TIConnect<DataModel::Objects::ICaptureString>& widget,
+                     Containers::IConstNamedAttributes const& attributes, char const* prefix = "");
+  void ConnectConstParam(Core::TIConnect<DataModel::Objects::IConstCaptureParam>& widget,
+                         Containers::IConstNamedAttributes const& attributes);
+  void ConnectParam(Core::TIConnect<DataModel::Objects::ICaptureParam>& widget,
+                    Containers::IConstNamedAttributes const& attributes, char const* prefix = "");
+  void ConnectParamInfo(DataModel::Controls::CParamViewerConfig& config,
+                        Containers::IConstNamedAttributes const& attributes, char const* prefix = "");
+  void ConnectCurve(Core::TIConnect<DataModel::Objects::IConstCaptureCurve>& widget,
+                    Containers::IConstNamedAttributes const& attributes, char const* prefix = "");
+  void ConnectSurface(Core::TIConnect<DataModel::Objects::IConstCaptureSurface>& widget,
+                      Containers::IConstNamedAttributes const& attributes);
+  void ConnectAction(Core::TIConnect<DataModel::Objects::IConstAction>& widget,
+                     Containers::IConstNamedAttributes const& attributes);
+
+  // ---- Access ----
+  CSkinModelFactory& GetModelFactory() { return mFactory; }
+  ISkinModel& GetModel() { return *mFactory.GetModel(); }
+  ISkinUI* GetSkinData() const { return mSkinData; }
+  ISkinUI* GetOwnerSkinData() const { return mOwnerSkinData; }
+  void* GetOwnerContext() const { return mOwnerContext; }
+  CSkinParser* GetParser() const { return mParser; }
+  Core::IMessageLog* GetLog() const { return mLog; }
+  GUI::CResourcesManager& GetResources() { return *mResources; }
+
+private:
+  typedef std::pair<GUI::IObject*, Core::ICommand*> OpenCommand;
+
+  void AddMessage(int type, std::string const& text);
+  // Hands the two commands of a connection to the factory and the skin data.
+  template <class TCommands>
+  void QueueConnection(TCommands const& commands);
+  // The layout cell of a widget, built, configured and added to the parent.
+  template <class TCell, class TWidget>
+  TCell* CreateCell(TWidget& widget, Containers::IConstNamedAttributes const& attributes, Core::C2DSize const& size,
+                    bool autoWidth, bool autoHeight, bool useSize);
+  // Cursor, visibility, auto focus, enabled, opacity: the steps native and light widgets share (before and
+  // after the buffering step).
+  bool ApplyCommonOptionsHead(GUI::IWidgetBase& widget, Containers::IConstNamedAttributes const& attributes);
+  bool ApplyCommonOptionsTail(GUI::IWidgetBase& widget, Core::IEnable* enable,
+                              Containers::IConstNamedAttributes const& attributes);
+  void RegisterPreParse(char const* name, bool (CSkinUIElementsHandler::*handler)(Containers::IConstNamedAttributes const&));
+  bool PreParseStringId(Containers::IConstNamedAttributes const& attributes);
+  bool PreParseParamId(Containers::IConstNamedAttributes const& attributes);
+  bool PreParseXYZ(Containers::IConstNamedAttributes const& attributes);
+  bool PreParseZoomPad(Containers::IConstNamedAttributes const& attributes);
+  bool PreParseParamInfo(Containers::IConstNamedAttributes const& attributes);
+  bool PreParseGrid(Containers::IConstNamedAttributes const& attributes);
+  bool PreParseCurve(Containers::IConstNamedAttributes const& attributes);
+  bool PreParseXYCurves(Containers::IConstNamedAttributes const& attributes);
+  bool PreParseSurface(Containers::IConstNamedAttributes const& attributes);
+  bool PreParseAction(Containers::IConstNamedAttributes const& attributes);
+  bool PreParseMenuItem(Containers::IConstNamedAttributes const& attributes);
+  bool PreParseFileSelectMenu(Containers::IConstNamedAttributes const& attributes);
+
+  Core::IMessageLog* mLog;
+  CSkinParser* mParser;
+  ISkinUI* mSkinData;
+  ISkinUI* mOwnerSkinData;
+  void* mOwnerContext;
+  GUI::CResourcesManager* mResources;
+  CSkinModelFactory mFactory;
+
+  std::deque<Layout::IGroupLayoutCell*> mCells;
+  std::deque<SWidgetLevel> mLevels;
+  std::deque<void*> m3DContainers;
+  std::deque<std::unique_ptr<Graphics::CFontDescription>> mFonts;
+  std::deque<int> mTextColors;
+  std::deque<ISkinWidgetOpenList*> mOpenLists;
+  std::deque<Layout::CTableLayoutCell*> mTables;
+  SWidgetLevel mLastClosed;
+  CHandlerState mState;
+
+  std::vector<OpenCommand> mOpenCommands;
+  std::vector<IPostOpenCommand*> mPostOpenCommands;
+  std::vector<ISkinCollectionItemFactoryWithOpenList*> mCollectionItemFactories;
+  std::vector<Layout::ILayoutCell*> mTopLevelCells;
+  bool mLayoutActivation;
+};
+
+// A collection item factory of a skin build as the build pass sees it: the open list its items use.
+class ISkinCollectionItemFactoryWithOpenList
+{
+public:
+  virtual ISkinWidgetOpenList* GetOpenList() = 0;
+  virtual void SetOpenList(ISkinWidgetOpenList* list) = 0;
+  virtual ~ISkinCollectionItemFactoryWithOpenList() {}
+};
+
+} // namespace AppEngine
+} // namespace Corvel
