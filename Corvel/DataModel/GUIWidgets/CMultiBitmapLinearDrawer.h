@@ -40,6 +40,8 @@ public:
 
   bool IsHorizontal() const { return mHorizontal; }
   float GetPosition() const { return mPosition; }
+  int GetMarginBefore() const { return mMarginBefore; }
+  int GetMarginAfter() const { return mMarginAfter; }
   int GetCurrentImage() const { return mCurrentImage; }
 
   // The largest width and the largest height over every slot of both sets.
