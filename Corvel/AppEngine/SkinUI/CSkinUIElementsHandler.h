@@ -22,6 +22,7 @@
 #include "Corvel/AppEngine/CSkinModelFactory.h"
 #include "Corvel/AppEngine/SkinUI/ISkinUI.h"
 #include "Corvel/AppEngine/ISkinWidgetOpenList.h"
+#include "Corvel/Containers/CNamedAttributes.h"
 #include "Corvel/Containers/IConstNamedAttributes.h"
 #include "Corvel/Core/C2DSize.h"
 #include "Corvel/Core/ICommand.h"
@@ -37,13 +38,25 @@ namespace DataModel {
 namespace Controls {
 class CParamControl;
 class CParamViewerConfig;
+class ICurveViewer;
+class IParamViewer;
+class IParamViewerConfig;
+class ISurfaceViewer;
 } // namespace Controls
+namespace GUIWidgets {
+class CPushableImageWidgetGraphics;
+} // namespace GUIWidgets
 } // namespace DataModel
 namespace Graphics {
+class CTextDrawer;
 class ISharedBitmap;
 class ISharedImage;
 } // namespace Graphics
 namespace GUI {
+namespace Widgets {
+class CTextEditBoxBase;
+} // namespace Widgets
+class CGenericWindow;
 class CLightWidgetLayoutCell;
 class CResourcesManager;
 class CWidget;
@@ -196,6 +209,36 @@ public:
   // open list of the window's content (the window's close pops it).
   bool ApplyWindowOptions(GUI::IWindow* window, Containers::IConstNamedAttributes const& attributes);
   bool ParseGroupLayoutAttributes(Layout::CGroupLayoutCell& cell, Containers::IConstNamedAttributes const& attributes);
+  // Current font and colour, transparent, no auto-size; "fit_text", "multiline", "word_break",
+  // "text_h_align" and "text_v_align". True.
+  bool ApplyTextDrawerOptions(Graphics::CTextDrawer& drawer, Containers::IConstNamedAttributes const& attributes);
+  // Colours, border, font and typing mode of a native edit box, its widget options and its placement
+  // ("width" 100 by "height" 20 by default, no auto-sizing).
+  bool ApplyEditBoxOptions(GUI::Widgets::CTextEditBoxBase& box, Containers::IConstNamedAttributes const& attributes);
+  // The viewer configuration, fine ratio and published value of a parameter control, which becomes a
+  // capture of the skin data.
+  bool ApplyParamControlOptions(DataModel::Controls::CParamControl& control,
+                                Containers::IConstNamedAttributes const& attributes, char const* prefix);
+  // The images of the five widget states from "image" and its "_disabled", "_hover", "_focus" and "_pushed"
+  // variants, where they exist; then the drawer's size. True.
+  bool LoadStateImages(DataModel::GUIWidgets::CPushableImageWidgetGraphics& drawer,
+                       Containers::IConstNamedAttributes const& attributes);
+  // The meter's configuration and its "<id>.value".
+  bool ApplyMeterOptions(DataModel::Controls::IParamViewer& meter, Containers::IConstNamedAttributes const& attributes);
+  // The prefixed configuration attributes and the "<id>.<prefix>positions_count", "zoom" and "offset"
+  // objects.
+  bool ApplyParamViewerConfig(DataModel::Controls::IParamViewerConfig& config,
+                              Containers::IConstNamedAttributes const& attributes, char const* prefix);
+  // The x and y configurations (prefix + "x_", prefix + "y_"), the orientation and its object.
+  bool ApplyCurveViewerOptions(DataModel::Controls::ICurveViewer& viewer,
+                               Containers::IConstNamedAttributes const& attributes, char const* prefix);
+  // The x, y and z configurations (prefix + "x_", "y_", "z_").
+  bool ApplySurfaceViewerOptions(DataModel::Controls::ISurfaceViewer& viewer,
+                                 Containers::IConstNamedAttributes const& attributes, char const* prefix);
+  // The window's style flags from the window attributes. True.
+  bool ReadWindowFlags(GUI::CGenericWindow& window, Containers::IConstNamedAttributes const& attributes);
+  // The attributes of a window element's content widget.
+  Containers::CNamedAttributes MakeWindowContentAttributes(Containers::IConstNamedAttributes const& attributes);
   bool ParseGroupCellAttributes(Layout::CBaseGroupLayoutCell& cell,
                                 Containers::IConstNamedAttributes const& attributes);
   bool ParseLayoutOptions(Layout::ILayoutOptions* options, Containers::IConstNamedAttributes const& attributes);

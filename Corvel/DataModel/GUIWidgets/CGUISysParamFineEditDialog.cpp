@@ -1,9 +1,7 @@
 #include "Corvel/DataModel/GUIWidgets/CGUISysParamFineEditDialog.h"
 
 #include "Corvel/DataModel/GUIWidgets/FineEditDialogFunctions.h"
-#include "Corvel/GUI/CWidgetLayoutCell.h"
-#include "Corvel/Layout/CLayoutOptions.h"
-#include "Corvel/Layout/ELayoutType.h"
+#include "Corvel/Layout/ILayoutCell.h"
 
 namespace Corvel {
 namespace DataModel {
@@ -53,27 +51,9 @@ bool CGUISysParamFineEditDialog::OnCreate(GUI::IWindowCreateEvent const& event)
   CWidgetEventsTarget::OnCreate(event);
   RemoveCloseTriggers();
   SetTitle(mControl->GetParamInfo().GetName());
-  GUI::IWidget* content = GetContentWidget();
-  if (content == nullptr)
+  mLayout.reset(FineEditDialog::LayOutEditBox(*this, mEditBox, true));
+  if (!mLayout)
     return false;
-
-  GUI::CWidgetLayoutCell* root = new GUI::CWidgetLayoutCell(content, 0, 0, 2, Layout::eHorizontal);
-  root->SetAutoSize(true);
-  mLayout.reset(root);
-  mEditBox.Create(content);
-  mEditBox.SelectAll();
-  GUI::CWidgetLayoutCell* box = new GUI::CWidgetLayoutCell(&mEditBox, 0, 0, 0, Layout::eVertical);
-  box->SetMinimumSize(mEditBox.GetSize());
-  Layout::CLayoutOptions options;
-  options.SetHAlign(Core::Align::eHCenter);
-  options.SetVAlign(Core::Align::eVCenter);
-  root->AddCell(box, &options, 1);
-  root->UpdateLayout();
-  root->Layout(Core::C2DPoint(0, 0));
-  SetSize(root->GetSize());
-  root->Layout(Core::C2DPoint(0, 0));
-
-  mEditBox.SetFocus(true);
   mEditBox.GetFocusChangedEvent().AddListener(&mCloseCommand);
   mEditBox.GetReturnEvent().AddListener(&mCloseCommand);
   GetFocusChangedEvent().AddListener(&mKeyStatusCommand);

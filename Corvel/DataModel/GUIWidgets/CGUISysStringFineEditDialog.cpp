@@ -1,9 +1,7 @@
 #include "Corvel/DataModel/GUIWidgets/CGUISysStringFineEditDialog.h"
 
 #include "Corvel/DataModel/GUIWidgets/FineEditDialogFunctions.h"
-#include "Corvel/GUI/CWidgetLayoutCell.h"
-#include "Corvel/Layout/CLayoutOptions.h"
-#include "Corvel/Layout/ELayoutType.h"
+#include "Corvel/Layout/ILayoutCell.h"
 
 namespace Corvel {
 namespace DataModel {
@@ -55,26 +53,9 @@ bool CGUISysStringFineEditDialog::OnCreate(GUI::IWindowCreateEvent const& event)
   CWidgetEventsTarget::OnCreate(event);
   RemoveCloseTriggers();
   SetTitle(mString->GetInfo().GetName());
-  GUI::IWidget* content = GetContentWidget();
-  if (content == nullptr)
+  mLayout.reset(FineEditDialog::LayOutEditBox(*this, mEditBox, false));
+  if (!mLayout)
     return false;
-
-  GUI::CWidgetLayoutCell* root = new GUI::CWidgetLayoutCell(content, 0, 0, 2, Layout::eHorizontal);
-  root->SetAutoSize(true);
-  mLayout.reset(root);
-  mEditBox.Create(content);
-  mEditBox.SelectAll();
-  GUI::CWidgetLayoutCell* box = new GUI::CWidgetLayoutCell(&mEditBox, 0, 0, 0, Layout::eVertical);
-  Layout::CLayoutOptions options;
-  options.SetHAlign(Core::Align::eHCenter);
-  options.SetVAlign(Core::Align::eVCenter);
-  root->AddCell(box, &options, 1);
-  root->UpdateLayout();
-  root->Layout(Core::C2DPoint(0, 0));
-  SetSize(root->GetSize());
-  root->Layout(Core::C2DPoint(0, 0));
-
-  mEditBox.SetFocus(true);
   mEditBox.GetFocusChangedEvent().AddListener(&mCloseCommand);
   mEditBox.GetReturnEvent().AddListener(&mCloseCommand);
   GetFocusChangedEvent().AddListener(&mKeyStatusCommand);

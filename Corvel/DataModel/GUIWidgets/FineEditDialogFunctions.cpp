@@ -1,6 +1,10 @@
 #include "Corvel/DataModel/GUIWidgets/FineEditDialogFunctions.h"
 
 #include "Corvel/GUI/CLightWidget.h"
+#include "Corvel/GUI/CWidgetLayoutCell.h"
+#include "Corvel/GUI/OSX/CTextEditBoxBase.h"
+#include "Corvel/Layout/CLayoutOptions.h"
+#include "Corvel/Layout/ELayoutType.h"
 #include "Corvel/GUI/OSX/COSXEvents.h"
 #include "Corvel/System/IThreadInvoker.h"
 
@@ -40,6 +44,30 @@ bool Show(GUI::CWindow& dialog, GUI::CLightWidget& opener, Core::C2DPoint const&
   dialog.BringToFront();
   dialog.SetVisible(true);
   return true;
+}
+
+Layout::ILayoutCell* LayOutEditBox(GUI::CWindow& dialog, GUI::Widgets::CTextEditBoxBase& box, bool keepBoxSize)
+{
+  GUI::IWidget* content = dialog.GetContentWidget();
+  if (content == nullptr)
+    return nullptr;
+  GUI::CWidgetLayoutCell* root = new GUI::CWidgetLayoutCell(content, 0, 0, 2, Layout::eHorizontal);
+  root->SetAutoSize(true);
+  box.Create(content);
+  box.SelectAll();
+  GUI::CWidgetLayoutCell* boxCell = new GUI::CWidgetLayoutCell(&box, 0, 0, 0, Layout::eVertical);
+  if (keepBoxSize)
+    boxCell->SetMinimumSize(box.GetSize());
+  Layout::CLayoutOptions options;
+  options.SetHAlign(Core::Align::eHCenter);
+  options.SetVAlign(Core::Align::eVCenter);
+  root->AddCell(boxCell, &options, 1);
+  root->UpdateLayout();
+  root->Layout(Core::C2DPoint(0, 0));
+  dialog.SetSize(root->GetSize());
+  root->Layout(Core::C2DPoint(0, 0));
+  box.SetFocus(true);
+  return root;
 }
 
 bool IsEscapeKeyDown(GUI::IEvent const& event)

@@ -13,7 +13,13 @@
 namespace Corvel {
 namespace GUI {
 class CLightWidget;
+namespace Widgets {
+class CTextEditBoxBase;
+} // namespace Widgets
 } // namespace GUI
+namespace Layout {
+class ILayoutCell;
+} // namespace Layout
 
 namespace DataModel {
 namespace GUIWidgets {
@@ -27,6 +33,11 @@ constexpr int kDefaultEditWidth = 110;
 // (opener coordinates) in screen coordinates, brings it to the front and shows it. False when the window
 // could not be created.
 bool Show(GUI::CWindow& dialog, GUI::CLightWidget& opener, Core::C2DPoint const& pointInOpener);
+
+// Creates box in the dialog's content widget, centred in an auto-sized row with a margin of 2, sizes the
+// dialog to the row and gives the box the focus. With keepBoxSize the box never gets smaller than its
+// size now. Returns the row (owned by the caller), or null when the dialog has no content widget.
+Layout::ILayoutCell* LayOutEditBox(GUI::CWindow& dialog, GUI::Widgets::CTextEditBoxBase& box, bool keepBoxSize);
 
 // Whether event is the native key down of Escape.
 bool IsEscapeKeyDown(GUI::IEvent const& event);
