@@ -30,8 +30,8 @@ double SnapToType(Objects::EParamType type, double value, double minimum, double
   default:
     if (std::isnan(value))
       return value;
-    // Half away from zero, kept within 32 bits.
-    value = value > 0.0 ? std::trunc(value + 0.5) : std::trunc(value - 0.5);
+    // Half away from zero, kept within 32 bits; + 0.0 turns the -0 of values in (-0.5, 0] into 0.
+    value = (value > 0.0 ? std::trunc(value + 0.5) : std::trunc(value - 0.5)) + 0.0;
     return std::min(std::max(value, kMinInt32), kMaxInt32);
   }
 }

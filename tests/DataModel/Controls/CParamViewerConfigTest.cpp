@@ -144,6 +144,21 @@ TEST(CParamViewerConfig, DiscretePositionsQuantiseBothWays)
   EXPECT_DOUBLE_EQ(config.PositionToValue(0.9), 0.0);
 }
 
+TEST(CParamViewerConfig, IntegerValuesNearZeroSnapToPositiveZero)
+{
+  // A negative zero prints as "-0" in every text of the value.
+  CParamInfo info;
+  SetUpInfo(info, kParamTypeInteger, -4.0, 4.0);
+  CParamViewerConfig config(info);
+  const double positions[] = {0.5, 0.49, 0.51};
+  for (double position : positions)
+  {
+    const double value = config.PositionToValue(position);
+    EXPECT_EQ(value, 0.0) << "position " << position;
+    EXPECT_FALSE(std::signbit(value)) << "position " << position;
+  }
+}
+
 TEST(CParamViewerConfig, ReverseMirrorsTheAxis)
 {
   CParamInfo info;
