@@ -154,6 +154,28 @@ void CSkinUIElementsHandler::RemoveOpenCommand(GUI::IObject* widget)
   mOpenCommands.erase(entry);
 }
 
+void CSkinUIElementsHandler::Reset()
+{
+  for (OpenCommand& entry : mOpenCommands)
+    delete entry.second;
+  mOpenCommands.clear();
+  for (IPostOpenCommand* command : mPostOpenCommands)
+    delete command;
+  mPostOpenCommands.clear();
+  mCollectionItemFactories.clear();
+  mTopLevelCells.clear();
+  mCells.clear();
+  mLevels.clear();
+  m3DContainers.clear();
+  mFonts.clear();
+  mTextColors.clear();
+  mOpenLists.clear();
+  mTables.clear();
+  mLastClosed = SWidgetLevel();
+  SetState(CHandlerState());
+  mFactory.Clear();
+}
+
 void CSkinUIElementsHandler::SetState(CHandlerState const& state)
 {
   mState = state;

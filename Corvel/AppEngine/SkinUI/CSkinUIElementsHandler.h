@@ -149,6 +149,9 @@ public:
   void AddPostOpenCommand(IPostOpenCommand* command) { mPostOpenCommands.push_back(command); }
 
   // ---- Context ----
+  // Empties every stack and pending list (queued commands are deleted unrun), puts back the default state
+  // and clears the model factory's queues.
+  void Reset();
   void SetState(CHandlerState const& state);
   CHandlerState GetState();
   void PushOpenList(ISkinWidgetOpenList* list) { mOpenLists.push_back(list); }

@@ -1,11 +1,16 @@
 #pragma once
 // A skin build fed from CVML text through the reader into the user-interface elements handler, on a manual
-// clock and headless. The element table is the tests' own: TEST_SKIN starts and builds the skin; COLUMN,
-// ROW, LAYER_STACK and CELL open group cells; WINDOW is a CGenericWindow; TEST_KNOB (a light widget with a
-// parameter control), TEST_TEXT (a light string viewer) and TEST_METER (a light read-only parameter
-// viewer) go through AddWidget and the connect operations; TEST_NATIVE is a native widget; VIEW_3D only
-// records its viewpoint names. Load runs the pre-parse pass, then the creation pass.
+// clock and headless. The element table is the tests' own: TEST_SKIN starts and builds the skin (a skin
+// factory uses SKIN instead); COLUMN, ROW, LAYER_STACK and CELL open group cells; WINDOW is a
+// CGenericWindow with its flags; TEST_KNOB (a light widget with a parameter control), TEST_TEXT (a light
+// string viewer) and TEST_METER (a light read-only parameter viewer) go through AddWidget and the connect
+// operations; PARAM_KNOB is a TEST_KNOB with the shared parameter control options; TEXT is a text light
+// widget over its CTextDrawer; EDIT_BOX is a native CTextEditBoxBase; TEST_NATIVE is a native widget.
+// Load runs the pre-parse pass, then the creation pass.
 
+#include <png.h>
+
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,6 +21,10 @@
 #include "Corvel/AppEngine/SkinUI/CGUISkinData.h"
 #include "Corvel/AppEngine/CSkinParser.h"
 #include "Corvel/AppEngine/SkinUI/CSkinUIElementsHandler.h"
+#include "Corvel/AppEngine/SkinUI/CSkinUIFactory.h"
+#include "Corvel/DataModel/CCaptureText.h"
+#include "Corvel/GUI/LightWidgets/CSimpleLightWidgets.h"
+#include "Corvel/GUI/OSX/CTextEditBoxBase.h"
 #include "Corvel/Containers/IConstNamedAttributes.h"
 #include "Corvel/Core/TCommand.h"
 #include "Corvel/DataModel/Controls/CParamControl.h"
@@ -61,12 +70,209 @@ public:
 typedef TTestViewer<DataModel::Objects::IConstCaptureString> CTestText;
 typedef TTestViewer<DataModel::Objects::IConstCaptureParam> CTestMeter;
 
-class CUIBuild
+// The test element table (every element but the root), for a CUIBuild or a skin factory.
+class CTestElementTable : public ISkinElementTable
 {
 public:
   typedef Containers::IConstNamedAttributes Attributes;
   typedef std::function<bool(Attributes const&)> Start;
   typedef std::function<bool()> End;
+
+  void RegisterPreParseHandlers(CSkinUIElementsHandler& handler, CSkinParser& parser) override
+  {
+    for (char const* name : {"TEST_KNOB", "TEST_METER", "PARAM_KNOB"})
+      Register(parser, name, [&handler](Attributes const& a) {
+        handler.GetModelFactory().RecordReferencedId(a, "param_id");
+        return true;
+      }, nullptr);
+    for (char const* name : {"TEST_TEXT", "TEXT", "EDIT_BOX"})
+      Register(parser, name, [&handler](Attributes const& a) {
+        handler.GetModelFactory().RecordReferencedId(a, "string_id");
+        return true;
+      }, nullptr);
+  }
+
+  void RegisterCreateHandlers(CSkinUIElementsHandler& handler, CSkinParser& parser) override
+  {
+    Register(parser, "COLUMN", [&handler](Attributes const& a) { return handler.OpenGroupCell(a, 1); },
+             [&handler] { return handler.PopElement(); });
+    Register(parser, "ROW", [&handler](Attributes const& a) { return handler.OpenGroupCell(a, 0); },
+             [&handler] { return handler.PopElement(); });
+    Register(parser, "LAYER_STACK", [&handler](Attributes const& a) { return handler.OpenGroupCell(a, 2); },
+             [&handler] { return handler.PopElement(); });
+    Register(parser, "CELL", [&handler](Attributes const& a) {
+      return handler.OpenGroupCell(a, Containers::AttributeEquals(a, "layout_type", "row") ? 0 : 1);
+    }, [&handler] { return handler.PopElement(); });
+    Register(parser, "WINDOW", [this, &handler](Attributes const& a) {
+      GUI::CGenericWindow* const window = new GUI::CGenericWindow();
+      mWindows.push_back(window);
+      handler.ParseTextStyle(a, true);
+      handler.ReadWindowFlags(*window, a);
+      return handler.AddWindow(window, a);
+    }, [&handler] {
+      handler.CloseElement();
+      handler.PopElement();
+      if (!handler.IsTemplateBuild())
+        handler.PopOpenList();
+      return handler.PopElement();
+    });
+    Register(parser, "TEST_KNOB", [this, &handler](Attributes const& a) {
+      CTestKnob* const knob = new CTestKnob(&handler.GetModel().GetNotFoundParam());
+      mWidgets[Key(a, "TEST_KNOB")] = knob;
+      handler.ParseTextStyle(a);
+      bool result = handler.AddWidget(knob, a, true, Size(a), false, false, true, 1);
+      handler.ConnectParam(knob->mControl, a);
+      return handler.ExposeControlValue(knob->mControl, a, "") && result;
+    }, Close(handler));
+    // A knob with the shared options of parameter controls.
+    Register(parser, "PARAM_KNOB", [this, &handler](Attributes const& a) {
+      CTestKnob* const knob = new CTestKnob(&handler.GetModel().GetNotFoundParam());
+      mWidgets[Key(a, "PARAM_KNOB")] = knob;
+      handler.ParseTextStyle(a);
+      bool result = handler.AddWidget(knob, a, true, Size(a), false, false, true, 1);
+      handler.ConnectParam(knob->mControl, a);
+      return handler.ApplyParamControlOptions(knob->mControl, a, "") && result;
+    }, Close(handler));
+    Register(parser, "TEST_TEXT", [this, &handler](Attributes const& a) {
+      CTestText* const text = new CTestText();
+      mWidgets[Key(a, "TEST_TEXT")] = text;
+      handler.ParseTextStyle(a);
+      bool const result = handler.AddWidget(text, a, false, Size(a), false, false, true, 1);
+      handler.ConnectConstString(*text, a);
+      return result;
+    }, Close(handler));
+    Register(parser, "TEST_METER", [this, &handler](Attributes const& a) {
+      CTestMeter* const meter = new CTestMeter();
+      mWidgets[Key(a, "TEST_METER")] = meter;
+      handler.ParseTextStyle(a);
+      bool const result = handler.AddWidget(meter, a, false, Size(a), false, false, true, 1);
+      handler.ConnectConstParam(*meter, a);
+      return result;
+    }, Close(handler));
+    Register(parser, "TEST_NATIVE", [this, &handler](Attributes const& a) {
+      GUI::CCustomWidget* const widget = new GUI::CCustomWidget();
+      mWidgets[Key(a, "TEST_NATIVE")] = widget;
+      mNativeWidgets.push_back(widget);
+      handler.ParseTextStyle(a);
+      bool const options = handler.ApplyWidgetOptions(*widget, a);
+      return handler.RegisterNativeWidget(*widget, a, Size(a), false, false, true) && options;
+    }, Close(handler));
+    // A text light widget over its CTextDrawer.
+    Register(parser, "TEXT", [this, &handler](Attributes const& a) {
+      GUI::LightWidgets::CTextLightWidget* const text = new GUI::LightWidgets::CTextLightWidget(true);
+      mWidgets[Key(a, "TEXT")] = text;
+      handler.ParseTextStyle(a);
+      bool result = handler.ApplyTextDrawerOptions(text->GetTextDrawer(), a);
+      result = handler.AddWidget(text, a, false, Size(a), false, false, true, 1) && result;
+      return result;
+    }, Close(handler));
+    // A native edit box over a text value of the table.
+    Register(parser, "EDIT_BOX", [this, &handler](Attributes const& a) {
+      mTexts.emplace_back(new DataModel::CCaptureText());
+      GUI::Widgets::CTextEditBoxBase* const box = new GUI::Widgets::CTextEditBoxBase(mTexts.back().get());
+      mWidgets[Key(a, "EDIT_BOX")] = box;
+      mNativeWidgets.push_back(box);
+      handler.ParseTextStyle(a);
+      return handler.ApplyEditBoxOptions(*box, a);
+    }, Close(handler));
+  }
+
+  template <class T>
+  T* Widget(char const* id)
+  {
+    auto const found = mWidgets.find(id);
+    return found != mWidgets.end() ? dynamic_cast<T*>(found->second) : nullptr;
+  }
+
+  // The widgets by their "id" (the element's id, else the element name and a counter).
+  std::map<std::string, GUI::IObject*> mWidgets;
+  std::vector<GUI::CWidget*> mNativeWidgets;
+  std::vector<GUI::CGenericWindow*> mWindows;
+  // The values of the edit boxes; they outlive the boxes.
+  std::vector<std::unique_ptr<DataModel::CCaptureText>> mTexts;
+
+  class CStart : public CSkinParser::IStartHandler
+  {
+  public:
+    explicit CStart(Start start) : mStart(std::move(start)) {}
+    bool Execute(Attributes const& attributes) override { return mStart(attributes); }
+
+  private:
+    Start mStart;
+  };
+  class CEnd : public CSkinParser::IEndHandler
+  {
+  public:
+    explicit CEnd(End end) : mEnd(std::move(end)) {}
+    bool Execute() override { return mEnd(); }
+
+  private:
+    End mEnd;
+  };
+
+  static void Register(CSkinParser& parser, char const* name, Start start, End end)
+  {
+    parser.RegisterElementStartHandler(name, new CStart(std::move(start)));
+    if (end)
+      parser.RegisterElementEndHandler(name, new CEnd(std::move(end)));
+  }
+
+private:
+  static End Close(CSkinUIElementsHandler& handler)
+  {
+    return [&handler] {
+      handler.CloseElement();
+      return handler.PopElement();
+    };
+  }
+
+  std::string Key(Attributes const& attributes, char const* element)
+  {
+    char const* const id = attributes.GetValue("id");
+    if (id != nullptr && id[0] != '\0')
+      return id;
+    return std::string(element) + std::to_string(mWidgets.size());
+  }
+
+  static Core::C2DSize Size(Attributes const& attributes)
+  {
+    return Core::C2DSize(Containers::GetIntAttribute(attributes, "width", 10),
+                         Containers::GetIntAttribute(attributes, "height", 10));
+  }
+};
+
+// An opaque 4 x 3 RGBA file.
+inline bool WriteOpaquePng(std::string const& path)
+{
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr)
+    return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png)) != 0)
+  {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, 4, 3, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  unsigned char row[16];
+  for (int i = 0; i < 16; ++i)
+    row[i] = (i % 4) == 3 ? 255 : 100;
+  for (int y = 0; y < 3; ++y)
+    png_write_row(png, row);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(file) == 0;
+}
+
+class CUIBuild
+{
+public:
+  typedef Containers::IConstNamedAttributes Attributes;
 
   explicit CUIBuild(bool withRoot = true) : mParser(&mLog), mSkin(&mTimers, &mInvoker, &mLog)
   {
@@ -94,11 +300,12 @@ public:
     mTemplate = isTemplate;
     mParser.ResetElementHandlers();
     mHandler->RegisterPreParseHandlers();
-    RegisterTable(true);
+    mTable.RegisterPreParseHandlers(*mHandler, mParser);
     bool const preParsed = mParser.ParseString(text);
     mParser.ResetElementHandlers();
     mHandler->GetModelFactory().RegisterCreateHandlers();
-    RegisterTable(false);
+    RegisterRoot();
+    mTable.RegisterCreateHandlers(*mHandler, mParser);
     mHandler->GetModelFactory().ApplyDefines();
     bool const parsed = mParser.ParseString(text);
     return preParsed && parsed && mBuildResult;
@@ -113,8 +320,7 @@ public:
   template <class T>
   T* Widget(char const* id)
   {
-    auto const found = mWidgets.find(id);
-    return found != mWidgets.end() ? dynamic_cast<T*>(found->second) : nullptr;
+    return mTable.Widget<T>(id);
   }
 
   CRecordingLog mLog;
@@ -129,138 +335,21 @@ public:
   std::unique_ptr<CSkinUIElementsHandler> mHandler;
   bool mTemplate = false;
   bool mBuildResult = true;
-  // The widgets by their "id" (the knob's element id, else the element name and a counter).
-  std::map<std::string, GUI::IObject*> mWidgets;
-  std::vector<GUI::CWidget*> mNativeWidgets;
-  std::vector<GUI::CGenericWindow*> mWindows;
+  CTestElementTable mTable;
+  std::map<std::string, GUI::IObject*>& mWidgets = mTable.mWidgets;
+  std::vector<GUI::CWidget*>& mNativeWidgets = mTable.mNativeWidgets;
+  std::vector<GUI::CGenericWindow*>& mWindows = mTable.mWindows;
 
 private:
-  class CStart : public CSkinParser::IStartHandler
-  {
-  public:
-    explicit CStart(Start start) : mStart(std::move(start)) {}
-    bool Execute(Attributes const& attributes) override { return mStart(attributes); }
-
-  private:
-    Start mStart;
-  };
-  class CEnd : public CSkinParser::IEndHandler
-  {
-  public:
-    explicit CEnd(End end) : mEnd(std::move(end)) {}
-    bool Execute() override { return mEnd(); }
-
-  private:
-    End mEnd;
-  };
-
-  void Register(char const* name, Start start, End end)
-  {
-    mParser.RegisterElementStartHandler(name, new CStart(std::move(start)));
-    if (end)
-      mParser.RegisterElementEndHandler(name, new CEnd(std::move(end)));
-  }
-
-  std::string Key(Attributes const& attributes, char const* element)
-  {
-    char const* const id = attributes.GetValue("id");
-    if (id != nullptr && id[0] != '\0')
-      return id;
-    return std::string(element) + std::to_string(mWidgets.size());
-  }
-
-  static Core::C2DSize Size(Attributes const& attributes)
-  {
-    return Core::C2DSize(Containers::GetIntAttribute(attributes, "width", 10),
-                         Containers::GetIntAttribute(attributes, "height", 10));
-  }
-
-  void RegisterTable(bool preParse)
+  void RegisterRoot()
   {
     CSkinUIElementsHandler& handler = *mHandler;
-    if (preParse)
-    {
-      for (char const* name : {"TEST_KNOB", "TEST_METER"})
-        Register(name, [&handler](Attributes const& a) {
-          handler.GetModelFactory().RecordReferencedId(a, "param_id");
+    CTestElementTable::Register(
+        mParser, "TEST_SKIN", [this, &handler](Attributes const& a) { return handler.BeginBuild(a, mTemplate); },
+        [this, &handler] {
+          mBuildResult = handler.Build();
           return true;
-        }, nullptr);
-      Register("TEST_TEXT", [&handler](Attributes const& a) {
-        handler.GetModelFactory().RecordReferencedId(a, "string_id");
-        return true;
-      }, nullptr);
-      return;
-    }
-    Register("TEST_SKIN", [this, &handler](Attributes const& a) { return handler.BeginBuild(a, mTemplate); },
-             [this, &handler] {
-               mBuildResult = handler.Build();
-               return true;
-             });
-    Register("COLUMN", [&handler](Attributes const& a) { return handler.OpenGroupCell(a, 1); },
-             [&handler] { return handler.PopElement(); });
-    Register("ROW", [&handler](Attributes const& a) { return handler.OpenGroupCell(a, 0); },
-             [&handler] { return handler.PopElement(); });
-    Register("LAYER_STACK", [&handler](Attributes const& a) { return handler.OpenGroupCell(a, 2); },
-             [&handler] { return handler.PopElement(); });
-    Register("CELL", [&handler](Attributes const& a) {
-      return handler.OpenGroupCell(a, Containers::AttributeEquals(a, "layout_type", "row") ? 0 : 1);
-    }, [&handler] { return handler.PopElement(); });
-    Register("WINDOW", [this, &handler](Attributes const& a) {
-      GUI::CGenericWindow* const window = new GUI::CGenericWindow();
-      mWindows.push_back(window);
-      handler.ParseTextStyle(a, true);
-      return handler.AddWindow(window, a);
-    }, [&handler] {
-      handler.CloseElement();
-      handler.PopElement();
-      if (!handler.IsTemplateBuild())
-        handler.PopOpenList();
-      return handler.PopElement();
-    });
-    Register("TEST_KNOB", [this, &handler](Attributes const& a) {
-      CTestKnob* const knob = new CTestKnob(&handler.GetModel().GetNotFoundParam());
-      mWidgets[Key(a, "TEST_KNOB")] = knob;
-      handler.ParseTextStyle(a);
-      bool result = handler.AddWidget(knob, a, true, Size(a), false, false, true, 1);
-      handler.ConnectParam(knob->mControl, a);
-      return handler.ExposeControlValue(knob->mControl, a, "") && result;
-    }, [&handler] {
-      handler.CloseElement();
-      return handler.PopElement();
-    });
-    Register("TEST_TEXT", [this, &handler](Attributes const& a) {
-      CTestText* const text = new CTestText();
-      mWidgets[Key(a, "TEST_TEXT")] = text;
-      handler.ParseTextStyle(a);
-      bool const result = handler.AddWidget(text, a, false, Size(a), false, false, true, 1);
-      handler.ConnectConstString(*text, a);
-      return result;
-    }, [&handler] {
-      handler.CloseElement();
-      return handler.PopElement();
-    });
-    Register("TEST_METER", [this, &handler](Attributes const& a) {
-      CTestMeter* const meter = new CTestMeter();
-      mWidgets[Key(a, "TEST_METER")] = meter;
-      handler.ParseTextStyle(a);
-      bool const result = handler.AddWidget(meter, a, false, Size(a), false, false, true, 1);
-      handler.ConnectConstParam(*meter, a);
-      return result;
-    }, [&handler] {
-      handler.CloseElement();
-      return handler.PopElement();
-    });
-    Register("TEST_NATIVE", [this, &handler](Attributes const& a) {
-      GUI::CCustomWidget* const widget = new GUI::CCustomWidget();
-      mWidgets[Key(a, "TEST_NATIVE")] = widget;
-      mNativeWidgets.push_back(widget);
-      handler.ParseTextStyle(a);
-      bool const options = handler.ApplyWidgetOptions(*widget, a);
-      return handler.RegisterNativeWidget(*widget, a, Size(a), false, false, true) && options;
-    }, [&handler] {
-      handler.CloseElement();
-      return handler.PopElement();
-    });
+        });
   }
 };
 
