@@ -120,6 +120,7 @@ bool CCheckBoxBase::CreateNative(IWidget* parent)
   id view = NativeOf(GetNativeHandle());
   ObjCSend<void, BOOL>(view, "setAllowsMixedState:", NO);
   ApplyLook();
+  SetTitle(view, mCaption.GetText());
   ObjCSend<void, SEL>(view, "setAction:", Private::GetActionSelector());
   ObjCSend<void, id>(view, "setTarget:", mActionTarget);
   Redraw();

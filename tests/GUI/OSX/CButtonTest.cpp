@@ -85,10 +85,12 @@ TEST_F(CButtonsTest, CheckBoxLookAndStateInTheHandler)
 {
   CRecordingCheckBox box;
   box.SetPushButtonLook(true);
+  box.SetText("Learn");
   ASSERT_TRUE(box.Create(static_cast<GUI::IWidget*>(&mParent)));
   id view = static_cast<id>(box.GetNativeHandle());
   Platform::AppKit::SButtonInfo info;
   ASSERT_TRUE(Platform::AppKit::GetButtonInfo(view, info));
+  EXPECT_EQ(info.mTitle, "Learn") << "a caption set before creation shows";
   EXPECT_EQ(info.mType, 1);
   EXPECT_EQ(info.mBezel, 1);
   box.SetPushButtonLook(false);
