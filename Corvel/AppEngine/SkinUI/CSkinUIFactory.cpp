@@ -114,6 +114,8 @@ void CSkinUIFactory::RegisterSkinHandlers(bool preParse)
   {
     mParser->RegisterElementStartHandler("SKIN", new CSkinStart(*this, &CSkinUIFactory::OnSkinPreParse));
     mHandler.RegisterPreParseHandlers();
+    for (std::unique_ptr<CCustomWidgetParser> const& widget : mCustomWidgets)
+      widget->RegisterPreParseHandler(*mParser);
     if (mElements != nullptr)
       mElements->RegisterPreParseHandlers(mHandler, *mParser);
     return;
@@ -121,8 +123,16 @@ void CSkinUIFactory::RegisterSkinHandlers(bool preParse)
   mParser->RegisterElementStartHandler("SKIN", new CSkinStart(*this, &CSkinUIFactory::OnSkinOpen));
   mParser->RegisterElementEndHandler("SKIN", new CSkinEnd(*this));
   mHandler.GetModelFactory().RegisterCreateHandlers();
+  for (std::unique_ptr<CCustomWidgetParser> const& widget : mCustomWidgets)
+    widget->RegisterCreateHandlers(*mParser);
   if (mElements != nullptr)
     mElements->RegisterCreateHandlers(mHandler, *mParser);
+}
+
+bool CSkinUIFactory::AddCustomWidgetFactory(char const* name, ICustomWidgetFactory const* factory, bool owns)
+{
+  mCustomWidgets.emplace_back(new CCustomWidgetParser(factory, owns ? 1 : 0, mHandler, name));
+  return true;
 }
 
 bool CSkinUIFactory::RunPreParse(char const* document, bool isFile)

@@ -9,6 +9,10 @@
 //
 // Runs on the thread that loads the skin; takes no locks.
 
+#include <memory>
+#include <vector>
+
+#include "Corvel/AppEngine/SkinUI/CCustomWidgetParser.h"
 #include "Corvel/AppEngine/SkinUI/CSkinUIElementsHandler.h"
 
 namespace Corvel {
@@ -49,6 +53,10 @@ public:
   bool PreParseSkinFile(char const* path);
   bool PreParseSkinText(char const* text);
 
+  // Registers a custom widget element under name; the factory is deleted with the factory when owns is set.
+  // Always true.
+  bool AddCustomWidgetFactory(char const* name, ICustomWidgetFactory const* factory, bool owns);
+
   CSkinUIElementsHandler& GetHandler() { return mHandler; }
 
   // The SKIN element of each pass.
@@ -75,6 +83,8 @@ private:
   CSkinUIElementsHandler mHandler;
   ISkinElementTable* mElements;
   CModelState const* mModelState;
+  // Declared last: destroyed before the handler they refer to.
+  std::vector<std::unique_ptr<CCustomWidgetParser>> mCustomWidgets;
 };
 
 } // namespace AppEngine

@@ -6,7 +6,9 @@
 // string viewer) and TEST_METER (a light read-only parameter viewer) go through AddWidget and the connect
 // operations; PARAM_KNOB is a TEST_KNOB with the shared parameter control options; TEXT is a text light
 // widget over its CTextDrawer; EDIT_BOX is a native CTextEditBoxBase; TEST_NATIVE is a native widget.
-// Load runs the pre-parse pass, then the creation pass.
+// Load runs the pre-parse pass, then the creation pass. TABLE is a table cell without rows. The custom
+// widget DOT (CDotFactory) is registered on a skin factory with AddCustomWidgetFactory; CHeadlessSkinHost
+// is a native widget that shows skins.
 
 #include <png.h>
 
@@ -18,7 +20,12 @@
 #include <vector>
 
 #include "AppEngine/ModelTestSupport.h"
+#include "Corvel/AppEngine/ISkinWidget.h"
+#include "Corvel/AppEngine/SkinUI/CCustomWidgetWrapper.h"
 #include "Corvel/AppEngine/SkinUI/CGUISkinData.h"
+#include "Corvel/Core/CEventProvider.h"
+#include "Corvel/Graphics/I2DGraphics.h"
+#include "Corvel/Layout/CTableLayoutCell.h"
 #include "Corvel/AppEngine/CSkinParser.h"
 #include "Corvel/AppEngine/SkinUI/CSkinUIElementsHandler.h"
 #include "Corvel/AppEngine/SkinUI/CSkinUIFactory.h"
@@ -157,6 +164,22 @@ public:
       bool const options = handler.ApplyWidgetOptions(*widget, a);
       return handler.RegisterNativeWidget(*widget, a, Size(a), false, false, true) && options;
     }, Close(handler));
+    // A table cell (its rows are not built here).
+    Register(parser, "TABLE", [this, &handler](Attributes const& a) {
+      int const margin = Containers::GetIntAttribute(a, "margin", 0);
+      Layout::CTableLayoutCell* const table = new Layout::CTableLayoutCell(
+          0, 0, Containers::GetIntAttribute(a, "h_margin", margin), Containers::GetIntAttribute(a, "v_margin", margin),
+          Containers::GetIntAttribute(a, "h_spacing", 0), Containers::GetIntAttribute(a, "v_spacing", 0));
+      mTables.push_back(table);
+      handler.ParseTextStyle(a);
+      bool const options = handler.ParseGroupCellAttributes(*table, a);
+      bool const added = handler.AddCell(table, a);
+      handler.PushTable(table);
+      return options && added;
+    }, [&handler] {
+      handler.PopTable();
+      return handler.PopElement();
+    });
     // A text light widget over its CTextDrawer.
     Register(parser, "TEXT", [this, &handler](Attributes const& a) {
       GUI::LightWidgets::CTextLightWidget* const text = new GUI::LightWidgets::CTextLightWidget(true);
@@ -188,6 +211,7 @@ public:
   std::map<std::string, GUI::IObject*> mWidgets;
   std::vector<GUI::CWidget*> mNativeWidgets;
   std::vector<GUI::CGenericWindow*> mWindows;
+  std::vector<Layout::CTableLayoutCell*> mTables;
   // The values of the edit boxes; they outlive the boxes.
   std::vector<std::unique_ptr<DataModel::CCaptureText>> mTexts;
 
@@ -239,6 +263,176 @@ private:
     return Core::C2DSize(Containers::GetIntAttribute(attributes, "width", 10),
                          Containers::GetIntAttribute(attributes, "height", 10));
   }
+};
+
+// What the DOT widgets of one factory did.
+struct SDotLog
+{
+  int mCreated = 0;
+  int mDeleted = 0;
+  int mConnects = 0;
+  int mDisconnects = 0;
+  // The log each Connect saw.
+  std::vector<Core::IMessageLog*> mConnectLogs;
+  // Whether each Connect found its parameter.
+  std::vector<bool> mFound;
+  std::vector<int> mWidths;
+  std::vector<int> mHeights;
+  std::vector<std::string> mHandledMouse;
+};
+
+// The test custom widget: own size "dot_width" by "dot_height" (100 by 40 by default), no graphics with
+// graphics="false", no mouse handler with mouse="none", mouse events handled with mouse="handled"; it
+// looks up "param_id" when connected and fills its area with red.
+class CDotWidget : public ICustomWidget, public ICustomWidgetGraphics, public ICustomWidgetMouseHandler
+{
+public:
+  CDotWidget(SDotLog& log, Containers::IConstNamedAttributes const& attributes)
+      : mLog(log),
+        mWidth(Containers::GetIntAttribute(attributes, "dot_width", 100)),
+        mHeight(Containers::GetIntAttribute(attributes, "dot_height", 40)),
+        mHasGraphics(!Containers::AttributeEquals(attributes, "graphics", "false")),
+        mHasMouse(!Containers::AttributeEquals(attributes, "mouse", "none")),
+        mHandles(Containers::AttributeEquals(attributes, "mouse", "handled")),
+        mParamId(attributes.GetValue("param_id") != nullptr ? attributes.GetValue("param_id") : "")
+  {
+    ++mLog.mCreated;
+  }
+  ~CDotWidget() override { ++mLog.mDeleted; }
+
+  Core::IMessageLog* SetLog(Core::IMessageLog* log) override
+  {
+    Core::IMessageLog* const previous = mMessageLog;
+    mMessageLog = log;
+    return previous;
+  }
+  bool Connect(IAppGuiConnect& connection) override
+  {
+    ++mLog.mConnects;
+    mLog.mConnectLogs.push_back(mMessageLog);
+    mNotifier = connection.GetNotifier();
+    mParam = mParamId.empty() ? nullptr : connection.FindObject(mParamId.c_str());
+    mLog.mFound.push_back(mParam != nullptr);
+    return mParamId.empty() || mParam != nullptr;
+  }
+  void Disconnect() override
+  {
+    ++mLog.mDisconnects;
+    mParam = nullptr;
+  }
+  ICustomWidgetGraphics* GetGraphics() override { return mHasGraphics ? this : nullptr; }
+  ICustomWidgetKeyboardHandler* GetKeyboardHandler() override { return nullptr; }
+  ICustomWidgetMouseHandler* GetMouseHandler() override { return mHasMouse ? this : nullptr; }
+
+  int GetWidth() override { return mWidth; }
+  int GetHeight() override { return mHeight; }
+  void SetWidth(int width) override { mLog.mWidths.push_back(width); }
+  void SetHeight(int height) override { mLog.mHeights.push_back(height); }
+  void Draw(cairo_t* context) override
+  {
+    cairo_set_source_rgb(context, 1, 0, 0);
+    cairo_rectangle(context, 0, 0, mWidth, mHeight);
+    cairo_fill(context);
+  }
+  bool IsTransparent() override { return false; }
+  bool HitTest(int, int) override { return true; }
+
+  bool OnLeftButtonDown(GUI::IMouseEvent const&) override { return Mouse("left down"); }
+  bool OnLeftButtonUp(GUI::IMouseEvent const&) override { return Mouse("left up"); }
+  bool OnLeftClick(GUI::IMouseEvent const&) override { return Mouse("left click"); }
+  bool OnLeftDoubleClick(GUI::IMouseEvent const&) override { return Mouse("left double click"); }
+  bool OnRightButtonDown(GUI::IMouseEvent const&) override { return Mouse("right down"); }
+  bool OnRightButtonUp(GUI::IMouseEvent const&) override { return Mouse("right up"); }
+  bool OnRightClick(GUI::IMouseEvent const&) override { return Mouse("right click"); }
+  bool OnRightDoubleClick(GUI::IMouseEvent const&) override { return Mouse("right double click"); }
+  bool OnMouseEnter(GUI::IMouseEvent const&) override { return Mouse("enter"); }
+  bool OnOtherButtonDown(GUI::IMouseEvent const&) override { return Mouse("other down"); }
+  bool OnOtherButtonUp(GUI::IMouseEvent const&) override { return Mouse("other up"); }
+  bool OnMouseLeave(GUI::IMouseEvent const&) override { return Mouse("leave"); }
+  bool OnMouseMove(GUI::IMouseEvent const&) override { return Mouse("move"); }
+  bool OnMouseWheel(GUI::IMouseEvent const&) override { return Mouse("wheel"); }
+
+  Core::IMessageLog* mMessageLog = nullptr;
+  IAppGuiNotifier* mNotifier = nullptr;
+  Runtime::IDynamicObject* mParam = nullptr;
+
+private:
+  bool Mouse(char const* what)
+  {
+    mLog.mHandledMouse.push_back(what);
+    return mHandles;
+  }
+
+  SDotLog& mLog;
+  int mWidth;
+  int mHeight;
+  bool mHasGraphics;
+  bool mHasMouse;
+  bool mHandles;
+  std::string mParamId;
+};
+
+// Makes DOT widgets; refuses with refuse="true". The last widget made is kept (not owned).
+class CDotFactory : public ICustomWidgetFactory
+{
+public:
+  explicit CDotFactory(SDotLog& log, bool* deleted = nullptr) : mLog(log), mDeleted(deleted) {}
+  ~CDotFactory() override
+  {
+    if (mDeleted != nullptr)
+      *mDeleted = true;
+  }
+  Core::IMessageLog* SetLog(Core::IMessageLog* log) override { return log; }
+  ICustomWidget* Create(Containers::IConstNamedAttributes const& attributes) const override
+  {
+    if (Containers::AttributeEquals(attributes, "refuse", "true"))
+      return nullptr;
+    mLast = new CDotWidget(mLog, attributes);
+    return mLast;
+  }
+
+  mutable CDotWidget* mLast = nullptr;
+
+private:
+  SDotLog& mLog;
+  bool* mDeleted;
+};
+
+// A native widget that shows skins, headless.
+class CHeadlessSkinHost : public GUI::CCustomWidget, public virtual ISkinWidget
+{
+public:
+  CHeadlessSkinHost(System::ITimerProvider* timers, System::IThreadInvoker* invoker, Core::IMessageLog* log)
+      : mSkin(timers, invoker, log)
+  {
+  }
+  ~CHeadlessSkinHost() override { mSkin.Unload(); }
+
+  GUI::ICreatableWidget* GetWidget() override { return this; }
+  GUI::ILightWidget* GetLightWidget() override { return nullptr; }
+  void SetSkinAuthor(char const*) override {}
+  void SetSkinComment(char const*) override {}
+  void SetSkinName(char const*) override {}
+  void SetSkinLanguageVersion(char const*) override {}
+  void SetEngineLanguageVersion(char const*) override {}
+  void SetShowInfo(bool) override {}
+  void SetShowWarnings(bool) override {}
+  ISkinUI& GetSkinUI() override { return mSkin; }
+  ISkinUI const& GetSkinUI() const override { return mSkin; }
+  void SetRefreshPriority(int) override {}
+  bool IsLoaded() override { return false; }
+  Core::IEventProvider& GetLoadedChangedEvent() override { return mLoadedChanged; }
+  void SetBackground(Graphics::I2DGraphics* drawer) override { mBackground.reset(drawer); }
+  void SetWindowOpacity(double opacity) override { mOpacity = opacity; }
+  double GetWindowOpacity() override { return mOpacity; }
+  void SetRightClickAction(DataModel::Objects::IConstAction* action) override { mAction = action; }
+  DataModel::Objects::IConstAction* GetRightClickAction() override { return mAction; }
+
+  CGUISkinData mSkin;
+  Core::CEventProvider mLoadedChanged;
+  std::unique_ptr<Graphics::I2DGraphics> mBackground;
+  double mOpacity = 1.0;
+  DataModel::Objects::IConstAction* mAction = nullptr;
 };
 
 // An opaque 4 x 3 RGBA file.
