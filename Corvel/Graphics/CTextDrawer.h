@@ -53,6 +53,7 @@ public:
   void SetBackgroundColor(CColor const& color);
   void SetTransparent(bool transparent);
   void SetFitMode(int32_t mode);
+  int32_t GetFitMode() const { return mFitMode; }
   void SetAutoSize(bool autoSize);
   void SetAutoSize(bool autoWidth, bool autoHeight);
 

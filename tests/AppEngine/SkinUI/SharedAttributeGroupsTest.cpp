@@ -88,6 +88,31 @@ TEST(SharedAttributeGroups, TextFormatOfTheTextDrawer)
   }
 }
 
+TEST(SharedAttributeGroups, FitTextSetsAKnownModeAndLeavesTheDrawersModeOtherwise)
+{
+  CUIBuild build;
+  Core::TValue<char const*, Core::CEventProvider> text("text");
+  struct SCase
+  {
+    char const* mFit;
+    int32_t mMode;
+  } const cases[] = {{"truncate", Graphics::CTextDrawer::eFitTruncate},
+                     {"ellipsis", Graphics::CTextDrawer::eFitEllipsis},
+                     {"abbreviate", Graphics::CTextDrawer::eFitAbbreviate},
+                     {"none", Graphics::CTextDrawer::eFitEllipsis},
+                     {"", Graphics::CTextDrawer::eFitEllipsis}};
+  for (SCase const& c : cases)
+  {
+    Graphics::CTextDrawer drawer(text);
+    drawer.SetFitMode(Graphics::CTextDrawer::eFitEllipsis);
+    CNamedAttributes attributes;
+    if (*c.mFit != 0)
+      attributes.SetValue("fit_text", c.mFit);
+    EXPECT_TRUE(build.mHandler->ApplyTextDrawerOptions(drawer, attributes)) << c.mFit;
+    EXPECT_EQ(c.mMode, drawer.GetFitMode()) << "fit_text '" << c.mFit << "'";
+  }
+}
+
 TEST(SharedAttributeGroups, WindowFlags)
 {
   struct SCase
