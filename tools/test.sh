@@ -68,7 +68,7 @@ run_tests "ThreadSanitizer (datamodel)" --test-dir "$TSAN_DIR" -L '^datamodel$' 
 run_tests "ThreadSanitizer (dsp)" --test-dir "$TSAN_DIR" -L '^dsp$' \
   -R '^(COutputDataSync|CFilterProperties|CFilterBypass|CToyBypass|CFilterChain)[A-Za-z]*\.' -E 'Allocation'
 run_tests "ThreadSanitizer (appengine)" --test-dir "$TSAN_DIR" -L '^appengine$' \
-  -R 'CrossThreadBindingsThreading|ThreadCrossingParamTest|TriggerTest'
+  -R 'CrossThreadBindingsThreading|ThreadCrossingParamTest|TriggerTest|SkinWidget.TheThreadedTimer'
 run_tests "ThreadSanitizer (plugin)" --test-dir "$TSAN_DIR" -L '^plugin$' -R 'Threading'
 run_tests "ThreadSanitizer (hosting)" --test-dir "$TSAN_DIR" -L '^(vsthost|vst3host)$' \
   -R 'MIDIFromAnotherThreadDuringProcessing|EditsFromOtherThreadsWhileProcessingAndTicking'

@@ -494,7 +494,8 @@ CGFloat WindowAlphaValue(id self, SEL)
 void WindowSetAlphaValue(id self, SEL selector, CGFloat alpha)
 {
   CountSend(selector);
-  Window(self)->mAlpha = alpha;
+  // Limited to 0..1 as the platform does (NaN as opaque).
+  Window(self)->mAlpha = alpha >= 0.0 ? (alpha <= 1.0 ? alpha : 1.0) : (alpha < 0.0 ? 0.0 : 1.0);
   WindowSystemWindowChanged(self);
 }
 BOOL WindowIsVisible(id self, SEL)

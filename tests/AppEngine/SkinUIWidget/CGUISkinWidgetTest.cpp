@@ -415,7 +415,7 @@ TEST_F(SkinWidget, OpacityReachesTheWindowOnlyOnceTheWidgetIsInOne)
   EXPECT_EQ(1, fired.mRuns) << "and fires nothing";
 
   mWidget->SetWindowOpacity(1.0);
-  EXPECT_GE(WindowAlpha(), 1.0);
+  EXPECT_EQ(1.0, WindowAlpha()) << "the alpha slightly above 1 is limited by the window";
   EXPECT_EQ(1.0, mWidget->GetWindowOpacity());
   mWidget->Destroy();
   objc_release(loose);
