@@ -285,13 +285,14 @@ IFont& GetDefaultFont()
   return GetDefaultFontObject();
 }
 
-bool RegisterFontFile(char const*)
+bool RegisterFontFile(char const* path)
 {
-  return false;
+  return CTFontManagerRegisterFontFile(path);
 }
 
-void UnregisterFontFile(char const*)
+void UnregisterFontFile(char const* path)
 {
+  CTFontManagerUnregisterFontFile(path);
 }
 
 } // namespace Graphics

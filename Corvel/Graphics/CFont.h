@@ -114,7 +114,8 @@ IFont& GetDefaultFont();
 // A new reference of the process-wide user-interface native font.
 NativeFontRef GetSystemUIFont();
 
-// Font files named by skins cannot be registered on this platform: always false.
+// Font files named by skins, made available to text drawing for the process until unregistered. Registration
+// fails for a file that holds no font; unregistering a file that is not registered does nothing.
 bool RegisterFontFile(char const* path);
 void UnregisterFontFile(char const* path);
 

@@ -52,6 +52,13 @@ CTFontSymbolicTraits CTFontGetSymbolicTraits(CTFontRef font);
 CGFloat CTFontGetAscent(CTFontRef font);
 CGFloat CTFontGetDescent(CTFontRef font);
 
+// Font files of the process (the role of CTFontManagerRegisterFontsForURL with the process scope, for a
+// path): the families of a registered file are matched like installed ones until it is unregistered.
+// Registration fails for a path that is not a regular file holding a font; registering a registered file
+// again succeeds and changes nothing. Unregistering returns false for a file that is not registered.
+bool CTFontManagerRegisterFontFile(char const* path);
+bool CTFontManagerUnregisterFontFile(char const* path);
+
 // Lines. A line of UTF-8 text in one font, colour (red, green, blue, alpha in 0..1) and underline style
 // (0 none, 1 single); line feeds do not break it. Null for a null font or text that is not valid UTF-8.
 CTLineRef CTLineCreateWithText(char const* text, CTFontRef font, CGFloat const* rgba, int32_t underlineStyle);

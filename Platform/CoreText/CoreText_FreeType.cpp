@@ -16,6 +16,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
+#include <sys/stat.h>
 
 #include "Platform/CoreGraphics/CGCairo.h"
 
@@ -81,6 +83,8 @@ cairo_font_options_t* LayoutOptions(bool antialias)
   return options;
 }
 
+std::recursive_mutex& PangoLock();
+
 // Matches family with the traits through fontconfig and loads the face; null when nothing matches.
 CTFontRef CreateFont(char const* family, CGFloat size, CTFontSymbolicTraits traits)
 {
@@ -98,7 +102,11 @@ CTFontRef CreateFont(char const* family, CGFloat size, CTFontSymbolicTraits trai
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPattern* match = nullptr;
+  {
+    std::lock_guard<std::recursive_mutex> const guard(PangoLock());
+    match = FcFontMatch(nullptr, pattern, &result);
+  }
   FcPatternDestroy(pattern);
   if (match == nullptr)
     return nullptr;
@@ -341,7 +349,76 @@ bool ValidText(char const* text)
   return text != nullptr && std::strlen(text) < static_cast<size_t>(INT32_MAX) && g_utf8_validate(text, -1, nullptr);
 }
 
+// Registered font files, in registration order, once per registration (two skins may load one file);
+// under PangoLock.
+std::vector<std::string>& RegisteredFontFiles()
+{
+  static std::vector<std::string> files;
+  return files;
+}
+
+// Pango keeps the fonts of the configuration it read: after the application fonts change it reads them again.
+void FontFilesChanged()
+{
+  SPango& pango = Pango();
+  if (pango.mFontMap != nullptr && PANGO_IS_FC_FONT_MAP(pango.mFontMap))
+    pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(pango.mFontMap));
+}
+
+bool HoldsFont(char const* path)
+{
+  struct stat info;
+  if (stat(path, &info) != 0 || !S_ISREG(info.st_mode))
+    return false;
+  int count = 0;
+  FcPattern* face = FcFreeTypeQuery(reinterpret_cast<FcChar8 const*>(path), 0, nullptr, &count);
+  if (face == nullptr)
+    return false;
+  FcPatternDestroy(face);
+  return true;
+}
+
 } // namespace
+
+bool CTFontManagerRegisterFontFile(char const* path)
+{
+  if (path == nullptr || path[0] == 0)
+    return false;
+  Library();
+  std::lock_guard<std::recursive_mutex> const guard(PangoLock());
+  std::vector<std::string>& files = RegisteredFontFiles();
+  if (std::find(files.begin(), files.end(), path) != files.end())
+  {
+    files.emplace_back(path);
+    return true;
+  }
+  if (!HoldsFont(path) || !FcConfigAppFontAddFile(nullptr, reinterpret_cast<FcChar8 const*>(path)))
+    return false;
+  files.emplace_back(path);
+  FontFilesChanged();
+  return true;
+}
+
+bool CTFontManagerUnregisterFontFile(char const* path)
+{
+  if (path == nullptr)
+    return false;
+  std::lock_guard<std::recursive_mutex> const guard(PangoLock());
+  std::vector<std::string>& files = RegisteredFontFiles();
+  auto const found = std::find(files.begin(), files.end(), path);
+  if (found == files.end())
+    return false;
+  files.erase(found);
+  if (std::find(files.begin(), files.end(), path) != files.end())
+    return true;
+  // fontconfig removes no single file: the application fonts are made again from the files still registered.
+  FcConfigAppFontClear(nullptr);
+  for (auto file = files.begin(); file != files.end(); ++file)
+    if (std::find(files.begin(), file, *file) == file)
+      FcConfigAppFontAddFile(nullptr, reinterpret_cast<FcChar8 const*>(file->c_str()));
+  FontFilesChanged();
+  return true;
+}
 
 struct __CTFrame
 {
