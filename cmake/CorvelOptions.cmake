@@ -63,6 +63,9 @@ option(CORVEL_MOLD "Link with mold when it is installed" ON)
 if(CORVEL_MOLD)
   find_program(CORVEL_MOLD_PROGRAM mold)
   if(CORVEL_MOLD_PROGRAM)
-    add_link_options(-fuse-ld=mold)
+    # Page-aligned segments: mold 1.10 can start the read-only-after-relocation range of a program whose
+    # thread-local data is all zero-initialised a few bytes before the writable segment, on a page that is
+    # not mapped, and the loader then refuses the program ("cannot apply additional memory protection").
+    add_link_options(-fuse-ld=mold -Wl,-z,separate-loadable-segments)
   endif()
 endif()
