@@ -112,7 +112,7 @@ bool ResolveObjectFilePath(std::string const& literal, IConstCaptureString const
 
 // ---- load and save -----------------------------------------------------------------------------------------
 
-CLoadObjectAction::CLoadObjectAction(Containers::IConstNamedAttributes const& attributes, char const* objectId,
+CObjectFileAction::CObjectFileAction(Containers::IConstNamedAttributes const& attributes, char const* objectId,
                                      char const* filePathStringId)
     : mApplicativeType(AttributeText(attributes, "applicative_type")),
       mFilePath(NormalizedPath(AttributeText(attributes, "file_path"))),
@@ -123,30 +123,52 @@ CLoadObjectAction::CLoadObjectAction(Containers::IConstNamedAttributes const& at
   SplitRootPaths(mRoots, NormalizedPath(AttributeText(attributes, "root_path")).c_str());
 }
 
-void CLoadObjectAction::SetFilePath(char const* path) { mFilePath = NormalizedPath(Text(path)); }
+void CObjectFileAction::SetFilePath(char const* path) { mFilePath = NormalizedPath(Text(path)); }
 
-bool CLoadObjectAction::Connect(IAppModelConnect& model)
+bool CObjectFileAction::ConnectObjectAndPath(IAppModelConnect& model)
 {
   mObject = FindReported(model, mObjectId, GetLog());
   bool ok = mObject != nullptr;
   mFilePathString = ResolveIf<IConstCaptureString>(model, mFilePathStringId, GetLog(), "object", ok);
   mRootIndexParam = ResolveIf<IConstCaptureParam>(model, mRootIndexParamId, GetLog(), "parameter", ok);
+  return ok;
+}
+
+void CObjectFileAction::DisconnectObjectAndPath()
+{
+  mObject = nullptr;
+  mFilePathString = nullptr;
+  mRootIndexParam = nullptr;
+}
+
+bool CObjectFileAction::ResolvePath(bool forLoad, std::string& path) const
+{
+  return ResolveObjectFilePath(mFilePath, mFilePathString, mRoots, mRootIndexParam, forLoad, path);
+}
+
+CLoadObjectAction::CLoadObjectAction(Containers::IConstNamedAttributes const& attributes, char const* objectId,
+                                     char const* filePathStringId)
+    : CObjectFileAction(attributes, objectId, filePathStringId)
+{
+}
+
+bool CLoadObjectAction::Connect(IAppModelConnect& model)
+{
+  bool const ok = ConnectObjectAndPath(model);
   mAlive = FindAlive(model);
   return ok;
 }
 
 void CLoadObjectAction::Disconnect()
 {
-  mObject = nullptr;
+  DisconnectObjectAndPath();
   mAlive = nullptr;
-  mFilePathString = nullptr;
-  mRootIndexParam = nullptr;
 }
 
 void CLoadObjectAction::Execute()
 {
   std::string path;
-  bool ok = ResolveObjectFilePath(mFilePath, mFilePathString, mRoots, mRootIndexParam, true, path);
+  bool ok = ResolvePath(true, path);
   Serialization::CXmlDataObject document("Root");
   ok = ok && document.LoadFile(path.c_str());
   if (ok && mObject != nullptr)
@@ -179,39 +201,20 @@ void CLoadObjectAction::Execute()
 
 CSaveObjectAction::CSaveObjectAction(Containers::IConstNamedAttributes const& attributes, char const* objectId,
                                      char const* filePathStringId)
-    : mApplicativeType(AttributeText(attributes, "applicative_type")),
-      mFilePath(NormalizedPath(AttributeText(attributes, "file_path"))),
-      mRootIndexParamId(AttributeText(attributes, "root_path_index_param_id")),
-      mObjectId(Text(objectId)),
-      mFilePathStringId(Text(filePathStringId))
+    : CObjectFileAction(attributes, objectId, filePathStringId)
 {
-  SplitRootPaths(mRoots, NormalizedPath(AttributeText(attributes, "root_path")).c_str());
 }
 
-void CSaveObjectAction::SetFilePath(char const* path) { mFilePath = NormalizedPath(Text(path)); }
+bool CSaveObjectAction::Connect(IAppModelConnect& model) { return ConnectObjectAndPath(model); }
 
-bool CSaveObjectAction::Connect(IAppModelConnect& model)
-{
-  mObject = FindReported(model, mObjectId, GetLog());
-  bool ok = mObject != nullptr;
-  mFilePathString = ResolveIf<IConstCaptureString>(model, mFilePathStringId, GetLog(), "object", ok);
-  mRootIndexParam = ResolveIf<IConstCaptureParam>(model, mRootIndexParamId, GetLog(), "parameter", ok);
-  return ok;
-}
-
-void CSaveObjectAction::Disconnect()
-{
-  mObject = nullptr;
-  mFilePathString = nullptr;
-  mRootIndexParam = nullptr;
-}
+void CSaveObjectAction::Disconnect() { DisconnectObjectAndPath(); }
 
 void CSaveObjectAction::Execute()
 {
   if (mObject == nullptr)
     return;
   std::string path;
-  bool ok = ResolveObjectFilePath(mFilePath, mFilePathString, mRoots, mRootIndexParam, false, path);
+  bool ok = ResolvePath(false, path);
   if (ok)
   {
     Serialization::CXmlDataObject document("Export");

@@ -21,7 +21,36 @@ namespace AppEngine {
 // The clipboard data type of an object: this identifier followed by the object's data type.
 constexpr char const* kObjectClipboardTypePrefix = "{A94BDC9F-2AAA-4E3B-B357-9653AF2678CC}";
 
-class CLoadObjectAction : public CBaseCustomAction
+// What the load and save actions share: the object, its file (a fixed path, or a string within root
+// folders) and the document's applicative type.
+class CObjectFileAction : public CBaseCustomAction
+{
+public:
+  void SetFilePath(char const* path);
+
+protected:
+  CObjectFileAction(Containers::IConstNamedAttributes const& attributes, char const* objectId,
+                    char const* filePathStringId);
+  // Finds the object and the optional path string and root-index parameter, reporting what is missing.
+  bool ConnectObjectAndPath(IAppModelConnect& model);
+  void DisconnectObjectAndPath();
+  // The file the object is read from (forLoad) or written to; false when the path is refused.
+  bool ResolvePath(bool forLoad, std::string& path) const;
+
+  std::string mApplicativeType;
+  Runtime::IDynamicObject* mObject = nullptr;
+
+private:
+  std::string mFilePath;
+  std::string mRootIndexParamId;
+  std::vector<std::string> mRoots;
+  DataModel::Objects::IConstCaptureString* mFilePathString = nullptr;
+  DataModel::Objects::IConstCaptureParam* mRootIndexParam = nullptr;
+  std::string mObjectId;
+  std::string mFilePathStringId;
+};
+
+class CLoadObjectAction : public CObjectFileAction
 {
 public:
   CLoadObjectAction(Containers::IConstNamedAttributes const& attributes, char const* objectId,
@@ -29,22 +58,12 @@ public:
   bool Connect(IAppModelConnect& model) override;
   void Disconnect() override;
   void Execute() override;
-  void SetFilePath(char const* path);
 
 private:
-  std::string mApplicativeType;
-  std::string mFilePath;
-  std::string mRootIndexParamId;
-  std::vector<std::string> mRoots;
-  Runtime::IDynamicObject* mObject = nullptr;
   DataModel::Objects::ICaptureParam* mAlive = nullptr;
-  DataModel::Objects::IConstCaptureString* mFilePathString = nullptr;
-  DataModel::Objects::IConstCaptureParam* mRootIndexParam = nullptr;
-  std::string mObjectId;
-  std::string mFilePathStringId;
 };
 
-class CSaveObjectAction : public CBaseCustomAction
+class CSaveObjectAction : public CObjectFileAction
 {
 public:
   CSaveObjectAction(Containers::IConstNamedAttributes const& attributes, char const* objectId,
@@ -52,18 +71,6 @@ public:
   bool Connect(IAppModelConnect& model) override;
   void Disconnect() override;
   void Execute() override;
-  void SetFilePath(char const* path);
-
-private:
-  std::string mApplicativeType;
-  std::string mFilePath;
-  std::vector<std::string> mRoots;
-  std::string mRootIndexParamId;
-  Runtime::IDynamicObject* mObject = nullptr;
-  DataModel::Objects::IConstCaptureString* mFilePathString = nullptr;
-  DataModel::Objects::IConstCaptureParam* mRootIndexParam = nullptr;
-  std::string mObjectId;
-  std::string mFilePathStringId;
 };
 
 class CLaunchObjectLoadDialogAction : public CBaseCustomAction
