@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Corvel/AppEngine/CSkinModelFactory.h"
+#include "Corvel/AppEngine/Private/IdLists.h"
 #include "Corvel/AppEngine/CSkinParser.h"
 #include "Corvel/AppEngine/ModelActionObjects.h"
 #include "Corvel/AppEngine/TConnectCommand.h"
@@ -22,25 +23,6 @@ namespace AppEngine
 
 namespace
 {
-
-// The ";"-separated pieces of text, untrimmed; an empty or null text gives none.
-std::vector<std::string> SplitTriggerIds(char const* text)
-{
-  std::vector<std::string> pieces;
-  if (text == nullptr || text[0] == '\0')
-    return pieces;
-  std::string const all(text);
-  std::size_t start = 0;
-  for (;;)
-  {
-    std::size_t const end = all.find(';', start);
-    pieces.push_back(all.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos)
-      break;
-    start = end + 1;
-  }
-  return pieces;
-}
 
 bool IsEmptyText(char const* text)
 {
@@ -223,7 +205,7 @@ bool CSkinModelFactory::OnActionTriggerStart(Containers::IConstNamedAttributes c
   }
 
   const bool asynchronous = Containers::AttributeEquals(attributes, "async", "true");
-  for (std::string const& event : SplitTriggerIds(!IsEmptyText(eventIds) ? eventIds : eventId))
+  for (std::string const& event : Private::SplitIdList(!IsEmptyText(eventIds) ? eventIds : eventId))
   {
     CActionTrigger* const trigger = new CActionTrigger(mDefaultModel->GetThreadInvoker(), mActionMonitor);
     mDefaultModel->AddLink(trigger, 1);

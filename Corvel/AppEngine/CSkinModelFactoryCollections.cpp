@@ -9,6 +9,7 @@
 #include "Corvel/AppEngine/CSkinCollection.h"
 #include "Corvel/AppEngine/CSkinModelCollectionItemFactory.h"
 #include "Corvel/AppEngine/CSkinModelFactory.h"
+#include "Corvel/AppEngine/Private/IdLists.h"
 #include "Corvel/AppEngine/CSkinParser.h"
 #include "Corvel/AppEngine/TConnectCommand.h"
 #include "Corvel/DataModel/Bindings/TCaptureValueWrapper.h"
@@ -29,24 +30,6 @@ typedef DataModel::TCaptureValueWrapper<CSkinCollection, DataModel::Objects::ICo
 typedef DataModel::TConstCaptureValueWrapper<CForEachSkinCollection, DataModel::Objects::IConstParamInfo,
                                              DataModel::Objects::CParamInfo, int>
     CForEachCountWrapper;
-
-std::vector<std::string> SplitCollectionIds(char const* text)
-{
-  std::vector<std::string> pieces;
-  if (text == nullptr || text[0] == '\0')
-    return pieces;
-  std::string const all(text);
-  std::size_t start = 0;
-  for (;;)
-  {
-    std::size_t const end = all.find(';', start);
-    pieces.push_back(all.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos)
-      break;
-    start = end + 1;
-  }
-  return pieces;
-}
 
 void MakeCountInfo(DataModel::Objects::CParamInfo& info, std::string const& name, int minimum, int maximum,
                    int initial)
@@ -195,7 +178,7 @@ bool CSkinModelFactory::OnForEachStart(Containers::IConstNamedAttributes const& 
     MakeCountInfo(wrapper->GetInfoObject(), countName, 0, 2147483647, collection->GetCount());
     result = mDefaultModel->AddConstParamWrapper(countName.c_str(), wrapper, mReferencedNames, 1);
   }
-  for (std::string const& source : SplitCollectionIds(sources))
+  for (std::string const& source : Private::SplitIdList(sources))
   {
     mPreLinkQueue.emplace_back(
         new TConnectByRefWithIdCommand<CForEachSkinCollection, DataModel::IConstCollection>(
@@ -267,8 +250,8 @@ bool CSkinModelFactory::OnGroupStart(Containers::IConstNamedAttributes const& at
   CObjectsGroup* const group = new CObjectsGroup;
   ParseNameAndComment(group->GetInfo(), attributes, nullptr);
   bool result = true;
-  std::vector<std::string> const members = SplitCollectionIds(attributes.GetValue("object_ids"));
-  std::vector<std::string> const aliases = SplitCollectionIds(attributes.GetValue("object_aliases"));
+  std::vector<std::string> const members = Private::SplitIdList(attributes.GetValue("object_ids"));
+  std::vector<std::string> const aliases = Private::SplitIdList(attributes.GetValue("object_aliases"));
   for (std::size_t i = 0; i < members.size(); ++i)
   {
     char const* alias = nullptr;
