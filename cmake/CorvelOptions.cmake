@@ -23,6 +23,11 @@ if(CORVEL_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
 endif()
+if(CORVEL_SANITIZE OR CORVEL_TSAN)
+  # Sanitizer builds link their programs at a fixed address: the relocations of a position-independent
+  # program are about a third of its size there, and the test build holds some sixty large programs.
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
+endif()
 if(CORVEL_FUZZ)
   # libFuzzer (clang only): every object carries the fuzzer's coverage counters and the address and
   # undefined-behaviour checks; the fuzz programs link the fuzzer's own main (fuzz/CMakeLists.txt).

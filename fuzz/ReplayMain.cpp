@@ -1,5 +1,5 @@
-// Replays inputs through a fuzz target without libFuzzer: each argument is a file or a folder of files,
-// fed one by one to LLVMFuzzerTestOneInput. The sanitizers of the build report any fault; a run that ends
+// Replays inputs through a fuzz target without libFuzzer: fuzz_replay <target> <file or folder>...; each file
+// is fed in turn to the target's entry. The sanitizers of the build report any fault; a run that ends
 // normally has replayed every input.
 
 #include <algorithm>
@@ -11,11 +11,19 @@
 #include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size);
+#include "ReplayEntries.h"
 
 namespace {
 
-bool Replay(std::filesystem::path const& path)
+ReplayEntry const* FindEntry(std::string const& name)
+{
+  for (std::size_t i = 0; i < kReplayEntryCount; ++i)
+    if (name == kReplayEntries[i].name)
+      return &kReplayEntries[i];
+  return nullptr;
+}
+
+bool Replay(ReplayEntry const& entry, std::filesystem::path const& path)
 {
   std::ifstream file(path, std::ios::binary);
   if (!file)
@@ -27,7 +35,7 @@ bool Replay(std::filesystem::path const& path)
   // A copy of exactly the file's size, so that reads past the end are caught as with libFuzzer.
   std::vector<std::uint8_t> input(bytes.begin(), bytes.end());
   std::uint8_t const* data = input.empty() ? nullptr : input.data();
-  LLVMFuzzerTestOneInput(data, input.size());
+  entry.run(data, input.size());
   return true;
 }
 
@@ -35,9 +43,18 @@ bool Replay(std::filesystem::path const& path)
 
 int main(int argc, char** argv)
 {
+  ReplayEntry const* entry = argc > 1 ? FindEntry(argv[1]) : nullptr;
+  if (entry == nullptr)
+  {
+    std::fprintf(stderr, "usage: fuzz_replay <target> <file or folder>...\ntargets:");
+    for (std::size_t i = 0; i < kReplayEntryCount; ++i)
+      std::fprintf(stderr, " %s", kReplayEntries[i].name);
+    std::fprintf(stderr, "\n");
+    return 2;
+  }
   int replayed = 0;
   bool ok = true;
-  for (int i = 1; i < argc; ++i)
+  for (int i = 2; i < argc; ++i)
   {
     std::filesystem::path const argument(argv[i]);
     std::vector<std::filesystem::path> files;
@@ -54,7 +71,7 @@ int main(int argc, char** argv)
     std::sort(files.begin(), files.end());
     for (auto const& file : files)
     {
-      ok = Replay(file) && ok;
+      ok = Replay(*entry, file) && ok;
       ++replayed;
     }
   }

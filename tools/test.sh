@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Set-up, sanitizer and Release builds and every test.
 #   1. AddressSanitizer + UndefinedBehaviorSanitizer build of everything, all CTest tests; the fuzz targets
-#      are built as replay programs and run their seed corpora (label "fuzz").
+#      are linked into one replay program, which runs their seed corpora (label "fuzz").
 #   2. Release build of everything with the tests, all CTest tests (faults that only the optimiser shows). The
 #      build folder is the one tools/run.sh uses for the main job.
 #   3. ThreadSanitizer build of the threading test binaries, their tests.
 # The build directories can be moved with CORVEL_ASAN_DIR, CORVEL_RELEASE_DIR and CORVEL_TSAN_DIR;
+# CORVEL_DROP_SANITIZER_BUILD=1 (set by .ci/run) removes the sanitizer build once its tests have run, so the
+# later builds do not add to its disk space (it is the largest, some 6 GB);
 # CORVEL_CMAKE_ARGS adds options to every configuration (for example a compiler launcher). A failed build
 # stops at once; failed tests do not stop the later steps, and the command fails at the end.
 set -euo pipefail
@@ -44,6 +46,10 @@ cmake -S . -B "$ASAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${LINE_TABLES[@]}" 
 cmake --build "$ASAN_DIR" -j "$JOBS"
 step "AddressSanitizer + UndefinedBehaviorSanitizer tests"
 run_tests "AddressSanitizer + UndefinedBehaviorSanitizer" --test-dir "$ASAN_DIR"
+if [ "${CORVEL_DROP_SANITIZER_BUILD:-0}" = 1 ]; then
+  step "removing $ASAN_DIR"
+  rm -rf "$ASAN_DIR"
+fi
 
 step "Release build"
 cmake -S . -B "$RELEASE_DIR" "${RELEASE_ARGS[@]}" "${EXTRA_ARGS[@]}"
