@@ -291,6 +291,11 @@ public:
   void ConnectAction(Core::TIConnect<DataModel::Objects::IConstAction>& widget,
                      Containers::IConstNamedAttributes const& attributes);
 
+  // ---- Element table ----
+  // The model factory's creation handlers, then the open and close handlers of every built-in element,
+  // then the custom widget types; calling it again renews every registration.
+  void RegisterElementHandlers();
+
   // ---- Access ----
   CSkinModelFactory& GetModelFactory() { return mFactory; }
   ISkinModel& GetModel() { return *mFactory.GetModel(); }
@@ -317,6 +322,35 @@ private:
   bool ApplyCommonOptionsHead(GUI::IWidgetBase& widget, Containers::IConstNamedAttributes const& attributes);
   bool ApplyCommonOptionsTail(GUI::IWidgetBase& widget, Core::IEnable* enable,
                               Containers::IConstNamedAttributes const& attributes);
+  typedef bool (CSkinUIElementsHandler::*OpenHandler)(Containers::IConstNamedAttributes const&);
+  typedef bool (CSkinUIElementsHandler::*CloseHandler)();
+  // One row of the element table; close may be null (no close handler).
+  void RegisterElement(char const* name, OpenHandler open, CloseHandler close);
+  // The rows of the element table, group by group, each group in a source file of its own.
+  void RegisterLayoutElements();       // LOAD_FONT to WIDGET
+  void RegisterSubSkinElements();      // CVML_WINDOW, CVML_WIDGET
+  void RegisterTextElements();         // TEXT, TEXT_FIELD, TEXT_EDIT_BOX, IMAGE, TOOLTIP
+  void RegisterParamControlElements(); // IMAGE_PARAM_BUTTON to INVISIBLE_PARAM_MENU_BUTTON
+  void RegisterPadElements();          // XYZ_PARAM_SCRATCH_PAD to XY_ZOOM_SELECT_PAD
+  void RegisterParamTextElements();    // PARAM_TEXT to PARAM_TEXT_CONTROL, PARAM_TOOLTIP
+  void RegisterGraphElements();        // RULER to SURFACE_COLORMAP_2DPLOT
+  void RegisterActionMenuElements();   // IMAGE_ACTION_BUTTON to FILE_SELECT_MENU
+
+  // ---- Layout, window and sub-skin elements (CSkinUIElementsHandlerLayoutElements.cpp) ----
+  // ---- end of layout elements ----
+
+  // ---- Sub-skin elements (CSkinUIElementsHandlerSubSkinElements.cpp) ----
+  // ---- end of sub-skin elements ----
+
+  // ---- Text, image and tooltip elements (CSkinUIElementsHandlerTextElements.cpp) ----
+  // ---- end of text elements ----
+
+  // ---- Parameter control elements (CSkinUIElementsHandlerParamControlElements.cpp) ----
+  // ---- end of parameter control elements ----
+
+  // ---- Graph and ruler elements (CSkinUIElementsHandlerGraphElements.cpp) ----
+  // ---- end of graph elements ----
+
   void RegisterPreParse(char const* name, bool (CSkinUIElementsHandler::*handler)(Containers::IConstNamedAttributes const&));
   bool PreParseStringId(Containers::IConstNamedAttributes const& attributes);
   bool PreParseParamId(Containers::IConstNamedAttributes const& attributes);

@@ -1,0 +1,9 @@
+#include "Corvel/AppEngine/SkinUI/CSkinUIElementsHandler.h"
+
+namespace Corvel {
+namespace AppEngine {
+
+void CSkinUIElementsHandler::RegisterSubSkinElements() {}
+
+} // namespace AppEngine
+} // namespace Corvel
