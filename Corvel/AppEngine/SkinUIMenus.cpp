@@ -143,11 +143,26 @@ CMenuItemConnect::CMenuItemConnect(GUI::IMenu* menu, CMenuItemConnect* parent, C
       mParent(parent),
       mFactory(factory),
       mSubMenu(nullptr),
+      mSubMenuAdded(false),
       mHasSubItems(false)
 {
 }
 
-CMenuItemConnect::~CMenuItemConnect() = default;
+CMenuItemConnect::~CMenuItemConnect()
+{
+  if (!mSubMenuAdded)
+    delete mSubMenu;
+}
+
+void CMenuItemConnect::SetSubMenu(GUI::CMenu* subMenu)
+{
+  if (subMenu == mSubMenu)
+    return;
+  if (!mSubMenuAdded)
+    delete mSubMenu;
+  mSubMenu = subMenu;
+  mSubMenuAdded = false;
+}
 
 bool CMenuItemConnect::Execute()
 {
@@ -160,9 +175,11 @@ bool CMenuItemConnect::Execute()
   int index = -1;
   if (mHasSubItems)
   {
-    if (mSubMenu != nullptr)
+    if (mSubMenuAdded)
       return true;
-    mSubMenu = new GUI::CMenu(mName.GetText());
+    if (mSubMenu == nullptr)
+      mSubMenu = new GUI::CMenu(mName.GetText());
+    mSubMenuAdded = true;
     index = menu->AddSubMenu(mSubMenu, 1);
   }
   else if (mActionId.GetLength() > 0)

@@ -97,13 +97,16 @@ public:
   void SetSeparator(bool separator) { mSeparator = separator; }
   // An item with sub-items becomes a sub-menu titled with the name; its action is not used.
   void SetHasSubItems(bool hasSubItems) { mHasSubItems = hasSubItems; }
+  // A sub-menu made before the link (owned until Execute adds it in place of a new one).
+  void SetSubMenu(GUI::CMenu* subMenu);
 
   // Adds the item: a sub-menu (created once), an item bound to the action ("Action Not Found" when the
   // action is missing: false), a separator or a plain item; then binds the check mark to the checked
   // parameter (false when it is missing or no item was added).
   bool Execute() override;
 
-  // The sub-menu of an item with sub-items once it was added (owned by the menu it was added to), else null.
+  // The sub-menu of an item with sub-items once it was added or set (owned by the menu it was added to),
+  // else null.
   GUI::IMenu* GetSubMenu() const { return mSubMenu; }
 
 private:
@@ -115,6 +118,7 @@ private:
   CMenuItemConnect* mParent;
   CSkinModelFactory* mFactory;
   GUI::CMenu* mSubMenu;
+  bool mSubMenuAdded;
   bool mHasSubItems;
 };
 

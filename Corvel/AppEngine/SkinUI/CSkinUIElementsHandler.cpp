@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Corvel/AppEngine/CObjectActions.h"
 #include "Corvel/AppEngine/CSkinParser.h"
+#include "Corvel/AppEngine/SkinUI/CCustomWidgetParser.h"
 #include "Corvel/AppEngine/CWindowController.h"
 #include "Corvel/AppEngine/SkinUIAttributeGroups.h"
 #include "Corvel/Core/StringFunctions.h"
@@ -123,14 +125,19 @@ CSkinUIElementsHandler::CSkinUIElementsHandler(Core::IMessageLog* log, CSkinPars
       mFactory(log, parser, skinData != nullptr ? &skinData->GetModel() : nullptr, targetModel),
       mLayoutActivation(true)
 {
+  if (skinData != nullptr)
+    mFactory.SetActionMonitor(skinData);
+  Reset();
+  // A name already taken is refused and ignored.
+  RegisterBuiltInCustomActionTypes(mFactory);
+  RegisterElementHandlers();
 }
 
 CSkinUIElementsHandler::~CSkinUIElementsHandler()
 {
-  for (OpenCommand& entry : mOpenCommands)
-    delete entry.second;
-  for (IPostOpenCommand* command : mPostOpenCommands)
-    delete command;
+  Reset();
+  // The custom widget types refer to the handler: they go first.
+  mCustomWidgetTypes.clear();
 }
 
 void CSkinUIElementsHandler::AddMessage(int type, std::string const& text)
@@ -169,8 +176,12 @@ void CSkinUIElementsHandler::Reset()
   m3DContainers.clear();
   mFonts.clear();
   mTextColors.clear();
+  // A build cut off (an XML error runs no close handler) leaves levels here, among them window
+  // controllers owned by the released model.
   mOpenLists.clear();
   mTables.clear();
+  mMenus.clear();
+  mPopupMenu = nullptr;
   mLastClosed = SWidgetLevel();
   SetState(CHandlerState());
   mFactory.Clear();
@@ -839,6 +850,7 @@ void CSkinUIElementsHandler::RegisterPreParseHandlers()
   RegisterPreParse("MENU_ITEM", &CSkinUIElementsHandler::PreParseMenuItem);
   RegisterPreParse("FILE_SELECT_MENU", &CSkinUIElementsHandler::PreParseFileSelectMenu);
   RegisterPreParse("VIEW_3D", &CSkinUIElementsHandler::PreParseView3D);
+  RegisterSubSkinPreParseHandlers();
 }
 
 bool CSkinUIElementsHandler::PreParseStringId(IConstNamedAttributes const& attributes)

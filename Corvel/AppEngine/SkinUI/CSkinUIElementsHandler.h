@@ -32,6 +32,7 @@
 #include "Corvel/DataModel/Objects/CaptureObjectTypes.h"
 #include "Corvel/Graphics/CFont.h"
 #include "Corvel/Graphics/CFontDescription.h"
+#include "Corvel/GUI/OpenGL/C3DColorSurface.h"
 
 namespace Corvel {
 namespace DataModel {
@@ -44,17 +45,22 @@ class IParamViewerConfig;
 class ISurfaceViewer;
 } // namespace Controls
 namespace GUIWidgets {
+class CGridGraphics;
+class CGUICurveRulerBase;
 class CPushableImageWidgetGraphics;
+class CPushableWidgetState;
 } // namespace GUIWidgets
 } // namespace DataModel
 namespace Graphics {
 class CTextDrawer;
+class I2DGraphics;
 class ISharedBitmap;
 class ISharedImage;
 } // namespace Graphics
 namespace GUI {
 namespace Widgets {
 class CTextEditBoxBase;
+class CTooltipBase;
 } // namespace Widgets
 class CGenericWindow;
 class CLightWidgetLayoutCell;
@@ -63,6 +69,7 @@ class CWidget;
 class CWidgetLayoutCell;
 class ICursor;
 class ILightWidget;
+class IMenu;
 class IObject;
 class IWidget;
 class IWidgetBase;
@@ -80,8 +87,10 @@ class ITableLayoutRow;
 
 namespace AppEngine {
 
+class CCustomWidgetParser;
 class CMenuItemConnect;
 class CSkinParser;
+class ICustomWidgetFactory;
 class ISkinCollectionItemFactoryWithOpenList;
 
 class CSkinUIElementsHandler : public virtual ISkinWidgetOpenList
@@ -245,6 +254,19 @@ public:
   bool ParseGroupCellAttributes(Layout::CBaseGroupLayoutCell& cell,
                                 Containers::IConstNamedAttributes const& attributes);
   bool ParseLayoutOptions(Layout::ILayoutOptions* options, Containers::IConstNamedAttributes const& attributes);
+  // "draw_style": points, wireframe, else solid.
+  DataModel::GUIWidgets::E3DDrawStyle Parse3DDrawStyle(Containers::IConstNamedAttributes const& attributes);
+  // The font attributes applied to font (relative sizes against its current size).
+  void ParseFont(Graphics::IFontDescription& font, Containers::IConstNamedAttributes const& attributes);
+  // Colours, delay, show time and click behaviour of a tooltip, and its font: the default font with the
+  // font attributes applied.
+  void ParseTooltip(GUI::Widgets::CTooltipBase& tooltip, Containers::IConstNamedAttributes const& attributes);
+  // Opacity, visibility and position of a 3-D object, then "<id>.opacity" and "<id>.visible"; both are
+  // attempted, the result is their and.
+  bool Parse3DObjectAttributes(GUI::OpenGL::I3DObject& object, Containers::IConstNamedAttributes const& attributes);
+  // "<id>.pushed" of a pushable widget's state, read-only.
+  bool ExposePushedState(DataModel::GUIWidgets::CPushableWidgetState& state,
+                         Containers::IConstNamedAttributes const& attributes);
 
   // ---- Widget options ----
   // The cursor of "cursor", or null (the widget keeps its default).
@@ -295,6 +317,10 @@ public:
   // The model factory's creation handlers, then the open and close handlers of every built-in element,
   // then the custom widget types; calling it again renews every registration.
   void RegisterElementHandlers();
+  // A custom widget element, registered after the built-in ones (so it replaces one of the same name);
+  // ownership 1: the handler deletes factory.
+  void AddCustomWidgetType(char const* name, ICustomWidgetFactory const* factory, int ownership);
+  std::vector<std::unique_ptr<CCustomWidgetParser>> const& GetCustomWidgetTypes() const { return mCustomWidgetTypes; }
 
   // ---- Access ----
   CSkinModelFactory& GetModelFactory() { return mFactory; }
@@ -336,20 +362,152 @@ private:
   void RegisterGraphElements();        // RULER to SURFACE_COLORMAP_2DPLOT
   void RegisterActionMenuElements();   // IMAGE_ACTION_BUTTON to FILE_SELECT_MENU
 
+  // ---- 3-D and system widget elements (CSkinUIElementsHandler3DElements.cpp,
+  //      CSkinUIElementsHandlerSystemElements.cpp) ----
+  void Register3DElements();     // VIEW_3D to GL_OBJECT_3D
+  void RegisterSystemElements(); // SYSTEM_PARAM_CHECKBOX, SYSTEM_PARAM_DROPDOWN_LIST, SYSTEM_ACTION_BUTTON
+  // A 3-D viewer over a new scene, pushed on the 3-D stack; fails inside another viewer.
+  bool OnView3DStart(Containers::IConstNamedAttributes const& attributes);
+  // Pops the 3-D stack, then the generic close.
+  bool OnView3DEnd();
+  // The 3-D objects, added to the current scene and pushed on the 3-D stack; each fails outside a viewer.
+  bool OnXYCurves3DStart(Containers::IConstNamedAttributes const& attributes);
+  bool OnColorSurface3DStart(Containers::IConstNamedAttributes const& attributes);
+  bool OnGrid3DStart(Containers::IConstNamedAttributes const& attributes);
+  bool OnGLObject3DStart(Containers::IConstNamedAttributes const& attributes);
+  // The close of every 3-D object: pops the 3-D stack when it is not empty.
+  bool On3DObjectEnd();
+  // Adds object to the current container, pushes it and applies the common 3-D object options.
+  bool Add3DObject(GUI::OpenGL::C3DObjectBase* object, Containers::IConstNamedAttributes const& attributes);
+  // Native controls bound to a parameter or an action, placed at "width" by "height" (default their own).
+  bool OnSystemParamCheckBoxStart(Containers::IConstNamedAttributes const& attributes);
+  bool OnSystemParamDropDownListStart(Containers::IConstNamedAttributes const& attributes);
+  bool OnSystemActionButtonStart(Containers::IConstNamedAttributes const& attributes);
+  // ---- end of 3-D and system widget elements ----
+
   // ---- Layout, window and sub-skin elements (CSkinUIElementsHandlerLayoutElements.cpp) ----
+  // Registers the font file of "file" with the platform and records it in the skin data. Pushes nothing.
+  bool OpenLoadFont(Containers::IConstNamedAttributes const& attributes);
+  // Group cells of layout types 1, 0, 2 and the one "layout_type" names; closed by PopElement.
+  bool OpenColumn(Containers::IConstNamedAttributes const& attributes);
+  bool OpenRow(Containers::IConstNamedAttributes const& attributes);
+  bool OpenCell(Containers::IConstNamedAttributes const& attributes);
+  bool OpenLayerStack(Containers::IConstNamedAttributes const& attributes);
+  bool CloseColumn();
+  bool CloseRow();
+  bool CloseCell();
+  bool CloseLayerStack();
+  // A table cell, pushed on the table stack and the cell stack.
+  bool OpenTable(Containers::IConstNamedAttributes const& attributes);
+  bool CloseTable();
+  // A new current row of the current table; its close pops the font and colour only.
+  bool OpenTableRow(Containers::IConstNamedAttributes const& attributes);
+  bool CloseTableRow();
+  // The nine-image frame, a light widget.
+  bool OpenImageGroupBox(Containers::IConstNamedAttributes const& attributes);
+  // A light widget over an empty drawer (hit-testable with mouse_sensitive "true").
+  bool OpenWidget(Containers::IConstNamedAttributes const& attributes);
+  // A generic window whose content is a WIDGET; CloseWindow pops the window's open list, then the
+  // content's and the window's levels (also the close of CVML_WINDOW).
+  bool OpenWindow(Containers::IConstNamedAttributes const& attributes);
+  bool CloseWindow();
   // ---- end of layout elements ----
 
   // ---- Sub-skin elements (CSkinUIElementsHandlerSubSkinElements.cpp) ----
+  // A WIDGET holding a sub-skin light widget loaded among the post-open commands, with its "<id>.src",
+  // "<id>.innerCVML", "<id>.loaded" and, when persistent, "<id>.persistent_data" objects.
+  bool OpenCvmlWidget(Containers::IConstNamedAttributes const& attributes);
+  // A generic window whose content is a CVML_WIDGET; closed by CloseWindow.
+  bool OpenCvmlWindow(Containers::IConstNamedAttributes const& attributes);
+  // Pre-parse: the names a sub-skin refers to become referenced names of this skin.
+  void RegisterSubSkinPreParseHandlers();
+  bool PreParseSubSkin(Containers::IConstNamedAttributes const& attributes);
+  bool PreParseSubSkinWindow(Containers::IConstNamedAttributes const& attributes);
   // ---- end of sub-skin elements ----
 
   // ---- Text, image and tooltip elements (CSkinUIElementsHandlerTextElements.cpp) ----
+  bool OpenText(Containers::IConstNamedAttributes const& attributes);
+  bool OpenTextField(Containers::IConstNamedAttributes const& attributes);
+  bool OpenTextEditBox(Containers::IConstNamedAttributes const& attributes);
+  bool OpenImage(Containers::IConstNamedAttributes const& attributes);
+  bool OpenTooltip(Containers::IConstNamedAttributes const& attributes);
+  bool CloseTooltip() { return true; }
+  // The size of a text element from "width" and "height" (-1: its text's): the drawer sizes itself on the
+  // automatic axes, and a text without a width never wraps.
+  Core::C2DSize SizeTextDrawer(Graphics::CTextDrawer& drawer, Containers::IConstNamedAttributes const& attributes);
+  // Queues the attachment of a tooltip or popup menu to the current context's light widget, else its native
+  // widget, else its window; nothing when the context holds none or a template is built.
+  void AttachToCurrentWidget(GUI::IChildCreate& child);
   // ---- end of text elements ----
 
   // ---- Parameter control elements (CSkinUIElementsHandlerParamControlElements.cpp) ----
+  // IMAGE_PARAM_BUTTON to INVISIBLE_PARAM_MENU_BUTTON; each closes with CloseElement.
+  bool OpenImageParamButton(Containers::IConstNamedAttributes const& attributes);
+  bool OpenImageParamToggleSwitch(Containers::IConstNamedAttributes const& attributes);
+  bool OpenInvisibleParamToggleSwitch(Containers::IConstNamedAttributes const& attributes);
+  bool OpenImageParamSlider(Containers::IConstNamedAttributes const& attributes);
+  bool OpenImageParamMeter(Containers::IConstNamedAttributes const& attributes);
+  bool OpenImageParamLinearMeter(Containers::IConstNamedAttributes const& attributes);
+  bool OpenImageParamKnob(Containers::IConstNamedAttributes const& attributes);
+  bool OpenImageParamMenuButton(Containers::IConstNamedAttributes const& attributes);
+  bool OpenInvisibleParamMenuButton(Containers::IConstNamedAttributes const& attributes);
   // ---- end of parameter control elements ----
 
+  // ---- Pad and parameter text elements (CSkinUIElementsHandlerPadElements.cpp,
+  //      CSkinUIElementsHandlerParamTextElements.cpp) ----
+  bool OpenXYZParamScratchPad(Containers::IConstNamedAttributes const& attributes);
+  bool OpenXYZImageParamJoystick(Containers::IConstNamedAttributes const& attributes);
+  bool OpenXYParamPad(Containers::IConstNamedAttributes const& attributes);
+  bool OpenXYZoomSelectPad(Containers::IConstNamedAttributes const& attributes);
+  bool OpenParamText(Containers::IConstNamedAttributes const& attributes);
+  bool OpenParamTextEditBox(Containers::IConstNamedAttributes const& attributes);
+  bool OpenInvisibleParamButton(Containers::IConstNamedAttributes const& attributes);
+  bool OpenParamTextControl(Containers::IConstNamedAttributes const& attributes);
+  bool OpenParamTooltip(Containers::IConstNamedAttributes const& attributes);
+  bool CloseParamTooltip();
+  // Logs "<element>, not connected to any parameter (<axes>)" unless one of the named attributes is present.
+  void WarnIfNotConnected(Containers::IConstNamedAttributes const& attributes, std::vector<char const*> const& ids,
+                          char const* axes);
+  // ---- end of pad and parameter text elements ----
+
   // ---- Graph and ruler elements (CSkinUIElementsHandlerGraphElements.cpp) ----
+  bool OpenRuler(Containers::IConstNamedAttributes const& attributes);
+  bool OpenColorScale(Containers::IConstNamedAttributes const& attributes);
+  bool OpenGrid(Containers::IConstNamedAttributes const& attributes);
+  bool OpenCurveGraph(Containers::IConstNamedAttributes const& attributes);
+  bool OpenXYCurvesGraph(Containers::IConstNamedAttributes const& attributes);
+  bool OpenCurveGrid(Containers::IConstNamedAttributes const& attributes);
+  bool OpenCurveXScale(Containers::IConstNamedAttributes const& attributes);
+  bool OpenCurveYScale(Containers::IConstNamedAttributes const& attributes);
+  bool OpenCurveOverTimeColorMap(Containers::IConstNamedAttributes const& attributes);
+  bool OpenSurfaceColorMap2DPlot(Containers::IConstNamedAttributes const& attributes);
+  // The line colours, pen styles and subdivision counts of GRID and CURVE_GRID.
+  void ApplyGridLineOptions(DataModel::GUIWidgets::CGridGraphics& grid,
+                            Containers::IConstNamedAttributes const& attributes);
+  // CURVE_XSCALE and CURVE_YSCALE, after their widget is made.
+  bool OpenCurveScale(DataModel::GUIWidgets::CGUICurveRulerBase* scale,
+                      Containers::IConstNamedAttributes const& attributes, bool xAxis);
+  // Sets the drawer to (width, height), each -1 as 0, and adds the display widget; automatic dimensions
+  // are those whose attribute is -1.
+  bool AddDisplayWidget(GUI::ILightWidget* widget, Graphics::I2DGraphics& drawer,
+                        Containers::IConstNamedAttributes const& attributes);
   // ---- end of graph elements ----
+
+  // ---- Action button and menu elements (CSkinUIElementsHandlerActionMenuElements.cpp) ----
+  // The action buttons close with CloseElement; POPUP_MENU with ClosePopupMenu, MENU_ITEM with
+  // CloseMenuItem; MENU_SEPARATOR and FILE_SELECT_MENU have no close handler.
+  bool OpenImageActionButton(Containers::IConstNamedAttributes const& attributes);
+  bool OpenInvisibleActionButton(Containers::IConstNamedAttributes const& attributes);
+  bool OpenPopupMenu(Containers::IConstNamedAttributes const& attributes);
+  bool ClosePopupMenu();
+  bool OpenMenuItem(Containers::IConstNamedAttributes const& attributes);
+  bool CloseMenuItem();
+  bool OpenMenuSeparator(Containers::IConstNamedAttributes const& attributes);
+  bool OpenFileSelectMenu(Containers::IConstNamedAttributes const& attributes);
+  // The link-time command of an item placed in the open item's sub-menu (that item then has sub-items),
+  // else in the current popup menu; null outside of a menu.
+  CMenuItemConnect* CreateMenuItem();
+  // ---- end of action button and menu elements ----
 
   void RegisterPreParse(char const* name, bool (CSkinUIElementsHandler::*handler)(Containers::IConstNamedAttributes const&));
   bool PreParseStringId(Containers::IConstNamedAttributes const& attributes);
@@ -380,6 +538,9 @@ private:
   std::deque<int> mTextColors;
   std::deque<ISkinWidgetOpenList*> mOpenLists;
   std::deque<Layout::CTableLayoutCell*> mTables;
+  // The open MENU_ITEM commands and the popup menu being built (menu elements).
+  std::deque<CMenuItemConnect*> mMenus;
+  GUI::IMenu* mPopupMenu = nullptr;
   SWidgetLevel mLastClosed;
   CHandlerState mState;
 
@@ -388,6 +549,9 @@ private:
   std::vector<ISkinCollectionItemFactoryWithOpenList*> mCollectionItemFactories;
   std::vector<Layout::ILayoutCell*> mTopLevelCells;
   bool mLayoutActivation;
+  // The font tooltip fonts start from (default description), made on first use.
+  std::unique_ptr<Graphics::CFont> mTooltipBaseFont;
+  std::vector<std::unique_ptr<CCustomWidgetParser>> mCustomWidgetTypes;
 };
 
 // A collection item factory of a skin build as the build pass sees it: the open list its items use.

@@ -1,5 +1,5 @@
-// The attribute groups that the widget elements share: text drawing, edit boxes, parameter controls, state
-// images, meters, viewer configurations and window flags.
+// The attribute groups that the elements share: fonts, tooltips, 3-D objects, pushed states, text drawing,
+// edit boxes, parameter controls, state images, meters, viewer configurations and window flags.
 
 #include <string>
 
@@ -8,14 +8,17 @@
 #include "Corvel/AppEngine/SkinUI/CSkinUIElementsHandler.h"
 #include "Corvel/AppEngine/SkinUIAttributeGroups.h"
 #include "Corvel/DataModel/Bindings/Elements/ElementPropertyBindings.h"
+#include "Corvel/DataModel/Bindings/Elements/ObjectStateBindings.h"
 #include "Corvel/DataModel/Controls/CParamControl.h"
 #include "Corvel/DataModel/Controls/ICurveViewer.h"
 #include "Corvel/DataModel/Controls/IParamViewer.h"
 #include "Corvel/DataModel/Controls/IParamViewerConfig.h"
 #include "Corvel/DataModel/Controls/ISurfaceViewer.h"
 #include "Corvel/DataModel/GUIWidgets/CPushableImageWidgetGraphics.h"
+#include "Corvel/DataModel/GUIWidgets/CPushableWidgetState.h"
 #include "Corvel/GUI/CPlainContainers.h"
 #include "Corvel/GUI/OSX/CTextEditBoxBase.h"
+#include "Corvel/GUI/OSX/CTooltipBase.h"
 #include "Corvel/Graphics/CFont.h"
 #include "Corvel/Graphics/CTextDrawer.h"
 #include "Corvel/Graphics/IBitmap.h"
@@ -52,6 +55,58 @@ Graphics::CColor ToColor(int rgb)
 
 using namespace CSkinUIElementsHandlerAttributeGroupsUnit;
 using Containers::IConstNamedAttributes;
+
+DataModel::GUIWidgets::E3DDrawStyle CSkinUIElementsHandler::Parse3DDrawStyle(IConstNamedAttributes const& attributes)
+{
+  if (Containers::AttributeEquals(attributes, "draw_style", "points"))
+    return DataModel::GUIWidgets::k3DDrawPoints;
+  if (Containers::AttributeEquals(attributes, "draw_style", "wireframe"))
+    return DataModel::GUIWidgets::k3DDrawWireframe;
+  return DataModel::GUIWidgets::k3DDrawSolid;
+}
+
+void CSkinUIElementsHandler::ParseFont(Graphics::IFontDescription& font, IConstNamedAttributes const& attributes)
+{
+  AppEngine::ParseFont(font, attributes);
+}
+
+void CSkinUIElementsHandler::ParseTooltip(GUI::Widgets::CTooltipBase& tooltip, IConstNamedAttributes const& attributes)
+{
+  tooltip.SetBackgroundColor(Containers::GetColorAttribute(attributes, "background_color", tooltip.GetBackgroundColor()));
+  tooltip.SetTextColor(Containers::GetColorAttribute(attributes, "text_color", tooltip.GetTextColor()));
+  tooltip.SetDelay(Containers::GetIntAttribute(attributes, "delay_ms", -1));
+  tooltip.SetShowTime(Containers::GetIntAttribute(attributes, "show_time_ms", -1));
+  tooltip.SetShowOnClick(Containers::AttributeEquals(attributes, "show_on_click", "true"));
+
+  if (!mTooltipBaseFont)
+    mTooltipBaseFont.reset(new Graphics::CFont(Graphics::CFontDescription()));
+  Graphics::CSharedFont font(Graphics::GetFontManager(), *mTooltipBaseFont);
+  AppEngine::ParseFont(font, attributes);
+  tooltip.SetFont(font);
+}
+
+bool CSkinUIElementsHandler::Parse3DObjectAttributes(GUI::OpenGL::I3DObject& object,
+                                                     IConstNamedAttributes const& attributes)
+{
+  object.SetOpacity(Containers::GetFloatAttribute(attributes, "opacity", 1.0f));
+  object.SetVisible(!Containers::AttributeEquals(attributes, "visible", "false"));
+  float const position[3] = {Containers::GetFloatAttribute(attributes, "x_position", 0.0f),
+                             Containers::GetFloatAttribute(attributes, "y_position", 0.0f),
+                             Containers::GetFloatAttribute(attributes, "z_position", 0.0f)};
+  object.SetPosition(position);
+  if (!HasId(attributes))
+    return true;
+  return DataModel::Bindings::Publish3DObjectProperties(GetModel(), attributes.GetValue("id"), object);
+}
+
+bool CSkinUIElementsHandler::ExposePushedState(DataModel::GUIWidgets::CPushableWidgetState& state,
+                                               IConstNamedAttributes const& attributes)
+{
+  if (!HasId(attributes))
+    return true;
+  return DataModel::Bindings::PublishPushedProperty(GetModel(), attributes.GetValue("id"), state,
+                                                    state.mPushedChangedEvent);
+}
 
 bool CSkinUIElementsHandler::ApplyTextDrawerOptions(Graphics::CTextDrawer& drawer, IConstNamedAttributes const& attributes)
 {

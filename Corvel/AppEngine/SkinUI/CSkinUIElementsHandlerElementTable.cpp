@@ -3,11 +3,35 @@
 #include "Corvel/AppEngine/SkinUI/CSkinUIElementsHandler.h"
 
 #include "Corvel/AppEngine/CSkinParser.h"
+#include "Corvel/AppEngine/SkinUI/CCustomWidgetParser.h"
 
 namespace Corvel {
 namespace AppEngine {
 
 using Containers::IConstNamedAttributes;
+
+namespace CSkinUIElementsHandlerElementTableUnit {
+namespace {
+
+// The generic close of a table row: the element's widget level, then its font, colour and cell levels.
+class CGenericClose : public CSkinParser::IEndHandler
+{
+public:
+  explicit CGenericClose(CSkinUIElementsHandler& handler) : mHandler(handler) {}
+  bool Execute() override
+  {
+    mHandler.CloseElement();
+    return mHandler.PopElement();
+  }
+
+private:
+  CSkinUIElementsHandler& mHandler;
+};
+
+} // namespace
+} // namespace CSkinUIElementsHandlerElementTableUnit
+
+using namespace CSkinUIElementsHandlerElementTableUnit;
 
 void CSkinUIElementsHandler::RegisterElement(char const* name, OpenHandler open, CloseHandler close)
 {
@@ -15,7 +39,9 @@ void CSkinUIElementsHandler::RegisterElement(char const* name, OpenHandler open,
     return;
   mParser->RegisterElementStartHandler(
       name, new Core::TArgReturnCommand<CSkinUIElementsHandler, bool, IConstNamedAttributes const&>(this, open));
-  if (close != nullptr)
+  if (close == &CSkinUIElementsHandler::CloseElement)
+    mParser->RegisterElementEndHandler(name, new CGenericClose(*this));
+  else if (close != nullptr)
     mParser->RegisterElementEndHandler(name, new Core::TReturnCommand<CSkinUIElementsHandler, bool>(this, close));
 }
 
@@ -30,12 +56,21 @@ void CSkinUIElementsHandler::RegisterElementHandlers()
   RegisterParamTextElements();
   RegisterGraphElements();
   RegisterActionMenuElements();
+  Register3DElements();
+  RegisterSystemElements();
+  if (mParser == nullptr)
+    return;
+  for (std::unique_ptr<CCustomWidgetParser> const& type : mCustomWidgetTypes)
+    if (type->GetFactory() != nullptr)
+      type->RegisterCreateHandlers(*mParser);
+}
+
+void CSkinUIElementsHandler::AddCustomWidgetType(char const* name, ICustomWidgetFactory const* factory, int ownership)
+{
+  mCustomWidgetTypes.emplace_back(new CCustomWidgetParser(factory, ownership, *this, name));
 }
 
 // Groups whose elements are not built yet register nothing.
-void CSkinUIElementsHandler::RegisterPadElements() {}
-void CSkinUIElementsHandler::RegisterParamTextElements() {}
-void CSkinUIElementsHandler::RegisterActionMenuElements() {}
 
 } // namespace AppEngine
 } // namespace Corvel

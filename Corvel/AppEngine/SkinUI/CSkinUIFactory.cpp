@@ -114,24 +114,23 @@ void CSkinUIFactory::RegisterSkinHandlers(bool preParse)
   {
     mParser->RegisterElementStartHandler("SKIN", new CSkinStart(*this, &CSkinUIFactory::OnSkinPreParse));
     mHandler.RegisterPreParseHandlers();
-    for (std::unique_ptr<CCustomWidgetParser> const& widget : mCustomWidgets)
-      widget->RegisterPreParseHandler(*mParser);
+    for (std::unique_ptr<CCustomWidgetParser> const& widget : mHandler.GetCustomWidgetTypes())
+      if (widget->GetFactory() != nullptr)
+        widget->RegisterPreParseHandler(*mParser);
     if (mElements != nullptr)
       mElements->RegisterPreParseHandlers(mHandler, *mParser);
     return;
   }
   mParser->RegisterElementStartHandler("SKIN", new CSkinStart(*this, &CSkinUIFactory::OnSkinOpen));
   mParser->RegisterElementEndHandler("SKIN", new CSkinEnd(*this));
-  mHandler.GetModelFactory().RegisterCreateHandlers();
-  for (std::unique_ptr<CCustomWidgetParser> const& widget : mCustomWidgets)
-    widget->RegisterCreateHandlers(*mParser);
+  mHandler.RegisterElementHandlers();
   if (mElements != nullptr)
     mElements->RegisterCreateHandlers(mHandler, *mParser);
 }
 
 bool CSkinUIFactory::AddCustomWidgetFactory(char const* name, ICustomWidgetFactory const* factory, bool owns)
 {
-  mCustomWidgets.emplace_back(new CCustomWidgetParser(factory, owns ? 1 : 0, mHandler, name));
+  mHandler.AddCustomWidgetType(name, factory, owns ? 1 : 0);
   return true;
 }
 

@@ -53,7 +53,8 @@ public:
   bool PreParseSkinFile(char const* path);
   bool PreParseSkinText(char const* text);
 
-  // Registers a custom widget element under name; the factory is deleted with the factory when owns is set.
+  // Registers a custom widget element under name with the elements handler, after the built-in elements
+  // (a built-in element of that name is replaced); the handler deletes the factory when owns is set.
   // Always true.
   bool AddCustomWidgetFactory(char const* name, ICustomWidgetFactory const* factory, bool owns);
 
@@ -83,8 +84,6 @@ private:
   CSkinUIElementsHandler mHandler;
   ISkinElementTable* mElements;
   CModelState const* mModelState;
-  // Declared last: destroyed before the handler they refer to.
-  std::vector<std::unique_ptr<CCustomWidgetParser>> mCustomWidgets;
 };
 
 } // namespace AppEngine

@@ -3,6 +3,7 @@
 // pushable widgets ("<id>.pushed", read-only) published as skin model parameters.
 
 #include "Corvel/AppEngine/ISkinModel.h"
+#include "Corvel/Core/IEventProvider.h"
 #include "Corvel/DataModel/Bindings/Elements/ElementPublication.h"
 #include "Corvel/DataModel/Bindings/TCaptureValueWrapper.h"
 #include "Corvel/GUI/OpenGL/I3DObject.h"
@@ -25,14 +26,21 @@ bool Publish3DObjectProperties(AppEngine::ISkinModel& model, char const* id, GUI
 // "<id>.pushed" of a pushable widget's state: "Pushed", boolean 0..1, "up;down", over the state's
 // pushed-changed event, registered read-only. The info's default is the pushed flag at publication.
 template <class TState>
-bool PublishPushedProperty(AppEngine::ISkinModel& model, char const* id, TState& state)
+bool PublishPushedProperty(AppEngine::ISkinModel& model, char const* id, TState& state,
+                           Core::IEventProvider& pushedChangedEvent)
 {
   return PublishParamProperty<TPushedWrapper<TState>>(
       model, MakeExposedName(id, nullptr, "pushed"), "Pushed",
       SParamInfoSpec{Objects::kParamTypeBoolean, 0, 1, NewEnumText("up;down")}, true, [&] {
         return new TPushedWrapper<TState>(&state, &TState::IsPushed, &TState::SetPushed, nullptr, nullptr,
-                                          &state.GetPushedChangedEvent());
+                                          &pushedChangedEvent);
       });
+}
+// The same over the state's GetPushedChangedEvent().
+template <class TState>
+bool PublishPushedProperty(AppEngine::ISkinModel& model, char const* id, TState& state)
+{
+  return PublishPushedProperty(model, id, state, state.GetPushedChangedEvent());
 }
 
 } // namespace Bindings

@@ -1,0 +1,144 @@
+// The system widget elements: native check box, drop-down list and action button, each bound to a model
+// object and placed as a native widget of a fixed size.
+
+#include "Corvel/AppEngine/CSkinModelFactory.h"
+#include "Corvel/AppEngine/SkinUI/CSkinUIElementsHandler.h"
+#include "Corvel/AppEngine/TConnectCommand.h"
+#include "Corvel/DataModel/Controls/CBaseParamTextViewer.h"
+#include "Corvel/DataModel/GUIWidgets/CGUISysActionButton.h"
+#include "Corvel/DataModel/GUIWidgets/CGUISysParamCheckBox.h"
+#include "Corvel/DataModel/GUIWidgets/CGUISysParamDropDownList.h"
+#include "Corvel/GUI/CDefaultButtonManager.h"
+#include "Corvel/Serialization/NamedAttributeGetters.h"
+
+namespace Corvel {
+namespace AppEngine {
+
+namespace CSkinUIElementsHandlerSystemElementsUnit {
+namespace {
+
+using Containers::IConstNamedAttributes;
+using DataModel::Controls::CBaseParamTextViewer;
+using DataModel::Objects::IConstCaptureParam;
+
+// An action button whose click is one gesture of its control, so the skin reports it as an edit.
+class CSkinSysActionButton : public DataModel::GUIWidgets::CGUISysActionButton
+{
+public:
+  explicit CSkinSysActionButton(DataModel::Objects::IConstAction* action) : CGUISysActionButton(action) {}
+
+protected:
+  void OnClicked() override
+  {
+    GetControl().BeginCapture();
+    CGUISysActionButton::OnClicked();
+    GetControl().EndCapture();
+  }
+};
+
+// Points the list's text viewer back at the model's fallback parameter when the skin is disconnected.
+class CReleaseListTextViewer : public Core::ICommand
+{
+public:
+  CReleaseListTextViewer(CBaseParamTextViewer& viewer, IConstCaptureParam& fallback)
+      : mViewer(viewer), mFallback(fallback)
+  {
+  }
+  void Execute() override { mViewer.SetParam(&mFallback); }
+
+private:
+  CBaseParamTextViewer& mViewer;
+  IConstCaptureParam& mFallback;
+};
+
+// "width" and "height", defaulting to the widget's current size; negative values become 0.
+Core::C2DSize ReadNativeSize(GUI::CWidget& widget, IConstNamedAttributes const& attributes)
+{
+  Core::C2DSize const current = widget.GetSize();
+  int const width = Containers::GetIntAttribute(attributes, "width", current.GetWidth());
+  int const height = Containers::GetIntAttribute(attributes, "height", current.GetHeight());
+  return Core::C2DSize(width < 0 ? 0 : width, height < 0 ? 0 : height);
+}
+
+} // namespace
+} // namespace CSkinUIElementsHandlerSystemElementsUnit
+
+namespace SystemElementsUnit = CSkinUIElementsHandlerSystemElementsUnit;
+using Containers::IConstNamedAttributes;
+using DataModel::GUIWidgets::CGUISysParamCheckBox;
+using DataModel::GUIWidgets::CGUISysParamDropDownList;
+
+void CSkinUIElementsHandler::RegisterSystemElements()
+{
+  RegisterElement("SYSTEM_PARAM_CHECKBOX", &CSkinUIElementsHandler::OnSystemParamCheckBoxStart,
+                  &CSkinUIElementsHandler::CloseElement);
+  RegisterElement("SYSTEM_PARAM_DROPDOWN_LIST", &CSkinUIElementsHandler::OnSystemParamDropDownListStart,
+                  &CSkinUIElementsHandler::CloseElement);
+  RegisterElement("SYSTEM_ACTION_BUTTON", &CSkinUIElementsHandler::OnSystemActionButtonStart,
+                  &CSkinUIElementsHandler::CloseElement);
+}
+
+bool CSkinUIElementsHandler::OnSystemParamCheckBoxStart(IConstNamedAttributes const& attributes)
+{
+  ParseTextStyle(attributes);
+  CGUISysParamCheckBox* const box = new CGUISysParamCheckBox(&GetModel().GetNotFoundParam());
+  ConnectParam(box->GetControl(), attributes);
+  bool const options = ApplyParamControlOptions(box->GetControl(), attributes, "");
+  // Only the exact text "true" switches to the push-button look.
+  if (Containers::AttributeEquals(attributes, "button_style", "true"))
+    box->SetPushButtonLook(true);
+  Core::C2DSize const size = SystemElementsUnit::ReadNativeSize(*box, attributes);
+  bool const placed = RegisterNativeWidget(*box, attributes, size, false, false, true);
+  return options && placed;
+}
+
+bool CSkinUIElementsHandler::OnSystemParamDropDownListStart(IConstNamedAttributes const& attributes)
+{
+  ParseTextStyle(attributes);
+  ISkinModel& model = GetModel();
+  CGUISysParamDropDownList* const list = new CGUISysParamDropDownList(&model.GetNotFoundParam(), true);
+  ConnectParam(list->GetControl(), attributes);
+  // The value-text viewer follows the same parameter, read-only.
+  DataModel::Controls::CBaseParamTextViewer& viewer = list->GetTextViewer();
+  mFactory.AddLinkCommand(new TConnectCommand<DataModel::Controls::CBaseParamTextViewer, DataModel::Objects::IConstCaptureParam>(
+      &model.GetObjects(), &viewer, &DataModel::Controls::CBaseParamTextViewer::SetParam, attributes.GetValue("param_id")));
+  Core::ICommand* const release = new SystemElementsUnit::CReleaseListTextViewer(viewer, model.GetNotFoundParam());
+  if (mSkinData != nullptr)
+    mSkinData->AddReleaseCommand(release);
+  else
+    delete release;
+
+  bool const options = ApplyParamControlOptions(list->GetControl(), attributes, "");
+  bool const format = ParseValueFormat(mFactory, viewer.GetValueToText(), attributes);
+  Core::C2DSize const size = SystemElementsUnit::ReadNativeSize(*list, attributes);
+  bool const placed = RegisterNativeWidget(*list, attributes, size, false, false, true);
+  return options && format && placed;
+}
+
+bool CSkinUIElementsHandler::OnSystemActionButtonStart(IConstNamedAttributes const& attributes)
+{
+  ParseTextStyle(attributes);
+  SystemElementsUnit::CSkinSysActionButton* const button =
+      new SystemElementsUnit::CSkinSysActionButton(&GetModel().GetNotFoundAction());
+  ConnectAction(button->GetControl(), attributes);
+
+  GUI::IWindow* const window = GetCurrentLevel().mWindow;
+  if (window != nullptr)
+    window->GetDefaultButtonManager().AddButton(*button);
+  if (Containers::AttributeEquals(attributes, "default_button", "true"))
+  {
+    if (window != nullptr)
+      window->GetDefaultButtonManager().SetDefaultButton(button);
+    else
+      button->SetDefault(true);
+  }
+
+  Core::C2DSize const size = SystemElementsUnit::ReadNativeSize(*button, attributes);
+  bool const placed = RegisterNativeWidget(*button, attributes, size, false, false, true);
+  if (mSkinData != nullptr)
+    mSkinData->AddCapture(&button->GetControl());
+  return placed;
+}
+
+} // namespace AppEngine
+} // namespace Corvel

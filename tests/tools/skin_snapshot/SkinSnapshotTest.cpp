@@ -1,0 +1,277 @@
+// The skin snapshot: fixture skins (tests/data/AppEngine/skins) rendered headless against checked-in
+// references within 2 per channel, with key pixels checked by value; events, printed and set values, the
+// Control-click action, the load report; the command line's options and exit statuses.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Corvel/AppEngine/SkinUI/CGUISkinWidget.h"
+#include "Platform/AppKit/AppKit.h"
+#include "System/TemporaryFolder.h"
+#include "skin_snapshot/SkinSnapshot.h"
+
+namespace SkinSnapshotTestUnit {
+namespace {
+
+using namespace Corvel;
+using namespace Corvel::AppEngine;
+
+char const* const kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+std::string Skins()
+{
+  char const* const data = std::getenv("CORVEL_TEST_DATA");
+  return std::string(data != nullptr ? data : "tests/data") + "/AppEngine/skins";
+}
+
+std::string Skin(char const* name)
+{
+  return Skins() + "/" + name;
+}
+
+class SkinSnapshot : public TemporaryFolderTest
+{
+protected:
+  std::string Write(std::string const& name, std::string const& text)
+  {
+    std::ofstream(PathOf(name)) << text;
+    return PathOf(name);
+  }
+  // The layout fixture with its images and a font file, in the temporary folder.
+  std::string CopyLayoutSkin()
+  {
+    namespace fs = std::filesystem;
+    fs::copy(Skin("layout.xml"), PathOf("layout.xml"));
+    fs::copy(Skin("box"), PathOf("box"), fs::copy_options::recursive);
+    fs::copy(kFontFile, PathOf("layout-font.ttf"));
+    return PathOf("layout.xml");
+  }
+  // The picture matches the reference within 2 per channel.
+  static void ExpectMatches(SSnapshotImage const& image, char const* reference)
+  {
+    SSnapshotImage expected;
+    ASSERT_TRUE(ReadSnapshotPNG(Skin(reference).c_str(), expected)) << reference;
+    EXPECT_EQ(expected.mWidth, image.mWidth) << reference;
+    EXPECT_EQ(expected.mHeight, image.mHeight) << reference;
+    EXPECT_EQ(0, CountDifferingPixels(image, expected, 2)) << reference;
+  }
+  // A left click at (x, y) of the content (top-left origin) with the modifier flags.
+  static void Click(CSkinSnapshot& snapshot, int x, int y, NSEventModifierFlags flags)
+  {
+    id const window = static_cast<id>(snapshot.GetWindow());
+    int const height = static_cast<int>(ObjCSend<CGRect>(ObjCSend<id>(window, "contentView"), "frame").size.height);
+    NSPoint const point{x + 0.5, height - y - 0.5};
+    Platform::AppKit::PostMouseEvent(window, NSLeftMouseDown, point, 1, flags);
+    Platform::AppKit::PostMouseEvent(window, NSLeftMouseUp, point, 1, flags);
+  }
+  // The command line in-process: exit status, standard output and error.
+  static int Run(std::vector<std::string> const& arguments, std::string& out, std::string& err)
+  {
+    std::vector<char const*> argv{"skin_snapshot"};
+    for (std::string const& argument : arguments)
+      argv.push_back(argument.c_str());
+    std::ostringstream outStream;
+    std::ostringstream errStream;
+    int const status = RunSkinSnapshot(static_cast<int>(argv.size()), argv.data(), outStream, errStream);
+    out = outStream.str();
+    err = errStream.str();
+    return status;
+  }
+};
+
+// The background image (red, blue, a yellow band) and the green sub-skin at (90, 65), 60 x 30.
+TEST_F(SkinSnapshot, BackgroundImageAndSubSkinPicture)
+{
+  CSkinSnapshot snapshot;
+  ASSERT_TRUE(snapshot.Load(Skin("picture.xml").c_str())) << snapshot.GetReport();
+  SSnapshotImage image;
+  ASSERT_TRUE(snapshot.Paint(image));
+  ExpectMatches(image, "picture.png");
+  EXPECT_EQ(0xC83C28u, image.RGB(5, 5));
+  EXPECT_EQ(0x2878C8u, image.RGB(150, 5));
+  EXPECT_EQ(0xFADC3Cu, image.RGB(5, 95));
+  EXPECT_EQ(0x2878C8u, image.RGB(89, 64));
+  EXPECT_EQ(0x1EA050u, image.RGB(90, 65));
+  EXPECT_EQ(0x1EA050u, image.RGB(149, 94));
+  EXPECT_EQ(0xFADC3Cu, image.RGB(150, 95));
+}
+
+TEST_F(SkinSnapshot, ControlClickRunsTheSkinsRightClickAction)
+{
+  CSkinSnapshot snapshot;
+  ASSERT_TRUE(snapshot.Load(Skin("picture.xml").c_str())) << snapshot.GetReport();
+  Click(snapshot, 5, 5, 0);
+  EXPECT_TRUE(snapshot.TakeAlerts().empty());
+  Click(snapshot, 5, 5, NSControlKeyMask);
+  std::vector<std::string> const alerts = snapshot.TakeAlerts();
+  ASSERT_EQ(1u, alerts.size());
+  EXPECT_EQ("alert Clicked: The right-click action ran.", alerts[0]);
+}
+
+// c1 red in the row, c2 hidden; the table's green and yellow blocks; the nine-image box (white corners,
+// grey edges, teal centre) under hot. Moving over hot shows c2 through the link, and the row re-centres.
+TEST_F(SkinSnapshot, LayoutPictureAndTheLinkFromHotToC2)
+{
+  std::string const skin = CopyLayoutSkin();
+  CSkinSnapshot snapshot;
+  ASSERT_TRUE(snapshot.Load(skin.c_str(), 0, 0, {"c1.width", "c2.display"})) << snapshot.GetReport();
+  EXPECT_EQ("c1.width 50 \"50\"", snapshot.Print("c1.width"));
+  EXPECT_EQ("c2.display 0 \"false\"", snapshot.Print("c2.display"));
+  SSnapshotImage image;
+  ASSERT_TRUE(snapshot.Paint(image));
+  ExpectMatches(image, "layout.png");
+  EXPECT_EQ(0x202020u, image.RGB(2, 2));
+  EXPECT_EQ(0xC83C28u, image.RGB(75, 21));
+  EXPECT_EQ(0xC83C28u, image.RGB(124, 40));
+  EXPECT_EQ(0xFFFFFFu, image.RGB(60, 119));
+  EXPECT_EQ(0xFFFFFFu, image.RGB(139, 168));
+  EXPECT_EQ(0x145A64u, image.RGB(100, 140));
+
+  std::istringstream events("move 100 140\n");
+  std::ostringstream out;
+  std::string error;
+  ASSERT_TRUE(snapshot.ReplayEvents(events, out, error)) << error;
+  snapshot.Pump(CSkinSnapshot::kPumpMs);
+  EXPECT_EQ("c2.display 1 \"true\"", snapshot.Print("c2.display"));
+  ASSERT_TRUE(snapshot.Paint(image));
+  ExpectMatches(image, "layout_hot.png");
+  EXPECT_EQ(0xC83C28u, image.RGB(48, 21));
+  EXPECT_EQ(0x2878C8u, image.RGB(102, 21));
+  EXPECT_EQ(0x2878C8u, image.RGB(151, 40));
+}
+
+TEST_F(SkinSnapshot, SetWritesParametersAndTextsThroughTheirConverters)
+{
+  std::string const skin =
+      Write("values.xml", "<SKIN width='20' height='20'><MODEL><PARAM id='gain' min='-10' max='10'/>"
+                          "<STRING id='name' default='a'/></MODEL></SKIN>");
+  CSkinSnapshot snapshot;
+  ASSERT_TRUE(snapshot.Load(skin.c_str(), 0, 0, {"gain", "name"})) << snapshot.GetReport();
+  std::string error;
+  EXPECT_TRUE(snapshot.Set("gain", "2.5", error)) << error;
+  EXPECT_EQ("gain 2.5", snapshot.Print("gain").substr(0, 8));
+  EXPECT_TRUE(snapshot.Set("name", "Tolvane", error)) << error;
+  EXPECT_EQ("name Tolvane \"Tolvane\"", snapshot.Print("name"));
+  EXPECT_FALSE(snapshot.Set("gain", "loud", error));
+  EXPECT_FALSE(snapshot.Set("missing", "1", error));
+  EXPECT_EQ("missing ?", snapshot.Print("missing"));
+}
+
+// A click on the menu button shows the parameter's menu, answered by the "menu" line after it; a tooltip
+// is read where it is attached.
+TEST_F(SkinSnapshot, MenuAndTooltipEvents)
+{
+  std::string const skin = Write(
+      "menu.xml",
+      "<SKIN width='100' height='60' background_color='#000000'>"
+      "<MODEL><PARAM id='mode' type='enumeration' enum_values='Low;Mid;High' max='2'/></MODEL><ROW>"
+      "<INVISIBLE_PARAM_MENU_BUTTON param_id='mode' width='40' height='40'/>"
+      "<WIDGET width='40' height='40' mouse_sensitive='true'><TOOLTIP text='Tolvane tip'/></WIDGET></ROW></SKIN>");
+  CSkinSnapshot snapshot;
+  ASSERT_TRUE(snapshot.Load(skin.c_str(), 0, 0, {"mode"})) << snapshot.GetReport();
+  struct SCase
+  {
+    char const* mEvents;
+    char const* mOut;
+    char const* mPrinted;
+  } const kCases[] = {
+      {"click 30 30\nmenu 2\n", "", "mode 2 \"High\""},
+      {"click 30 30\nmenu dismiss\n", "", "mode 2 \"High\""},
+      {"click 30 30\nmenu 1\ntooltip 70 30\ntooltip 5 5\n", "tooltip 70 30: Tolvane tip\ntooltip 5 5: \n",
+       "mode 1 \"Mid\""},
+  };
+  for (SCase const& row : kCases)
+  {
+    std::istringstream events(row.mEvents);
+    std::ostringstream out;
+    std::string error;
+    ASSERT_TRUE(snapshot.ReplayEvents(events, out, error)) << row.mEvents << error;
+    EXPECT_EQ(row.mOut, out.str()) << row.mEvents;
+    EXPECT_EQ(row.mPrinted, snapshot.Print("mode")) << row.mEvents;
+  }
+}
+
+TEST_F(SkinSnapshot, BadEventLinesAreRefusedWithTheirLine)
+{
+  std::string const skin = Write("empty.xml", "<SKIN width='20' height='20'/>");
+  CSkinSnapshot snapshot;
+  ASSERT_TRUE(snapshot.Load(skin.c_str())) << snapshot.GetReport();
+  struct SCase
+  {
+    char const* mEvents;
+    char const* mError;  // empty: accepted
+  } const kCases[] = {
+      {"# comment\n\nmove 1 1\nclick 2 2\ndouble 3 3\nright 4 4\nwheel 5 5 -2\ntick 100\n", ""},
+      {"key return\nkey left shift\nkey a ctrl\ntype Tolvane\n", ""},
+      {"click 1\n", "line 1: expected X Y: click 1"},
+      {"move 1 1\nfly 1 1\n", "line 2: unknown event: fly 1 1"},
+      {"key nosuchkey\n", "line 1: unknown key: key nosuchkey"},
+      {"key a meta\n", "line 1: unknown modifier: key a meta"},
+      {"right 1 1\nmenu 1/x\n", "line 2: bad menu path: menu 1/x"},
+      {"tick -5\n", "line 1: expected MS: tick -5"},
+  };
+  for (SCase const& row : kCases)
+  {
+    std::istringstream events(row.mEvents);
+    std::ostringstream out;
+    std::string error;
+    EXPECT_EQ(row.mError[0] == '\0', snapshot.ReplayEvents(events, out, error)) << row.mEvents;
+    EXPECT_EQ(row.mError, error) << row.mEvents;
+  }
+}
+
+TEST_F(SkinSnapshot, CommandLineWritesThePngAndPrintsValues)
+{
+  std::string const skin = CopyLayoutSkin();
+  std::string const events = Write("events.txt", "move 100 140\n");
+  std::string out;
+  std::string err;
+  ASSERT_EQ(0, Run({skin, PathOf("out.png"), "--events", events, "--print", "c1.width", "c2.display"}, out, err))
+      << err;
+  EXPECT_EQ("c1.width 50 \"50\"\nc2.display 1 \"true\"\n", out);
+  SSnapshotImage image;
+  ASSERT_TRUE(ReadSnapshotPNG(PathOf("out.png").c_str(), image));
+  ExpectMatches(image, "layout_hot.png");
+
+  ASSERT_EQ(0, Run({skin, PathOf("sized.png"), "--size", "240x200", "--set", "c2.display=1"}, out, err)) << err;
+  ASSERT_TRUE(ReadSnapshotPNG(PathOf("sized.png").c_str(), image));
+  EXPECT_EQ(240, image.mWidth);
+  EXPECT_EQ(200, image.mHeight);
+}
+
+TEST_F(SkinSnapshot, CommandLineFailures)
+{
+  std::string const broken = Write("broken.xml", "<SKIN><MODEL><PARAM_LINK from='a' to='b'/></MODEL></SKIN>");
+  std::string out;
+  std::string err;
+  EXPECT_EQ(1, Run({broken, PathOf("out.png")}, out, err));
+  EXPECT_NE(std::string::npos, err.find("CVML Loading Error")) << err;
+  EXPECT_NE(std::string::npos, err.find("broken.xml")) << err;
+  EXPECT_FALSE(std::filesystem::exists(PathOf("out.png")));
+
+  struct SCase
+  {
+    std::vector<std::string> mArguments;
+  } const kBadUse[] = {
+      {{}},
+      {{"skin.xml"}},
+      {{"skin.xml", "out.png", "--size", "10"}},
+      {{"skin.xml", "out.png", "--size", "0x10"}},
+      {{"skin.xml", "out.png", "--set", "=1"}},
+      {{"skin.xml", "out.png", "--frobnicate"}},
+  };
+  for (SCase const& row : kBadUse)
+    EXPECT_EQ(2, Run(row.mArguments, out, err)) << err;
+  std::string const empty = Write("empty.xml", "<SKIN width='20' height='20'/>");
+  EXPECT_EQ(1, Run({empty, PathOf("e.png"), "--events", PathOf("none.txt")}, out, err));
+  EXPECT_EQ(1, Run({empty, PathOf("e.png"), "--set", "x=1"}, out, err));
+}
+
+} // namespace
+} // namespace SkinSnapshotTestUnit

@@ -1,0 +1,769 @@
+#include "skin_snapshot/SkinSnapshot.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <istream>
+#include <locale>
+#include <ostream>
+#include <sstream>
+
+#include "Corvel/AppEngine/ISkinModelExposure.h"
+#include "Corvel/AppEngine/SkinUI/CGUISkinWidget.h"
+#include "Corvel/DataModel/Objects/CaptureObjectTypes.h"
+#include "Corvel/GUI/CPlainContainers.h"
+#include "Corvel/GUI/OSX/OSXFunctions.h"
+#include "Corvel/Serialization/ModelState/FindModelObject.h"
+#include "Platform/AppKit/AppKit.h"
+#include "Platform/AppKit/Controls.h"
+#include "Platform/CoreFoundation/CFRunLoop.h"
+#include "Platform/CoreGraphics/CGCairo.h"
+#include "Platform/CoreGraphics/CoreGraphics.h"
+
+namespace Corvel {
+namespace AppEngine {
+
+namespace {
+
+namespace CF = Platform::CoreFoundation;
+namespace AK = Platform::AppKit;
+
+// Answers the message boxes of a load or an event with their first button, recording what they said.
+struct SAlertLog
+{
+  std::vector<std::string> mLines;
+};
+
+void AnswerModal(id window, void* context)
+{
+  SAlertLog& log = *static_cast<SAlertLog*>(context);
+  AK::SAlertInfo info;
+  if (AK::GetAlertInfo(window, info))
+  {
+    log.mLines.push_back("alert " + info.mMessageText + ": " + info.mInformativeText);
+    AK::ClickAlertButton(window, 0);
+    return;
+  }
+  std::vector<AK::SMenuItemInfo> items;
+  if (AK::GetMenuInfo(window, items))
+  {
+    AK::DismissMenu(window);
+    return;
+  }
+  NSAppStopModalWithCode(NSModalResponseAbort);
+}
+
+// A "menu PATH|dismiss" line: chooses the item of the menu shown by the event before it.
+struct SMenuChoice
+{
+  bool mDismiss = false;
+  std::vector<int> mPath;
+  SAlertLog* mAlerts = nullptr;
+};
+
+void AnswerMenu(id window, void* context)
+{
+  SMenuChoice& choice = *static_cast<SMenuChoice*>(context);
+  std::vector<AK::SMenuItemInfo> items;
+  if (!AK::GetMenuInfo(window, items))
+  {
+    AnswerModal(window, choice.mAlerts);
+    return;
+  }
+  if (choice.mDismiss || !AK::ChooseMenuItem(window, choice.mPath))
+    AK::DismissMenu(window);
+}
+
+// Enough answers for the message boxes one load or one event may show.
+constexpr int kStandingAnswers = 8;
+
+std::string Trim(std::string const& text)
+{
+  size_t const begin = text.find_first_not_of(" \t\r\n");
+  if (begin == std::string::npos)
+    return std::string();
+  size_t const end = text.find_last_not_of(" \t\r\n");
+  return text.substr(begin, end - begin + 1);
+}
+
+bool ReadInt(std::string const& text, int& value)
+{
+  char* end = nullptr;
+  long const parsed = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || end == nullptr || *end != '\0' || parsed < -1000000 || parsed > 1000000)
+    return false;
+  value = static_cast<int>(parsed);
+  return true;
+}
+
+// A number in the C locale, whatever the process locale.
+bool ReadNumber(char const* text, double& value)
+{
+  std::istringstream stream(text);
+  stream.imbue(std::locale::classic());
+  double parsed = 0.0;
+  stream >> parsed;
+  if (stream.fail() || !stream.eof())
+    return false;
+  value = parsed;
+  return true;
+}
+
+std::string FormatNumber(double value)
+{
+  std::ostringstream stream;
+  stream.imbue(std::locale::classic());
+  stream.precision(10);
+  stream << value;
+  return stream.str();
+}
+
+void AppendUTF8(std::string& text, uint32_t c)
+{
+  if (c < 0x80)
+    text += static_cast<char>(c);
+  else if (c < 0x800)
+  {
+    text += static_cast<char>(0xC0 | (c >> 6));
+    text += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  else
+  {
+    text += static_cast<char>(0xE0 | (c >> 12));
+    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// The characters of a named key as the key events carry them; empty for an unknown name.
+std::string KeyCharacters(std::string const& name, NSEventModifierFlags& flags)
+{
+  static const struct
+  {
+    char const* mName;
+    uint32_t mCharacter;
+    bool mFunction;
+  } kKeys[] = {
+      {"return", 13, false},     {"enter", 13, false},     {"tab", 9, false},        {"space", 32, false},
+      {"escape", 27, false},     {"backspace", 127, false}, {"delete", 0xF728, true}, {"up", 0xF700, true},
+      {"down", 0xF701, true},    {"left", 0xF702, true},   {"right", 0xF703, true},  {"home", 0xF729, true},
+      {"end", 0xF72B, true},     {"pageup", 0xF72C, true}, {"pagedown", 0xF72D, true},
+  };
+  std::string text;
+  for (auto const& key : kKeys)
+    if (name == key.mName)
+    {
+      AppendUTF8(text, key.mCharacter);
+      if (key.mFunction)
+        flags |= NSFunctionKeyMask;
+      return text;
+    }
+  // A single character names itself.
+  size_t const length = name.size();
+  unsigned char const first = length > 0 ? static_cast<unsigned char>(name[0]) : 0;
+  size_t const expected = first < 0x80 ? 1 : first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : 2;
+  return length == expected ? name : std::string();
+}
+
+} // namespace
+
+uint32_t SSnapshotImage::RGB(int x, int y) const
+{
+  if (x < 0 || y < 0 || x >= mWidth || y >= mHeight)
+    return 0;
+  return mPixels[static_cast<size_t>(y) * mWidth + x] & 0xFFFFFF;
+}
+
+bool ReadSnapshotPNG(char const* path, SSnapshotImage& image)
+{
+  cairo_surface_t* const surface = cairo_image_surface_create_from_png(path);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
+  {
+    cairo_surface_destroy(surface);
+    return false;
+  }
+  cairo_surface_flush(surface);
+  image.mWidth = cairo_image_surface_get_width(surface);
+  image.mHeight = cairo_image_surface_get_height(surface);
+  int const stride = cairo_image_surface_get_stride(surface);
+  unsigned char const* const data = cairo_image_surface_get_data(surface);
+  image.mPixels.assign(static_cast<size_t>(image.mWidth) * image.mHeight, 0);
+  for (int y = 0; y < image.mHeight; ++y)
+    std::memcpy(&image.mPixels[static_cast<size_t>(y) * image.mWidth], data + static_cast<size_t>(y) * stride,
+                static_cast<size_t>(image.mWidth) * 4);
+  cairo_surface_destroy(surface);
+  return true;
+}
+
+int CountDifferingPixels(SSnapshotImage const& a, SSnapshotImage const& b, int tolerance)
+{
+  if (a.mWidth != b.mWidth || a.mHeight != b.mHeight)
+    return std::max(a.mWidth * a.mHeight, b.mWidth * b.mHeight);
+  int count = 0;
+  for (size_t i = 0; i < a.mPixels.size(); ++i)
+    for (int shift = 0; shift < 24; shift += 8)
+    {
+      int const ca = static_cast<int>((a.mPixels[i] >> shift) & 0xFF);
+      int const cb = static_cast<int>((b.mPixels[i] >> shift) & 0xFF);
+      if (std::abs(ca - cb) > tolerance)
+      {
+        ++count;
+        break;
+      }
+    }
+  return count;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+struct CSkinSnapshot::SParts
+{
+  bool mHeadless = true;
+  SAlertLog mAlerts;
+  GUI::CGenericWindow mWindow;
+  std::unique_ptr<CGUISkinWidget> mWidget;
+  std::vector<std::unique_ptr<SMenuChoice>> mMenuChoices;
+
+  id Window() { return static_cast<id>(mWindow.GetNativeHandle()); }
+  int ContentHeight()
+  {
+    id const content = Window() != nullptr ? ObjCSend<id>(Window(), "contentView") : nullptr;
+    return content != nullptr ? static_cast<int>(ObjCSend<CGRect>(content, "frame").size.height + 0.5) : 0;
+  }
+  // A point of the content (top-left origin, pixel centre) in the window's base coordinates.
+  NSPoint Base(int x, int y) { return NSPoint{x + 0.5, ContentHeight() - y - 0.5}; }
+  void PushAnswers()
+  {
+    for (int i = 0; i < kStandingAnswers; ++i)
+      AK::PushModalScript(AnswerModal, &mAlerts);
+  }
+};
+
+CSkinSnapshot::CSkinSnapshot(bool headless) : mParts(new SParts)
+{
+  mParts->mHeadless = headless;
+  AK::SetHeadless(headless);
+  AK::ClearModalScripts();
+  if (headless)
+    CF::SetManualClock(true, 100.0);
+  mParts->mWidget.reset(new CGUISkinWidget());
+  mParts->mWidget->SetShowLoadReport(true);
+  GUI::CGenericWindow& window = mParts->mWindow;
+  window.SetFlags(GUI::CWindow::kTitled | GUI::CWindow::kClosable);
+  window.SetTitle("skin_snapshot");
+  window.SetSize(Core::C2DSize(100, 100));
+  window.SetPosition(Core::C2DPoint(100, 100));
+  window.Create(static_cast<void*>(nullptr));
+}
+
+CSkinSnapshot::~CSkinSnapshot()
+{
+  mParts->mWidget.reset();
+  mParts->mWindow.Destroy();
+  AK::ClearModalScripts();
+  mParts.reset();
+  if (CF::IsManualClockOn())
+    CF::SetManualClock(false);
+}
+
+bool CSkinSnapshot::Load(char const* path, int width, int height, std::vector<std::string> const& referenced)
+{
+  id const window = mParts->Window();
+  if (window == nullptr || path == nullptr)
+  {
+    mReport = "The window could not be created.";
+    return false;
+  }
+  CGUISkinWidget& widget = *mParts->mWidget;
+  mParts->mAlerts.mLines.clear();
+  AK::ClearModalScripts();
+  mParts->PushAnswers();
+  bool loaded = true;
+  if (!referenced.empty())
+  {
+    // The objects named are published as if the skin referred to them.
+    ISkinModelExposure* const exposure = widget.PreParseSkinFile(path);
+    loaded = exposure != nullptr;
+    if (exposure != nullptr)
+      for (std::string const& name : referenced)
+        exposure->AddName(name.c_str());
+  }
+  loaded = loaded && widget.LoadSkinFile(ObjCSend<id>(window, "contentView"), path, true);
+  AK::ClearModalScripts();
+  mParts->PushAnswers();
+  mReport.clear();
+  for (std::string const& line : mParts->mAlerts.mLines)
+    mReport += line.substr(std::strlen("alert ")) + "\n";
+  mParts->mAlerts.mLines.clear();
+
+  Core::C2DSize size = widget.GetSize();
+  if (width > 0 && height > 0)
+  {
+    size = Core::C2DSize(width, height);
+    widget.SetSize(size);
+  }
+  widget.SetPosition(Core::C2DPoint(0, 0));
+  GUI::Private::OSXSetWindowContentSize(window, size);
+  if (!mParts->mHeadless)
+  {
+    ObjCSend<void, id>(window, "makeKeyAndOrderFront:", nullptr);
+    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.05, true);
+  }
+  Pump(kPumpMs);
+  return loaded;
+}
+
+void CSkinSnapshot::Pump(int ms)
+{
+  if (!CF::IsManualClockOn())
+  {
+    CFRunLoopRunInMode(kCFRunLoopDefaultMode, ms / 1000.0, false);
+    return;
+  }
+  for (int done = 0; done < ms; done += 10)
+  {
+    CF::AdvanceManualClock(std::min(10, ms - done) / 1000.0);
+    CF::RunLoopRunOnePass(kCFRunLoopDefaultMode);
+  }
+}
+
+bool CSkinSnapshot::Set(char const* name, char const* value, std::string& error)
+{
+  ISkinModel& model = mParts->mWidget->GetSkinData().GetModel();
+  if (auto* const param = FindModelObject<DataModel::Objects::ICaptureParam>(model.GetObjects(), name, false))
+  {
+    double number = 0.0;
+    if (!param->GetInfo().GetValueToText().TextToValue(value, number) && !ReadNumber(value, number))
+    {
+      error = std::string(name) + ": cannot read \"" + value + "\"";
+      return false;
+    }
+    param->BeginCapture();
+    param->SetValue(number);
+    param->EndCapture();
+    return true;
+  }
+  if (auto* const text = FindModelObject<DataModel::Objects::ICaptureString>(model.GetObjects(), name, false))
+  {
+    text->BeginCapture();
+    text->SetValue(value);
+    text->EndCapture();
+    return true;
+  }
+  error = std::string(name) + ": no writable parameter or text of that name";
+  return false;
+}
+
+std::string CSkinSnapshot::Print(char const* name)
+{
+  ISkinModel& model = mParts->mWidget->GetSkinData().GetModel();
+  if (auto* const param = FindModelObject<DataModel::Objects::IConstCaptureParam>(model.GetObjects(), name, false))
+  {
+    double const value = param->GetValue();
+    char* text = nullptr;
+    param->GetInfo().GetValueToText().ToText(text, value);
+    std::string const line =
+        std::string(name) + " " + FormatNumber(value) + " \"" + (text != nullptr ? text : "") + "\"";
+    delete[] text;
+    return line;
+  }
+  if (auto* const text = FindModelObject<DataModel::Objects::IConstCaptureString>(model.GetObjects(), name, false))
+  {
+    char const* const value = text->GetValue();
+    std::string const shown = value != nullptr ? value : "";
+    return std::string(name) + " " + shown + " \"" + shown + "\"";
+  }
+  return std::string(name) + " ?";
+}
+
+bool CSkinSnapshot::ReplayEvents(std::istream& events, std::ostream& out, std::string& error)
+{
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(events, line);)
+    lines.push_back(Trim(line));
+  id const window = mParts->Window();
+  if (window == nullptr)
+  {
+    error = "no window";
+    return false;
+  }
+  for (size_t i = 0; i < lines.size(); ++i)
+  {
+    std::string const& line = lines[i];
+    if (line.empty() || line[0] == '#')
+      continue;
+    std::istringstream words(line);
+    std::string verb;
+    words >> verb;
+    std::vector<std::string> args;
+    for (std::string word; words >> word;)
+      args.push_back(word);
+    auto failAt = [&](size_t index, char const* why) {
+      error = "line " + std::to_string(index + 1) + ": " + why + ": " + lines[index];
+      return false;
+    };
+    auto fail = [&](char const* why) { return failAt(i, why); };
+    if (verb == "menu")
+      continue;  // answered by the event that shows the menu
+
+    // The menus this event shows are answered by the "menu" lines that follow it.
+    AK::ClearModalScripts();
+    mParts->mMenuChoices.clear();
+    for (size_t next = i + 1; next < lines.size(); ++next)
+    {
+      std::istringstream menuWords(lines[next]);
+      std::string menuVerb, what;
+      menuWords >> menuVerb >> what;
+      if (menuVerb != "menu")
+        break;
+      std::unique_ptr<SMenuChoice> choice(new SMenuChoice);
+      choice->mAlerts = &mParts->mAlerts;
+      if (what == "dismiss")
+        choice->mDismiss = true;
+      else
+      {
+        std::istringstream path(what);
+        for (std::string index; std::getline(path, index, '/');)
+        {
+          int value = 0;
+          if (!ReadInt(index, value) || value < 0)
+            return failAt(next, "bad menu path");
+          choice->mPath.push_back(value);
+        }
+        if (choice->mPath.empty())
+          return failAt(next, "bad menu path");
+      }
+      AK::PushModalScript(AnswerMenu, choice.get());
+      mParts->mMenuChoices.push_back(std::move(choice));
+    }
+    mParts->PushAnswers();
+
+    int x = 0, y = 0;
+    bool const hasPoint = args.size() >= 2 && ReadInt(args[0], x) && ReadInt(args[1], y);
+    NSPoint const point = mParts->Base(x, y);
+    if (verb == "move" || verb == "down" || verb == "up" || verb == "click" || verb == "double" || verb == "right")
+    {
+      if (!hasPoint || args.size() != 2)
+        return fail("expected X Y");
+      NSEventType const moveType = verb == "move" ? NSMouseMoved : NSLeftMouseDragged;
+      if (verb == "move")
+        AK::PostMouseEvent(window, moveType, point, 0, 0);
+      if (verb == "down" || verb == "click" || verb == "double")
+        AK::PostMouseEvent(window, NSLeftMouseDown, point, 1, 0);
+      if (verb == "up" || verb == "click" || verb == "double")
+        AK::PostMouseEvent(window, NSLeftMouseUp, point, 1, 0);
+      if (verb == "double")
+      {
+        AK::PostMouseEvent(window, NSLeftMouseDown, point, 2, 0);
+        AK::PostMouseEvent(window, NSLeftMouseUp, point, 2, 0);
+      }
+      if (verb == "right")
+      {
+        AK::PostMouseEvent(window, NSRightMouseDown, point, 1, 0);
+        AK::PostMouseEvent(window, NSRightMouseUp, point, 1, 0);
+      }
+    }
+    else if (verb == "wheel")
+    {
+      int steps = 0;
+      if (!hasPoint || args.size() != 3 || !ReadInt(args[2], steps))
+        return fail("expected X Y N");
+      AK::PostScrollEvent(window, point, steps, 0);
+    }
+    else if (verb == "key")
+    {
+      if (args.empty() || args.size() > 2)
+        return fail("expected NAME [shift|alt|ctrl]");
+      NSEventModifierFlags flags = 0;
+      if (args.size() == 2)
+      {
+        if (args[1] == "shift")
+          flags = NSShiftKeyMask;
+        else if (args[1] == "alt")
+          flags = NSAlternateKeyMask;
+        else if (args[1] == "ctrl")
+          flags = NSControlKeyMask;
+        else
+          return fail("unknown modifier");
+      }
+      std::string const characters = KeyCharacters(args[0], flags);
+      if (characters.empty())
+        return fail("unknown key");
+      AK::PostKeyEvent(window, NSKeyDown, characters.c_str(), 0, flags);
+      AK::PostKeyEvent(window, NSKeyUp, characters.c_str(), 0, flags);
+    }
+    else if (verb == "type")
+    {
+      std::string const text = Trim(line.substr(verb.size()));
+      for (size_t c = 0; c < text.size();)
+      {
+        unsigned char const first = static_cast<unsigned char>(text[c]);
+        size_t const length = first < 0x80 ? 1 : first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : 2;
+        std::string const character = text.substr(c, length);
+        AK::PostKeyEvent(window, NSKeyDown, character.c_str(), 0, 0);
+        AK::PostKeyEvent(window, NSKeyUp, character.c_str(), 0, 0);
+        c += length;
+      }
+    }
+    else if (verb == "tooltip")
+    {
+      if (!hasPoint || args.size() != 2)
+        return fail("expected X Y");
+      std::string text;
+      id const content = ObjCSend<id>(window, "contentView");
+      id view = content != nullptr ? ObjCSend<id, NSPoint>(content, "hitTest:", point) : nullptr;
+      bool found = false;
+      for (; view != nullptr && !found; view = ObjCSend<id>(view, "superview"))
+      {
+        NSPoint const local = ObjCSend<NSPoint, NSPoint, id>(view, "convertPoint:fromView:", point, nullptr);
+        found = AK::GetToolTipAt(view, local, text);
+      }
+      out << "tooltip " << x << " " << y << ": " << (found ? text : std::string()) << "\n";
+    }
+    else if (verb == "tick")
+    {
+      int ms = 0;
+      if (args.size() != 1 || !ReadInt(args[0], ms) || ms < 0)
+        return fail("expected MS");
+      Pump(ms);
+    }
+    else
+      return fail("unknown event");
+    AK::ClearModalScripts();
+    mParts->PushAnswers();
+    CF::RunLoopRunOnePass(kCFRunLoopDefaultMode);
+    for (std::string const& alert : TakeAlerts())
+      out << alert << "\n";
+  }
+  AK::ClearModalScripts();
+  mParts->mMenuChoices.clear();
+  mParts->PushAnswers();
+  return true;
+}
+
+bool CSkinSnapshot::Paint(SSnapshotImage& image)
+{
+  id const window = mParts->Window();
+  if (window == nullptr)
+    return false;
+  CGRect const frame = ObjCSend<CGRect>(window, "frame");
+  image.mWidth = static_cast<int>(frame.size.width + 0.5);
+  image.mHeight = static_cast<int>(frame.size.height + 0.5);
+  if (image.mWidth <= 0 || image.mHeight <= 0)
+    return false;
+  image.mPixels.assign(static_cast<size_t>(image.mWidth) * image.mHeight, 0);
+  CGColorSpaceRef const space = CGColorSpaceCreateDeviceRGB();
+  CGContextRef const context =
+      CGBitmapContextCreate(image.mPixels.data(), image.mWidth, image.mHeight, 8, image.mWidth * 4, space,
+                            kCGBitmapByteOrder32Little | kCGImageAlphaPremultipliedFirst);
+  CGColorSpaceRelease(space);
+  if (context == nullptr)
+    return false;
+  AK::DisplayWindow(window, context);
+  CGContextRelease(context);
+  return true;
+}
+
+bool CSkinSnapshot::WritePNG(char const* path)
+{
+  return AK::WriteWindowPNG(mParts->Window(), path);
+}
+
+void* CSkinSnapshot::GetWindow()
+{
+  return mParts->Window();
+}
+
+CGUISkinWidget& CSkinSnapshot::GetWidget()
+{
+  return *mParts->mWidget;
+}
+
+std::vector<std::string> CSkinSnapshot::TakeAlerts()
+{
+  std::vector<std::string> lines;
+  lines.swap(mParts->mAlerts.mLines);
+  return lines;
+}
+
+
+bool CSkinSnapshot::IsOpen()
+{
+  id const window = mParts->Window();
+  return window != nullptr && ObjCSend<BOOL>(window, "isVisible");
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+namespace {
+
+struct SArguments
+{
+  std::string mSkin;
+  std::string mOut;
+  int mWidth = 0;
+  int mHeight = 0;
+  std::vector<std::pair<std::string, std::string>> mSets;
+  std::string mEvents;
+  std::vector<std::string> mPrints;
+  std::string mBoxes;
+  bool mShow = false;
+};
+
+char const* const kUsage =
+    "usage: skin_snapshot SKIN OUT.png [--size WxH] [--set NAME=VALUE]... [--events FILE] [--print NAME...]\n"
+    "                     [--boxes FILE] [--show]\n";
+
+bool ParseArguments(int argc, char const* const* argv, SArguments& arguments, std::string& error)
+{
+  std::vector<std::string> positional;
+  for (int i = 1; i < argc; ++i)
+  {
+    std::string const arg = argv[i];
+    bool const hasValue = i + 1 < argc;
+    if (arg == "--size" && hasValue)
+    {
+      std::string const size = argv[++i];
+      size_t const x = size.find('x');
+      if (x == std::string::npos || !ReadInt(size.substr(0, x), arguments.mWidth) ||
+          !ReadInt(size.substr(x + 1), arguments.mHeight) || arguments.mWidth <= 0 || arguments.mHeight <= 0)
+      {
+        error = "bad size: " + size;
+        return false;
+      }
+    }
+    else if (arg == "--set" && hasValue)
+    {
+      std::string const set = argv[++i];
+      size_t const equals = set.find('=');
+      if (equals == std::string::npos || equals == 0)
+      {
+        error = "bad --set: " + set;
+        return false;
+      }
+      arguments.mSets.emplace_back(set.substr(0, equals), set.substr(equals + 1));
+    }
+    else if (arg == "--events" && hasValue)
+      arguments.mEvents = argv[++i];
+    else if (arg == "--boxes" && hasValue)
+      arguments.mBoxes = argv[++i];
+    else if (arg == "--print" && hasValue)
+    {
+      while (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0)
+        arguments.mPrints.push_back(argv[++i]);
+    }
+    else if (arg == "--show")
+      arguments.mShow = true;
+    else if (arg.size() > 1 && arg[0] == '-')
+    {
+      error = "unknown option " + arg;
+      return false;
+    }
+    else
+      positional.push_back(arg);
+  }
+  if (positional.size() != 2)
+  {
+    error = "expected SKIN and OUT.png";
+    return false;
+  }
+  arguments.mSkin = positional[0];
+  arguments.mOut = positional[1];
+  return true;
+}
+
+} // namespace
+
+int RunSkinSnapshot(int argc, char const* const* argv, std::ostream& out, std::ostream& err)
+{
+  SArguments arguments;
+  std::string error;
+  if (!ParseArguments(argc, argv, arguments, error))
+  {
+    err << "skin_snapshot: " << error << "\n" << kUsage;
+    return 2;
+  }
+  if (!arguments.mBoxes.empty())
+  {
+    err << "skin_snapshot: --boxes is not supported yet\n";
+    return 2;
+  }
+  char const* const display = std::getenv("DISPLAY");
+  bool const show = arguments.mShow && display != nullptr && display[0] != '\0';
+  if (arguments.mShow && !show)
+    err << "skin_snapshot: no display (DISPLAY is not set); the window is not shown\n";
+
+  CSkinSnapshot snapshot(!show);
+  std::vector<std::string> referenced = arguments.mPrints;
+  for (auto const& set : arguments.mSets)
+    referenced.push_back(set.first);
+  bool const loaded = snapshot.Load(arguments.mSkin.c_str(), arguments.mWidth, arguments.mHeight, referenced);
+  if (!loaded)
+  {
+    err << "skin_snapshot: cannot load " << arguments.mSkin << "\n" << snapshot.GetReport();
+    return 1;
+  }
+  for (auto const& set : arguments.mSets)
+    if (!snapshot.Set(set.first.c_str(), set.second.c_str(), error))
+    {
+      err << "skin_snapshot: " << error << "\n";
+      return 1;
+    }
+  if (!arguments.mSets.empty())
+    snapshot.Pump(CSkinSnapshot::kPumpMs);
+  if (!arguments.mEvents.empty())
+  {
+    std::ifstream events(arguments.mEvents);
+    if (!events)
+    {
+      err << "skin_snapshot: cannot read " << arguments.mEvents << "\n";
+      return 1;
+    }
+    if (!snapshot.ReplayEvents(events, out, error))
+    {
+      err << "skin_snapshot: " << error << "\n";
+      return 1;
+    }
+    snapshot.Pump(CSkinSnapshot::kPumpMs);
+  }
+  if (!snapshot.WritePNG(arguments.mOut.c_str()))
+  {
+    err << "skin_snapshot: cannot write " << arguments.mOut << "\n";
+    return 1;
+  }
+  auto printAll = [&] {
+    std::string lines;
+    for (std::string const& name : arguments.mPrints)
+      lines += snapshot.Print(name.c_str()) + "\n";
+    return lines;
+  };
+  std::string printed = printAll();
+  out << printed;
+  out.flush();
+  if (show)
+  {
+    // Until the window is closed (message boxes are the user's to answer): printed values that change
+    // are printed again.
+    AK::ClearModalScripts();
+    out << "ready" << std::endl;
+    while (snapshot.IsOpen())
+    {
+      CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.1, true);
+      std::string const now = printAll();
+      if (now != printed)
+      {
+        printed = now;
+        out << printed << std::flush;
+      }
+    }
+  }
+  return 0;
+}
+
+} // namespace AppEngine
+} // namespace Corvel

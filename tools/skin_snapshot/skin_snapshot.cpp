@@ -1,0 +1,26 @@
+// skin_snapshot: renders a CVML skin headless to PNG, optionally after events, and prints model values.
+//
+//   skin_snapshot SKIN OUT.png [--size WxH] [--set NAME=VALUE]... [--events FILE] [--print NAME...]
+//                 [--boxes FILE] [--show]
+//
+// The skin is loaded into a CGUISkinWidget, the content of a window, laid out, pumped 500 ms on the manual
+// clock and painted. --set writes parameters or texts of the skin model (then 500 ms more). --events
+// replays one event a line, coordinates in pixels from the top-left corner:
+//   move|down|up|click|double|right X Y     wheel X Y N      key NAME [shift|alt|ctrl]     type TEXT
+//   menu PATH|dismiss  (answers the menu the event before it shows; 0-based indices joined by "/",
+//                       separators counted)
+//   tooltip X Y        (prints "tooltip X Y: TEXT")         tick MS (advances the manual clock)
+// then pumps 500 ms and paints again. Headless, message boxes are answered with their first button and
+// printed as "alert MESSAGE: TEXT". --print writes "NAME VALUE \"TEXT\"" a name. A failed load exits 1 with
+// the load report. --show (with DISPLAY set) keeps the real window up until it is closed, printing the
+// printed values again when they change. --boxes (the texts drawn, with their rectangles) is refused with
+// exit status 2: the text drawing has no observer to list them yet.
+
+#include <iostream>
+
+#include "skin_snapshot/SkinSnapshot.h"
+
+int main(int argc, char** argv)
+{
+  return Corvel::AppEngine::RunSkinSnapshot(argc, argv, std::cout, std::cerr);
+}
