@@ -70,7 +70,6 @@ void CSkinUIElementsHandler::AddCustomWidgetType(char const* name, ICustomWidget
   mCustomWidgetTypes.emplace_back(new CCustomWidgetParser(factory, ownership, *this, name));
 }
 
-// Groups whose elements are not built yet register nothing.
 
 } // namespace AppEngine
 } // namespace Corvel

@@ -99,9 +99,10 @@ bool CSkinUIElementsHandler::OnSystemParamDropDownListStart(IConstNamedAttribute
   CGUISysParamDropDownList* const list = new CGUISysParamDropDownList(&model.GetNotFoundParam(), true);
   ConnectParam(list->GetControl(), attributes);
   // The value-text viewer follows the same parameter, read-only.
-  DataModel::Controls::CBaseParamTextViewer& viewer = list->GetTextViewer();
-  mFactory.AddLinkCommand(new TConnectCommand<DataModel::Controls::CBaseParamTextViewer, DataModel::Objects::IConstCaptureParam>(
-      &model.GetObjects(), &viewer, &DataModel::Controls::CBaseParamTextViewer::SetParam, attributes.GetValue("param_id")));
+  typedef DataModel::Controls::CBaseParamTextViewer CTextViewer;
+  CTextViewer& viewer = list->GetTextViewer();
+  mFactory.AddLinkCommand(new TConnectCommand<CTextViewer, DataModel::Objects::IConstCaptureParam>(
+      &model.GetObjects(), &viewer, &CTextViewer::SetParam, attributes.GetValue("param_id")));
   Core::ICommand* const release = new SystemElementsUnit::CReleaseListTextViewer(viewer, model.GetNotFoundParam());
   if (mSkinData != nullptr)
     mSkinData->AddReleaseCommand(release);

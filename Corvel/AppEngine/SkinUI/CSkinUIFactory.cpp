@@ -68,6 +68,49 @@ private:
 
 typedef TConnectCommand<ISkinWidget, DataModel::Objects::IConstAction> CRightClickActionConnect;
 
+// The root light widget of a skin with a light root. It covers its host, so the clicks it gets are the
+// host's: a Control-click or a right click runs the host's right-click action (the skin's, else the owner's
+// default) when there is one; every other input goes to the light widget's own handling.
+class CRootLightWidget : public GUI::LightWidgets::CGraphicsLightWidget
+{
+public:
+  CRootLightWidget(Graphics::I2DGraphics* drawer, ISkinWidget& host)
+      : CGraphicsLightWidget(drawer, 1), mTarget(host)
+  {
+    mTarget.SetDelegate(CGraphicsLightWidget::GetMouseTarget());
+  }
+  GUI::IMouseTarget* GetMouseTarget() override { return &mTarget; }
+
+private:
+  class CTarget : public GUI::CMouseTarget
+  {
+  public:
+    explicit CTarget(ISkinWidget& host) : mHost(host) {}
+    void OnLeftClick(GUI::IMouseEvent const& event) override
+    {
+      if (!event.IsModifierKeyDown(GUI::IMouseEvent::kControlKey) || !RunRightClickAction())
+        CMouseTarget::OnLeftClick(event);
+    }
+    void OnRightClick(GUI::IMouseEvent const& event) override
+    {
+      if (!RunRightClickAction())
+        CMouseTarget::OnRightClick(event);
+    }
+
+  private:
+    bool RunRightClickAction()
+    {
+      DataModel::Objects::IConstAction* const action = mHost.GetRightClickAction();
+      if (action == nullptr)
+        return false;
+      action->Execute();
+      return true;
+    }
+    ISkinWidget& mHost;
+  };
+  CTarget mTarget;
+};
+
 } // namespace
 } // namespace CSkinUIFactoryUnit
 
@@ -302,7 +345,7 @@ bool CSkinUIFactory::SetUpRootWidget(IConstNamedAttributes const& attributes, bo
   {
     mLightRoot = true;
     result = mHandler.RegisterNativeWidget(*nativeHost, none, Core::C2DSize(0, 0), true, true, false);
-    GUI::LightWidgets::CGraphicsLightWidget* const root = new GUI::LightWidgets::CGraphicsLightWidget(drawer, 1);
+    GUI::LightWidgets::CGraphicsLightWidget* const root = new CRootLightWidget(drawer, *mSkinWidget);
     result = mHandler.AddWidget(root, attributes, mouseSensitive, size, autoWidth, autoHeight, true, 1) && result;
   }
   else

@@ -128,7 +128,8 @@ TEST_F(SystemElements, ControlsFollowTheirParameterAndAnUnknownIdShowsTheNotFoun
   EXPECT_EQ('b', list->GetTextViewer().GetValue()[0]);
   EXPECT_TRUE(mSkin.Errors().empty());
 
-  mSkin.Load("<SKIN><SYSTEM_PARAM_CHECKBOX param_id='nothing'/><SYSTEM_PARAM_DROPDOWN_LIST param_id='nothing'/></SKIN>");
+  mSkin.Load("<SKIN><SYSTEM_PARAM_CHECKBOX param_id='nothing'/>"
+             "<SYSTEM_PARAM_DROPDOWN_LIST param_id='nothing'/></SKIN>");
   ASSERT_NE(nullptr, Find<CGUISysParamCheckBox>());
   EXPECT_EQ(&mSkin.Model().GetNotFoundParam(), Find<CGUISysParamCheckBox>()->GetControl().GetParam());
   EXPECT_EQ(&mSkin.Model().GetNotFoundParam(), Find<CGUISysParamDropDownList>()->GetControl().GetParam());

@@ -82,9 +82,9 @@ class View3DElements : public ::testing::Test
 protected:
   bool Load(std::string const& content)
   {
-    bool const loaded = mSkin.Load("<SKIN><CURVE id='c'/><SURFACE_FROM_CURVE_OVER_TIME id='s' curve_id='c'/><PARAM id='p'/>" +
+    return mSkin.Load("<SKIN><CURVE id='c'/><SURFACE_FROM_CURVE_OVER_TIME id='s' curve_id='c'/>"
+                      "<PARAM id='p'/>" +
                       content + "</SKIN>");
-    return loaded;
   }
   CGUI3DObjectViewer* Viewer() { return FindIn(ObjCSend<id>(mSkin.mWindow, "contentView")); }
   static CGUI3DObjectViewer* FindIn(id view)
@@ -125,7 +125,8 @@ TEST_F(View3DElements, ElementsOutOfPlaceAreRefusedWithTheirMessage)
   }
   // Objects inside a viewer, and inside one another, are accepted.
   ASSERT_TRUE(Load("<VIEW_3D><GRID_3D x_param_info_id='p.info' y_param_info_id='p.info' z_param_info_id='p.info'>"
-                   "<XY_CURVES_3D x_curve_id='c' y_curve_id='c'/></GRID_3D><COLOR_SURFACE_3D surface_id='s'/></VIEW_3D>"));
+                   "<XY_CURVES_3D x_curve_id='c' y_curve_id='c'/></GRID_3D>"
+                   "<COLOR_SURFACE_3D surface_id='s'/></VIEW_3D>"));
   EXPECT_TRUE(mSkin.Errors().empty());
   EXPECT_NE(nullptr, Viewer());
 }
@@ -237,7 +238,8 @@ TEST_F(View3DElements, TheSurfaceDrawStyleAndItsPublishedRange)
 TEST_F(View3DElements, APositionsCountAboveTheLimitIsRefusedAndTheCountKept)
 {
   // From the attribute: the object's own count stays.
-  ASSERT_TRUE(Load("<VIEW_3D><XY_CURVES_3D id='xy' x_curve_id='c' y_curve_id='c' positions_count='2147483647'/></VIEW_3D>"
+  ASSERT_TRUE(Load("<VIEW_3D><XY_CURVES_3D id='xy' x_curve_id='c' y_curve_id='c' positions_count='2147483647'/>"
+                   "</VIEW_3D>"
                    "<PARAM_TEXT param_id='xy.positions_count'/>"));
   ASSERT_NE(nullptr, Param("xy.positions_count"));
   EXPECT_DOUBLE_EQ(1024.0, Param("xy.positions_count")->GetValue());
@@ -245,7 +247,8 @@ TEST_F(View3DElements, APositionsCountAboveTheLimitIsRefusedAndTheCountKept)
 
   // From a link: the last accepted count stays; the limit itself is accepted.
   ASSERT_TRUE(Load("<PARAM id='n' type='integer' min='0' max='2147483647' default='64'/>"
-                   "<VIEW_3D><XY_CURVES_3D id='xy' x_curve_id='c' y_curve_id='c'/></VIEW_3D><PARAM_LINK from='n' to='xy.positions_count'/>"));
+                   "<VIEW_3D><XY_CURVES_3D id='xy' x_curve_id='c' y_curve_id='c'/></VIEW_3D>"
+                   "<PARAM_LINK from='n' to='xy.positions_count'/>"));
   ICaptureParam* const count = Param("xy.positions_count");
   ASSERT_NE(nullptr, count);
   EXPECT_DOUBLE_EQ(64.0, count->GetValue());

@@ -114,6 +114,23 @@ TEST_F(SkinSnapshot, ControlClickRunsTheSkinsRightClickAction)
   EXPECT_EQ("alert Clicked: The right-click action ran.", alerts[0]);
 }
 
+// With the default light root the root light widget covers the host and takes its clicks.
+TEST_F(SkinSnapshot, ControlClickOnALightRootRunsTheRightClickAction)
+{
+  std::string const skin = Write("light-root.xml",
+                                     "<SKIN width='40' height='30' background_color='#102030' right_click_action='clicked'>"
+                                     "<MODEL><EXPOSED_OBJECTS object_ids='clicked'/><ACTION id='clicked' type='DisplayMessageBox' title='Clicked' "
+                                     "message='From the light root.'/></MODEL></SKIN>");
+  CSkinSnapshot snapshot;
+  ASSERT_TRUE(snapshot.Load(skin.c_str())) << snapshot.GetReport();
+  Click(snapshot, 5, 5, 0);
+  EXPECT_TRUE(snapshot.TakeAlerts().empty());
+  Click(snapshot, 5, 5, NSControlKeyMask);
+  std::vector<std::string> const alerts = snapshot.TakeAlerts();
+  ASSERT_EQ(1u, alerts.size());
+  EXPECT_EQ("alert Clicked: From the light root.", alerts[0]);
+}
+
 // c1 red in the row, c2 hidden; the table's green and yellow blocks; the nine-image box (white corners,
 // grey edges, teal centre) under hot. Moving over hot shows c2 through the link, and the row re-centres.
 TEST_F(SkinSnapshot, LayoutPictureAndTheLinkFromHotToC2)
