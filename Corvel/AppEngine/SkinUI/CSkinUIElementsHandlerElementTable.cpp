@@ -70,6 +70,5 @@ void CSkinUIElementsHandler::AddCustomWidgetType(char const* name, ICustomWidget
   mCustomWidgetTypes.emplace_back(new CCustomWidgetParser(factory, ownership, *this, name));
 }
 
-
 } // namespace AppEngine
 } // namespace Corvel
