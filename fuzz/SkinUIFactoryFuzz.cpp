@@ -24,6 +24,7 @@
 #include "Corvel/Graphics/I2DGraphics.h"
 #include "FuzzSupport.h"
 #include "Platform/AppKit/AppKit.h"
+#include "fuzz/SkinHost.h"
 
 using namespace Corvel;
 
@@ -31,38 +32,7 @@ namespace {
 
 typedef Containers::IConstNamedAttributes Attributes;
 
-class CHost : public GUI::CCustomWidget, public virtual AppEngine::ISkinWidget
-{
-public:
-  explicit CHost(Core::IMessageLog* log) : mSkin(&mTimers, nullptr, log) {}
-  ~CHost() override { mSkin.Unload(); }
-  GUI::ICreatableWidget* GetWidget() override { return this; }
-  GUI::ILightWidget* GetLightWidget() override { return nullptr; }
-  void SetSkinAuthor(char const*) override {}
-  void SetSkinComment(char const*) override {}
-  void SetSkinName(char const*) override {}
-  void SetSkinLanguageVersion(char const*) override {}
-  void SetEngineLanguageVersion(char const*) override {}
-  void SetShowInfo(bool) override {}
-  void SetShowWarnings(bool) override {}
-  AppEngine::ISkinUI& GetSkinUI() override { return mSkin; }
-  AppEngine::ISkinUI const& GetSkinUI() const override { return mSkin; }
-  void SetRefreshPriority(int) override {}
-  bool IsLoaded() override { return false; }
-  Core::IEventProvider& GetLoadedChangedEvent() override { return mLoadedChanged; }
-  void SetBackground(Graphics::I2DGraphics* drawer) override { mBackground.reset(drawer); }
-  void SetWindowOpacity(double opacity) override { mOpacity = opacity; }
-  double GetWindowOpacity() override { return mOpacity; }
-  void SetRightClickAction(DataModel::Objects::IConstAction* action) override { mAction = action; }
-  DataModel::Objects::IConstAction* GetRightClickAction() override { return mAction; }
-
-  AppEngine::CStoppedClockTimers mTimers;
-  AppEngine::CGUISkinData mSkin;
-  Core::CEventProvider mLoadedChanged;
-  std::unique_ptr<Graphics::I2DGraphics> mBackground;
-  double mOpacity = 1.0;
-  DataModel::Objects::IConstAction* mAction = nullptr;
-};
+typedef Fuzz::CSkinHost CHost;
 
 class CKnob : public GUI::CLightWidget
 {

@@ -18,6 +18,7 @@
 #include "Corvel/GUI/CPlainContainers.h"
 #include "Corvel/Graphics/I2DGraphics.h"
 #include "Platform/AppKit/AppKit.h"
+#include "fuzz/SkinHost.h"
 
 namespace {
 
@@ -44,37 +45,7 @@ std::string MakeSkin()
   return text + "</MODEL></SKIN>";
 }
 
-class CHost : public GUI::CCustomWidget, public virtual AppEngine::ISkinWidget
-{
-public:
-  explicit CHost(Core::IMessageLog* log) : mSkin(&mTimers, nullptr, log) {}
-  ~CHost() override { mSkin.Unload(); }
-  GUI::ICreatableWidget* GetWidget() override { return this; }
-  GUI::ILightWidget* GetLightWidget() override { return nullptr; }
-  void SetSkinAuthor(char const*) override {}
-  void SetSkinComment(char const*) override {}
-  void SetSkinName(char const*) override {}
-  void SetSkinLanguageVersion(char const*) override {}
-  void SetEngineLanguageVersion(char const*) override {}
-  void SetShowInfo(bool) override {}
-  void SetShowWarnings(bool) override {}
-  AppEngine::ISkinUI& GetSkinUI() override { return mSkin; }
-  AppEngine::ISkinUI const& GetSkinUI() const override { return mSkin; }
-  void SetRefreshPriority(int) override {}
-  bool IsLoaded() override { return false; }
-  Core::IEventProvider& GetLoadedChangedEvent() override { return mLoadedChanged; }
-  void SetBackground(Graphics::I2DGraphics* drawer) override { mBackground.reset(drawer); }
-  void SetWindowOpacity(double) override {}
-  double GetWindowOpacity() override { return 1.0; }
-  void SetRightClickAction(DataModel::Objects::IConstAction* action) override { mAction = action; }
-  DataModel::Objects::IConstAction* GetRightClickAction() override { return mAction; }
-
-  AppEngine::CStoppedClockTimers mTimers;
-  AppEngine::CGUISkinData mSkin;
-  Core::CEventProvider mLoadedChanged;
-  std::unique_ptr<Graphics::I2DGraphics> mBackground;
-  DataModel::Objects::IConstAction* mAction = nullptr;
-};
+typedef Fuzz::CSkinHost CHost;
 
 double Seconds(Clock::duration duration)
 {

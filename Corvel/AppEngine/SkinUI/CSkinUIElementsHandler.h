@@ -14,6 +14,7 @@
 // The handler runs on the thread that loads the skin; it takes no locks.
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -235,6 +236,12 @@ public:
   // variants, where they exist; then the drawer's size. True.
   bool LoadStateImages(DataModel::GUIWidgets::CPushableImageWidgetGraphics& drawer,
                        Containers::IConstNamedAttributes const& attributes);
+  // The images of the five widget states from the attribute name and its state variants ("_disabled",
+  // "_hover", "_focus", "_pushed"), each only where its own file exists: set gets the state's index (normal
+  // 1, disabled 0, focus 2, hover 3, pushed 4), the image, its mouse image (may be null) and whether the image
+  // has transparency; the references are released after the call.
+  void LoadStateImageSet(Containers::IConstNamedAttributes const& attributes, char const* name,
+                         std::function<void(int, Graphics::ISharedImage&, Graphics::ISharedBitmap*, bool)> const& set);
   // The meter's configuration and its "<id>.value".
   bool ApplyMeterOptions(DataModel::Controls::IParamViewer& meter, Containers::IConstNamedAttributes const& attributes);
   // The prefixed configuration attributes and the "<id>.<prefix>positions_count", "zoom" and "offset"

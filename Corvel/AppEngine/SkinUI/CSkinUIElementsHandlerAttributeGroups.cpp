@@ -181,8 +181,9 @@ bool CSkinUIElementsHandler::ApplyParamControlOptions(DataModel::Controls::CPara
   return config && exposed;
 }
 
-bool CSkinUIElementsHandler::LoadStateImages(DataModel::GUIWidgets::CPushableImageWidgetGraphics& drawer,
-                                             IConstNamedAttributes const& attributes)
+void CSkinUIElementsHandler::LoadStateImageSet(
+    IConstNamedAttributes const& attributes, char const* name,
+    std::function<void(int, Graphics::ISharedImage&, Graphics::ISharedBitmap*, bool)> const& set)
 {
   struct SState
   {
@@ -192,13 +193,13 @@ bool CSkinUIElementsHandler::LoadStateImages(DataModel::GUIWidgets::CPushableIma
   static SState const kStates[] = {{"", 1}, {"_disabled", 0}, {"_hover", 3}, {"_focus", 2}, {"_pushed", 4}};
   for (SState const& state : kStates)
   {
-    std::vector<std::string> parts{"image"};
+    std::vector<std::string> parts{name};
     if (state.mSuffix[0] != '\0')
     {
       // Only the state's own file: the image list lookup would fall back to the normal image.
       if (mParser == nullptr)
         continue;
-      char* const path = mParser->GetAttributeFilePath(attributes, "image", state.mSuffix, state.mSuffix);
+      char* const path = mParser->GetAttributeFilePath(attributes, name, state.mSuffix, state.mSuffix);
       bool const exists = path != nullptr && mParser->IsExistingFile(path);
       delete[] path;
       if (!exists)
@@ -209,16 +210,23 @@ bool CSkinUIElementsHandler::LoadStateImages(DataModel::GUIWidgets::CPushableIma
     Graphics::ISharedBitmap* mouseImage = nullptr;
     bool const alpha = LoadImageWithMasks(attributes, parts, image, mouseImage);
     if (image != nullptr)
-    {
-      if (alpha)
-        drawer.SetAlphaImage(state.mIndex, *image, mouseImage, 255);
-      else
-        drawer.SetNormalImage(state.mIndex, *image, mouseImage);
-    }
-    // The drawer keeps copies of its own.
+      set(state.mIndex, *image, mouseImage, alpha);
+    // The drawers keep copies of their own.
     delete image;
     delete mouseImage;
   }
+}
+
+bool CSkinUIElementsHandler::LoadStateImages(DataModel::GUIWidgets::CPushableImageWidgetGraphics& drawer,
+                                             IConstNamedAttributes const& attributes)
+{
+  LoadStateImageSet(attributes, "image",
+                    [&drawer](int index, Graphics::ISharedImage& image, Graphics::ISharedBitmap* mouse, bool alpha) {
+                      if (alpha)
+                        drawer.SetAlphaImage(index, image, mouse, 255);
+                      else
+                        drawer.SetNormalImage(index, image, mouse);
+                    });
   drawer.UpdateSize();
   return true;
 }

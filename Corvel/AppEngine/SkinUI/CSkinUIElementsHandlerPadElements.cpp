@@ -162,40 +162,13 @@ bool CSkinUIElementsHandler::OpenXYZImageParamJoystick(IConstNamedAttributes con
 
   // The thumb of each widget state, from "thumb_image" and its state variants where they exist.
   DataModel::GUIWidgets::CImageJoystickGraphics& drawer = joystick->GetJoystickGraphics();
-  struct SState
-  {
-    char const* mSuffix;
-    int mIndex;
-  };
-  static SState const kStates[] = {{"", 1}, {"_disabled", 0}, {"_hover", 3}, {"_focus", 2}, {"_pushed", 4}};
-  for (SState const& state : kStates)
-  {
-    std::vector<std::string> parts{"thumb_image"};
-    if (state.mSuffix[0] != '\0')
-    {
-      // Only the state's own file: the list lookup would fall back to the normal thumb.
-      if (mParser == nullptr)
-        continue;
-      char* const path = mParser->GetAttributeFilePath(attributes, "thumb_image", state.mSuffix, state.mSuffix);
-      bool const exists = path != nullptr && mParser->IsExistingFile(path);
-      delete[] path;
-      if (!exists)
-        continue;
-      parts.push_back(state.mSuffix);
-    }
-    Graphics::ISharedImage* image = nullptr;
-    Graphics::ISharedBitmap* mouseImage = nullptr;
-    bool const alpha = LoadImageWithMasks(attributes, parts, image, mouseImage);
-    if (image != nullptr)
-    {
-      if (alpha)
-        drawer.SetAlphaImage(state.mIndex, *image, mouseImage, 255);
-      else
-        drawer.SetNormalImage(state.mIndex, *image, mouseImage);
-    }
-    delete image;
-    delete mouseImage;
-  }
+  LoadStateImageSet(attributes, "thumb_image",
+                    [&drawer](int index, Graphics::ISharedImage& image, Graphics::ISharedBitmap* mouse, bool alpha) {
+                      if (alpha)
+                        drawer.SetAlphaImage(index, image, mouse, 255);
+                      else
+                        drawer.SetNormalImage(index, image, mouse);
+                    });
   drawer.SetHMargin(Containers::GetIntAttribute(attributes, "h_margin", drawer.GetHMargin()));
   drawer.SetVMargin(Containers::GetIntAttribute(attributes, "v_margin", drawer.GetVMargin()));
 
