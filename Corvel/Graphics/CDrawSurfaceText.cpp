@@ -15,6 +15,7 @@
 
 #include "Corvel/Graphics/CDrawSurface.h"
 #include "Corvel/Graphics/IFont.h"
+#include "Corvel/Graphics/TextDrawObserver.h"
 
 namespace Corvel {
 namespace Graphics {
@@ -145,6 +146,41 @@ Core::C2DSize CDrawSurface::GetTextSize(char const* text, CTextFormat const& for
   return Core::C2DSize(Extent(std::ceil(widest)), Extent(LineHeight(mFont) * static_cast<double>(count)));
 }
 
+namespace {
+ITextDrawObserver* gTextDrawObserver = nullptr;
+} // namespace
+
+void SetTextDrawObserver(ITextDrawObserver* observer)
+{
+  gTextDrawObserver = observer;
+}
+
+ITextDrawObserver* GetTextDrawObserver()
+{
+  return gTextDrawObserver;
+}
+
+// Reports a drawn text's box, mapped through the context's current transform, to the observer.
+static void ReportTextDrawn(CGContextRef context, char const* text, double x, double y, double width, double height)
+{
+  if (gTextDrawObserver == nullptr)
+    return;
+  CGAffineTransform const m = CGContextGetCTM(context);
+  double const xs[2] = {x, x + width};
+  double const ys[2] = {y, y + height};
+  double left = 0, top = 0, right = 0, bottom = 0;
+  for (int i = 0; i < 4; ++i)
+  {
+    double const px = m.a * xs[i & 1] + m.c * ys[i >> 1] + m.tx;
+    double const py = m.b * xs[i & 1] + m.d * ys[i >> 1] + m.ty;
+    left = i == 0 ? px : std::min(left, px);
+    right = i == 0 ? px : std::max(right, px);
+    top = i == 0 ? py : std::min(top, py);
+    bottom = i == 0 ? py : std::max(bottom, py);
+  }
+  gTextDrawObserver->OnTextDrawn(text, left, top, right - left, bottom - top);
+}
+
 void CDrawSurface::DrawText(char const* text, Core::C2DPoint const& position)
 {
   if (mContext == nullptr)
@@ -153,6 +189,7 @@ void CDrawSurface::DrawText(char const* text, Core::C2DPoint const& position)
   if (line == nullptr)
     return;
   SLineMetrics const metrics = Measure(line);
+  ReportTextDrawn(mContext, text, position.mX, position.mY, metrics.mWidth, metrics.mAscent + metrics.mDescent);
   if (mBackgroundTransparent == 0)
     FillRectangle(Core::C2DRectangle(position.mX, position.mY, Extent(std::ceil(metrics.mWidth)),
                                      Extent(std::ceil(metrics.mAscent + metrics.mDescent))));
@@ -173,6 +210,7 @@ void CDrawSurface::DrawText(char const* text, Core::C2DRectangle const& area, CT
     return;
   double const W = area.mWidth;
   double const H = area.mHeight;
+  ReportTextDrawn(mContext, text, area.mX, area.mY, W, H);
 
   if ((format.mFlags & CTextFormat::eSingleLine) == 0)
   {

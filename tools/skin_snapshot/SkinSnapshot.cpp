@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "Corvel/DataModel/Objects/CaptureObjectTypes.h"
 #include "Corvel/GUI/CPlainContainers.h"
 #include "Corvel/GUI/OSX/OSXFunctions.h"
+#include "Corvel/Graphics/TextDrawObserver.h"
 #include "Corvel/Serialization/ModelState/FindModelObject.h"
 #include "Platform/AppKit/AppKit.h"
 #include "Platform/AppKit/Controls.h"
@@ -569,6 +571,43 @@ bool CSkinSnapshot::Paint(SSnapshotImage& image)
   return true;
 }
 
+namespace {
+
+class CTextBoxRecorder : public Graphics::ITextDrawObserver
+{
+public:
+  explicit CTextBoxRecorder(std::vector<SSnapshotTextBox>& boxes) : mBoxes(boxes) {}
+  void OnTextDrawn(char const* text, double x, double y, double width, double height) override
+  {
+    SSnapshotTextBox box;
+    box.mText = text != nullptr ? text : "";
+    box.mX = static_cast<int>(std::floor(x));
+    box.mY = static_cast<int>(std::floor(y));
+    box.mWidth = static_cast<int>(std::ceil(x + width)) - box.mX;
+    box.mHeight = static_cast<int>(std::ceil(y + height)) - box.mY;
+    mBoxes.push_back(box);
+  }
+
+private:
+  std::vector<SSnapshotTextBox>& mBoxes;
+};
+
+} // namespace
+
+bool CSkinSnapshot::PaintTextBoxes(std::vector<SSnapshotTextBox>& boxes)
+{
+  boxes.clear();
+  CTextBoxRecorder recorder(boxes);
+  Graphics::SetTextDrawObserver(&recorder);
+  SSnapshotImage image;
+  bool const painted = Paint(image);
+  Graphics::SetTextDrawObserver(nullptr);
+  // The bitmap context's device space runs upward from the bottom row.
+  for (SSnapshotTextBox& box : boxes)
+    box.mY = image.mHeight - (box.mY + box.mHeight);
+  return painted;
+}
+
 bool CSkinSnapshot::WritePNG(char const* path)
 {
   return AK::WriteWindowPNG(mParts->Window(), path);
@@ -688,11 +727,6 @@ int RunSkinSnapshot(int argc, char const* const* argv, std::ostream& out, std::o
     err << "skin_snapshot: " << error << "\n" << kUsage;
     return 2;
   }
-  if (!arguments.mBoxes.empty())
-  {
-    err << "skin_snapshot: --boxes is not supported yet\n";
-    return 2;
-  }
   char const* const display = std::getenv("DISPLAY");
   bool const show = arguments.mShow && display != nullptr && display[0] != '\0';
   if (arguments.mShow && !show)
@@ -735,6 +769,19 @@ int RunSkinSnapshot(int argc, char const* const* argv, std::ostream& out, std::o
   {
     err << "skin_snapshot: cannot write " << arguments.mOut << "\n";
     return 1;
+  }
+  if (!arguments.mBoxes.empty())
+  {
+    // One line per text drawn: its box (left, top, width, height in the picture's pixels) and the text.
+    std::vector<SSnapshotTextBox> boxes;
+    std::ofstream file(arguments.mBoxes);
+    if (!file || !snapshot.PaintTextBoxes(boxes))
+    {
+      err << "skin_snapshot: cannot write " << arguments.mBoxes << "\n";
+      return 1;
+    }
+    for (SSnapshotTextBox const& box : boxes)
+      file << box.mX << " " << box.mY << " " << box.mWidth << " " << box.mHeight << " " << box.mText << "\n";
   }
   auto printAll = [&] {
     std::string lines;

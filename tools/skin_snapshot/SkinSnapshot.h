@@ -16,6 +16,15 @@ namespace AppEngine {
 class CGUISkinWidget;
 
 // A painted picture: 0xAARRGGBB pixels, rows from the top.
+struct SSnapshotTextBox
+{
+  std::string mText;
+  int mX = 0;
+  int mY = 0;
+  int mWidth = 0;
+  int mHeight = 0;
+};
+
 struct SSnapshotImage
 {
   int mWidth = 0;
@@ -66,6 +75,8 @@ public:
 
   // The window's display pass.
   bool Paint(SSnapshotImage& image);
+  // Paints as Paint does and lists every text drawn, with its box in the picture's pixels (rounded out).
+  bool PaintTextBoxes(std::vector<SSnapshotTextBox>& boxes);
   bool WritePNG(char const* path);
 
   // The native window (an NSWindow) and the skin widget.

@@ -13,8 +13,8 @@
 // then pumps 500 ms and paints again. Headless, message boxes are answered with their first button and
 // printed as "alert MESSAGE: TEXT". --print writes "NAME VALUE \"TEXT\"" a name. A failed load exits 1 with
 // the load report. --show (with DISPLAY set) keeps the real window up until it is closed, printing the
-// printed values again when they change. --boxes (the texts drawn, with their rectangles) is refused with
-// exit status 2: the text drawing has no observer to list them yet.
+// printed values again when they change. --boxes writes one line per text drawn in the last paint:
+// "LEFT TOP WIDTH HEIGHT TEXT", the box in the picture's pixels.
 
 #include <iostream>
 

@@ -232,6 +232,19 @@ TEST_F(SubSkinTest, SubSkinShowsItsOwnBackgroundAtItsSize)
   EXPECT_TRUE(sub->GetGraphics()->IsTransparent()) << "an empty drawer while nothing is loaded";
 }
 
+// A sub-skin inherits the element types the enclosing document defines unless import_defines is "false".
+TEST_F(SubSkinTest, ImportDefinesFalseKeepsTheEnclosingDefinitionsFromTheSubSkin)
+{
+  Write("block.cvml", "<SKIN><BLOCK/></SKIN>");
+  std::string const define = "<DEFINE><BLOCK base_type='WIDGET' width='33' height='7'/></DEFINE>";
+  ASSERT_TRUE(Load(define + "<CVML_WIDGET id='sub' src='block.cvml'/>"));
+  ASSERT_NE(nullptr, SubSkin());
+  EXPECT_EQ(33, SubSkin()->GetSize().mWidth) << "the defined type builds in the sub-skin";
+  ASSERT_TRUE(Load(define + "<CVML_WIDGET id='sub' src='block.cvml' import_defines='false'/>"));
+  ASSERT_NE(nullptr, SubSkin());
+  EXPECT_NE(33, SubSkin()->GetSize().mWidth) << "an unknown element in the sub-skin";
+}
+
 TEST_F(SubSkinTest, SubSkinReferencingTheEnclosingModelMakesTheNameReferenced)
 {
   Write("uses.cvml", "<SKIN><MODEL><PARAM id='copy' max='10'/><PARAM_LINK from='main.gain' to='copy'/></MODEL></SKIN>");

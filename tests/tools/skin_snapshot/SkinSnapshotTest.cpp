@@ -131,6 +131,40 @@ TEST_F(SkinSnapshot, ControlClickOnALightRootRunsTheRightClickAction)
   EXPECT_EQ("alert Clicked: From the light root.", alerts[0]);
 }
 
+// Each text drawn with its box in the picture: a centred label above a fixed-width one.
+TEST_F(SkinSnapshot, TextBoxesOfTheLastPaint)
+{
+  std::string const skin = Write("texts.xml", "<SKIN width='200' height='100' background_color='#000000'><COLUMN>"
+                                              "<TEXT value='Hello' text_color='#FFFFFF' font_size='14'/>"
+                                              "<WIDGET width='10' height='40'/>"
+                                              "<TEXT value='World' width='120' text_color='#FFFFFF'/>"
+                                              "</COLUMN></SKIN>");
+  CSkinSnapshot snapshot;
+  ASSERT_TRUE(snapshot.Load(skin.c_str())) << snapshot.GetReport();
+  std::vector<SSnapshotTextBox> boxes;
+  ASSERT_TRUE(snapshot.PaintTextBoxes(boxes));
+  ASSERT_EQ(2u, boxes.size());
+  EXPECT_EQ("Hello", boxes[0].mText);
+  EXPECT_EQ("World", boxes[1].mText);
+  // The world label's box is its area: 120 wide, centred; the column stacks them downward.
+  EXPECT_EQ(40, boxes[1].mX);
+  EXPECT_EQ(120, boxes[1].mWidth);
+  EXPECT_LT(boxes[0].mY + boxes[0].mHeight, boxes[1].mY);
+  EXPECT_NEAR(200, 2 * boxes[0].mX + boxes[0].mWidth, 1);
+  // Some of the label's pixels are lit inside its box, none above it.
+  SSnapshotImage image;
+  ASSERT_TRUE(snapshot.Paint(image));
+  int lit = 0;
+  for (int y = 0; y < image.mHeight; ++y)
+    for (int x = 0; x < image.mWidth; ++x)
+      if (image.RGB(x, y) != 0)
+      {
+        ++lit;
+        EXPECT_GE(y, boxes[0].mY - 1) << x << "," << y;
+      }
+  EXPECT_GT(lit, 0);
+}
+
 // c1 red in the row, c2 hidden; the table's green and yellow blocks; the nine-image box (white corners,
 // grey edges, teal centre) under hot. Moving over hot shows c2 through the link, and the row re-centres.
 TEST_F(SkinSnapshot, LayoutPictureAndTheLinkFromHotToC2)
