@@ -867,6 +867,11 @@ void RegisterAlertWindow(id window, id alert)
   Window(window)->mAlert = alert;
 }
 
+id KeyWindow()
+{
+  return gKeyWindow;
+}
+
 } // namespace Private
 } // namespace AppKit
 } // namespace Platform

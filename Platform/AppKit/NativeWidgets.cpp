@@ -173,6 +173,10 @@ id ApplicationModalWindow(id, SEL)
 {
   return NSAppModalWindow();
 }
+id ApplicationKeyWindow(id, SEL)
+{
+  return KeyWindow();
+}
 
 // ---- NSObject ----
 
@@ -262,6 +266,7 @@ void LoadNativeWidgetSupport(Class object)
   AddMethod(gApplicationClass, "stopModal", ObjCImp(ApplicationStopModal));
   AddMethod(gApplicationClass, "stopModalWithCode:", ObjCImp(ApplicationStopModalWithCode));
   AddMethod(gApplicationClass, "modalWindow", ObjCImp(ApplicationModalWindow));
+  AddMethod(gApplicationClass, "keyWindow", ObjCImp(ApplicationKeyWindow));
   objc_registerClassPair(gApplicationClass);
 
   AddMethod(objc_getClass("NSEvent"), "charactersIgnoringModifiers", ObjCImp(EventCharactersIgnoringModifiers));

@@ -230,6 +230,8 @@ struct CSkinSnapshot::SParts
   GUI::CGenericWindow mWindow;
   std::unique_ptr<CGUISkinWidget> mWidget;
   std::vector<std::unique_ptr<SMenuChoice>> mMenuChoices;
+  // Between a "down" and its "up": a "move" is a drag.
+  bool mLeftDown = false;
 
   id Window() { return static_cast<id>(mWindow.GetNativeHandle()); }
   int ContentHeight()
@@ -445,6 +447,9 @@ bool CSkinSnapshot::ReplayEvents(std::istream& events, std::ostream& out, std::s
     }
     mParts->PushAnswers();
 
+    // Keys go to the key window (a dialog the skin opened), else to the skin's window.
+    id const key = ObjCSend<id>(NSApp(), "keyWindow");
+    id const keyWindow = key != nullptr ? key : window;
     int x = 0, y = 0;
     bool const hasPoint = args.size() >= 2 && ReadInt(args[0], x) && ReadInt(args[1], y);
     NSPoint const point = mParts->Base(x, y);
@@ -452,13 +457,13 @@ bool CSkinSnapshot::ReplayEvents(std::istream& events, std::ostream& out, std::s
     {
       if (!hasPoint || args.size() != 2)
         return fail("expected X Y");
-      NSEventType const moveType = verb == "move" ? NSMouseMoved : NSLeftMouseDragged;
       if (verb == "move")
-        AK::PostMouseEvent(window, moveType, point, 0, 0);
+        AK::PostMouseEvent(window, mParts->mLeftDown ? NSLeftMouseDragged : NSMouseMoved, point, 0, 0);
       if (verb == "down" || verb == "click" || verb == "double")
         AK::PostMouseEvent(window, NSLeftMouseDown, point, 1, 0);
       if (verb == "up" || verb == "click" || verb == "double")
         AK::PostMouseEvent(window, NSLeftMouseUp, point, 1, 0);
+      mParts->mLeftDown = verb == "down" || (mParts->mLeftDown && verb == "move");
       if (verb == "double")
       {
         AK::PostMouseEvent(window, NSLeftMouseDown, point, 2, 0);
@@ -496,8 +501,8 @@ bool CSkinSnapshot::ReplayEvents(std::istream& events, std::ostream& out, std::s
       std::string const characters = KeyCharacters(args[0], flags);
       if (characters.empty())
         return fail("unknown key");
-      AK::PostKeyEvent(window, NSKeyDown, characters.c_str(), 0, flags);
-      AK::PostKeyEvent(window, NSKeyUp, characters.c_str(), 0, flags);
+      AK::PostKeyEvent(keyWindow, NSKeyDown, characters.c_str(), 0, flags);
+      AK::PostKeyEvent(keyWindow, NSKeyUp, characters.c_str(), 0, flags);
     }
     else if (verb == "type")
     {
@@ -507,8 +512,8 @@ bool CSkinSnapshot::ReplayEvents(std::istream& events, std::ostream& out, std::s
         unsigned char const first = static_cast<unsigned char>(text[c]);
         size_t const length = first < 0x80 ? 1 : first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : 2;
         std::string const character = text.substr(c, length);
-        AK::PostKeyEvent(window, NSKeyDown, character.c_str(), 0, 0);
-        AK::PostKeyEvent(window, NSKeyUp, character.c_str(), 0, 0);
+        AK::PostKeyEvent(keyWindow, NSKeyDown, character.c_str(), 0, 0);
+        AK::PostKeyEvent(keyWindow, NSKeyUp, character.c_str(), 0, 0);
         c += length;
       }
     }

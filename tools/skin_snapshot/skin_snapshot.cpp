@@ -5,7 +5,8 @@
 //
 // The skin is loaded into a CGUISkinWidget, the content of a window, laid out, pumped 500 ms on the manual
 // clock and painted. --set writes parameters or texts of the skin model (then 500 ms more). --events
-// replays one event a line, coordinates in pixels from the top-left corner:
+// replays one event a line, coordinates in pixels from the top-left corner ("move" between "down" and "up"
+// drags):
 //   move|down|up|click|double|right X Y     wheel X Y N      key NAME [shift|alt|ctrl]     type TEXT
 //   menu PATH|dismiss  (answers the menu the event before it shows; 0-based indices joined by "/",
 //                       separators counted)

@@ -147,6 +147,8 @@ void LoadTabAndScrollClasses();
 // Views initialised and not yet deallocated.
 void CountLiveView(int change);
 void RegisterAlertWindow(id window, id alert);
+// The key window (null when none).
+id KeyWindow();
 void InstallAlertPanelContent(id window, id alert);
 
 // The window system: headless (memory only) or X11.
