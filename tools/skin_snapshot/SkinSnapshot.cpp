@@ -142,6 +142,18 @@ void AppendUTF8(std::string& text, uint32_t c)
   }
 }
 
+// The tooltip at point (window coordinates) of the view or of a view inside it, the front-most deepest first:
+// tooltip rectangles hold whether or not their view takes clicks.
+bool ToolTipAt(id view, NSPoint point, std::string& text)
+{
+  std::vector<id> const subviews = NSViewSubviews(view);
+  for (auto sub = subviews.rbegin(); sub != subviews.rend(); ++sub)
+    if (ToolTipAt(*sub, point, text))
+      return true;
+  NSPoint const local = ObjCSend<NSPoint, NSPoint, id>(view, "convertPoint:fromView:", point, nullptr);
+  return AK::GetToolTipAt(view, local, text);
+}
+
 // The characters of a named key as the key events carry them; empty for an unknown name.
 std::string KeyCharacters(std::string const& name, NSEventModifierFlags& flags)
 {
@@ -523,13 +535,7 @@ bool CSkinSnapshot::ReplayEvents(std::istream& events, std::ostream& out, std::s
         return fail("expected X Y");
       std::string text;
       id const content = ObjCSend<id>(window, "contentView");
-      id view = content != nullptr ? ObjCSend<id, NSPoint>(content, "hitTest:", point) : nullptr;
-      bool found = false;
-      for (; view != nullptr && !found; view = ObjCSend<id>(view, "superview"))
-      {
-        NSPoint const local = ObjCSend<NSPoint, NSPoint, id>(view, "convertPoint:fromView:", point, nullptr);
-        found = AK::GetToolTipAt(view, local, text);
-      }
+      bool const found = content != nullptr && ToolTipAt(content, point, text);
       out << "tooltip " << x << " " << y << ": " << (found ? text : std::string()) << "\n";
     }
     else if (verb == "tick")

@@ -11,11 +11,12 @@
 //   menu PATH|dismiss  (answers the menu the event before it shows; 0-based indices joined by "/",
 //                       separators counted)
 //   tooltip X Y        (prints "tooltip X Y: TEXT")         tick MS (advances the manual clock)
-// then pumps 500 ms and paints again. Headless, message boxes are answered with their first button and
-// printed as "alert MESSAGE: TEXT". --print writes "NAME VALUE \"TEXT\"" a name. A failed load exits 1 with
-// the load report. --show (with DISPLAY set) keeps the real window up until it is closed, printing the
-// printed values again when they change. --boxes writes one line per text drawn in the last paint:
-// "LEFT TOP WIDTH HEIGHT TEXT", the box in the picture's pixels.
+// Keys go to the key window (a dialog the skin opened), else to the skin's; a tooltip is looked up in every
+// view under the point. Then pumps 500 ms and paints again. Headless, message boxes are answered with their
+// first button and printed as "alert MESSAGE: TEXT". --print writes "NAME VALUE \"TEXT\"" a name. A failed
+// load exits 1 with the load report. --show (with DISPLAY set) keeps the real window up until it is closed,
+// printing the printed values again when they change. --boxes writes one line per text drawn in the last
+// paint: "LEFT TOP WIDTH HEIGHT TEXT", the box in the picture's pixels.
 
 #include <iostream>
 

@@ -392,6 +392,18 @@ private:
   bool OnSystemActionButtonStart(Containers::IConstNamedAttributes const& attributes);
   // ---- end of 3-D and system widget elements ----
 
+  // ---- Collection elements (CSkinUIElementsHandlerCollectionElements.cpp) ----
+  // COLLECTION and FOREACH: the model side creates the collection and records the content; the close
+  // gives the pending collection a user-interface item factory starting from the element's context.
+  void RegisterCollectionElements();
+  bool OnCollectionStart(Containers::IConstNamedAttributes const& attributes);
+  bool OnCollectionEnd();
+  bool OnForEachStart(Containers::IConstNamedAttributes const& attributes);
+  bool OnForEachEnd();
+  // The close of both: the item factory of the recorded content, handed to the pending collection.
+  bool EndCollectionElement(bool forEach);
+  // ---- end of collection elements ----
+
   // ---- Layout, window and sub-skin elements (CSkinUIElementsHandlerLayoutElements.cpp) ----
   // Registers the font file of "file" with the platform and records it in the skin data. Pushes nothing.
   bool OpenLoadFont(Containers::IConstNamedAttributes const& attributes);

@@ -58,6 +58,7 @@ void CSkinUIElementsHandler::RegisterElementHandlers()
   RegisterActionMenuElements();
   Register3DElements();
   RegisterSystemElements();
+  RegisterCollectionElements();
   if (mParser == nullptr)
     return;
   for (std::unique_ptr<CCustomWidgetParser> const& type : mCustomWidgetTypes)

@@ -1,0 +1,197 @@
+// COLLECTION and FOREACH in skin documents, through the handler's element table: items built as small
+// skins of their own, their count changes, their layout in the enclosing row, their windows, and the template
+// item.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "AppEngine/SkinUI/RealElementsTestSupport.h"
+#include "Corvel/AppEngine/CSkinCollection.h"
+#include "Corvel/AppEngine/SkinUI/CSkinUICollectionItemFactory.h"
+#include "Corvel/GUI/IObject.h"
+#include "Corvel/Layout/CGroupLayoutCell.h"
+
+namespace SkinUICollectionElementsTestUnit {
+namespace {
+
+using namespace Corvel;
+using namespace Corvel::AppEngine;
+using namespace Corvel::AppEngine::Testing;
+
+class SkinUICollections : public ::testing::Test, public CRealElementsSkin
+{
+protected:
+  CSkinCollectionBase* Collection(char const* name)
+  {
+    return dynamic_cast<CSkinCollectionBase*>(Find<DataModel::IConstCollection>(name));
+  }
+  CSkinUICollectionItem* Item(CSkinCollectionBase& collection, int index)
+  {
+    ISkinCollectionItemFactory* const factory = collection.GetItemFactory();
+    return factory != nullptr ? dynamic_cast<CSkinUICollectionItem*>(factory->GetItem(index)) : nullptr;
+  }
+  std::vector<bool> Existing(std::vector<std::string> const& names)
+  {
+    std::vector<bool> result;
+    for (std::string const& name : names)
+      result.push_back(Has(name.c_str()));
+    return result;
+  }
+};
+
+// Records what a listener sees of the items when it runs.
+struct SCountChanging : Core::TIArgCommand<int>
+{
+  void Execute(int count) override { mSeen.push_back(std::to_string(count) + ":" + mLook()); }
+  std::function<std::string()> mLook;
+  std::vector<std::string> mSeen;
+};
+struct SItemsChanged : Core::ICommand
+{
+  void Execute() override { mSeen.push_back(mLook()); }
+  std::function<std::string()> mLook;
+  std::vector<std::string> mSeen;
+};
+
+std::string const kGainItems = "<SKIN><PARAM id='sink'/>"
+                               "<ROW id='r'><COLLECTION id='c' count='0'><PARAM id='$item_id$.gain'/>"
+                               "<PARAM_LINK from='$item_id$.gain' to='sink'/><WIDGET width='10' height='5'/>"
+                               "</COLLECTION></ROW></SKIN>";
+
+TEST_F(SkinUICollections, CountChangesBuildAndDropNamedItems)
+{
+  ASSERT_TRUE(Load(kGainItems)) << ::testing::PrintToString(Errors());
+  CSkinCollection* const collection = dynamic_cast<CSkinCollection*>(Collection("c"));
+  ASSERT_NE(nullptr, collection);
+  ASSERT_NE(nullptr, collection->GetItemFactory());
+  std::vector<std::string> const names = {"c[0].gain", "c[1].gain", "c[2].gain"};
+  auto const look = [this, &names]() {
+    std::string text;
+    for (bool exists : Existing(names))
+      text += exists ? "1" : "0";
+    return text;
+  };
+  SCountChanging changing;
+  changing.mLook = look;
+  SItemsChanged changed;
+  changed.mLook = look;
+  collection->GetCountChangingEvent().AddListener(&changing);
+  collection->GetItemsChangedEvent().AddListener(&changed);
+
+  collection->SetCount(3);
+  EXPECT_EQ(std::vector<bool>({true, true, true}), Existing(names));
+  EXPECT_FALSE(Has("c[3].gain"));
+  collection->SetCount(3);
+  collection->SetCount(1);
+  EXPECT_EQ(std::vector<bool>({true, false, false}), Existing(names));
+  EXPECT_EQ(1, collection->GetItemFactory()->GetCount());
+  EXPECT_EQ(std::vector<std::string>({"3:000", "1:111"}), changing.mSeen) << "new count before the items change";
+  EXPECT_EQ(std::vector<std::string>({"111", "100"}), changed.mSeen) << "fired once per change, after it";
+
+  collection->GetCountChangingEvent().RemoveAllListenersOf(&changing);
+  collection->GetItemsChangedEvent().RemoveAllListenersOf(&changed);
+}
+
+TEST_F(SkinUICollections, ItemsInARowFollowEachOther)
+{
+  ASSERT_TRUE(Load(kGainItems)) << ::testing::PrintToString(Errors());
+  CSkinCollection* const collection = dynamic_cast<CSkinCollection*>(Collection("c"));
+  ASSERT_NE(nullptr, collection);
+  collection->SetCount(3);
+  collection->SetCount(5);
+  Layout::CGroupLayoutCell* const row = LastTopLevelCell<Layout::CGroupLayoutCell>();
+  ASSERT_NE(nullptr, row);
+  EXPECT_TRUE(row->IsLayoutEnabled()) << "the layout is switched back on after the resize";
+  row->Layout(row->GetPosition());
+  for (int i = 0; i < 5; ++i)
+  {
+    CSkinUICollectionItem* const item = Item(*collection, i);
+    ASSERT_NE(nullptr, item) << i;
+    std::vector<Layout::ILayoutCell*> const& cells = item->GetSkinData().GetRootCells();
+    ASSERT_EQ(1u, cells.size()) << i;
+    EXPECT_EQ(row->GetPosition().GetX() + 10 * i, cells[0]->GetPosition().GetX()) << "item " << i;
+  }
+  EXPECT_EQ(50, row->GetSize().mWidth);
+}
+
+TEST_F(SkinUICollections, ARefusedCollectionLeavesNoFactoryBehind)
+{
+  // The model side refuses both and drops their content; the build pass must not reach the dropped factories.
+  EXPECT_FALSE(Load("<SKIN><COLLECTION count='2'><WIDGET/></COLLECTION><FOREACH id='f'><WIDGET/></FOREACH>"
+                    "<ROW/></SKIN>"));
+  EXPECT_TRUE(Logged(0, "Cannot create collection, id field is empty."));
+}
+
+TEST_F(SkinUICollections, WindowsOfItemsBuiltAfterTheSkinOpenAtOnce)
+{
+  ASSERT_TRUE(Load("<SKIN><COLLECTION id='c' count='1'><WINDOW width='40' height='30'/></COLLECTION></SKIN>"))
+      << ::testing::PrintToString(Errors());
+  CSkinCollection* const collection = dynamic_cast<CSkinCollection*>(Collection("c"));
+  ASSERT_NE(nullptr, collection);
+  collection->SetCount(2);
+  for (int i = 0; i < 2; ++i)
+  {
+    CSkinUICollectionItem* const item = Item(*collection, i);
+    ASSERT_NE(nullptr, item) << i;
+    ASSERT_EQ(1u, item->GetSkinData().GetChildObjects().size()) << i;
+    GUI::ISystemObject* const window = dynamic_cast<GUI::ISystemObject*>(item->GetSkinData().GetChildObjects()[0]);
+    ASSERT_NE(nullptr, window) << i;
+    EXPECT_TRUE(window->IsCreated()) << "item " << i;
+  }
+}
+
+TEST_F(SkinUICollections, ForEachFollowsItsSmallestSource)
+{
+  ASSERT_TRUE(Load("<SKIN><PARAM id='sink' max='9'/>"
+                   "<COLLECTION id='a' count='4'><PARAM id='$item_id$.gain' max='9'/></COLLECTION>"
+                   "<COLLECTION id='b' count='2'><PARAM id='$item_id$.gain' max='9'/></COLLECTION>"
+                   "<FOREACH id='f' collection_id='a;b'><PARAM id='$item_id$.x' max='9'/>"
+                   "<PARAM_LINK from='$a_item_id$.gain' to='$item_id$.x'/>"
+                   "<PARAM_LINK from='$b_item_id$.gain' to='sink'/></FOREACH></SKIN>"))
+      << ::testing::PrintToString(Errors());
+  CSkinCollectionBase* const forEach = Collection("f");
+  CSkinCollection* const b = dynamic_cast<CSkinCollection*>(Collection("b"));
+  CSkinCollection* const a = dynamic_cast<CSkinCollection*>(Collection("a"));
+  ASSERT_NE(nullptr, forEach);
+  ASSERT_NE(nullptr, a);
+  ASSERT_NE(nullptr, b);
+  EXPECT_EQ(2, forEach->GetCount());
+  b->SetCount(5);
+  EXPECT_EQ(4, forEach->GetCount());
+  EXPECT_NE(nullptr, Item(*forEach, 3));
+  DataModel::Objects::ICaptureParam* const source = Find<DataModel::Objects::ICaptureParam>("a[3].gain");
+  DataModel::Objects::ICaptureParam* const target = Find<DataModel::Objects::ICaptureParam>("f[3].x");
+  ASSERT_NE(nullptr, source);
+  ASSERT_NE(nullptr, target);
+  source->SetValue(7);
+  EXPECT_EQ(7, target->GetValue()) << "item 3 of f is linked to item 3 of a";
+  a->SetCount(1);
+  EXPECT_EQ(1, forEach->GetCount());
+  EXPECT_FALSE(Has("f[1].x"));
+  EXPECT_FALSE(Has("a[1].gain"));
+}
+
+TEST_F(SkinUICollections, TheTemplateItemLivesBetweenPrecompileAndRemoval)
+{
+  ASSERT_TRUE(Load(kGainItems)) << ::testing::PrintToString(Errors());
+  CSkinCollectionBase* const collection = Collection("c");
+  ASSERT_NE(nullptr, collection);
+  EXPECT_FALSE(Has("c[].gain")) << "removed by the build";
+  EXPECT_TRUE(collection->Precompile());
+  EXPECT_TRUE(Has("c[].gain"));
+  ISkinCollectionItem* const item = collection->GetItemFactory()->GetItem(0);
+  EXPECT_TRUE(collection->Precompile());
+  EXPECT_EQ(1, collection->GetItemFactory()->GetCount()) << "a second Precompile does nothing";
+  EXPECT_EQ(item, collection->GetItemFactory()->GetItem(0));
+  collection->DisconnectTemplateItem();
+  collection->RemoveTemplateItem();
+  EXPECT_FALSE(Has("c[].gain"));
+  EXPECT_EQ(0, collection->GetItemFactory()->GetCount());
+  EXPECT_FALSE(collection->HasTemplateItem());
+}
+
+} // namespace
+} // namespace SkinUICollectionElementsTestUnit
