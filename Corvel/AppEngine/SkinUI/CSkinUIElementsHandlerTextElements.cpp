@@ -121,7 +121,11 @@ bool CSkinUIElementsHandler::OpenText(IConstNamedAttributes const& attributes)
   }
   ApplyTextDrawerOptions(*drawer, attributes);
   Core::C2DSize const size = SizeTextDrawer(*drawer, attributes);
-  return AddWidget(widget, attributes, false, size, false, false, true, 1);
+  // A text on a string without a size is measured at its cell's first layout, once linked to its string:
+  // measured now, it would keep the size of the not-found string's text.
+  bool const onString = stringId != nullptr && stringId[0] != '\0';
+  bool const sized = attributes.GetValue("width") != nullptr || attributes.GetValue("height") != nullptr;
+  return AddWidget(widget, attributes, false, size, false, false, !onString || sized, 1);
 }
 
 bool CSkinUIElementsHandler::OpenTextField(IConstNamedAttributes const& attributes)

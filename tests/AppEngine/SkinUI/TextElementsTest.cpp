@@ -210,6 +210,16 @@ TEST_F(TextElements, TextOnAStringFollowsTheString)
   EXPECT_STREQ(Model().GetNotFoundString().GetValue(), Only<CGUIStringViewer>()->GetViewer().GetValue());
 }
 
+// Sized from the string's text once linked, not from the not-found string's.
+TEST_F(TextElements, ATextOnAStringIsSizedFromItsLinkedText)
+{
+  ASSERT_TRUE(Load("<TEXT value='Tolvane Mixer'/>")) << Errors();
+  Core::C2DSize const fixed = Only<CTextLightWidget>()->GetSize();
+  ASSERT_TRUE(Load("<STRING id='title' default='Tolvane Mixer'/><TEXT string_id='title'/>")) << Errors();
+  ASSERT_NE(nullptr, Only<CGUIStringViewer>());
+  EXPECT_EQ(fixed, Only<CGUIStringViewer>()->GetSize());
+}
+
 TEST_F(TextElements, ATextWrapsOnlyWithAWidth)
 {
   std::string const wrapped = std::string("<TEXT value='") + kLongText + "' multiline='true' word_break='true'";
