@@ -229,34 +229,8 @@ void CParamKnobKeyboardControl::OnKeyUp(GUI::IKeyEvent const& event)
 
 bool CParamKnobKeyboardControl::WantsKey(GUI::IKeyEvent const& event)
 {
-  switch (event.GetKeyCode())
-  {
-  case ParamWidget::kKeyShift:
-  case ParamWidget::kKeyUp:
-  case ParamWidget::kKeyDown:
-  case ParamWidget::kKeyLeft:
-  case ParamWidget::kKeyRight:
-  case ParamWidget::kKeyPageUp:
-  case ParamWidget::kKeyPageDown:
-    return true;
-  case ParamWidget::kKeyCharacter:
-    switch (event.GetCharacter())
-    {
-    case '+':
-    case '-':
-    case 'd':
-    case 'D':
-    case 'e':
-    case 'E':
-      return true;
-    default:
-      break;
-    }
-    break;
-  default:
-    break;
-  }
-  return CKeyboardTarget::WantsKey(event);
+  return event.GetKeyCode() == ParamWidget::kKeyShift || ParamWidget::IsStepKey(event) ||
+         CKeyboardTarget::WantsKey(event);
 }
 
 // CGUIImageParamKnob

@@ -266,33 +266,7 @@ void CScratchPadKeyboardControl::OnKeyUp(GUI::IKeyEvent const& event)
 
 bool CScratchPadKeyboardControl::WantsKey(GUI::IKeyEvent const& event)
 {
-  switch (event.GetKeyCode())
-  {
-  case ParamWidget::kKeyUp:
-  case ParamWidget::kKeyDown:
-  case ParamWidget::kKeyLeft:
-  case ParamWidget::kKeyRight:
-  case ParamWidget::kKeyPageUp:
-  case ParamWidget::kKeyPageDown:
-    return true;
-  case ParamWidget::kKeyCharacter:
-    switch (event.GetCharacter())
-    {
-    case '+':
-    case '-':
-    case 'd':
-    case 'D':
-    case 'e':
-    case 'E':
-      return true;
-    default:
-      break;
-    }
-    break;
-  default:
-    break;
-  }
-  return CKeyboardTarget::WantsKey(event);
+  return ParamWidget::IsStepKey(event) || CKeyboardTarget::WantsKey(event);
 }
 
 // CParamScratchPad

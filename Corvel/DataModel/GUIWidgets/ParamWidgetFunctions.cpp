@@ -60,6 +60,35 @@ void StepPosition(Controls::IParamControl& control, double steps, double pixelRa
   control.SetPosition(control.GetPosition() + move);
 }
 
+bool IsStepKey(GUI::IKeyEvent const& event)
+{
+  switch (event.GetKeyCode())
+  {
+  case kKeyUp:
+  case kKeyDown:
+  case kKeyLeft:
+  case kKeyRight:
+  case kKeyPageUp:
+  case kKeyPageDown:
+    return true;
+  case kKeyCharacter:
+    switch (event.GetCharacter())
+    {
+    case '+':
+    case '-':
+    case 'd':
+    case 'D':
+    case 'e':
+    case 'E':
+      return true;
+    default:
+      return false;
+    }
+  default:
+    return false;
+  }
+}
+
 int FrameIndexFromPosition(int framesCount, double position)
 {
   if (framesCount <= 1 || !(position >= 0.0))

@@ -49,6 +49,10 @@ double GetStepIncrement(Controls::IParamControl& control, double pixelRange);
 // SetPosition, which limits the position to 0..1. Brackets no gesture; a zero increment writes nothing.
 void StepPosition(Controls::IParamControl& control, double steps, double pixelRange, bool page);
 
+// The keys that step a value control: the arrows, page up and down, and the characters "+", "-", "d", "D",
+// "e" and "E".
+bool IsStepKey(GUI::IKeyEvent const& event);
+
 // The frame of a film strip of framesCount frames shown at position: the nearest one, a position halfway
 // between two frames showing the higher. Always inside 0..framesCount - 1 (0 for NaN or no frames).
 int FrameIndexFromPosition(int framesCount, double position);
