@@ -1,7 +1,7 @@
 // The panel of texts, a picture and tooltips (tests/data/AppEngine/skins/textimagetooltip): its picture against
 // the reference outside the texts, each text's box within 2 px, key pixels of the tiled picture and the edit
-// box; the tooltips at the picture and at the gain label; the name typed into its fine-edit dialog, in-process
-// and through the command line.
+// box with the note's text; the tooltips at the picture and at the gain label; the name typed into its
+// fine-edit dialog, in-process and through the command line.
 
 #include <gtest/gtest.h>
 
@@ -46,6 +46,28 @@ void MaskTextBoxes(SSnapshotImage& image, SSnapshotImage const& reference, std::
     for (int y = std::max(0, box.mY - 2); y < std::min(image.mHeight, box.mY + box.mHeight + 2); ++y)
       for (int x = std::max(0, box.mX - 2); x < std::min(image.mWidth, box.mX + box.mWidth + 2); ++x)
         image.mPixels[y * image.mWidth + x] = reference.mPixels[y * image.mWidth + x];
+}
+
+// The dark pixels (every channel at most 0x40) inside the edit box (50, 86) 100 x 20 between columns left and
+// right: the note's black text on the box's white.
+int CountNoteTextPixels(SSnapshotImage const& image, int left, int right)
+{
+  int count = 0;
+  for (int y = 88; y < 104; ++y)
+    for (int x = left; x < right; ++x)
+    {
+      uint32_t const rgb = image.RGB(x, y);
+      if (((rgb >> 16) & 0xFF) <= 0x40 && ((rgb >> 8) & 0xFF) <= 0x40 && (rgb & 0xFF) <= 0x40)
+        ++count;
+    }
+  return count;
+}
+
+// The edit box shows "Warm", left-aligned: dark pixels in its left half, none in its right half.
+void ExpectNoteText(SSnapshotImage const& image)
+{
+  EXPECT_GE(CountNoteTextPixels(image, 52, 100), 20) << "the note's text in the edit box";
+  EXPECT_EQ(0, CountNoteTextPixels(image, 100, 148));
 }
 
 // The texts of the panel with their boxes: the labels are centred in the 200 wide column, the title and the
@@ -130,7 +152,9 @@ TEST_F(TextImageTooltipSnapshot, PanelMatchesItsReference)
   };
   for (SPixel const& pixel : kPixels)
     EXPECT_EQ(pixel.mRGB, image.RGB(pixel.mX, pixel.mY)) << pixel.mWhat;
+  ExpectNoteText(image);
   EXPECT_EQ("name Low \"Low\"", mSnapshot.Print("name"));
+  EXPECT_EQ("note Warm \"Warm\"", mSnapshot.Print("note"));
 }
 
 // Neither the picture nor the label takes clicks: their tooltips are found all the same.
@@ -171,6 +195,7 @@ TEST_F(TextImageTooltipSnapshot, NameTypedInItsDialog)
   SSnapshotImage image;
   ExpectPicture(texts, "panel_named.png", image);
   EXPECT_EQ(0xE08020u, image.RGB(80, 110));
+  ExpectNoteText(image);
 }
 
 // The same events from a file: the tooltips and the name printed, the PNG after them as the second reference.
@@ -213,6 +238,7 @@ TEST_F(TextImageTooltipSnapshotCommandLine, EventsFileWritesTheNamedPanel)
   EXPECT_EQ(0, CountDifferingPixels(written, expected, 2));
   EXPECT_EQ(0xE08020u, written.RGB(80, 110));
   EXPECT_EQ(0xFFFFFFu, written.RGB(100, 95));
+  ExpectNoteText(written);
 }
 
 } // namespace
