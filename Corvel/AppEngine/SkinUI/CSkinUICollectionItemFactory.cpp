@@ -1,6 +1,7 @@
 #include "Corvel/AppEngine/SkinUI/CSkinUICollectionItemFactory.h"
 
 #include "Corvel/AppEngine/CSkinParser.h"
+#include "Corvel/AppEngine/ISkinDynamicObjectsDictionary.h"
 #include "Corvel/AppEngine/ImportObjectsWithPrefix.h"
 #include "Corvel/AppEngine/LoadReport.h"
 #include "Corvel/Containers/CNamedAttributes.h"
@@ -15,6 +16,27 @@ namespace {
 
 // Replays of one item stop after this many content points (recorded content has none).
 constexpr int kMaxItemReplayPauses = 4096;
+
+// Points a dictionary's log (duplicate names, failed lookups) at another log while it lives.
+class CDictionaryLogScope
+{
+public:
+  CDictionaryLogScope(IConstSkinDynamicObjectsDictionary* dictionary, Core::IMessageLog* log)
+      : mDictionary(dictionary), mPrevious(dictionary != nullptr ? dictionary->SetLog(log) : nullptr)
+  {
+  }
+  ~CDictionaryLogScope()
+  {
+    if (mDictionary != nullptr)
+      mDictionary->SetLog(mPrevious);
+  }
+  CDictionaryLogScope(CDictionaryLogScope const&) = delete;
+  CDictionaryLogScope& operator=(CDictionaryLogScope const&) = delete;
+
+private:
+  IConstSkinDynamicObjectsDictionary* mDictionary;
+  Core::IMessageLog* mPrevious;
+};
 
 } // namespace
 } // namespace CSkinUICollectionItemFactoryUnit
@@ -116,6 +138,10 @@ bool CSkinUICollectionItemFactory::BuildItem(int index, Containers::IConstNamedA
 
   CoreUtilities::CMemMessageLog log;
   {
+    // What goes wrong while the item is built is the item's: the names it publishes into the owner's model
+    // and the lookups it makes there report to the item's log, which the item's report shows.
+    CDictionaryLogScope const ownerLog(mOwner != nullptr ? &mOwner->GetModel().GetObjects() : nullptr, &log);
+    CDictionaryLogScope const itemLog(&item->GetSkinData().GetModel().GetObjects(), &log);
     CSkinParser parser(&log);
     {
       std::unique_ptr<CSkinParser::CPublicState> const state(parser.CreatePublicState(CSkinParser::kAllParts));

@@ -1,6 +1,6 @@
 // COLLECTION and FOREACH in skin documents, through the handler's element table: items built as small
-// skins of their own, their count changes, their layout in the enclosing row, their windows, and the template
-// item.
+// skins of their own, their count changes, their layout in the enclosing row (one pass per resize), the load
+// report of an item with errors, their windows, and the template item.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,8 @@
 #include "Corvel/AppEngine/SkinUI/CSkinUICollectionItemFactory.h"
 #include "Corvel/GUI/IObject.h"
 #include "Corvel/Layout/CGroupLayoutCell.h"
+#include "Corvel/Layout/CLayoutCell.h"
+#include "Platform/AppKit/AppKit.h"
 
 namespace SkinUICollectionElementsTestUnit {
 namespace {
@@ -115,6 +117,125 @@ TEST_F(SkinUICollections, ItemsInARowFollowEachOther)
     EXPECT_EQ(row->GetPosition().GetX() + 10 * i, cells[0]->GetPosition().GetX()) << "item " << i;
   }
   EXPECT_EQ(50, row->GetSize().mWidth);
+}
+
+// A leaf that counts how often its container places it: once per layout pass of the container.
+class CPlacementCounter : public Layout::CLayoutCell
+{
+public:
+  void ComputeLayout(Core::C2DPoint const& origin, Core::C2DPoint const& position) override
+  {
+    ++mPlacements;
+    CLayoutCell::ComputeLayout(origin, position);
+  }
+  int mPlacements = 0;
+};
+
+TEST_F(SkinUICollections, AResizeLaysTheParentOutOnce)
+{
+  ASSERT_TRUE(Load(kGainItems)) << ::testing::PrintToString(Errors());
+  CSkinCollection* const collection = dynamic_cast<CSkinCollection*>(Collection("c"));
+  Layout::CGroupLayoutCell* const row = LastTopLevelCell<Layout::CGroupLayoutCell>();
+  ASSERT_NE(nullptr, collection);
+  ASSERT_NE(nullptr, row);
+  ASSERT_TRUE(row->IsLayoutEnabled());
+  CPlacementCounter counter;
+  counter.SetFixedSize(Core::C2DSize(1, 1));
+  Layout::ILayoutCell* const insertAfter = row->GetInsertAfter();
+  row->SetInsertAfter(nullptr);
+  row->AddCell(&counter, nullptr, 0);
+  row->SetInsertAfter(insertAfter);
+
+  struct SStep
+  {
+    int mCount;
+    int mWidth;
+  } const steps[] = {{5, 51}, {7, 71}, {2, 21}};
+  for (SStep const& step : steps)
+  {
+    counter.mPlacements = 0;
+    collection->SetCount(step.mCount);
+    EXPECT_EQ(1, counter.mPlacements) << "to " << step.mCount;
+    EXPECT_EQ(step.mWidth, row->GetSize().mWidth) << "to " << step.mCount;
+  }
+  row->RemoveCell(&counter, false);
+}
+
+// Answers every message box with its first button and records "title|text".
+void RecordMessageBox(id window, void* context)
+{
+  Platform::AppKit::SAlertInfo info;
+  if (Platform::AppKit::GetAlertInfo(window, info))
+    static_cast<std::vector<std::string>*>(context)->push_back(info.mMessageText + "|" + info.mInformativeText);
+  Platform::AppKit::ClickAlertButton(window, 0);
+}
+
+class SkinUICollectionReports : public SkinUICollections
+{
+protected:
+  void SetUp() override
+  {
+    Platform::AppKit::ClearModalScripts();
+    for (int i = 0; i < 8; ++i)
+      Platform::AppKit::PushModalScript(&RecordMessageBox, &mShown);
+  }
+  void TearDown() override { Platform::AppKit::ClearModalScripts(); }
+  std::vector<std::string> mShown;
+};
+
+TEST_F(SkinUICollectionReports, AnItemWithErrorsKeepsItsSlotAndShowsItsReport)
+{
+  struct SCase
+  {
+    char const* mName;
+    char const* mSkin;
+    bool mLoads;
+    int mSlots;
+    std::vector<char const*> mReports;  // a part of each report's text, in order
+  } const cases[] = {
+      {"an object missing for item 1 only",
+       "<SKIN><PARAM id='c[].in'/><PARAM id='c[0].in'/><PARAM id='c[2].in'/>"
+       "<COLLECTION id='c' count='3'><PARAM id='$item_id$.x'/><PARAM_LINK from='$item_id$.in' to='$item_id$.x'/>"
+       "</COLLECTION></SKIN>",
+       true,
+       3,
+       {"- error: c[1].in: Unknown identifier (object does not exist)."}},
+      {"a fixed name in every item",
+       "<SKIN><PARAM id='sink'/><COLLECTION id='c' count='3'><PARAM id='$item_id$.x'/><PARAM id='fixed'/>"
+       "<PARAM_LINK from='$item_id$.x' to='sink'/><PARAM_LINK from='fixed' to='sink'/></COLLECTION></SKIN>",
+       true,
+       3,
+       {"- error: 'fixed' : this object identifier already exists", "- error: 'fixed' : this object identifier"}},
+      // The template item fails too, and with it the build: no item is made.
+      {"an object missing for every item",
+       "<SKIN><PARAM id='sink'/><COLLECTION id='c' count='3'><PARAM id='$item_id$.x'/>"
+       "<PARAM_LINK from='nothere' to='$item_id$.x'/></COLLECTION></SKIN>",
+       false,
+       0,
+       {"- error: nothere: Unknown identifier (object does not exist)."}},
+  };
+  for (SCase const& test : cases)
+  {
+    mShown.clear();
+    EXPECT_EQ(test.mLoads, Load(test.mSkin)) << test.mName;
+    ASSERT_EQ(test.mReports.size(), mShown.size()) << test.mName << ": " << ::testing::PrintToString(mShown);
+    for (std::size_t i = 0; i < mShown.size(); ++i)
+    {
+      EXPECT_EQ(0u, mShown[i].rfind("CVML Loading Error|", 0)) << test.mName << ": " << mShown[i];
+      EXPECT_NE(std::string::npos, mShown[i].find(test.mReports[i])) << test.mName << ": " << mShown[i];
+    }
+    for (std::string const& error : Errors())
+      EXPECT_EQ(std::string::npos, error.find("identifier")) << test.mName << ": in the skin's log: " << error;
+    CSkinCollectionBase* const collection = Collection("c");
+    ASSERT_NE(nullptr, collection) << test.mName;
+    ASSERT_NE(nullptr, collection->GetItemFactory()) << test.mName;
+    ASSERT_EQ(test.mSlots, collection->GetItemFactory()->GetCount()) << test.mName;
+    for (int i = 0; i < test.mSlots; ++i)
+    {
+      EXPECT_NE(nullptr, Item(*collection, i)) << test.mName << ": item " << i;
+      EXPECT_TRUE(Has(("c[" + std::to_string(i) + "].x").c_str())) << test.mName << ": item " << i;
+    }
+  }
 }
 
 TEST_F(SkinUICollections, ARefusedCollectionLeavesNoFactoryBehind)
