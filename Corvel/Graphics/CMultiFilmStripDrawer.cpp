@@ -53,7 +53,19 @@ void CMultiFilmStripDrawer::Draw(IDrawSurface& surface, ISimple2DRegion const* u
 
 bool CMultiFilmStripDrawer::HitTest(Core::C2DPoint const& point)
 {
+  // Only the current frame: a point beside it would hit a neighbouring frame of the strip.
+  Core::C2DSize const strip = mStrips.GetImageSize(mCurrentStrip);
+  int32_t const frames = std::max(mFramesCount, 1);
+  int64_t const next = mCurrentFrame + int64_t(1);
   Core::C2DVector const offset = GetFrameOffset();
+  int32_t const width = mOrientation == eHorizontal
+                            ? static_cast<int32_t>(strip.mWidth * next / frames) - offset.mDx
+                            : strip.mWidth;
+  int32_t const height = mOrientation == eHorizontal
+                             ? strip.mHeight
+                             : static_cast<int32_t>(strip.mHeight * next / frames) - offset.mDy;
+  if (point.mX < 0 || point.mY < 0 || point.mX >= width || point.mY >= height)
+    return false;
   return mStrips.HitTest(mCurrentStrip, Core::C2DPoint(point.mX + offset.mDx, point.mY + offset.mDy),
                          Core::C2DPoint(0, 0), kMaskHitThreshold);
 }

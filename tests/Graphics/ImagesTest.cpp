@@ -217,6 +217,37 @@ TEST(CMultiFilmStripDrawer, FitsToTheLargestStripInEachDirection)
   EXPECT_EQ(0, drawer.GetFrameOffset().mDy);
 }
 
+// Points beside the current frame hit nothing, not a neighbouring frame of the strip.
+TEST(CMultiFilmStripDrawer, HitsOnlyTheCurrentFrame)
+{
+  std::unique_ptr<ISharedImage> strip = MakeImage(C2DSize(40, 400), RowColour);
+  CMultiFilmStripDrawer drawer;
+  drawer.mStrips.SetCount(1);
+  drawer.mStrips.SetNormalImage(0, *strip, nullptr);
+  drawer.mFramesCount = 10;
+  struct SCase
+  {
+    int32_t mOrientation;
+    C2DPoint mInside;
+    C2DPoint mBefore;
+    C2DPoint mAfter;
+  };
+  // Vertical frames are 40 x 40; horizontal ones 4 x 400.
+  SCase const cases[] = {
+      {CMultiFilmStripDrawer::eVertical, C2DPoint(39, 39), C2DPoint(20, -1), C2DPoint(20, 40)},
+      {CMultiFilmStripDrawer::eHorizontal, C2DPoint(3, 399), C2DPoint(-1, 20), C2DPoint(4, 20)},
+  };
+  for (SCase const& c : cases)
+  {
+    drawer.mOrientation = c.mOrientation;
+    drawer.SetCurrentFrame(5);
+    EXPECT_TRUE(drawer.HitTest(C2DPoint(0, 0))) << c.mOrientation;
+    EXPECT_TRUE(drawer.HitTest(c.mInside)) << c.mOrientation;
+    EXPECT_FALSE(drawer.HitTest(c.mBefore)) << c.mOrientation;
+    EXPECT_FALSE(drawer.HitTest(c.mAfter)) << c.mOrientation;
+  }
+}
+
 TEST(CMultiImageDrawer, ShowsTheCurrentImage)
 {
   std::unique_ptr<ISharedImage> a = MakeImage(C2DSize(5, 8), [](int, int) { return CColor(1, 2, 3); });

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Corvel/DataModel/GUIWidgets/ParamWidgetKeys.h"
 #include "Corvel/GUI/CLightWidget.h"
 
 namespace Corvel {

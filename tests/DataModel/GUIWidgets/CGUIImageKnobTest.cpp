@@ -272,6 +272,36 @@ TEST_F(KnobTest, ShowsTheNearestFrameOfTheStateStrip)
   EXPECT_TRUE(SameColour(FrameColour(3, 6), shown()));
 }
 
+// Only the shown frame is hit: a point above a knob on a later frame must not hit the frame before it in the
+// strip (a drag leaving the knob upwards would enter it again and keep its hover look).
+TEST_F(KnobTest, HitsOnlyTheShownFrame)
+{
+  C2DSize const frame(8, 6);
+  std::unique_ptr<Corvel::Graphics::ISharedImage> plain = MakeFilmStrip(11, frame, true, 0);
+  auto& graphics = mKnob.GetKnobGraphics();
+  graphics.SetImagesCount(11);
+  graphics.SetNormalImage(PushableWidget::kNormal, *plain, nullptr);
+  graphics.UpdateSize();
+  struct SCase
+  {
+    char const* mWhat;
+    C2DPoint mPoint;
+    bool mHit;
+  };
+  SCase const cases[] = {
+      {"top-left corner", C2DPoint(0, 0), true},   {"bottom-right corner", C2DPoint(7, 5), true},
+      {"above", C2DPoint(4, -1), false},           {"far above", C2DPoint(4, -11), false},
+      {"below", C2DPoint(4, 6), false},            {"left", C2DPoint(-1, 3), false},
+      {"right", C2DPoint(8, 3), false},
+  };
+  for (double value : {0.0, 0.5, 1.0})
+  {
+    mParam.mParam.SetValue(value);
+    for (SCase const& c : cases)
+      EXPECT_EQ(c.mHit, mKnob.HitTest(c.mPoint)) << c.mWhat << " on " << value;
+  }
+}
+
 TEST_F(KnobTest, ImagesCountBelowOneCountsAsOne)
 {
   auto& graphics = mKnob.GetKnobGraphics();

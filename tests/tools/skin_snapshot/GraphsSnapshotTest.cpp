@@ -155,10 +155,10 @@ TEST_F(GraphsSnapshot, AKnobDragAndASliderClickZoomTheGraph)
   EXPECT_EQ("z 3 \"3.0\"", mSnapshot.Print("z"));
   EXPECT_EQ("g.x_extra_pixels 400 \"400.00\"", mSnapshot.Print("g.x_extra_pixels"));
   ExpectPicture("graphs_zoomed.png");
-  // The knob's frame 8 in its focus border; the hovered thumb at z 3 (centre 254 + 2/3 of 100 px), the
-  // filled track left of it.
+  // The knob's frame 8 in its normal border (the pointer left it, the slider took the focus); the hovered
+  // thumb at z 3 (centre 254 + 2/3 of 100 px), the filled track left of it.
   EXPECT_EQ(0xBE5028u, mImage.RGB(303, 50));
-  EXPECT_EQ(0x646464u, mImage.RGB(303, 41));
+  EXPECT_EQ(0x3C3C3Cu, mImage.RGB(303, 41));
   EXPECT_EQ(0xFAC83Cu, mImage.RGB(320, 70));
   EXPECT_EQ(0x3C82C8u, mImage.RGB(260, 78));
   // c(1/3) = 3.4 / 9 of 4: the curve's right end near the bottom.

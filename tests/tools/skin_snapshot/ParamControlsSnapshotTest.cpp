@@ -134,6 +134,35 @@ TEST_F(ParamControlsSnapshot, KnobDragInvisibleButtonAndMenuChoice)
                       });
 }
 
+// The knob dragged out upwards, in one jump or in small steps inside it first, then a click elsewhere: it
+// shows its normal look again.
+TEST_F(ParamControlsSnapshot, KnobDraggedOutLosesItsHoverLook)
+{
+  struct SCase
+  {
+    char const* mWhat;
+    char const* mEvents;
+  };
+  SCase const cases[] = {
+      {"one jump", "move 60 55\ndown 60 55\nmove 60 25\nup 60 25\nmove 205 110\nclick 205 110\n"},
+      {"small steps", "move 60 55\ndown 60 55\nmove 60 36\nmove 60 25\nup 60 25\nmove 205 110\nclick 205 110\n"},
+  };
+  for (SCase const& c : cases)
+  {
+    CSkinSnapshot snapshot;
+    Load(snapshot);
+    std::istringstream events(c.mEvents);
+    std::ostringstream out;
+    std::string error;
+    ASSERT_TRUE(snapshot.ReplayEvents(events, out, error)) << c.mWhat << ": " << error;
+    snapshot.Pump(CSkinSnapshot::kPumpMs);
+    EXPECT_EQ("gain 12 \"12.0\"", snapshot.Print("gain")) << c.mWhat;
+    SSnapshotImage image;
+    ASSERT_TRUE(snapshot.Paint(image)) << c.mWhat;
+    EXPECT_EQ(0x0A0A0Au, image.RGB(40, 35)) << c.mWhat << ": the knob's normal border";
+  }
+}
+
 TEST_F(ParamControlsSnapshot, CommandLinePrintsTheValuesAndWritesThePicture)
 {
   std::string const png = PathOf("after.png");
