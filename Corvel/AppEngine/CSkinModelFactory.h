@@ -114,6 +114,8 @@ public:
   CSkinParser* GetParser() const { return mParser; }
   bool IsPrototypeMode() const { return mPrototypeMode; }
   Containers::CNamedAttributes const& GetDefines() const { return mDefines; }
+  // The define table handed to the parser before each pass.
+  Containers::CNamedAttributes& GetDefines() { return mDefines; }
 
   // Queues a connect command (owned) for "Linking objects...".
   void AddLinkCommand(Core::TIReturnCommand<bool>* command);

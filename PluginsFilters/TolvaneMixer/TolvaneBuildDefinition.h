@@ -37,6 +37,10 @@ constexpr uint32_t kTolvaneComponentManufacturer = TolvaneFourCharCode("Qvra");
   Corvel::Audio::Plugin::IPackageInfo* GetPackageInfo() { return &gPackageInfo; }                                \
   double GetOutputRefreshRate() { return 50.0; }                                                                 \
   Corvel::Audio::Plugin::CAudioPluginOptions GetPluginOptions() { return GetTolvanePluginOptions(); }            \
+  Corvel::Audio::Plugin::ICustomPluginGUI* CreatePluginGUI()                                                    \
+  {                                                                                                               \
+    return Corvel::Audio::Plugin::CreatePluginGUI(kTolvaneWebsite);                                               \
+  }                                                                                                               \
   bool GetInputElementOption() { return false; }                                                                 \
   char const* GetCocoaViewFactoryName() { return viewFactoryName; }                                              \
   char const* GetCocoaViewBundleName() { return viewBundleName; }                                                \

@@ -1,7 +1,7 @@
 #pragma once
 // The hooks every build's product definition provides, in the order the Audio Unit adapter calls them.
 // Each build (TolvaneMixerMono, TolvaneMixerDual, TolvaneMixerStereo) defines them in its own library, so
-// one deliverable links exactly one definition. The editor hook (CreatePluginGUI) comes with the editor.
+// one deliverable links exactly one definition.
 
 #include <cstdint>
 
@@ -9,8 +9,12 @@
 #include "Corvel/Audio/DSP/IFilterProductInfo.h"
 #include "Corvel/Audio/DSP/IPackageInfo.h"
 #include "Corvel/Audio/Plugin/CAudioPluginOptions.h"
+#include "Corvel/Audio/Plugin/GUI/IPluginGUI.h"
 
 namespace PluginsFilters {
+
+// The maker's web address, under which the editor opens the skins and product pages.
+constexpr char const* kTolvaneWebsite = "https://www.quorvane-audio.example";
 
 // A new top-level filter of the build; the caller owns it.
 Corvel::Audio::DSP::IFilter* CreateFilter();
@@ -21,6 +25,8 @@ Corvel::Audio::Plugin::IPackageInfo* GetPackageInfo();
 // Output refresh rate, Hz: 50.
 double GetOutputRefreshRate();
 Corvel::Audio::Plugin::CAudioPluginOptions GetPluginOptions();
+// The editor: a new skin editor; the caller owns it.
+Corvel::Audio::Plugin::ICustomPluginGUI* CreatePluginGUI();
 // Whether the adapter appends a 1-in/1-out configuration: false.
 bool GetInputElementOption();
 char const* GetCocoaViewFactoryName();

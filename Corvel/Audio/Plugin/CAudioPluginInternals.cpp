@@ -535,10 +535,10 @@ void CAudioPluginInternals::Connect(CInputParams* inputParams, COutputParams con
   mOutputParams = outputParams;
   mConnections.productInfo = &GetEffectiveProductInfo();
   mConnections.processInfo = &mFilter->GetProcessInfo();
-  mConnections.connectedInputChannels = &mConnectedInputs;
-  mConnections.connectedOutputChannels = &mConnectedOutputs;
-  mConnections.inputBusCount = &mInputBuses;
-  mConnections.outputBusCount = &mOutputBuses;
+  mConnections.connectedInputsCount = &mConnectedInputs;
+  mConnections.connectedOutputsCount = &mConnectedOutputs;
+  mConnections.inputBussesCount = &mInputBuses;
+  mConnections.outputBussesCount = &mOutputBuses;
   mConnections.inputParams = inputParams;
   mConnections.inputStrings = &mInputStrings;
   mConnections.inputCurves = &mInputCurves;
@@ -551,22 +551,22 @@ void CAudioPluginInternals::Connect(CInputParams* inputParams, COutputParams con
   mConnections.outputSurfaces = &mOutputSurfaces;
   mConnections.outputCustomProperties = &mOutputCustomProperties;
   mConnections.pluginModel = &mModel;
-  mConnections.pluginState = this;
-  mConnections.undoHistory = &mUndoHistory;
+  mConnections.presetObject = this;
+  mConnections.historyManager = &mUndoHistory;
   mConnections.midiController = &mMIDIController;
-  mConnections.globalSettings = &mStaticSettings->GetDefaultSettings();
-  mConnections.midiInputDefault = &mMIDIInputDefault;
-  mConnections.midiOutputDefault = &mMIDIOutputDefault;
+  mConnections.defaultSettings = &mStaticSettings->GetDefaultSettings();
+  mConnections.midiInputUseDefault = &mMIDIInputDefault;
+  mConnections.midiOutputUseDefault = &mMIDIOutputDefault;
   mConnections.presetsManager = this;
   mConnections.dataPath = &mStaticSettings->GetDataPath();
   mConnections.sampleRate = &mSampleRate;
   mConnections.maxBlockSize = &mMaxBlockSize;
   mConnections.options = mOptions;
-  mConnections.editorIdleCommand =
+  mConnections.refreshCommand =
       (mOptions.notifyCapturesOnGUIThread || mOptions.programChangeOnGUIThread) ? &mEditorIdleCommand : nullptr;
   mModel.SetGUIConnections(&mConnections);
   if (mPluginGUI != nullptr)
-    mPluginGUI->SetGUIConnections(&mConnections);
+    mPluginGUI->SetConnections(&mConnections);
   mOutputCommand.store(outputCommand);
 }
 
@@ -609,7 +609,7 @@ void CAudioPluginInternals::Close()
   }
   mOutputCommand.store(nullptr);
   if (mPluginGUI != nullptr)
-    mPluginGUI->SetGUIConnections(nullptr);
+    mPluginGUI->SetConnections(nullptr);
   {
     Core::CAutoLock processing(mProcessingLock);
     Core::CAutoLock dsp(mDSPLock);

@@ -332,7 +332,7 @@ void CAudioPluginModel::GetGlobalModelFilePath(Core::CCharString& path) const
 
 void CAudioPluginModel::SetGUIConnections(IPluginGUIConnections const* connections)
 {
-  mConnections.CopyFrom(connections);
+  mConnections.Assign(connections);
   if (connections == nullptr)
   {
     if (mModel != nullptr)

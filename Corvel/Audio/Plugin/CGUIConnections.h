@@ -41,10 +41,10 @@ public:
   virtual DSP::IConstFilterProductInfo const* GetProductInfo() const = 0;
   virtual IPackageInfo const* GetPackageInfo() const = 0;
   virtual DSP::IProcessInfo const* GetProcessInfo() const = 0;
-  virtual CMTIntValue* GetConnectedInputChannels() const = 0;
-  virtual CMTIntValue* GetConnectedOutputChannels() const = 0;
-  virtual CMTIntValue* GetInputBusCount() const = 0;
-  virtual CMTIntValue* GetOutputBusCount() const = 0;
+  virtual CMTIntValue* GetConnectedInputsCount() const = 0;
+  virtual CMTIntValue* GetConnectedOutputsCount() const = 0;
+  virtual CMTIntValue* GetInputBussesCount() const = 0;
+  virtual CMTIntValue* GetOutputBussesCount() const = 0;
   virtual CInputParams* GetInputParams() const = 0;
   virtual CMTInputStringFactories* GetInputStrings() const = 0;
   virtual CMTInputCurveFactories* GetInputCurves() const = 0;
@@ -57,18 +57,18 @@ public:
   virtual CMTOutputSurfaceFactories* GetOutputSurfaces() const = 0;
   virtual CMTOutputCustomPropertyFactories* GetOutputCustomProperties() const = 0;
   virtual IAudioPluginModel* GetPluginModel() const = 0;
-  virtual Serialization::ISerializable* GetPluginState() const = 0;
-  virtual Serialization::IHistoryManager* GetUndoHistory() const = 0;
+  virtual Serialization::ISerializable* GetPresetObject() const = 0;
+  virtual Serialization::IHistoryManager* GetHistoryManager() const = 0;
   virtual IMIDIController* GetMIDIController() const = 0;
-  virtual IAudioPluginDefaultSettings* GetGlobalSettings() const = 0;
-  virtual CMTBoolValue* GetMIDIInputDefault() const = 0;
-  virtual CMTBoolValue* GetMIDIOutputDefault() const = 0;
+  virtual IAudioPluginDefaultSettings* GetDefaultSettings() const = 0;
+  virtual CMTBoolValue* GetMIDIInputUseDefault() const = 0;
+  virtual CMTBoolValue* GetMIDIOutputUseDefault() const = 0;
   virtual IPresetsManager* GetPresetsManager() const = 0;
   virtual IAudioPluginDataPath const* GetDataPath() const = 0;
   virtual CMTDoubleValue* GetSampleRate() const = 0;
   virtual CMTDoubleValue* GetMaxBlockSize() const = 0;
   virtual CAudioPluginOptions GetOptions() const = 0;
-  virtual Core::ICommand* GetEditorIdleCommand() const = 0;
+  virtual Core::ICommand* GetRefreshCommand() const = 0;
   virtual ~IPluginGUIConnections() {}
 };
 
@@ -76,16 +76,16 @@ class CGUIConnections : public IPluginGUIConnections
 {
 public:
   CGUIConnections() {}
-  CGUIConnections(CGUIConnections const& other) { CopyFrom(&other); }
+  CGUIConnections(CGUIConnections const& other) { Assign(&other); }
   CGUIConnections& operator=(CGUIConnections const& other)
   {
-    CopyFrom(&other);
+    Assign(&other);
     return *this;
   }
   ~CGUIConnections() override {}
 
   // Copies every entry of other; null resets every pointer and the options to their defaults.
-  void CopyFrom(IPluginGUIConnections const* other)
+  void Assign(IPluginGUIConnections const* other)
   {
     if (other == nullptr)
     {
@@ -95,10 +95,10 @@ public:
     productInfo = other->GetProductInfo();
     packageInfo = other->GetPackageInfo();
     processInfo = other->GetProcessInfo();
-    connectedInputChannels = other->GetConnectedInputChannels();
-    connectedOutputChannels = other->GetConnectedOutputChannels();
-    inputBusCount = other->GetInputBusCount();
-    outputBusCount = other->GetOutputBusCount();
+    connectedInputsCount = other->GetConnectedInputsCount();
+    connectedOutputsCount = other->GetConnectedOutputsCount();
+    inputBussesCount = other->GetInputBussesCount();
+    outputBussesCount = other->GetOutputBussesCount();
     inputParams = other->GetInputParams();
     inputStrings = other->GetInputStrings();
     inputCurves = other->GetInputCurves();
@@ -111,27 +111,27 @@ public:
     outputSurfaces = other->GetOutputSurfaces();
     outputCustomProperties = other->GetOutputCustomProperties();
     pluginModel = other->GetPluginModel();
-    pluginState = other->GetPluginState();
-    undoHistory = other->GetUndoHistory();
+    presetObject = other->GetPresetObject();
+    historyManager = other->GetHistoryManager();
     midiController = other->GetMIDIController();
-    globalSettings = other->GetGlobalSettings();
-    midiInputDefault = other->GetMIDIInputDefault();
-    midiOutputDefault = other->GetMIDIOutputDefault();
+    defaultSettings = other->GetDefaultSettings();
+    midiInputUseDefault = other->GetMIDIInputUseDefault();
+    midiOutputUseDefault = other->GetMIDIOutputUseDefault();
     presetsManager = other->GetPresetsManager();
     dataPath = other->GetDataPath();
     sampleRate = other->GetSampleRate();
     maxBlockSize = other->GetMaxBlockSize();
     options = other->GetOptions();
-    editorIdleCommand = other->GetEditorIdleCommand();
+    refreshCommand = other->GetRefreshCommand();
   }
 
   DSP::IConstFilterProductInfo const* GetProductInfo() const override { return productInfo; }
   IPackageInfo const* GetPackageInfo() const override { return packageInfo; }
   DSP::IProcessInfo const* GetProcessInfo() const override { return processInfo; }
-  CMTIntValue* GetConnectedInputChannels() const override { return connectedInputChannels; }
-  CMTIntValue* GetConnectedOutputChannels() const override { return connectedOutputChannels; }
-  CMTIntValue* GetInputBusCount() const override { return inputBusCount; }
-  CMTIntValue* GetOutputBusCount() const override { return outputBusCount; }
+  CMTIntValue* GetConnectedInputsCount() const override { return connectedInputsCount; }
+  CMTIntValue* GetConnectedOutputsCount() const override { return connectedOutputsCount; }
+  CMTIntValue* GetInputBussesCount() const override { return inputBussesCount; }
+  CMTIntValue* GetOutputBussesCount() const override { return outputBussesCount; }
   CInputParams* GetInputParams() const override { return inputParams; }
   CMTInputStringFactories* GetInputStrings() const override { return inputStrings; }
   CMTInputCurveFactories* GetInputCurves() const override { return inputCurves; }
@@ -144,26 +144,26 @@ public:
   CMTOutputSurfaceFactories* GetOutputSurfaces() const override { return outputSurfaces; }
   CMTOutputCustomPropertyFactories* GetOutputCustomProperties() const override { return outputCustomProperties; }
   IAudioPluginModel* GetPluginModel() const override { return pluginModel; }
-  Serialization::ISerializable* GetPluginState() const override { return pluginState; }
-  Serialization::IHistoryManager* GetUndoHistory() const override { return undoHistory; }
+  Serialization::ISerializable* GetPresetObject() const override { return presetObject; }
+  Serialization::IHistoryManager* GetHistoryManager() const override { return historyManager; }
   IMIDIController* GetMIDIController() const override { return midiController; }
-  IAudioPluginDefaultSettings* GetGlobalSettings() const override { return globalSettings; }
-  CMTBoolValue* GetMIDIInputDefault() const override { return midiInputDefault; }
-  CMTBoolValue* GetMIDIOutputDefault() const override { return midiOutputDefault; }
+  IAudioPluginDefaultSettings* GetDefaultSettings() const override { return defaultSettings; }
+  CMTBoolValue* GetMIDIInputUseDefault() const override { return midiInputUseDefault; }
+  CMTBoolValue* GetMIDIOutputUseDefault() const override { return midiOutputUseDefault; }
   IPresetsManager* GetPresetsManager() const override { return presetsManager; }
   IAudioPluginDataPath const* GetDataPath() const override { return dataPath; }
   CMTDoubleValue* GetSampleRate() const override { return sampleRate; }
   CMTDoubleValue* GetMaxBlockSize() const override { return maxBlockSize; }
   CAudioPluginOptions GetOptions() const override { return options; }
-  Core::ICommand* GetEditorIdleCommand() const override { return editorIdleCommand; }
+  Core::ICommand* GetRefreshCommand() const override { return refreshCommand; }
 
   DSP::IConstFilterProductInfo const* productInfo = nullptr;
   IPackageInfo const* packageInfo = nullptr;
   DSP::IProcessInfo const* processInfo = nullptr;
-  CMTIntValue* connectedInputChannels = nullptr;
-  CMTIntValue* connectedOutputChannels = nullptr;
-  CMTIntValue* inputBusCount = nullptr;
-  CMTIntValue* outputBusCount = nullptr;
+  CMTIntValue* connectedInputsCount = nullptr;
+  CMTIntValue* connectedOutputsCount = nullptr;
+  CMTIntValue* inputBussesCount = nullptr;
+  CMTIntValue* outputBussesCount = nullptr;
   CInputParams* inputParams = nullptr;
   CMTInputStringFactories* inputStrings = nullptr;
   CMTInputCurveFactories* inputCurves = nullptr;
@@ -176,18 +176,18 @@ public:
   CMTOutputSurfaceFactories* outputSurfaces = nullptr;
   CMTOutputCustomPropertyFactories* outputCustomProperties = nullptr;
   IAudioPluginModel* pluginModel = nullptr;
-  Serialization::ISerializable* pluginState = nullptr;
-  Serialization::IHistoryManager* undoHistory = nullptr;
+  Serialization::ISerializable* presetObject = nullptr;
+  Serialization::IHistoryManager* historyManager = nullptr;
   IMIDIController* midiController = nullptr;
-  IAudioPluginDefaultSettings* globalSettings = nullptr;
-  CMTBoolValue* midiInputDefault = nullptr;
-  CMTBoolValue* midiOutputDefault = nullptr;
+  IAudioPluginDefaultSettings* defaultSettings = nullptr;
+  CMTBoolValue* midiInputUseDefault = nullptr;
+  CMTBoolValue* midiOutputUseDefault = nullptr;
   IPresetsManager* presetsManager = nullptr;
   IAudioPluginDataPath const* dataPath = nullptr;
   CMTDoubleValue* sampleRate = nullptr;
   CMTDoubleValue* maxBlockSize = nullptr;
   CAudioPluginOptions options;
-  Core::ICommand* editorIdleCommand = nullptr;
+  Core::ICommand* refreshCommand = nullptr;
 
 private:
   struct Defaults

@@ -20,12 +20,12 @@ public:
 
   Core::C2DSize GetSize() override { return mGUI->GetSize(); }
   Core::IEventProvider& GetSizeChangedEvent() override { return mGUI->GetSizeChangedEvent(); }
-  // Attaches the editor's view, then shows it (also when attaching failed); the result is Attach's.
+  // Opens the editor's view, then shows it (also when opening failed); the result is Open's.
   bool Open(void* parentView) override
   {
-    const bool attached = mGUI->Attach(parentView);
-    mGUI->Show(true);
-    return attached;
+    const bool opened = mGUI->Open(parentView);
+    mGUI->SetVisible(true);
+    return opened;
   }
   void Close() override { mGUI->Close(); }
   void Idle() override {}

@@ -1,7 +1,11 @@
 #include "Corvel/Audio/Plugin/PluginFunctions.h"
 
+#include <string>
+
+#include "Corvel/Audio/Plugin/CGUIConnections.h"
 #include "Corvel/Audio/Plugin/IMetadataConnect.h"
 #include "Corvel/Audio/Plugin/IPreferencesConnect.h"
+#include "Corvel/Audio/Plugin/ISampleRateConnect.h"
 
 namespace Corvel {
 namespace Audio {
@@ -15,7 +19,33 @@ I* Query(Runtime::IDynamicObject& object)
   return dynamic_cast<I*>(object.GetMember(I::kInterfaceID));
 }
 
+char const* TextOrEmpty(char const* text)
+{
+  return text != nullptr ? text : "";
+}
+
 } // namespace
+
+void PresetClipboardTypeName(IPluginGUIConnections const& connections, Core::CCharString& out)
+{
+  std::string name = "Preset_";
+  if (IPackageInfo const* const package = connections.GetPackageInfo())
+  {
+    name += TextOrEmpty(package->GetManufacturer());
+    name += '_';
+    name += TextOrEmpty(package->GetProductName());
+    name += '_';
+    name += TextOrEmpty(package->GetVariant());
+  }
+  else if (DSP::IConstFilterProductInfo const* const product = connections.GetProductInfo())
+  {
+    name += TextOrEmpty(product->GetManufacturer());
+    name += '_';
+    name += TextOrEmpty(product->GetShortName());
+    name += '_';
+  }
+  out = name.c_str();
+}
 
 void NormalizeChannelCounts(int& inputs, int& outputs)
 {
@@ -52,6 +82,11 @@ void SetObjectContext(Runtime::IDynamicObject& object, DataModel::Objects::ICons
   }
   if (settings != nullptr)
   {
+    if (ISampleRateConnect* rate = Query<ISampleRateConnect>(object))
+    {
+      if (rate->GetSampleRate() != settings->mSampleRate)
+        rate->SetSampleRate(settings->mSampleRate);
+    }
     if (DSP::IAudioInit* init = dynamic_cast<DSP::IAudioInit*>(object.GetMember(DSP::IAudioInit::kInterfaceID)))
     {
       const DSP::AudioInitSettings copy = *settings;

@@ -5,6 +5,7 @@
 
 #include "Corvel/Audio/DSP/IAudioInit.h"
 #include "Corvel/Audio/DSP/IIOConfiguration.h"
+#include "Corvel/Core/CCharString.h"
 #include "Corvel/DataModel/Objects/ICustomPropertyInfo.h"
 #include "Corvel/Runtime/IDynamicObject.h"
 #include "Corvel/Runtime/INamedObjectsFactory.h"
@@ -12,6 +13,13 @@
 namespace Corvel {
 namespace Audio {
 namespace Plugin {
+
+class IPluginGUIConnections;
+
+// The data type of the plug-in state in the object clipboard: "Preset_" followed by the package's
+// "<manufacturer>_<family>_<variant>", or without package information the product's
+// "<manufacturer>_<short name>_", or nothing more without either.
+void PresetClipboardTypeName(IPluginGUIConnections const& connections, Core::CCharString& out);
 
 // A count of 0 takes the other count; both 0 give 2 and 2.
 void NormalizeChannelCounts(int& inputs, int& outputs);
@@ -22,6 +30,7 @@ void GetChannelCounts(DSP::IIOConfiguration const& configuration, int& inputs, i
 // does not answer (looked up by identifier through GetMember):
 //   IMetadataConnect: the objects factory of the property info;
 //   IPreferencesConnect: preferences (which must outlive the connection);
+//   ISampleRateConnect: the sample rate of settings, when it differs from the object's;
 //   IAudioInit: a copy of settings.
 void SetObjectContext(Runtime::IDynamicObject& object, DataModel::Objects::IConstCustomPropertyInfo const* info,
                       Runtime::INamedObjectsFactory* preferences, DSP::AudioInitSettings const* settings);

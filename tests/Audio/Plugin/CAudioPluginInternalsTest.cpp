@@ -24,6 +24,7 @@
 #include "Corvel/Containers/CNamedAttributes.h"
 #include "Corvel/Serialization/CMemDataObject.h"
 #include "Corvel/Serialization/CXmlDataObject.h"
+#include "tests/Audio/Plugin/GUI/NullPluginGUI.h"
 
 #include "CoreTestSupport.h"
 #include "PluginTestSupport.h"
@@ -84,7 +85,7 @@ TEST(CAudioPluginInternals, UnconnectedCorePublishesOnlyThePackageInfo)
   EXPECT_EQ(nullptr, connections.GetProductInfo());
   EXPECT_EQ(nullptr, connections.GetInputParams());
   EXPECT_EQ(nullptr, connections.GetPresetsManager());
-  EXPECT_EQ(nullptr, connections.GetEditorIdleCommand());
+  EXPECT_EQ(nullptr, connections.GetRefreshCommand());
   EXPECT_TRUE(connections.GetOptions().saveState);
 }
 
@@ -95,9 +96,9 @@ TEST(CAudioPluginInternals, ProgramChangeOnGUIThreadRegistersNoProgramTimerAndPu
   options.programChangeOnGUIThread = true;
   CTestHost host(folder.Path(), 1, options);
   EXPECT_EQ((std::vector<int>{100, 50}), host.mTimers.mPeriods);
-  EXPECT_NE(nullptr, host.mCore->GetConnections().GetEditorIdleCommand());
+  EXPECT_NE(nullptr, host.mCore->GetConnections().GetRefreshCommand());
   CTestHost plain(folder.Path(), 1);
-  EXPECT_EQ(nullptr, plain.mCore->GetConnections().GetEditorIdleCommand());
+  EXPECT_EQ(nullptr, plain.mCore->GetConnections().GetRefreshCommand());
 }
 
 TEST(CAudioPluginInternals, InitializeHandsEveryValueOnce)
@@ -289,22 +290,17 @@ TEST(CAudioPluginInternals, OutputStringIsRefreshedAndNotified)
 
 // ---- Close ----
 
-class CTestGUI : public Corvel::Audio::Plugin::IPluginGUI
+class CTestGUI : public PluginGUITest::CNullPluginGUI
 {
 public:
   explicit CTestGUI(std::vector<std::string>* deleted) : mDeleted(deleted) {}
   ~CTestGUI() override { mDeleted->push_back("gui"); }
-  void SetGUIConnections(Corvel::Audio::Plugin::IPluginGUIConnections const* connections) override
+  void SetConnections(Corvel::Audio::Plugin::IPluginGUIConnections const* connections) override
   {
     mConnected = connections != nullptr;
   }
   void BeginModelUpdate() override { ++mUpdates; }
-  void EndModelUpdate() override {}
-  bool Attach(void*) override { return mAttach; }
   void Close() override { ++mClosed; }
-  void Show(bool visible) override { mShown = visible; }
-  Corvel::Core::C2DSize GetSize() override { return Corvel::Core::C2DSize(); }
-  Corvel::Core::IEventProvider& GetSizeChangedEvent() override { return mSizeEvent; }
   bool Serialize(Corvel::Serialization::IWriteDataStream& stream) const override
   {
     return stream.WriteInt("zoom", mZoom);
@@ -317,12 +313,9 @@ public:
   }
   std::vector<std::string>* mDeleted;
   bool mConnected = false;
-  bool mAttach = true;
-  bool mShown = false;
   int mUpdates = 0;
   int mClosed = 0;
   int mZoom = 100;
-  Corvel::Core::CEventProvider mSizeEvent;
 };
 
 TEST(CAudioPluginInternals, CloseTwiceEqualsOnceAndTheDSPGoesBeforeTheEditor)

@@ -4,33 +4,27 @@
 
 #include "Corvel/Audio/Plugin/CPluginEditor.h"
 #include "Corvel/Core/CEventProvider.h"
+#include "tests/Audio/Plugin/GUI/NullPluginGUI.h"
 
 namespace {
 
-class CFakeGUI : public Corvel::Audio::Plugin::IPluginGUI
+class CFakeGUI : public PluginGUITest::CNullPluginGUI
 {
 public:
-  void SetGUIConnections(Corvel::Audio::Plugin::IPluginGUIConnections const*) override {}
-  void BeginModelUpdate() override {}
-  void EndModelUpdate() override {}
-  bool Attach(void* parent) override
+  bool Open(void* parent) override
   {
     mParent = parent;
     return mAttachResult;
   }
   void Close() override { ++mClosed; }
-  void Show(bool visible) override { mShown = visible; }
+  void SetVisible(bool visible) override { mShown = visible; }
   Corvel::Core::C2DSize GetSize() override { return mSize; }
-  Corvel::Core::IEventProvider& GetSizeChangedEvent() override { return mSizeEvent; }
-  bool Serialize(Corvel::Serialization::IWriteDataStream&) const override { return true; }
-  bool DeSerialize(Corvel::Serialization::IReadDataStream const&) override { return true; }
 
   void* mParent = nullptr;
   bool mAttachResult = true;
   bool mShown = false;
   int mClosed = 0;
   Corvel::Core::C2DSize mSize;
-  Corvel::Core::CEventProvider mSizeEvent;
 };
 
 TEST(CPluginEditor, OpenAttachesAndShowsEvenWhenAttachFails)
@@ -53,7 +47,7 @@ TEST(CPluginEditor, ForwardsSizeCloseAndLeavesTheEditorAlive)
   {
     Corvel::Audio::Plugin::CPluginEditor editor(&gui);
     EXPECT_EQ(300, editor.GetSize().GetWidth());
-    EXPECT_EQ(&gui.mSizeEvent, &editor.GetSizeChangedEvent());
+    EXPECT_EQ(&gui.GetSizeChangedEvent(), &editor.GetSizeChangedEvent());
     editor.Idle();
     editor.Close();
     EXPECT_EQ(1, gui.mClosed);

@@ -1,4 +1,5 @@
 #include "Corvel/Audio/Plugin/PluginFunctions.h"
+#include "Corvel/Audio/Plugin/ISampleRateConnect.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,44 @@ TEST(SetObjectContextTest, HandsEachAnsweredInterfaceItsContextAndSkipsNullArgum
   EXPECT_EQ(nullptr, untouched.mMetadata);
   EXPECT_EQ(nullptr, untouched.mPreferences);
   EXPECT_EQ(0, untouched.mInits);
+}
+
+// A value keeping a sample rate of its own, counting the rates it is given.
+class RateValue : public virtual Runtime::IDynamicObject, public virtual ISampleRateConnect
+{
+public:
+  Runtime::IDynamicObject* GetMember(char const* key) override
+  {
+    return std::string(key) == ISampleRateConnect::kInterfaceID ? this : nullptr;
+  }
+  Runtime::IDynamicObject* GetMember(char const* key) const override
+  {
+    return const_cast<RateValue*>(this)->GetMember(key);
+  }
+  void SetSampleRate(double sampleRate) override
+  {
+    mRate = sampleRate;
+    ++mSets;
+  }
+  double GetSampleRate() const override { return mRate; }
+
+  double mRate = 44100.0;
+  int mSets = 0;
+};
+
+TEST(SetObjectContextTest, SetsAnOwnSampleRateOnlyWhenItDiffers)
+{
+  Audio::DSP::AudioInitSettings settings;
+  settings.mSampleRate = 44100.0;
+  RateValue value;
+  SetObjectContext(value, nullptr, nullptr, &settings);
+  EXPECT_EQ(0, value.mSets);
+  settings.mSampleRate = 96000.0;
+  SetObjectContext(value, nullptr, nullptr, &settings);
+  EXPECT_EQ(1, value.mSets);
+  EXPECT_EQ(96000.0, value.mRate);
+  SetObjectContext(value, nullptr, nullptr, nullptr);
+  EXPECT_EQ(1, value.mSets);
 }
 
 } // namespace

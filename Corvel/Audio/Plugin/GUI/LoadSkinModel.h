@@ -1,6 +1,6 @@
 #pragma once
 // LoadSkinModel: loads a model file into a skin model with the plug-in's objects exposed to it. Built with
-// the skin editor.
+// the plug-in objects (Corvel::PluginObjects).
 
 #include "Corvel/Core/ICommand.h"
 #include "Corvel/Core/IMessageLog.h"

@@ -1,0 +1,283 @@
+// The editor's actions and objects published to skins: named actions and their conditions, the per-control
+// setup actions made only for the names a skin refers to, and the current preset's name and modified state.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Audio/Plugin/GUI/Objects/PluginObjectsTestSupport.h"
+#include "Audio/Plugin/GUI/SkinGUIPresetsTestSupport.h"
+#include "Corvel/Audio/Plugin/GUI/CAudioPluginSkinGUI.h"
+#include "Corvel/Serialization/ModelState/FindModelObject.h"
+#include "Platform/AppKit/AppKit.h"
+#include "Platform/AppKit/FilePanels.h"
+#include "Platform/CoreFoundation/CFRunLoop.h"
+#include "System/TemporaryFolder.h"
+
+namespace CAudioPluginSkinGUIObjectsTestUnit {
+namespace {
+
+using namespace Corvel;
+using Audio::Plugin::CAudioPluginSkinGUI;
+using namespace SkinGUIPresetsTestSupport;
+namespace CF = Platform::CoreFoundation;
+
+char const* const kPresetActions[] = {"LoadPreset",          "SavePreset",  "SaveCurrentPreset",
+                                      "SaveAsDefaultPreset", "NextPreset",  "PreviousPreset"};
+
+struct SCount : Core::ICommand
+{
+  void Execute() override { ++mRuns; }
+  int mRuns = 0;
+};
+
+class PublishedObjects : public TemporaryFolderTest
+{
+protected:
+  void SetUp() override
+  {
+    TemporaryFolderTest::SetUp();
+    Platform::AppKit::SetHeadless(true);
+    Platform::AppKit::ClearModalScripts();
+    Platform::AppKit::ResetFilePanelInfo();
+    CF::SetManualClock(true, 100.0);
+    mWindow = NSWindowNew(NSClass("NSWindow"), NSMakeRect(0, 0, 600, 400), NSTitledWindowMask);
+    mConnections = mPlugin.mConnections;
+    mConnections.defaultSettings = &mSettings;
+    mConnections.presetsManager = &mPresets;
+    mEditor.reset(new CAudioPluginSkinGUI());
+    mEditor->GetSkinWidget().SetShowLoadReport(false);
+  }
+  void TearDown() override
+  {
+    mEditor.reset();
+    objc_release(mWindow);
+    EXPECT_EQ(0, Platform::AppKit::GetModalScriptCount()) << "an expected box or dialog did not come";
+    Platform::AppKit::ClearModalScripts();
+    CF::SetManualClock(false);
+    TemporaryFolderTest::TearDown();
+  }
+
+  // Connects and opens a skin that refers to names (and to nothing else).
+  void OpenSkinNaming(std::vector<std::string> const& names)
+  {
+    std::string ids;
+    for (std::string const& name : names)
+      ids += (ids.empty() ? "" : ";") + name;
+    mSettings.mSkinFile = PathOf("names.xml");
+    std::ofstream(mSettings.mSkinFile) << "<SKIN width='100' height='60'><MODEL><EXPOSED_OBJECTS object_ids='" << ids
+                                       << "'/></MODEL></SKIN>";
+    mEditor->SetConnections(&mConnections);
+    ASSERT_TRUE(mEditor->Open(Content()));
+    ASSERT_TRUE(mEditor->GetSkinWidget().IsLoaded());
+  }
+  id Content() { return ObjCSend<id>(mWindow, "contentView"); }
+  void Pump(double seconds, int steps = 1)
+  {
+    for (int i = 0; i < steps; ++i)
+    {
+      CF::AdvanceManualClock(seconds / steps);
+      CF::RunLoopRunOnePass(kCFRunLoopDefaultMode);
+    }
+  }
+  AppEngine::ISkinModel& Model() { return mEditor->GetSkinWidget().GetSkinUI().GetModel(); }
+  template <class T>
+  T* Find(char const* name)
+  {
+    return AppEngine::FindModelObject<T>(Model().GetObjects(), name, false);
+  }
+  DataModel::Objects::IConstAction* Action(char const* name) { return Find<DataModel::Objects::IConstAction>(name); }
+
+  id mWindow = nullptr;
+  PluginObjectsTest::CPluginSide mPlugin{3, 2};
+  CFakeSettings mSettings;
+  CFakePresetsManager mPresets;
+  Audio::Plugin::CGUIConnections mConnections;
+  std::unique_ptr<CAudioPluginSkinGUI> mEditor;
+};
+
+TEST_F(PublishedObjects, SavePresetIsSaveAsAndSaveCurrentPresetThePlainSave)
+{
+  std::string const user = PathOf("Lead.preset");
+  mPresets.Select("Lead", user);
+  OpenSkinNaming({"SavePreset", "SaveCurrentPreset"});
+  ASSERT_NE(nullptr, Action("SaveCurrentPreset"));
+  ASSERT_NE(nullptr, Action("SavePreset"));
+
+  Action("SaveCurrentPreset")->Execute();
+  Platform::AppKit::SFilePanelInfo info;
+  EXPECT_FALSE(Platform::AppKit::GetLastFilePanelInfo(info)) << "no dialog for the plain save";
+  ASSERT_EQ(1u, mPresets.mCalls.size());
+  EXPECT_EQ("save " + user, mPresets.mCalls[0]);
+
+  std::string const other = PathOf("Other.preset");
+  Platform::AppKit::PushFilePanelAnswer(other.c_str());
+  Action("SavePreset")->Execute();
+  ASSERT_TRUE(Platform::AppKit::GetLastFilePanelInfo(info));
+  EXPECT_FALSE(info.mOpen);
+  EXPECT_EQ("Save Preset As", info.mTitle);
+  ASSERT_EQ(2u, mPresets.mCalls.size());
+  EXPECT_EQ("save " + other, mPresets.mCalls[1]);
+}
+
+TEST_F(PublishedObjects, SetupActionsExistOnlyForTheNamesTheSkinUsesAndComeBackAtReload)
+{
+  OpenSkinNaming({"Show_dsp.input2_ControlSetup", "Show_dsp.output0_ControlSetup"});
+  struct SCase
+  {
+    char const* mName;
+    bool mExists;
+  } const cases[] = {
+      {"Show_dsp.input0_ControlSetup", false},  {"Show_dsp.input1_ControlSetup", false},
+      {"Show_dsp.input2_ControlSetup", true},   {"Show_dsp.input3_ControlSetup", false},
+      {"Show_dsp.output0_ControlSetup", true},  {"Show_dsp.output1_ControlSetup", false},
+  };
+  for (int load = 0; load < 2; ++load)
+  {
+    for (SCase const& c : cases)
+      EXPECT_EQ(c.mExists, Action(c.mName) != nullptr) << c.mName << ", load " << load;
+    EXPECT_EQ(2u, mEditor->GetSkinActionsCount()) << "load " << load;
+    ASSERT_TRUE(mEditor->LoadSkin()) << "reload";
+  }
+  mEditor->Close();
+  EXPECT_EQ(0u, mEditor->GetSkinActionsCount()) << "gone with the views";
+}
+
+TEST_F(PublishedObjects, SetupActionsRefreshTheSkinOnSettingAndUseGlobalChangesWhileTheyLive)
+{
+  Audio::Plugin::CMTBoolValue useGlobal(true);
+  mConnections.midiInputUseDefault = &useGlobal;
+  OpenSkinNaming({"Show_dsp.input1_ControlSetup"});
+  Pump(0.1);
+  SCount refreshed;
+  mEditor->GetSkinWidget().GetEventProvider().AddListener(&refreshed);
+  mPlugin.mMIDI->GetInputMIDISettings().GetItem(1).SetNumber(7);
+  useGlobal.SetValue(false);
+  Pump(0.1);
+  EXPECT_GE(refreshed.mRuns, 1) << "the editor's refresh command ran";
+  Core::ICommand* listener = &refreshed;
+  mEditor->GetSkinWidget().GetEventProvider().RemoveListener(listener, false);
+  mEditor->SetConnections(nullptr);
+  EXPECT_EQ(0u, mEditor->GetSkinActionsCount());
+  useGlobal.SetValue(true);  // no listener left behind
+  mPlugin.mMIDI->GetInputMIDISettings().GetItem(1).SetNumber(8);
+}
+
+TEST_F(PublishedObjects, NamedActionsFollowTheirConditions)
+{
+  struct SCase
+  {
+    char const* mName;
+    bool mPresets;
+  } const cases[] = {{"with a presets manager", true}, {"without a presets manager", false}};
+  for (SCase const& c : cases)
+  {
+    mEditor.reset(new CAudioPluginSkinGUI());
+    mEditor->GetSkinWidget().SetShowLoadReport(false);
+    mConnections.presetsManager = c.mPresets ? &mPresets : nullptr;
+    std::vector<std::string> names(std::begin(kPresetActions), std::end(kPresetActions));
+    for (char const* name : {"ResetPresetMIDISettings", "OpenMenu", "OpenPresetsMenu", "DisplayAbout", "OpenManual",
+                             "OpenWebsite", "Undo", "Redo"})
+      names.push_back(name);
+    OpenSkinNaming(names);
+    for (char const* name : kPresetActions)
+      EXPECT_EQ(c.mPresets, Action(name) != nullptr) << c.mName << ": " << name;
+    for (char const* name : {"ResetPresetMIDISettings", "OpenMenu", "OpenPresetsMenu", "DisplayAbout", "OpenManual",
+                             "OpenWebsite"})
+      EXPECT_NE(nullptr, Action(name)) << c.mName << ": " << name;
+    EXPECT_EQ(nullptr, Action("Undo")) << c.mName << ": no undo history";
+    EXPECT_EQ(nullptr, Action("Redo")) << c.mName << ": no undo history";
+    EXPECT_EQ(nullptr, Action("Copy")) << c.mName << ": menu only";
+  }
+}
+
+TEST_F(PublishedObjects, WithoutAMIDIControllerNoSetupActionsAndNoPresetObjects)
+{
+  mPlugin.mConnections.midiController = nullptr;
+  mConnections = mPlugin.mConnections;
+  mConnections.defaultSettings = &mSettings;
+  mConnections.presetsManager = &mPresets;
+  OpenSkinNaming({"Show_dsp.input0_ControlSetup", "Show_dsp.output0_ControlSetup", "current_preset.name",
+                  "current_preset.modified", "SavePreset"});
+  EXPECT_EQ(nullptr, Action("Show_dsp.input0_ControlSetup"));
+  EXPECT_EQ(nullptr, Action("Show_dsp.output0_ControlSetup"));
+  EXPECT_EQ(nullptr, Model().GetObjects().FindObject("current_preset.name"));
+  EXPECT_EQ(nullptr, Model().GetObjects().FindObject("current_preset.modified"));
+  EXPECT_EQ(0u, mEditor->GetSkinActionsCount());
+  EXPECT_NE(nullptr, Action("SavePreset")) << "the named actions do not need MIDI";
+}
+
+TEST_F(PublishedObjects, PresetNameIsEmptyUntilTheFirstRefreshThenFollowsThePreset)
+{
+  mConnections.presetsManager = nullptr;
+  OpenSkinNaming({"current_preset.name"});
+  auto* name = Find<DataModel::Objects::IConstCaptureString>("current_preset.name");
+  ASSERT_NE(nullptr, name);
+  EXPECT_STREQ("", name->GetValue()) << "no preset refresh yet";
+  EXPECT_STREQ("No Name", name->GetInfo().GetDefaultValue());
+  EXPECT_STREQ("Preset Name", name->GetInfo().GetName());
+
+  mPresets.Select("Lead", "");
+  mConnections.presetsManager = &mPresets;
+  mEditor->SetConnections(&mConnections);
+  ASSERT_TRUE(mEditor->Open(Content()));
+  name = Find<DataModel::Objects::IConstCaptureString>("current_preset.name");
+  ASSERT_NE(nullptr, name);
+  EXPECT_STREQ("Lead", name->GetValue()) << "refreshed when connected";
+  SCount changed;
+  name->GetValueChangedEvent().AddListener(&changed);
+  mPresets.Select("Bass", "");
+  EXPECT_STREQ("Lead", name->GetValue()) << "followed at the next tick";
+  Pump(0.06, 3);
+  EXPECT_STREQ("Bass", name->GetValue());
+  EXPECT_EQ(1, changed.mRuns);
+  mPresets.Select("Bass", "");
+  Pump(0.06, 3);
+  EXPECT_EQ(1, changed.mRuns) << "the same name fires nothing";
+  Core::ICommand* listener = &changed;
+  name->GetValueChangedEvent().RemoveListener(listener, false);
+}
+
+TEST_F(PublishedObjects, PresetModifiedReadsOneWhenSetAndFiresOncePerChange)
+{
+  OpenSkinNaming({"current_preset.modified"});
+  auto* modified = Find<DataModel::Objects::IConstCaptureParam>("current_preset.modified");
+  ASSERT_NE(nullptr, modified);
+  EXPECT_STREQ("Preset Modified", modified->GetInfo().GetName());
+  EXPECT_EQ(0.0, modified->GetInfo().GetMin());
+  EXPECT_EQ(0.0, modified->GetInfo().GetMax()) << "0..0 as skins have always had it";
+  EXPECT_EQ(0.0, modified->GetValue());
+  SCount changed;
+  modified->GetValueChangedEvent().AddListener(&changed);
+
+  struct SStep
+  {
+    char const* mName;
+    bool mSet;  // else cleared by a preset command
+    double mValue;
+    int mEvents;
+  } const steps[] = {{"set", true, 1.0, 1},
+                     {"set again", true, 1.0, 1},
+                     {"cleared", false, 0.0, 2},
+                     {"cleared again", false, 0.0, 2},
+                     {"set once more", true, 1.0, 3}};
+  for (SStep const& step : steps)
+  {
+    if (step.mSet)
+      mEditor->GetSkinWidget().mModelModifiedEvent.Notify();
+    else
+      mEditor->SaveAsUserDefault();
+    EXPECT_EQ(step.mValue, modified->GetValue()) << step.mName;
+    EXPECT_EQ(step.mValue != 0.0, mEditor->IsPresetModified()) << step.mName;
+    EXPECT_EQ(step.mEvents, changed.mRuns) << step.mName;
+  }
+  Core::ICommand* listener = &changed;
+  modified->GetValueChangedEvent().RemoveListener(listener, false);
+}
+
+} // namespace
+} // namespace CAudioPluginSkinGUIObjectsTestUnit
