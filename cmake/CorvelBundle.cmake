@@ -98,3 +98,42 @@ function(corvel_bundle name)
       VERBATIM)
   endif()
 endfunction()
+
+#   corvel_view_bundle(<Name> SOURCES ... [LIBS ...] [DEFINITIONS ...] [OUTPUT_DIRECTORY <dir>])
+#
+# builds <OUTPUT_DIRECTORY>/<Name>.bundle/Contents/MacOS/<Name>.so with Contents/Info.plist: a Cocoa view
+# bundle, a MODULE library that exports nothing (its classes register with the class runtime when it loads).
+function(corvel_view_bundle name)
+  cmake_parse_arguments(B "" "OUTPUT_DIRECTORY" "SOURCES;LIBS;DEFINITIONS" ${ARGN})
+  if(NOT B_OUTPUT_DIRECTORY)
+    set(B_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
+  set(contents ${B_OUTPUT_DIRECTORY}/${name}.bundle/Contents)
+  set(exports ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/CorvelViewBundleExports.map)
+  add_library(${name} MODULE ${B_SOURCES})
+  set_target_properties(${name} PROPERTIES
+    PREFIX ""
+    SUFFIX ".so"
+    LIBRARY_OUTPUT_DIRECTORY ${contents}/MacOS
+    CXX_VISIBILITY_PRESET hidden
+    C_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    LINK_DEPENDS ${exports})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_definitions(${name} PRIVATE ${B_DEFINITIONS})
+  target_link_options(${name} PRIVATE -Wl,--version-script=${exports})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} Corvel::Warnings)
+  file(CONFIGURE OUTPUT ${contents}/Info.plist @ONLY CONTENT [=[<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<dict>
+	<key>CFBundleExecutable</key>
+	<string>@name@</string>
+	<key>CFBundleName</key>
+	<string>@name@</string>
+	<key>CFBundlePackageType</key>
+	<string>BNDL</string>
+</dict>
+</plist>
+]=])
+endfunction()

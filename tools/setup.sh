@@ -19,6 +19,7 @@ PACKAGES=(
   libsndfile1-dev
   lsp-plugins-vst
   libx11-dev xvfb xdotool xdg-utils
+  python3
   locales
 )
 # Only with --fuzz: clang and its libFuzzer runtime, for the fuzz build (README, "Fuzzing").

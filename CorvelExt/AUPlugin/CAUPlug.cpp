@@ -220,7 +220,7 @@ Corvel::Audio::Plugin::CAudioPluginCreationInfo CAUPlug::MakeCreationInfo()
   Corvel::Audio::Plugin::CAudioPluginCreationInfo info;
   Corvel::Audio::Plugin::InitPluginSettings(info);
   info.filter = PluginsFilters::CreateFilter();
-  info.pluginGUI = nullptr;  // the editor hook comes with the editor
+  info.pluginGUI = PluginsFilters::CreatePluginGUI();
   info.productInfo = PluginsFilters::GetProductInfo();
   info.packageInfo = PluginsFilters::GetPackageInfo();
   info.defaultOutputRefreshRate = PluginsFilters::GetOutputRefreshRate();

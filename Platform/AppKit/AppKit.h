@@ -211,6 +211,10 @@ void DisplayWindow(id window, CGContextRef context);
 // Paints the window's display pass into a 32-bit image of its content size and writes it as PNG.
 bool WriteWindowPNG(id window, char const* path);
 
+// The X11 window that shows window (made now when it has none yet, mapped once the window is visible), or 0
+// headless. A hosted plug-in's editor embeds itself in it.
+unsigned long GetX11Window(id window);
+
 // Whether windows live only in memory (always in tests; otherwise when DISPLAY is unset).
 bool IsHeadless();
 // Asks for memory-only windows even with a display (call before the first window).

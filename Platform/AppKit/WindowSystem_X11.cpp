@@ -177,6 +177,18 @@ void Dispatch(XEvent& event)
     if (static_cast<Atom>(event.xclient.data.l[0]) == gDeleteWindow)
       ObjCSend<void, id>(window, "performClose:", nullptr);
     break;
+  case DestroyNotify:
+    // A top-level window destroyed from outside (xdotool windowclose) is the platform closing it. The X
+    // window is gone: the errors of the requests that still name it are ignored.
+    if (event.xdestroywindow.window == native->mWindow)
+    {
+      XSync(gDisplay, False);
+      int (*const previous)(Display*, XErrorEvent*) = XSetErrorHandler(+[](Display*, XErrorEvent*) { return 0; });
+      ObjCSend(window, "close");
+      XSync(gDisplay, False);
+      XSetErrorHandler(previous);
+    }
+    return;
   case FocusIn:
     ObjCSend(window, "makeKeyWindow");
     break;
@@ -434,5 +446,20 @@ void WindowSystemWindowNeedsDisplay(id window)
 }
 
 } // namespace Private
+
+unsigned long GetX11Window(id window)
+{
+  using namespace Private;
+  if (window == nullptr || IsHeadless() || !Open())
+    return 0;
+  SWindowState* state = StateOf<SWindowState>(window);
+  if (state == nullptr)
+    return 0;
+  if (state->mNative == nullptr)
+    Create(window, state);
+  XFlush(gDisplay);
+  return static_cast<SNativeWindow*>(state->mNative)->mWindow;
+}
+
 } // namespace AppKit
 } // namespace Platform

@@ -1,15 +1,34 @@
 #pragma once
 // The verbs of au-host beyond info: rendering audio files through a deliverable, and validating one.
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace Platform {
 namespace AUHost {
 
+class CAUHostInstance;
+
+// A verb run inside render's session (the editor verbs): render's options set up the instance as for
+// render; options render does not know go to option first. With no input file nothing is rendered and
+// the plug-in keeps its own format. run gets the open, initialised instance after the input was rendered
+// (into no file when there is no output) and before the state is saved; its result is the exit status.
+struct CRenderSession
+{
+  // Takes args[i] with its values (moving i to the last one); false for an option it does not know.
+  std::function<bool(std::vector<std::string> const& args, size_t& i)> option;
+  std::function<int(CAUHostInstance& instance)> run;
+};
+
 // au-host render --plugin B --in IN.wav --out OUT.wav [options]: 0 on success, 2 for a usage or input error
 // (with a message), 1 when the plug-in fails.
-int RenderCommand(std::vector<std::string> const& args);
+int RenderCommand(std::vector<std::string> const& args, CRenderSession const* session = nullptr);
+// au-host snapshot|edit --plugin B [--out F.png] [--set "NAME=VALUE"]... [--play IN.wav] [--load-state S]
+// [--save-state S]: the plug-in's editor in a headless window written as PNG (snapshot), or in a window on
+// the display until it is closed (edit); 0 on success, 1 when the editor fails or showed an error box, 2
+// for a usage or input error (edit also without a display).
+int EditorCommand(std::string const& verb, std::vector<std::string> const& args);
 // au-host generate OUT.wav [seconds] [rate] [channels]: writes a test sweep; 2 for bad arguments.
 int GenerateCommand(std::vector<std::string> const& args);
 // au-host validate B: one line per check; 0 when every check passed, 1 otherwise, 2 when the bundle does

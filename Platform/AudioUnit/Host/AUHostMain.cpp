@@ -12,6 +12,10 @@
 //                                          renders a file through the plug-in and prints a summary;
 //                                          input errors exit with status 2
 //   au-host validate <bundle>              the validator's checks, one line each
+//   au-host snapshot --plugin <bundle> --out F.png [--set "NAME=VALUE"]... [--play IN.wav]
+//          [--load-state S] [--save-state S]
+//                                          the editor in a headless window, written as PNG
+//   au-host edit --plugin <bundle> [...]   the editor in a window on the display until it is closed
 //   au-host generate OUT.wav [s] [rate] [channels]   writes a logarithmic test sweep
 
 #include <cmath>
@@ -54,18 +58,33 @@ char const* const kRenderHelp =
 char const* const kValidateHelp =
   "usage: au-host validate <bundle.component>\n"
   "  Runs the validator's checks, one line each; exit status 0 when all pass, 1 otherwise.\n";
+char const* const kEditorHelp =
+  "usage: au-host snapshot --plugin <bundle.component> --out F.png [options]\n"
+  "       au-host edit --plugin <bundle.component> [options]\n"
+  "  Opens the plug-in's editor as a host does, through the Cocoa view bundle its Cocoa view property names\n"
+  "  (exit status 1 without one): snapshot in a headless window pumped 500 ms on a manual clock and written\n"
+  "  as PNG (message boxes answered with their first button and printed; exit status 1 after an error box),\n"
+  "  edit in a window on the display until it is closed (exit status 2 without one).\n"
+  "  Both print the editor's size and every parameter event the host receives.\n"
+  "  --set \"NAME=VALUE\"     a parameter set before the editor opens\n"
+  "  --play IN.wav          a file rendered through the plug-in before the editor opens\n"
+  "  --load-state S         a state file loaded first\n"
+  "  --save-state S         the plug-in's state after the editor closed, to S\n";
 char const* const kGenerateHelp =
   "usage: au-host generate OUT.wav [seconds] [rate] [channels]\n"
   "  Writes a logarithmic sweep, 20 Hz to 20 kHz at -12 dBFS (4 s, 48000 Hz, 2 channels).\n";
 
 int Usage()
 {
-  std::fprintf(stderr, "usage: au-host info|render|validate|generate ... (au-host VERB --help for its options)\n"
+  std::fprintf(stderr, "usage: au-host info|render|validate|generate|snapshot|edit ... (au-host VERB --help for its "
+                       "options)\n"
                        "       au-host info <bundle.component> [--channels IN:OUT]\n"
                        "       au-host render --plugin <bundle.component> --in IN.wav --out OUT.wav [options]\n"
                        "       au-host render <bundle.component> [blocks] [--channels IN:OUT]\n"
                        "       au-host validate <bundle.component>\n"
-                       "       au-host generate OUT.wav [seconds] [rate] [channels]\n");
+                       "       au-host generate OUT.wav [seconds] [rate] [channels]\n"
+                       "       au-host snapshot --plugin <bundle.component> --out F.png [options]\n"
+                       "       au-host edit --plugin <bundle.component> [options]\n");
   return 2;
 }
 
@@ -237,11 +256,14 @@ int main(int argc, char** argv)
       std::fputs(kValidateHelp, stdout);
     else if (verb == "generate")
       std::fputs(kGenerateHelp, stdout);
+    else if (verb == "snapshot" || verb == "edit")
+      std::fputs(kEditorHelp, stdout);
     else {
       std::fputs(kInfoHelp, stdout);
       std::fputs(kRenderHelp, stdout);
       std::fputs(kValidateHelp, stdout);
       std::fputs(kGenerateHelp, stdout);
+      std::fputs(kEditorHelp, stdout);
     }
     return 0;
   }
@@ -249,6 +271,8 @@ int main(int argc, char** argv)
     return Platform::AUHost::GenerateCommand(std::vector<std::string>(argv + 2, argv + argc));
   if (verb == "validate")
     return Platform::AUHost::ValidateCommand(std::vector<std::string>(argv + 2, argv + argc));
+  if (verb == "snapshot" || verb == "edit")
+    return Platform::AUHost::EditorCommand(verb, std::vector<std::string>(argv + 2, argv + argc));
   for (int i = 2; i < argc; ++i)
     if (verb == "render" && std::strcmp(argv[i], "--plugin") == 0)
       return Platform::AUHost::RenderCommand(std::vector<std::string>(argv + 2, argv + argc));

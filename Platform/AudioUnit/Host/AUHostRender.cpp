@@ -251,7 +251,7 @@ std::string OptionValue(std::vector<std::string> const& args, size_t& i)
   return args[++i];
 }
 
-int Render(std::vector<std::string> const& args)
+int Render(std::vector<std::string> const& args, CRenderSession const* session)
 {
   std::string plugin, inPath, outPath, sidechainPath, midiPath, saveState, loadState;
   std::vector<std::pair<std::string, std::string>> sets;
@@ -260,6 +260,8 @@ int Render(std::vector<std::string> const& args)
   long preset = -1;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string const& option = args[i];
+    if (session && session->option && session->option(args, i))
+      continue;
     if (option == "--plugin")
       plugin = OptionValue(args, i);
     else if (option == "--in")
@@ -291,7 +293,9 @@ int Render(std::vector<std::string> const& args)
     } else
       Fail("unknown option " + option);
   }
-  if (plugin.empty() || inPath.empty() || outPath.empty())
+  if (session && plugin.empty())
+    Fail("--plugin PATH.component is needed");
+  if (!session && (plugin.empty() || inPath.empty() || outPath.empty()))
     Fail("render needs --plugin PATH.component --in IN.wav --out OUT.wav");
   if (block < 1 || block > 65536)
     Fail("--block must lie in 1..65536");
@@ -305,7 +309,8 @@ int Render(std::vector<std::string> const& args)
         inStat.st_dev == outStat.st_dev && inStat.st_ino == outStat.st_ino)
       Fail(outPath + " is an input file; choose another output");
   CAudioFile input;
-  input.Open(inPath, size_t(block));
+  if (!inPath.empty())
+    input.Open(inPath, size_t(block));
   CAudioFile sidechain;
   if (!sidechainPath.empty()) {
     sidechain.Open(sidechainPath, size_t(block));
@@ -347,6 +352,8 @@ int Render(std::vector<std::string> const& args)
   // Formats: the file's rate everywhere, its channels on the main buses, the side chain's on bus 1.
   Float64 rate = input.sampleRate;
   for (AudioUnitScope scope : {kAudioUnitScope_Input, kAudioUnitScope_Output}) {
+    if (inPath.empty())
+      break;
     UInt32 count = 0;
     instance.GetElementCount(scope, count);
     for (UInt32 e = 0; e < count; ++e)
@@ -358,8 +365,8 @@ int Render(std::vector<std::string> const& args)
   for (AUChannelInfo const& pair : pairs)
     accepted += " " + std::to_string(pair.inChannels) + "->" + std::to_string(pair.outChannels);
   const UInt32 channels = static_cast<UInt32>(input.channels);
-  if (instance.SetChannelCount(kAudioUnitScope_Input, 0, channels) != noErr ||
-      instance.SetChannelCount(kAudioUnitScope_Output, 0, channels) != noErr)
+  if (!inPath.empty() && (instance.SetChannelCount(kAudioUnitScope_Input, 0, channels) != noErr ||
+                          instance.SetChannelCount(kAudioUnitScope_Output, 0, channels) != noErr))
     Fail("wrong channel count: " + inPath + " has " + std::to_string(channels) + "; the plug-in takes" + accepted);
   UInt32 inputBuses = 0;
   instance.GetElementCount(kAudioUnitScope_Input, inputBuses);
@@ -435,8 +442,10 @@ int Render(std::vector<std::string> const& args)
   AudioStreamBasicDescription outFormat{};
   instance.GetStreamFormat(kAudioUnitScope_Output, 0, outFormat);
   const int outChannels = int(outFormat.mChannelsPerFrame);
-  COutputFile outputFile(outPath, outChannels, input.sampleRate);
-  if (!outputFile.IsOpen())
+  std::unique_ptr<COutputFile> outputFile;
+  if (!outPath.empty())
+    outputFile.reset(new COutputFile(outPath, outChannels, input.sampleRate));
+  if (outputFile && !outputFile->IsOpen())
     Fail("cannot write " + outPath + ": " + sf_strerror(nullptr));
   std::vector<float> output(static_cast<size_t>(block) * static_cast<size_t>(outChannels));
   std::vector<std::vector<Float32>> buffers;
@@ -473,7 +482,7 @@ int Render(std::vector<std::string> const& args)
     for (int c = 0; c < outChannels; ++c)
       for (UInt32 i = 0; i < frames; ++i)
         output[size_t(i) * size_t(outChannels) + size_t(c)] = size_t(c) < buffers.size() ? buffers[size_t(c)][i] : 0.0f;
-    if (!outputFile.Write(output.data(), frames))
+    if (outputFile && !outputFile->Write(output.data(), frames))
       Fail("cannot write " + outPath);
     position += frames;
     const int percent = int(100 * position / input.frames);
@@ -482,9 +491,15 @@ int Render(std::vector<std::string> const& args)
       lastPercent = percent;
     }
   }
-  std::fprintf(stderr, "\n");
-  if (!outputFile.Close())
+  if (input.frames > 0)
+    std::fprintf(stderr, "\n");
+  if (outputFile && !outputFile->Close())
     Fail("cannot write " + outPath);
+  if (session) {
+    const int status = session->run(instance);
+    if (status != 0)
+      return status;
+  }
 
   if (!saveState.empty()) {
     CFPropertyListRef state = nullptr;
@@ -500,6 +515,11 @@ int Render(std::vector<std::string> const& args)
       Fail(error);
   }
 
+  if (session) {
+    AudioUnitUninitialize(unit);
+    instance.Close();
+    return 0;
+  }
   const double audioSeconds = double(input.frames) / input.sampleRate;
   Float64 latency = 0.0, tail = 0.0;
   instance.GetFloat64Property(kAudioUnitProperty_Latency, latency);
@@ -523,10 +543,10 @@ int Render(std::vector<std::string> const& args)
 
 } // namespace
 
-int RenderCommand(std::vector<std::string> const& args)
+int RenderCommand(std::vector<std::string> const& args, CRenderSession const* session)
 {
   try {
-    return Render(args);
+    return Render(args, session);
   } catch (CInputError const& error) {
     std::fprintf(stderr, "au-host: %s\n", error.message.c_str());
     return 2;

@@ -442,6 +442,8 @@ void CAUHostInstance::EventNotify(void* userData, AudioUnitEvent const* event)
   self->mEvents.push_back({event->mEventType, event->mEventType == kAudioUnitEvent_PropertyChange
                                                   ? event->mArgument.mProperty.mPropertyID
                                                   : event->mArgument.mParameter.mParameterID});
+  if (self->mEventObserver)
+    self->mEventObserver(*event);
 }
 
 OSStatus CAUHostInstance::InputCallback(void* refCon, AudioUnitRenderActionFlags*, AudioTimeStamp const*,

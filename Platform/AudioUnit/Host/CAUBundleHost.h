@@ -127,6 +127,11 @@ public:
     AudioUnitParameterID id;
   };
   std::vector<Event> const& GetEvents() const { return mEvents; }
+  // Called with each event as the instance sends it, on the sending thread.
+  void SetEventObserver(std::function<void(AudioUnitEvent const& event)> observer)
+  {
+    mEventObserver = std::move(observer);
+  }
 
 private:
   static void EventNotify(void* userData, AudioUnitEvent const* event);
@@ -145,6 +150,7 @@ private:
   CAUHostTransport mTransport;
   InputGenerator mGenerator;
   std::vector<Event> mEvents;
+  std::function<void(AudioUnitEvent const& event)> mEventObserver;
   std::vector<unsigned char> mListStorage;  // the buffer list of RenderBlock
   // Output channel counts RenderBlock has read (0: not read), kept while the unit reports format changes;
   // a change announced from any thread drops them.

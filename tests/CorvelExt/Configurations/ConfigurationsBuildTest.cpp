@@ -104,6 +104,11 @@ uint32_t GetComponentManufacturer()
 {
   return 0x51767261;  // 'Qvra'
 }
+// A product without an editor.
+Corvel::Audio::Plugin::ICustomPluginGUI* CreatePluginGUI()
+{
+  return nullptr;
+}
 } // namespace PluginsFilters
 
 namespace {

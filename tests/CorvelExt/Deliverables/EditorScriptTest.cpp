@@ -1,0 +1,214 @@
+// A user skin named by a state drives the stereo deliverable through its script: the state's "GUI" item
+// names "%USER_SKINS_PATH%/script.xml", a fixture whose 100 ms timer runs a script setting "Bands" to 1 and
+// "B1 Gain" to -6 dB. au-host snapshot loads that skin from the user skins folder of a temporary home (a
+// private mount namespace puts an empty folder over the user's home), saves the state the script left, and
+// that state renders a 1 kHz sine 6.00 dB below unity.
+
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Platform/AudioUnit/Host/CAUStateFile.h"
+
+namespace EditorScriptTestUnit {
+namespace {
+
+std::string Quote(std::string const& text)
+{
+  std::string quoted = "'";
+  for (char c : text)
+    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string RunShell(std::string const& command, int& status)
+{
+  std::string output;
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr)
+    return output;
+  char buffer[512];
+  while (fgets(buffer, sizeof buffer, pipe))
+    output += buffer;
+  const int result = pclose(pipe);
+  status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+  return output;
+}
+
+std::string UserHome()
+{
+  passwd const* const entry = getpwuid(getuid());
+  return entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "";
+}
+
+// A 32-bit float WAV file of a 1 kHz sine at -6 dBFS, 1 s at 48 kHz, on two channels.
+void WriteSine(std::string const& path)
+{
+  const uint32_t rate = 48000, frames = 48000;
+  const uint16_t channels = 2;
+  std::vector<float> samples;
+  for (uint32_t i = 0; i < frames; ++i)
+    for (int c = 0; c < channels; ++c)
+      samples.push_back(static_cast<float>(0.5 * std::sin(2.0 * M_PI * 1000.0 * i / rate)));
+  const uint32_t dataSize = static_cast<uint32_t>(samples.size() * sizeof(float));
+  const uint16_t format = 3, align = 4 * channels, bits = 32;
+  const uint32_t byteRate = rate * align, formatSize = 16, riffSize = 4 + 8 + formatSize + 8 + dataSize;
+  std::ofstream file(path, std::ios::binary);
+  auto put = [&file](void const* data, size_t size) {
+    file.write(static_cast<char const*>(data), std::streamsize(size));
+  };
+  put("RIFF", 4);
+  put(&riffSize, 4);
+  put("WAVEfmt ", 8);
+  put(&formatSize, 4);
+  put(&format, 2);
+  put(&channels, 2);
+  put(&rate, 4);
+  put(&byteRate, 4);
+  put(&align, 2);
+  put(&bits, 2);
+  put("data", 4);
+  put(&dataSize, 4);
+  put(samples.data(), dataSize);
+}
+
+// The level in dB of channel 1 of a 32-bit float WAV file over its second half; NaN when it cannot be read.
+double Level(std::string const& path)
+{
+  std::ifstream file(path, std::ios::binary);
+  std::string const bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  size_t const format = bytes.find("fmt ");
+  size_t const data = bytes.find("data");
+  if (format == std::string::npos || data == std::string::npos || data + 8 > bytes.size())
+    return NAN;
+  uint16_t channels = 0, bits = 0;
+  std::memcpy(&channels, bytes.data() + format + 10, 2);
+  std::memcpy(&bits, bytes.data() + format + 22, 2);
+  if (channels == 0 || bits != 32)
+    return NAN;
+  size_t const count = (bytes.size() - data - 8) / 4 / channels;
+  double sum = 0.0;
+  for (size_t i = count / 2; i < count; ++i) {
+    float sample = 0.0f;
+    std::memcpy(&sample, bytes.data() + data + 8 + i * 4 * channels, 4);
+    sum += double(sample) * sample;
+  }
+  return 10.0 * std::log10(sum / double(count - count / 2));
+}
+
+class EditorScriptTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    char pattern[] = "/tmp/editor-script-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    mFolder = pattern;
+    mHome = mFolder + "/home";
+    mUserHome = UserHome();
+  }
+  void TearDown() override { std::system(("rm -rf " + Quote(mFolder)).c_str()); }
+
+  // Runs au-host with the temporary home mounted over the user's home folder.
+  std::string Host(std::string const& arguments, int& status)
+  {
+    return RunShell("unshare -m --propagation private sh -c " +
+                   Quote("mount --bind " + Quote(mHome) + " " + Quote(mUserHome) + " && exec " +
+                         Quote(CORVEL_TEST_AU_HOST) + " " + arguments),
+               status);
+  }
+
+  std::string mFolder, mHome, mUserHome;
+};
+
+TEST_F(EditorScriptTest, AUserSkinNamedByTheStateRunsItsScriptOnTheStereoDeliverable)
+{
+  ASSERT_EQ(0, std::system(("mkdir -p " + Quote(mHome)).c_str()));
+  int status = -1;
+  const std::string probe = RunShell("unshare -m --propagation private sh -c " +
+                                    Quote("mount --bind " + Quote(mHome) + " " + Quote(mUserHome)),
+                                status);
+  if (mUserHome.empty() || status != 0)
+    GTEST_SKIP() << "no private mount namespace for a temporary home: " << probe;
+
+  // The plug-in's user skins folder: Documents, the maker, the product family, the build.
+  const std::string skins = mHome + "/Documents/Quorvane Audio/Quorvane's Tolvane Mixer 2/Stereo/Skins";
+  ASSERT_EQ(0, std::system(("mkdir -p " + Quote(skins) + " && cp " + Quote(CORVEL_TEST_EDITOR_SCRIPT_SKIN) + " " +
+                            Quote(skins + "/script.xml"))
+                               .c_str()));
+  const std::string plugin =
+      "--plugin " + Quote(std::string(CORVEL_TEST_DELIVERABLES) + "/TolvaneMixerStereo.component");
+
+  // A state saved by au-host itself, its "GUI" item then naming the user skin.
+  std::string output = Host("snapshot " + plugin + " --out " + Quote(mFolder + "/default.png") + " --save-state " +
+                                Quote(mFolder + "/saved"),
+                            status);
+  ASSERT_EQ(0, status) << output;
+  std::string error;
+  CFDictionaryRef saved = Platform::AUHost::LoadStateFile(mFolder + "/saved", error);
+  ASSERT_NE(nullptr, saved) << error;
+  CFStringRef const key = CFStringCreateWithCString(nullptr, "QVA_PluginState", kCFStringEncodingUTF8);
+  auto const* document = static_cast<CFDataRef>(CFDictionaryGetValue(saved, key));
+  ASSERT_NE(nullptr, document);
+  std::string text(reinterpret_cast<char const*>(CFDataGetBytePtr(document)), size_t(CFDataGetLength(document)));
+  const size_t begin = text.find("<GUI ");
+  const size_t end = text.find('>', begin);
+  ASSERT_NE(std::string::npos, end) << text;
+  text.replace(begin, end + 1 - begin,
+               "<GUI version=\"1\" useDefault=\"0\" skinFile=\"%USER_SKINS_PATH%/script.xml\" "
+               "changedSincePresetLoaded=\"0\">");
+  CFMutableDictionaryRef edited = CFDictionaryCreateMutable(nullptr, 0, nullptr, nullptr);
+  for (auto const& item : saved->mItems)
+    CFDictionarySetValue(edited, item.first, item.second);
+  CFDataRef const replaced =
+      CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(text.data()), static_cast<CFIndex>(text.size()));
+  CFDictionarySetValue(edited, key, replaced);
+  ASSERT_TRUE(Platform::AUHost::SaveStateFile(mFolder + "/gui", edited, error)) << error;
+  CFRelease(replaced);
+  CFRelease(edited);
+  CFRelease(key);
+  CFRelease(saved);
+
+  // The fixture skin shows (its size and background), with no message box.
+  output = Host("snapshot " + plugin + " --out " + Quote(mFolder + "/script.png") + " --load-state " +
+                    Quote(mFolder + "/gui") + " --save-state " + Quote(mFolder + "/after"),
+                status);
+  ASSERT_EQ(0, status) << output;
+  EXPECT_EQ(std::string::npos, output.find("alert ")) << output;
+  EXPECT_NE(std::string::npos, output.find("editor size: 240 x 60\n")) << output;
+  const std::string compare = std::string(CORVEL_TEST_IMAGE_COMPARE) + " --png " + Quote(mFolder + "/script.png") +
+                              " --compare " + Quote(mFolder + "/script.png") + " --pixel 2 2 48 64 90";
+  const std::string differences = RunShell(compare, status);
+  EXPECT_EQ(0, status) << differences;
+
+  // The script's values are the plug-in's: the saved state renders band 1 alone 6.00 dB down, and still
+  // names the user skin.
+  std::ifstream after(mFolder + "/after", std::ios::binary);
+  const std::string afterText((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>());
+  EXPECT_NE(std::string::npos, afterText.find("skinFile=\"%USER_SKINS_PATH%/script.xml\"")) << afterText;
+  WriteSine(mFolder + "/sine.wav");
+  output = Host("render " + plugin + " --in " + Quote(mFolder + "/sine.wav") + " --out " +
+                    Quote(mFolder + "/script.wav") + " --load-state " + Quote(mFolder + "/after"),
+                status);
+  ASSERT_EQ(0, status) << output;
+  output = Host("render " + plugin + " --in " + Quote(mFolder + "/sine.wav") + " --out " +
+                    Quote(mFolder + "/unity.wav") + " --set \"Bands=1\"",
+                status);
+  ASSERT_EQ(0, status) << output;
+  EXPECT_NEAR(-6.0, Level(mFolder + "/script.wav") - Level(mFolder + "/unity.wav"), 0.01);
+}
+
+} // namespace
+} // namespace EditorScriptTestUnit

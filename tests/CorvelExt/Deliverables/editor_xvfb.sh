@@ -1,0 +1,95 @@
+#!/bin/bash
+# One deliverable's editor in au-host edit on a private Xvfb display, "Bands" at 1: xdotool drags the band 1
+# gain knob 40 px down and closes the window with windowclose; au-host printed a begin gesture, values and an
+# end gesture of that parameter ending below 0 dB, and the saved state renders a 1 kHz sine (channel 1)
+# lower by that value within 0.01 dB.
+#   editor_xvfb.sh AU_HOST IMAGE_COMPARE BUNDLE GAIN_PARAMETER
+set -u
+host=$1
+compare=$2
+bundle=$3
+gain=$4
+source "$(dirname "$0")/../../xvfb_session.sh"
+command -v python3 > /dev/null || { echo "SKIP: python3 is not installed"; exit 77; }
+
+# The band 1 gain knob's centre in the default skin (first control of the row after Bypass, Mute, Solo).
+knob_x=270
+knob_y=246
+
+"$host" snapshot --plugin "$bundle" --set "Bands=1" --out "$work/headless.png" > "$work/headless.txt" 2>&1 ||
+  { cat "$work/headless.txt"; echo "FAIL: the headless snapshot did not run"; exit 1; }
+# The knob's pointer at 0 dB (straight up) in the headless picture: the knob is where the drag starts. (The
+# whole window is not compared with the snapshot: after 1.5 s without audio the plug-in core's idle refresh
+# updates the meters and curves, which the snapshot's 500 ms on the manual clock never reach.)
+"$compare" --png "$work/headless.png" --compare "$work/headless.png" --pixel "$knob_x" $((knob_y - 8)) 240 192 32 ||
+  { echo "FAIL: no band 1 gain knob at ($knob_x, $knob_y)"; exit 1; }
+
+# A screen that holds the widest editor.
+Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp 5> "$work/display" 2> "$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { cat "$work/xvfb.log"; echo "FAIL: Xvfb did not start"; exit 1; }
+export DISPLAY=":$(head -n 1 "$work/display")"
+start_demo au-host "$host" edit --plugin "$bundle" --set "Bands=1" --save-state "$work/state"
+sleep 0.5
+
+xdotool windowfocus --sync "$window"
+xdotool mousemove --window "$window" "$knob_x" "$knob_y"
+sleep 0.3
+xdotool mousedown 1
+sleep 0.2
+for dy in 10 20 30 40; do
+  xdotool mousemove --window "$window" "$knob_x" $((knob_y + dy))
+  sleep 0.1
+done
+xdotool mouseup 1
+for _ in $(seq 50); do grep -q "^end gesture \"$gain\"\$" "$work/log" && break; sleep 0.1; done
+grep -q "^begin gesture \"$gain\"\$" "$work/log" || fail "no begin gesture of $gain"
+grep -q "^value \"$gain\" " "$work/log" || fail "no value of $gain"
+grep -q "^end gesture \"$gain\"\$" "$work/log" || fail "no end gesture of $gain"
+last=$(grep "^value \"$gain\" " "$work/log" | tail -n 1)
+value=$(echo "$last" | sed -E 's/^value "[^"]*" ([^ ]+) .*/\1/')
+# The gain parameter runs linearly from -60 dB (0) to +60 dB (1).
+expected=$(python3 -c "print(-60.0 + 120.0 * float('$value'))")
+python3 -c "import sys; sys.exit(0 if $expected < 0 else 1)" || fail "the drag ended at $last, not below 0 dB"
+
+xdotool windowclose "$window"
+for _ in $(seq 100); do kill -0 "$demo_pid" 2> /dev/null || break; sleep 0.1; done
+kill -0 "$demo_pid" 2> /dev/null && fail "au-host did not end when its window was closed"
+wait "$demo_pid"
+status=$?
+demo_pid=
+[ "$status" = 0 ] || fail "au-host edit ended with status $status"
+
+# A 1 kHz sine, 1 s at 48 kHz, on two channels (the mono build takes one).
+channels=$(grep -q Mono <<< "$bundle" && echo 1 || echo 2)
+python3 - "$work/sine.wav" "$channels" << 'PY'
+import math, struct, sys
+path, channels = sys.argv[1], int(sys.argv[2])
+rate, frames = 48000, 48000
+data = b"".join(struct.pack("<" + "f" * channels, *([0.5 * math.sin(2 * math.pi * 1000 * i / rate)] * channels))
+                for i in range(frames))
+fmt = struct.pack("<HHIIHH", 3, channels, rate, rate * 4 * channels, 4 * channels, 32)
+body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", len(data)) + data
+open(path, "wb").write(b"RIFF" + struct.pack("<I", len(body)) + body)
+PY
+"$host" render --plugin "$bundle" --in "$work/sine.wav" --out "$work/state.wav" --load-state "$work/state" \
+  > "$work/render.txt" 2>&1 || { cat "$work/render.txt"; fail "the saved state does not render"; }
+"$host" render --plugin "$bundle" --in "$work/sine.wav" --out "$work/unity.wav" --set "Bands=1" \
+  > "$work/render.txt" 2>&1 || { cat "$work/render.txt"; fail "the unity render failed"; }
+# The level of channel 1 over the second half of each file.
+level() {
+  python3 - "$1" << 'PY'
+import math, struct, sys
+data = open(sys.argv[1], "rb").read()
+channels = struct.unpack_from("<H", data, 22)[0]
+at = data.find(b"data") + 8
+samples = struct.unpack_from("<%df" % ((len(data) - at) // 4), data, at)[0::channels]
+half = samples[len(samples) // 2:]
+print(10 * math.log10(sum(s * s for s in half) / len(half)))
+PY
+}
+difference=$(python3 -c "print($(level "$work/state.wav") - $(level "$work/unity.wav"))")
+python3 -c "import sys; sys.exit(0 if abs($difference - $expected) <= 0.01 else 1)" ||
+  fail "the saved state renders $difference dB against unity, the drag set $expected dB"
+echo "PASS ($gain $expected dB, rendered $difference dB)"

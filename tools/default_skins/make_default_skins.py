@@ -1,0 +1,319 @@
+#!/usr/bin/env python3
+"""Writes the factory default skin of each build, data/<Name>/Skins/default.xml, and the images it uses.
+
+    make_default_skins.py AU_HOST BUNDLES_FOLDER DATA_FOLDER
+
+The parameters come from `au-host info` of each deliverable: input parameters (in order, dsp.input<N>) get a
+control each, output parameters (the "OUT:" names, dsp.output<N>) a meter each. The controls and meters of a
+band ("B<n> ...", and the crossover "Freq n-m" and "Slope n-m" above it) share the band's row; the others form
+the first row. Above the rows, the response curves (the total and the bands') and the analyser's spectrum
+(the last output curves) share one graph; above the graph, a bar with the presets button ("OpenPresetsMenu"),
+the current preset's name and its modified mark, and the main menu button ("OpenMenu"). Two-state
+parameters ("Off"/"On") are buttons, the peak-reset parameters momentary switches, everything else knobs
+(whose ring lights up under the pointer); a click on a control's label opens its MIDI and automation menu
+("Show_dsp.input<N>_ControlSetup"). The images are drawn here (plain PNG writer, 4 x 4 supersampling) and are
+the same for every build.
+"""
+
+import math
+import os
+import re
+import struct
+import subprocess
+import sys
+import zlib
+
+BUILDS = {
+    # name: (output curves before the spectrum, spectrum curves)
+    "TolvaneMixerMono": (8, 1),
+    "TolvaneMixerDual": (9, 2),
+    "TolvaneMixerStereo": (9, 2),
+}
+TOTAL_CURVES = {"TolvaneMixerMono": 1, "TolvaneMixerDual": 2, "TolvaneMixerStereo": 2}
+
+MARGIN = 8
+SPACING = 6
+GRAPH_HEIGHT = 140
+CELL_WIDTH = 68
+HEADER_WIDTH = 24
+KNOB = 32
+KNOB_FRAMES = 31
+SWITCH_W, SWITCH_H = 28, 16
+TEXT_HEIGHT = 12
+CELL_HEIGHT = KNOB + 2 + TEXT_HEIGHT
+METER_W, METER_H = 6, CELL_HEIGHT
+METER_SPACING = 2
+BUTTON_W, BUTTON_H = 24, 18
+BAR_HEIGHT = BUTTON_H
+NAME_WIDTH = 240
+
+BAND_COLOURS = ["#E0604C", "#E0A040", "#D0D048", "#60C060", "#40B0C8", "#6080E0", "#B070D0"]
+
+
+# ---- images ----
+
+def write_png(path, width, height, pixels):
+    """pixels: rows of (r, g, b) tuples, 0..255."""
+    raw = b"".join(b"\x00" + bytes(v for p in row for v in p) for row in pixels)
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n")
+        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
+        f.write(chunk(b"IDAT", zlib.compress(raw, 9)))
+        f.write(chunk(b"IEND", b""))
+
+
+def hex_colour(text):
+    return tuple(int(text[i:i + 2], 16) for i in (1, 3, 5))
+
+
+BACKGROUND = hex_colour("#1C2024")
+
+
+def render(width, height, shade):
+    """shade(x, y) -> (r, g, b, alpha) or None at a point of the picture; 4 x 4 samples a pixel over the
+    background."""
+    rows = []
+    for py in range(height):
+        row = []
+        for px in range(width):
+            acc = [0.0, 0.0, 0.0]
+            for sy in range(4):
+                for sx in range(4):
+                    x, y = px + (sx + 0.5) / 4, py + (sy + 0.5) / 4
+                    colour = list(BACKGROUND)
+                    for layer in shade(x, y):
+                        r, g, b, a = layer
+                        colour = [colour[0] * (1 - a) + r * a, colour[1] * (1 - a) + g * a, colour[2] * (1 - a) + b * a]
+                    for i in range(3):
+                        acc[i] += colour[i]
+            row.append(tuple(int(round(v / 16)) for v in acc))
+        rows.append(row)
+    return rows
+
+
+def knob_frame(position, ring=(0x4A, 0x52, 0x5A)):
+    centre = KNOB / 2
+    angle = math.radians(-135 + 270 * position)  # from straight up, clockwise
+    def shade(x, y):
+        dx, dy = x - centre, y - centre
+        r = math.hypot(dx, dy)
+        layers = []
+        if r <= 15:
+            layers.append(ring + (1.0,))
+        if r <= 12.5:
+            layers.append((0x2C, 0x32, 0x38, 1.0))
+        # The pointer: a 3-pixel line from 4 to 12 pixels out along the angle.
+        ux, uy = math.sin(angle), -math.cos(angle)
+        along = dx * ux + dy * uy
+        across = abs(-dx * uy + dy * ux)
+        if 4 <= along <= 12 and across <= 1.5:
+            layers.append((0xF0, 0xC0, 0x20, 1.0))
+        return layers
+    return render(KNOB, KNOB, shade)
+
+
+def switch_frame(on):
+    def shade(x, y):
+        inside = 1 <= x <= SWITCH_W - 1 and 1 <= y <= SWITCH_H - 1
+        layers = []
+        if inside:
+            layers.append((0x4A, 0x52, 0x5A, 1.0) if not on else (0xF0, 0xC0, 0x20, 1.0))
+        if 3 <= x <= SWITCH_W - 3 and 3 <= y <= SWITCH_H - 3 and not on:
+            layers.append((0x2C, 0x32, 0x38, 1.0))
+        return layers
+    return render(SWITCH_W, SWITCH_H, shade)
+
+
+def reset_frame(pushed):
+    def shade(x, y):
+        if math.hypot(x - SWITCH_W / 2, y - SWITCH_H / 2) <= 6.5:
+            return [(0xE0, 0x60, 0x4C, 1.0) if pushed else (0x4A, 0x52, 0x5A, 1.0)]
+        return []
+    return render(SWITCH_W, SWITCH_H, shade)
+
+
+def meter_frame(lit):
+    def shade(x, y):
+        if not lit:
+            return [(0x2C, 0x32, 0x38, 1.0)]
+        level = 1.0 - y / METER_H  # 0 at the bottom
+        if level > 0.85:
+            return [(0xE0, 0x50, 0x40, 1.0)]
+        if level > 0.65:
+            return [(0xE0, 0xC0, 0x30, 1.0)]
+        return [(0x50, 0xC0, 0x60, 1.0)]
+    return render(METER_W, METER_H, shade)
+
+
+def bar_button_frame(glyph, state):
+    """The bar's buttons: a plate (lighter under the pointer, lit when pushed) with a list glyph (presets) or
+    three dots (menu)."""
+    plate = {"normal": (0x2C, 0x32, 0x38), "hover": (0x3A, 0x42, 0x4A), "pushed": (0x4A, 0x52, 0x5A)}[state]
+    ink = (0xF0, 0xC0, 0x20) if state == "pushed" else (0xD8, 0xDC, 0xE0)
+    def shade(x, y):
+        layers = []
+        if 0.5 <= x <= BUTTON_W - 0.5 and 0.5 <= y <= BUTTON_H - 0.5:
+            layers.append((0x4A, 0x52, 0x5A, 1.0))
+        if 1.5 <= x <= BUTTON_W - 1.5 and 1.5 <= y <= BUTTON_H - 1.5:
+            layers.append(plate + (1.0,))
+        if glyph == "list":
+            if 7 <= x <= 17 and any(abs(y - row) <= 0.75 for row in (5.5, 9, 12.5)):
+                layers.append(ink + (1.0,))
+        elif any(math.hypot(x - cx, y - BUTTON_H / 2) <= 1.75 for cx in (7, 12, 17)):
+            layers.append(ink + (1.0,))
+        return layers
+    return render(BUTTON_W, BUTTON_H, shade)
+
+
+def write_images(folder):
+    strip = []
+    for i in range(KNOB_FRAMES):
+        strip += knob_frame(i / (KNOB_FRAMES - 1))
+    write_png(os.path.join(folder, "knob.png"), KNOB, KNOB * KNOB_FRAMES, strip)
+    # Under the pointer the ring lights up.
+    strip = []
+    for i in range(KNOB_FRAMES):
+        strip += knob_frame(i / (KNOB_FRAMES - 1), (0x78, 0x84, 0x90))
+    write_png(os.path.join(folder, "knob_hover.png"), KNOB, KNOB * KNOB_FRAMES, strip)
+    write_png(os.path.join(folder, "switch.png"), SWITCH_W, SWITCH_H * 2, switch_frame(False) + switch_frame(True))
+    write_png(os.path.join(folder, "reset.png"), SWITCH_W, SWITCH_H, reset_frame(False))
+    write_png(os.path.join(folder, "reset_pushed.png"), SWITCH_W, SWITCH_H, reset_frame(True))
+    write_png(os.path.join(folder, "meter.png"), METER_W, METER_H, meter_frame(False))
+    write_png(os.path.join(folder, "meter_lit.png"), METER_W, METER_H, meter_frame(True))
+    for name, glyph in (("presets", "list"), ("menu", "dots")):
+        write_png(os.path.join(folder, name + ".png"), BUTTON_W, BUTTON_H, bar_button_frame(glyph, "normal"))
+        write_png(os.path.join(folder, name + "_hover.png"), BUTTON_W, BUTTON_H, bar_button_frame(glyph, "hover"))
+        write_png(os.path.join(folder, name + "_pushed.png"), BUTTON_W, BUTTON_H, bar_button_frame(glyph, "pushed"))
+
+
+# ---- the skin ----
+
+def parameters(au_host, bundle):
+    text = subprocess.run([au_host, "info", bundle], check=True, capture_output=True, text=True).stdout
+    inputs, outputs = [], []
+    for line in text.splitlines():
+        m = re.match(r'\s+(\d+): "(.*)" range \S+ default \S+ "(.*)"$', line)
+        if not m:
+            continue
+        name, shown = m.group(2), m.group(3)
+        if name.startswith("OUT:"):
+            outputs.append(name[4:])
+        else:
+            inputs.append((name, shown))
+    return inputs, outputs
+
+
+def band_of(name):
+    m = re.match(r"B(\d+) ", name) or re.match(r"(?:Freq|Slope) (\d+)-\d+$", name)
+    return int(m.group(1)) if m else 0
+
+
+def escape(text):
+    return text.replace("&", "&amp;").replace("<", "&lt;").replace('"', "&quot;")
+
+
+def control(index, name, shown):
+    label = re.sub(r"^B\d+ ", "", name)
+    param = "dsp.input%d" % index
+    if shown in ("Off", "On"):
+        widget = '<IMAGE_PARAM_BUTTON param_id="%s" image="switch.png" images_count="2"/>' % param
+        pad = (KNOB - SWITCH_H) // 2
+    elif "Reset" in name:
+        widget = ('<IMAGE_PARAM_TOGGLE_SWITCH param_id="%s" image="reset.png" image_pushed="reset_pushed.png"/>'
+                  % param)
+        pad = (KNOB - SWITCH_H) // 2
+    else:
+        widget = '<IMAGE_PARAM_KNOB param_id="%s" image="knob.png" images_count="%d"/>' % (param, KNOB_FRAMES)
+        pad = 0
+    inner = widget if pad == 0 else '<CELL height="%d">%s</CELL>' % (KNOB, widget)
+    # The label doubles as the button of the control's MIDI and automation menu.
+    caption = ('<LAYER_STACK width="%d" height="%d"><TEXT value="%s" width="%d" height="%d"/>'
+               '<INVISIBLE_ACTION_BUTTON action="Show_%s_ControlSetup" width="%d" height="%d"/></LAYER_STACK>'
+               % (CELL_WIDTH, TEXT_HEIGHT, escape(label), CELL_WIDTH, TEXT_HEIGHT, param, CELL_WIDTH, TEXT_HEIGHT))
+    return ('      <COLUMN width="%d" spacing="2" v_align="top">%s%s</COLUMN>' % (CELL_WIDTH, inner, caption))
+
+
+def skin(build, inputs, outputs):
+    before, spectra = BUILDS[build]
+    rows = {}
+    for i, (name, shown) in enumerate(inputs):
+        rows.setdefault(band_of(name), ([], []))[0].append(control(i, name, shown))
+    for i, name in enumerate(outputs):
+        rows.setdefault(band_of(name), ([], []))[1].append(
+            '<IMAGE_PARAM_LINEAR_METER param_id="dsp.output%d" orientation="vertical" image="meter.png" '
+            'image_selected="meter_lit.png" width="%d" height="%d"/>' % (i, METER_W, METER_H))
+    width = 0
+    for band, (controls, meters) in rows.items():
+        row_width = HEADER_WIDTH + CELL_WIDTH * len(controls) + (METER_SPACING + METER_W) * len(meters)
+        width = max(width, row_width)
+    graph = []
+    grid = 'curve_id="dsp.output_curve0" width="%d" height="%d"' % (width, GRAPH_HEIGHT)
+    graph.append('      <CURVE_GRID %s x_positions_count="10" y_positions_count="8" color="#34404A"/>' % grid)
+    for c in range(before, before + spectra):
+        graph.append('      <CURVE_GRAPH curve_id="dsp.output_curve%d" width="%d" height="%d" color="#5A6670"/>'
+                     % (c, width, GRAPH_HEIGHT))
+    totals = TOTAL_CURVES[build]
+    for c in range(totals, before):
+        graph.append('      <CURVE_GRAPH curve_id="dsp.output_curve%d" width="%d" height="%d" color="%s"/>'
+                     % (c, width, GRAPH_HEIGHT, BAND_COLOURS[(c - totals) % len(BAND_COLOURS)]))
+    for c in range(totals):
+        graph.append('      <CURVE_GRAPH curve_id="dsp.output_curve%d" width="%d" height="%d" color="#F0F0F0"/>'
+                     % (c, width, GRAPH_HEIGHT))
+    height = 2 * MARGIN + BAR_HEIGHT + SPACING + GRAPH_HEIGHT + len(rows) * (SPACING + CELL_HEIGHT)
+    lines = ['<?xml version="1.0" encoding="UTF-8"?>',
+             '<!-- The factory default skin of %s (written by tools/default_skins/make_default_skins.py): the' % build,
+             '     presets and menu bar, the response curves and the spectrum, then the global row and one row a',
+             '     band of controls (one a parameter; a click on its label opens its MIDI menu) and meters (one an',
+             '     output). -->',
+             '<SKIN width="%d" height="%d" background_color="#1C2024" text_color="#D8DCE0" font_size="9">'
+             % (width + 2 * MARGIN, height),
+             '  <COLUMN margin="%d" spacing="%d" h_align="left" v_align="top">' % (MARGIN, SPACING),
+             # The modified mark shows while "current_preset.modified" is 1.
+             '    <PARAM_LINK from="current_preset.modified" to="preset_modified_mark.visible"/>',
+             '    <ROW width="%d" height="%d" spacing="%d" v_align="center" h_align="left">'
+             % (width, BAR_HEIGHT, SPACING),
+             '      <IMAGE_ACTION_BUTTON action="OpenPresetsMenu" image="presets.png"/>',
+             '      <TEXT string_id="current_preset.name" width="%d" height="%d" text_h_align="left"/>'
+             % (NAME_WIDTH, TEXT_HEIGHT),
+             '      <TEXT id="preset_modified_mark" value="*" width="%d" height="%d" text_h_align="left"/>'
+             % (TEXT_HEIGHT, TEXT_HEIGHT),
+             '      <WIDGET flex="1" height="1"/>',
+             '      <IMAGE_ACTION_BUTTON action="OpenMenu" image="menu.png"/>',
+             '    </ROW>',
+             '    <LAYER_STACK width="%d" height="%d">' % (width, GRAPH_HEIGHT)]
+    lines += graph
+    lines.append('    </LAYER_STACK>')
+    for band in sorted(rows):
+        controls, meters = rows[band]
+        lines.append('    <ROW width="%d" v_align="top" h_align="left">' % width)
+        lines.append('      <TEXT value="%s" width="%d" height="%d"/>' % ("B%d" % band if band else "", HEADER_WIDTH,
+                                                                        TEXT_HEIGHT))
+        lines += controls
+        if meters:
+            lines.append('      <ROW spacing="%d" h_margin="%d">' % (METER_SPACING, METER_SPACING // 2))
+            lines += ["        " + m for m in meters]
+            lines.append('      </ROW>')
+        lines.append('      <WIDGET flex="1" height="1"/>')
+        lines.append('    </ROW>')
+    lines += ['  </COLUMN>', '</SKIN>', '']
+    return "\n".join(lines)
+
+
+def main():
+    if len(sys.argv) != 4:
+        sys.exit(__doc__)
+    au_host, bundles, data = sys.argv[1:]
+    for build in BUILDS:
+        folder = os.path.join(data, build, "Skins")
+        os.makedirs(folder, exist_ok=True)
+        inputs, outputs = parameters(au_host, os.path.join(bundles, build + ".component"))
+        with open(os.path.join(folder, "default.xml"), "w") as f:
+            f.write(skin(build, inputs, outputs))
+        write_images(folder)
+        print("%s: %d controls, %d meters" % (build, len(inputs), len(outputs)))
+
+
+if __name__ == "__main__":
+    main()
