@@ -13,6 +13,14 @@ struct CPlatformWindow
   unsigned long mX11Window = 0;
 };
 
+// Implemented by the editors that open in a CPlatformWindow (VST 2 and VST3) rather than in a native view,
+// so that the editor window knows which of the two to hand to IPluginEditor::Open.
+class IPlatformWindowEditor
+{
+public:
+  virtual ~IPlatformWindowEditor() {}
+};
+
 // The X11 window of parentView (a CPlatformWindow or null), or 0.
 inline unsigned long GetX11Window(void const* parentView)
 {

@@ -10,6 +10,7 @@
 #include <atomic>
 
 #include "Corvel/Audio/Plugin/IPluginEditor.h"
+#include "Corvel/Audio/PluginHost/PlatformWindow.h"
 #include "Corvel/Audio/VST3Host/VST3FUnknown.h"
 #include "Corvel/Core/CEventProvider.h"
 #include "Platform/VST3/IPlugView.h"
@@ -18,7 +19,8 @@ namespace Corvel {
 namespace Audio {
 namespace VST3Host {
 
-class CVST3EditorAdapter : public Steinberg::IPlugFrame, public VST3FUnknown, public virtual Plugin::IPluginEditor
+class CVST3EditorAdapter : public Steinberg::IPlugFrame, public VST3FUnknown, public virtual Plugin::IPluginEditor,
+                           public PluginHost::IPlatformWindowEditor
 {
 public:
   // Adds a reference to view and makes this its frame.

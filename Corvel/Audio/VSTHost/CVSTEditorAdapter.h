@@ -5,6 +5,7 @@
 // Main thread only.
 
 #include "Corvel/Audio/Plugin/IPluginEditor.h"
+#include "Corvel/Audio/PluginHost/PlatformWindow.h"
 #include "Corvel/Core/CEventProvider.h"
 #include "Platform/VST2/VST2.h"
 
@@ -12,7 +13,7 @@ namespace Corvel {
 namespace Audio {
 namespace VSTHost {
 
-class CVSTEditorAdapter : public virtual Plugin::IPluginEditor
+class CVSTEditorAdapter : public virtual Plugin::IPluginEditor, public PluginHost::IPlatformWindowEditor
 {
 public:
   explicit CVSTEditorAdapter(Platform::VST2::AEffect* effect);

@@ -1,0 +1,59 @@
+#include "Corvel/Audio/PluginHost/CLoadAudioPluginActionFactory.h"
+
+#include "Corvel/AppEngine/ISkinModel.h"
+#include "Corvel/AppEngine/SkinUI/ISkinUI.h"
+#include "Corvel/Audio/PluginHost/LoadAudioPluginActionFactory.h"
+#include "Corvel/Runtime/INamedObjectsFactory.h"
+
+namespace Corvel {
+namespace Audio {
+namespace PluginHost {
+
+namespace {
+
+AppEngine::ICustomActionFactory* MakeLoadAudioPluginActionFactory(AppEngine::ISkinUI& skinUI,
+                                                                  Core::ICommand* refreshCommand,
+                                                                  AppEngine::ISkinModel* model)
+{
+  return new CLoadAudioPluginActionFactory(skinUI, refreshCommand, model);
+}
+
+// Offers the action type to every plug-in editor from the moment the hosting library is loaded.
+struct SLoadAudioPluginActionRegistration
+{
+  SLoadAudioPluginActionRegistration() { SetLoadAudioPluginActionFactoryMaker(&MakeLoadAudioPluginActionFactory); }
+};
+SLoadAudioPluginActionRegistration gLoadAudioPluginActionRegistration;
+
+} // namespace
+
+CLoadAudioPluginActionFactory::CLoadAudioPluginActionFactory(AppEngine::ISkinUI& skinUI, Core::ICommand* refreshCommand,
+                                                             AppEngine::ISkinModel* model)
+    : mSkinUI(skinUI), mRefreshCommand(refreshCommand), mModel(model)
+{
+}
+
+AppEngine::ICustomAction* CLoadAudioPluginActionFactory::Create(Containers::IConstNamedAttributes const& attributes) const
+{
+  CLoadAudioPluginActionFactory& self = const_cast<CLoadAudioPluginActionFactory&>(*this);
+  return new CLoadAudioPluginAction(self.GetServices(), attributes);
+}
+
+void CLoadAudioPluginActionFactory::BeginChange() { mSkinUI.BeginCapture(); }
+
+void CLoadAudioPluginActionFactory::EndChange() { mSkinUI.EndCapture(); }
+
+void CLoadAudioPluginActionFactory::NotifyStateChanged()
+{
+  if (mRefreshCommand != nullptr)
+    mRefreshCommand->Execute();
+}
+
+Runtime::INamedObjectsFactory* CLoadAudioPluginActionFactory::GetPreferences()
+{
+  return dynamic_cast<Runtime::INamedObjectsFactory*>(mModel);
+}
+
+} // namespace PluginHost
+} // namespace Audio
+} // namespace Corvel

@@ -1,0 +1,48 @@
+#pragma once
+// CLoadAudioPluginActionFactory: the factory of the "load_plugin_action" custom action type. Built by the
+// plug-in editor over its skin user interface, it keeps the editor services every action it creates uses:
+// the change bracket (the skin's own edit gesture, so that the changes between BeginChange and EndChange
+// form one undo step), the state-changed notifier (the editor's refresh command) and the preferences (the
+// plug-in's global skin model). The hosting library registers its maker when it is loaded.
+
+#include "Corvel/AppEngine/CBaseCustomAction.h"
+#include "Corvel/Audio/PluginHost/CLoadAudioPluginAction.h"
+
+namespace Corvel {
+namespace AppEngine {
+class ISkinModel;
+class ISkinUI;
+} // namespace AppEngine
+namespace Audio {
+namespace PluginHost {
+
+class CLoadAudioPluginActionFactory : public AppEngine::CBaseCustomActionFactory,
+                                      private CLoadAudioPluginAction::IServices
+{
+public:
+  // refreshCommand and model may be null; none is owned.
+  CLoadAudioPluginActionFactory(AppEngine::ISkinUI& skinUI, Core::ICommand* refreshCommand,
+                                AppEngine::ISkinModel* model);
+  ~CLoadAudioPluginActionFactory() override {}
+  CLoadAudioPluginActionFactory(CLoadAudioPluginActionFactory const&) = delete;
+  CLoadAudioPluginActionFactory& operator=(CLoadAudioPluginActionFactory const&) = delete;
+
+  // A new action over the element's attributes, using this factory's services (the factory outlives it).
+  AppEngine::ICustomAction* Create(Containers::IConstNamedAttributes const& attributes) const override;
+
+  CLoadAudioPluginAction::IServices& GetServices() { return *this; }
+
+private:
+  void BeginChange() override;
+  void EndChange() override;
+  void NotifyStateChanged() override;
+  Runtime::INamedObjectsFactory* GetPreferences() override;
+
+  AppEngine::ISkinUI& mSkinUI;
+  Core::ICommand* mRefreshCommand;
+  AppEngine::ISkinModel* mModel;
+};
+
+} // namespace PluginHost
+} // namespace Audio
+} // namespace Corvel
