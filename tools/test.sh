@@ -60,14 +60,15 @@ run_tests "Release" --test-dir "$RELEASE_DIR"
 # Threading tests under ThreadSanitizer: the core's threads, locks, message loop, timers and type registry,
 # the data model's thread-crossing captures and proxies, models exported across threads, and the DSP's
 # objects shared by the audio and other threads (output data sync, filter properties, bypass manager,
-# filter chain), the plug-in shell's thread-safe captures, model thread and core, the hosted plug-in
-# processors and Audio Unit listeners, and the GUI platform's run loops, timers and main-thread invoker.
+# filter chain), the plug-in shell's thread-safe captures, model thread and core, the plug-in editor's state
+# and preset notices from other threads, the hosted plug-in processors and Audio Unit listeners, and the GUI
+# platform's run loops, timers and main-thread invoker.
 step "ThreadSanitizer build"
 cmake -S . -B "$TSAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${LINE_TABLES[@]}" -DCORVEL_TSAN=ON -DCORVEL_TESTS=ON \
   "${FAST_BUILD[@]}" -DCORVEL_TEST_SHARDS=0 "${EXTRA_ARGS[@]}"
 cmake --build "$TSAN_DIR" -j "$JOBS" --target system_tests runtime_tests datamodel_tests dsp_tests \
   plugin_tests vsthost_tests vst3host_tests gui_tests platform_corefoundation_tests platform_appkit_tests \
-  appengine_tests auhost_tests platform_audiounit_tests
+  appengine_tests auhost_tests platform_audiounit_tests plugingui_tests
 step "ThreadSanitizer tests"
 run_tests "ThreadSanitizer (system, runtime)" --test-dir "$TSAN_DIR" -L '^(system|runtime)$'
 run_tests "ThreadSanitizer (datamodel)" --test-dir "$TSAN_DIR" -L '^datamodel$' -R 'DataModelThreading|CMTCapture'
@@ -76,6 +77,8 @@ run_tests "ThreadSanitizer (dsp)" --test-dir "$TSAN_DIR" -L '^dsp$' \
 run_tests "ThreadSanitizer (appengine)" --test-dir "$TSAN_DIR" -L '^appengine$' \
   -R 'CrossThreadBindingsThreading|ThreadCrossingParamTest|TriggerTest|SkinWidget.TheThreadedTimer'
 run_tests "ThreadSanitizer (plugin)" --test-dir "$TSAN_DIR" -L '^plugin$' -R 'Threading'
+run_tests "ThreadSanitizer (plug-in editor)" --test-dir "$TSAN_DIR" -L '^plugingui$' \
+  -R 'OffTheGUIThread|SkinEditor.ModelUpdates|PresetCommands.TwoChangesFromAnotherThread'
 run_tests "ThreadSanitizer (hosting)" --test-dir "$TSAN_DIR" -L '^(vsthost|vst3host)$' \
   -R 'MIDIFromAnotherThreadDuringProcessing|EditsFromOtherThreadsWhileProcessingAndTicking'
 run_tests "ThreadSanitizer (Audio Unit hosting)" --test-dir "$TSAN_DIR" -L '^(auhost|platform_audiounit)$' \
