@@ -8,33 +8,14 @@
 #include <string>
 
 #include "Corvel/Audio/Plugin/GUI/CAudioPluginSkinGUI.h"
-#include "Corvel/Audio/Plugin/IAudioPluginDataPath.h"
 #include "Corvel/Serialization/CXmlDataObject.h"
 #include "FuzzSupport.h"
 #include "Platform/AppKit/AppKit.h"
+#include "tests/Audio/Plugin/GUI/SkinGUITestFakes.h"
 
 using namespace Corvel;
 
 namespace {
-
-class CFuzzDataPath : public Audio::Plugin::IAudioPluginDataPath
-{
-public:
-  char const* GetModelFilePath() const override { return ""; }
-  char const* GetSharedModelFilePath() const override { return ""; }
-  char const* GetGlobalModelFilePath() const override { return ""; }
-  char const* GetManualFilePath() const override { return ""; }
-  char const* GetAboutSkinFilePath() const override { return ""; }
-  char const* GetDefaultSkinFilePath() const override { return ""; }
-  char const* GetFactoryPresetsFolder() const override { return ""; }
-  char const* GetFactorySkinsFolder() const override { return "/data/Skins/"; }
-  char const* GetLegalFolder() const override { return ""; }
-  char const* GetGlobalSettingsFilePath() const override { return ""; }
-  char const* GetSettingsFolder() const override { return ""; }
-  char const* GetUserFolder() const override { return ""; }
-  char const* GetUserPresetsFolder() const override { return ""; }
-  char const* GetUserSkinsFolder() const override { return "/user/Skins/"; }
-};
 
 class CIncrementalXml : public Serialization::CXmlDataObject
 {
@@ -80,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
   CIncrementalXml incremental;
   incremental.Parse(text.c_str(), text.size());
 
-  CFuzzDataPath paths;
+  SkinGUITestFakes::CFakeDataPath paths("/data/Skins/", "/user/Skins/");
   Audio::Plugin::CGUIConnections connections;
   connections.dataPath = &paths;
   Audio::Plugin::IPluginGUIConnections const* const variants[] = {nullptr, &connections};

@@ -10,9 +10,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +17,7 @@
 
 #include "Corvel/Audio/Plugin/GUI/IPluginGUI.h"
 #include "CorvelExt/AUPlugin/CAUEditorRecord.h"
+#include "DeliverableTestSupport.h"
 #include "Platform/AppKit/AppKit.h"
 #include "Platform/AppKit/Bundles.h"
 #include "Platform/AudioUnit/Host/CAUBundleHost.h"
@@ -28,6 +26,8 @@
 
 namespace CocoaViewBundleTestUnit {
 namespace {
+
+using namespace DeliverableTestSupport;
 
 using Platform::AUHost::CAUBundle;
 using Platform::AUHost::CAUHostInstance;
@@ -43,30 +43,6 @@ SBuild const kBuilds[] = {
     {"TolvaneMixerDual", "QVTolvaneMixer2DualCocoaUI"},
     {"TolvaneMixerStereo", "QVTolvaneMixer2StereoCocoaUI"},
 };
-
-std::string BundlePath(char const* name)
-{
-  return std::string(CORVEL_TEST_DELIVERABLES) + "/" + name + ".component";
-}
-
-// The width and height attributes of the SKIN element of the deliverable's factory default skin.
-bool DefaultSkinSize(char const* name, int& width, int& height)
-{
-  std::ifstream file(BundlePath(name) + "/Contents/Resources/" + name + " data/Skins/default.xml");
-  std::stringstream text;
-  text << file.rdbuf();
-  std::smatch tag, w, h;
-  const std::string skin = text.str();
-  if (!std::regex_search(skin, tag, std::regex("<SKIN\\b[^>]*>")))
-    return false;
-  const std::string element = tag.str();
-  if (!std::regex_search(element, w, std::regex("\\swidth=\"([0-9]+)\"")) ||
-      !std::regex_search(element, h, std::regex("\\sheight=\"([0-9]+)\"")))
-    return false;
-  width = std::stoi(w[1].str());
-  height = std::stoi(h[1].str());
-  return true;
-}
 
 // The editor object the unit hands out (the view bundle's own source of it).
 Corvel::Audio::Plugin::IPluginGUI* EditorOf(AudioUnit unit)
@@ -145,7 +121,7 @@ TEST_F(CocoaViewBundleTest, EachEditorOpensThroughItsViewBundleAtTheSkinsSize)
   for (SBuild const& build : kBuilds) {
     CAUBundle bundle;
     std::string error;
-    ASSERT_TRUE(bundle.Load(BundlePath(build.mName), error)) << error;
+    ASSERT_TRUE(bundle.Load(BundlePath(CORVEL_TEST_DELIVERABLES, build.mName), error)) << error;
     CAUHostInstance instance(bundle);
     ASSERT_EQ(noErr, instance.Open());
     id const window = NSWindowNew(NSClass("NSWindow"), NSMakeRect(0, 0, 1000, 700), NSTitledWindowMask);
@@ -155,7 +131,7 @@ TEST_F(CocoaViewBundleTest, EachEditorOpensThroughItsViewBundleAtTheSkinsSize)
     ASSERT_NE(nullptr, view) << build.mName;
     EXPECT_EQ(std::string(build.mViewBundle) + "_View", class_getName(object_getClass(view)));
     int width = 0, height = 0;
-    ASSERT_TRUE(DefaultSkinSize(build.mName, width, height)) << build.mName;
+    ASSERT_TRUE(DefaultSkinSize(CORVEL_TEST_DELIVERABLES, build.mName, width, height)) << build.mName;
     NSRect const frame = ObjCSend<NSRect>(view, "frame");
     EXPECT_EQ(width, std::lround(frame.size.width)) << build.mName;
     EXPECT_EQ(height, std::lround(frame.size.height)) << build.mName;
@@ -181,8 +157,8 @@ TEST_F(CocoaViewBundleTest, TwoBuildsViewsLiveSideBySideAndAFreedViewClosesItsEd
 {
   CAUBundle mono, stereo;
   std::string error;
-  ASSERT_TRUE(mono.Load(BundlePath("TolvaneMixerMono"), error)) << error;
-  ASSERT_TRUE(stereo.Load(BundlePath("TolvaneMixerStereo"), error)) << error;
+  ASSERT_TRUE(mono.Load(BundlePath(CORVEL_TEST_DELIVERABLES, "TolvaneMixerMono"), error)) << error;
+  ASSERT_TRUE(stereo.Load(BundlePath(CORVEL_TEST_DELIVERABLES, "TolvaneMixerStereo"), error)) << error;
   CAUHostInstance a(mono), b(stereo);
   ASSERT_EQ(noErr, a.Open());
   ASSERT_EQ(noErr, b.Open());
@@ -214,7 +190,7 @@ TEST(CocoaViewBundleHostTest, WithoutTheViewBundleAuHostReportsMinus43)
   char pattern[] = "/tmp/cocoa-view-bundle-XXXXXX";
   ASSERT_NE(nullptr, mkdtemp(pattern));
   const std::string folder = pattern;
-  const std::string source = BundlePath("TolvaneMixerMono") + "/Contents";
+  const std::string source = BundlePath(CORVEL_TEST_DELIVERABLES, "TolvaneMixerMono") + "/Contents";
   const std::string copy = folder + "/TolvaneMixerMono.component/Contents";
   ASSERT_EQ(0, std::system(("mkdir -p '" + copy + "/MacOS' '" + copy + "/Resources' && cp '" + source +
                             "/Info.plist' '" + copy + "/' && ln -s '" + source +
@@ -223,15 +199,10 @@ TEST(CocoaViewBundleHostTest, WithoutTheViewBundleAuHostReportsMinus43)
                                .c_str()));
 
   const std::string command = std::string(CORVEL_TEST_AU_HOST) + " snapshot --plugin '" + folder +
-                              "/TolvaneMixerMono.component' --out '" + folder + "/editor.png' 2>&1";
-  std::string output;
-  FILE* const pipe = popen(command.c_str(), "r");
-  ASSERT_NE(nullptr, pipe);
-  char buffer[512];
-  while (fgets(buffer, sizeof buffer, pipe))
-    output += buffer;
-  const int result = pclose(pipe);
-  EXPECT_TRUE(WIFEXITED(result) && WEXITSTATUS(result) == 1) << output;
+                              "/TolvaneMixerMono.component' --out '" + folder + "/editor.png'";
+  int result = -1;
+  const std::string output = RunCommand(command, result);
+  EXPECT_EQ(1, result) << output;
   EXPECT_NE(std::string::npos, output.find("no Cocoa view: error -43")) << output;
   EXPECT_EQ(std::string::npos, output.find("editor size")) << output;
   struct stat status;

@@ -20,10 +20,13 @@
 
 #include <gtest/gtest.h>
 
+#include "DeliverableTestSupport.h"
 #include "Platform/AudioUnit/Host/CAUStateFile.h"
 
 namespace EditorScriptTestUnit {
 namespace {
+
+using namespace DeliverableTestSupport;
 
 std::string Quote(std::string const& text)
 {
@@ -33,55 +36,10 @@ std::string Quote(std::string const& text)
   return quoted + "'";
 }
 
-std::string RunShell(std::string const& command, int& status)
-{
-  std::string output;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr)
-    return output;
-  char buffer[512];
-  while (fgets(buffer, sizeof buffer, pipe))
-    output += buffer;
-  const int result = pclose(pipe);
-  status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
-  return output;
-}
-
 std::string UserHome()
 {
   passwd const* const entry = getpwuid(getuid());
   return entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "";
-}
-
-// A 32-bit float WAV file of a 1 kHz sine at -6 dBFS, 1 s at 48 kHz, on two channels.
-void WriteSine(std::string const& path)
-{
-  const uint32_t rate = 48000, frames = 48000;
-  const uint16_t channels = 2;
-  std::vector<float> samples;
-  for (uint32_t i = 0; i < frames; ++i)
-    for (int c = 0; c < channels; ++c)
-      samples.push_back(static_cast<float>(0.5 * std::sin(2.0 * M_PI * 1000.0 * i / rate)));
-  const uint32_t dataSize = static_cast<uint32_t>(samples.size() * sizeof(float));
-  const uint16_t format = 3, align = 4 * channels, bits = 32;
-  const uint32_t byteRate = rate * align, formatSize = 16, riffSize = 4 + 8 + formatSize + 8 + dataSize;
-  std::ofstream file(path, std::ios::binary);
-  auto put = [&file](void const* data, size_t size) {
-    file.write(static_cast<char const*>(data), std::streamsize(size));
-  };
-  put("RIFF", 4);
-  put(&riffSize, 4);
-  put("WAVEfmt ", 8);
-  put(&formatSize, 4);
-  put(&format, 2);
-  put(&channels, 2);
-  put(&rate, 4);
-  put(&byteRate, 4);
-  put(&align, 2);
-  put(&bits, 2);
-  put("data", 4);
-  put(&dataSize, 4);
-  put(samples.data(), dataSize);
 }
 
 // The level in dB of channel 1 of a 32-bit float WAV file over its second half; NaN when it cannot be read.
@@ -124,10 +82,10 @@ protected:
   // Runs au-host with the temporary home mounted over the user's home folder.
   std::string Host(std::string const& arguments, int& status)
   {
-    return RunShell("unshare -m --propagation private sh -c " +
-                   Quote("mount --bind " + Quote(mHome) + " " + Quote(mUserHome) + " && exec " +
-                         Quote(CORVEL_TEST_AU_HOST) + " " + arguments),
-               status);
+    return RunCommand("unshare -m --propagation private sh -c " +
+                          Quote("mount --bind " + Quote(mHome) + " " + Quote(mUserHome) + " && exec " +
+                                Quote(CORVEL_TEST_AU_HOST) + " " + arguments),
+                      status);
   }
 
   std::string mFolder, mHome, mUserHome;
@@ -137,9 +95,9 @@ TEST_F(EditorScriptTest, AUserSkinNamedByTheStateRunsItsScriptOnTheStereoDeliver
 {
   ASSERT_EQ(0, std::system(("mkdir -p " + Quote(mHome)).c_str()));
   int status = -1;
-  const std::string probe = RunShell("unshare -m --propagation private sh -c " +
-                                    Quote("mount --bind " + Quote(mHome) + " " + Quote(mUserHome)),
-                                status);
+  const std::string probe = RunCommand("unshare -m --propagation private sh -c " +
+                                          Quote("mount --bind " + Quote(mHome) + " " + Quote(mUserHome)),
+                                      status);
   if (mUserHome.empty() || status != 0)
     GTEST_SKIP() << "no private mount namespace for a temporary home: " << probe;
 
@@ -149,7 +107,7 @@ TEST_F(EditorScriptTest, AUserSkinNamedByTheStateRunsItsScriptOnTheStereoDeliver
                             Quote(skins + "/script.xml"))
                                .c_str()));
   const std::string plugin =
-      "--plugin " + Quote(std::string(CORVEL_TEST_DELIVERABLES) + "/TolvaneMixerStereo.component");
+      "--plugin " + Quote(BundlePath(CORVEL_TEST_DELIVERABLES, "TolvaneMixerStereo"));
 
   // A state saved by au-host itself, its "GUI" item then naming the user skin.
   std::string output = Host("snapshot " + plugin + " --out " + Quote(mFolder + "/default.png") + " --save-state " +
@@ -190,7 +148,7 @@ TEST_F(EditorScriptTest, AUserSkinNamedByTheStateRunsItsScriptOnTheStereoDeliver
   EXPECT_NE(std::string::npos, output.find("editor size: 240 x 60\n")) << output;
   const std::string compare = std::string(CORVEL_TEST_IMAGE_COMPARE) + " --png " + Quote(mFolder + "/script.png") +
                               " --compare " + Quote(mFolder + "/script.png") + " --pixel 2 2 48 64 90";
-  const std::string differences = RunShell(compare, status);
+  const std::string differences = RunCommand(compare, status);
   EXPECT_EQ(0, status) << differences;
 
   // The script's values are the plug-in's: the saved state renders band 1 alone 6.00 dB down, and still
@@ -198,7 +156,7 @@ TEST_F(EditorScriptTest, AUserSkinNamedByTheStateRunsItsScriptOnTheStereoDeliver
   std::ifstream after(mFolder + "/after", std::ios::binary);
   const std::string afterText((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>());
   EXPECT_NE(std::string::npos, afterText.find("skinFile=\"%USER_SKINS_PATH%/script.xml\"")) << afterText;
-  WriteSine(mFolder + "/sine.wav");
+  WriteSine(mFolder + "/sine.wav", 2, 48000, 0.5);  // -6 dBFS, 1 s
   output = Host("render " + plugin + " --in " + Quote(mFolder + "/sine.wav") + " --out " +
                     Quote(mFolder + "/script.wav") + " --load-state " + Quote(mFolder + "/after"),
                 status);

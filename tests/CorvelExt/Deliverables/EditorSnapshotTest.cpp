@@ -16,54 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include "DeliverableTestSupport.h"
+
 namespace EditorSnapshotTestUnit {
 namespace {
 
-std::string RunCommand(std::string const& command, int& status)
-{
-  std::string output;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr)
-    return output;
-  char buffer[512];
-  while (fgets(buffer, sizeof buffer, pipe))
-    output += buffer;
-  const int result = pclose(pipe);
-  status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
-  return output;
-}
-
-// A 32-bit float WAV file of a 1 kHz sine at -6 dBFS, 0.5 s at 48 kHz, the same on every channel.
-void WriteSine(std::string const& path, int channels)
-{
-  const uint32_t rate = 48000, frames = 24000;
-  const double amplitude = std::pow(10.0, -6.0 / 20.0);
-  std::vector<float> samples;
-  for (uint32_t i = 0; i < frames; ++i)
-    for (int c = 0; c < channels; ++c)
-      samples.push_back(static_cast<float>(amplitude * std::sin(2.0 * M_PI * 1000.0 * i / rate)));
-  const uint32_t dataSize = static_cast<uint32_t>(samples.size() * sizeof(float));
-  const uint16_t format = 3, channelCount = static_cast<uint16_t>(channels);
-  const uint16_t align = static_cast<uint16_t>(4 * channels), bits = 32;
-  const uint32_t byteRate = rate * align, formatSize = 16, riffSize = 4 + 8 + formatSize + 8 + dataSize;
-  FILE* file = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(nullptr, file);
-  auto put = [file](void const* data, size_t size) { std::fwrite(data, 1, size, file); };
-  put("RIFF", 4);
-  put(&riffSize, 4);
-  put("WAVEfmt ", 8);
-  put(&formatSize, 4);
-  put(&format, 2);
-  put(&channelCount, 2);
-  put(&rate, 4);
-  put(&byteRate, 4);
-  put(&align, 2);
-  put(&bits, 2);
-  put("data", 4);
-  put(&dataSize, 4);
-  put(samples.data(), dataSize);
-  std::fclose(file);
-}
+using namespace DeliverableTestSupport;
 
 struct SBuild
 {
@@ -97,7 +55,7 @@ TEST_F(EditorSnapshotTest, TheDefaultSkinMatchesTheReferencePictures)
 {
   for (SBuild const& build : kBuilds) {
     const std::string sine = mFolder + "/sine" + std::to_string(build.mChannels) + ".wav";
-    WriteSine(sine, build.mChannels);
+    ASSERT_TRUE(WriteSine(sine, build.mChannels, 24000, std::pow(10.0, -6.0 / 20.0)));  // -6 dBFS, 0.5 s
     // After audio the analyser's spectrum differs from run to run by a few pixels along its line.
     struct SVariant
     {
@@ -113,10 +71,11 @@ TEST_F(EditorSnapshotTest, TheDefaultSkinMatchesTheReferencePictures)
       const std::string name = std::string(build.mName) + variant.mSuffix;
       const std::string picture = mFolder + "/" + name + ".png";
       int status = -1;
-      const std::string output = RunCommand(std::string(CORVEL_TEST_AU_HOST) + " snapshot --plugin '" +
-                                         CORVEL_TEST_DELIVERABLES + "/" + build.mName + ".component' --out '" +
-                                         picture + "' " + variant.mOptions,
-                                     status);
+      const std::string output =
+          RunCommand(std::string(CORVEL_TEST_AU_HOST) + " snapshot --plugin '" +
+                         BundlePath(CORVEL_TEST_DELIVERABLES, build.mName) + "' --out '" + picture + "' " +
+                         variant.mOptions,
+                     status);
       EXPECT_EQ(0, status) << name << ": " << output;
       EXPECT_EQ(std::string::npos, output.find("alert ")) << name << ": " << output;
       EXPECT_NE(std::string::npos, output.find(std::string("editor size: ") + build.mSize + "\n"))

@@ -12,28 +12,22 @@
 
 #include <gtest/gtest.h>
 
+#include "CorvelExt/Deliverables/DeliverableTestSupport.h"
+
 namespace AUHostEditorTestUnit {
 namespace {
 
+using namespace DeliverableTestSupport;
+
 std::string Bundle(char const* name)
 {
-  return std::string(CORVEL_TEST_AU_BUNDLES) + "/" + name + ".component";
+  return BundlePath(CORVEL_TEST_AU_BUNDLES, name);
 }
 
 // Runs au-host with the arguments (and environment assignments before it); the output and the exit status.
 std::string RunHost(std::string const& environment, std::string const& arguments, int& status)
 {
-  const std::string command = environment + " " + CORVEL_TEST_AU_HOST + " " + arguments + " 2>&1";
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr)
-    return output;
-  char buffer[512];
-  while (fgets(buffer, sizeof buffer, pipe))
-    output += buffer;
-  const int result = pclose(pipe);
-  status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
-  return output;
+  return RunCommand(environment + " " + CORVEL_TEST_AU_HOST + " " + arguments, status);
 }
 
 class AUHostEditorTest : public ::testing::Test

@@ -5,14 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <regex>
-#include <sstream>
 #include <string>
 
+#include "Audio/AUHost/Deliverable/DeliverableTestSupport.h"
 #include "Corvel/Audio/AUHost/CAUPluginAdapter.h"
 #include "Corvel/Audio/AUHost/CAUPluginPropertyValue.h"
 #include "Corvel/Audio/Plugin/IPluginEditor.h"
+#include "CorvelExt/Deliverables/DeliverableTestSupport.h"
 #include "PluginsFilters/TolvaneMixer/CStereoTolvaneMixer.h"
 #include "Platform/AppKit/AppKit.h"
 #include "Platform/ComponentManager/ComponentManager.h"
@@ -23,40 +22,10 @@ namespace DeliverableEditorTestUnit {
 namespace {
 
 using namespace Corvel::Audio;
+using DeliverableTestSupport::DefaultSkinSize;
 
-// The width and height attributes of the SKIN element of the stereo deliverable's factory default skin.
-bool DefaultSkinSize(int& width, int& height)
+class CDeliverableEditorTest : public CorvelTest::AUHostTest::CDeliverablesTest
 {
-  std::ifstream file(std::string(CORVEL_TEST_DELIVERABLES) +
-                     "/TolvaneMixerStereo.component/Contents/Resources/TolvaneMixerStereo data/Skins/default.xml");
-  std::stringstream text;
-  text << file.rdbuf();
-  const std::string skin = text.str();
-  std::smatch tag, w, h;
-  if (!std::regex_search(skin, tag, std::regex("<SKIN\\b[^>]*>")))
-    return false;
-  const std::string element = tag.str();
-  if (!std::regex_search(element, w, std::regex("\\swidth=\"([0-9]+)\"")) ||
-      !std::regex_search(element, h, std::regex("\\sheight=\"([0-9]+)\"")))
-    return false;
-  width = std::stoi(w[1].str());
-  height = std::stoi(h[1].str());
-  return true;
-}
-
-class CDeliverableEditorTest : public ::testing::Test
-{
-protected:
-  void SetUp() override
-  {
-    setenv(kComponentsPathVariable, CORVEL_TEST_DELIVERABLES, 1);
-    ResetComponentRegistry();
-  }
-  void TearDown() override
-  {
-    unsetenv(kComponentsPathVariable);
-    ResetComponentRegistry();
-  }
 };
 
 TEST_F(CDeliverableEditorTest, TheSlotsEditorOpensThroughTheViewBundleAtTheSkinsSize)
@@ -74,7 +43,7 @@ TEST_F(CDeliverableEditorTest, TheSlotsEditorOpensThroughTheViewBundleAtTheSkins
   id const window = NSWindowNew(NSClass("NSWindow"), NSMakeRect(0, 0, 800, 600), NSTitledWindowMask);
   id const parent = ObjCSend<id>(window, "contentView");
   int width = 0, height = 0;
-  ASSERT_TRUE(DefaultSkinSize(width, height));
+  ASSERT_TRUE(DefaultSkinSize(CORVEL_TEST_DELIVERABLES, "TolvaneMixerStereo", width, height));
   ASSERT_TRUE(editor->Open(parent));
   EXPECT_EQ(width, editor->GetSize().GetWidth());
   EXPECT_EQ(height, editor->GetSize().GetHeight());

@@ -31,19 +31,8 @@ constexpr int kBlock = 256;
 constexpr int kLength = 8192;
 constexpr int kSlot = 0;  // band 1, slot 1
 
-class CDeliverableInBandTest : public ::testing::Test
+class CDeliverableInBandTest : public CorvelTest::AUHostTest::CDeliverablesTest
 {
-protected:
-  void SetUp() override
-  {
-    setenv(kComponentsPathVariable, CORVEL_TEST_DELIVERABLES, 1);
-    ResetComponentRegistry();
-  }
-  void TearDown() override
-  {
-    unsetenv(kComponentsPathVariable);
-    ResetComponentRegistry();
-  }
 };
 
 TEST_F(CDeliverableInBandTest, FlatAtUnityAndItsBandGainHeard)

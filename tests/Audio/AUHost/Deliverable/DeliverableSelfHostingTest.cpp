@@ -179,19 +179,9 @@ double ParameterValue(AudioUnit unit, long id)
   return value;
 }
 
-class CDeliverableSelfHostingTest : public ::testing::Test
+class CDeliverableSelfHostingTest : public CorvelTest::AUHostTest::CDeliverablesTest
 {
 protected:
-  void SetUp() override
-  {
-    setenv(kComponentsPathVariable, CORVEL_TEST_DELIVERABLES, 1);
-    ResetComponentRegistry();
-  }
-  void TearDown() override
-  {
-    unsetenv(kComponentsPathVariable);
-    ResetComponentRegistry();
-  }
   static std::unique_ptr<AUHost::CAUPluginAdapter> OpenStereo()
   {
     return std::unique_ptr<AUHost::CAUPluginAdapter>(AUHost::CreatePlugin(kType, kStereo, kMaker));

@@ -1,11 +1,16 @@
 #pragma once
-// Hosted deliverables' parameters reached as a host reaches them: by name, set from display text.
+// Hosted deliverables' parameters reached as a host reaches them: by name, set from display text; a fixture
+// that makes the built deliverables the only components found.
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "Platform/AudioUnit/ComponentEntry.h"
+#include "Platform/ComponentManager/ComponentManager.h"
 
 namespace CorvelTest {
 namespace AUHostTest {
@@ -45,6 +50,22 @@ inline bool SetFromText(AudioUnit unit, long id, char const* text)
   return status == noErr && AudioUnitSetParameter(unit, static_cast<AudioUnitParameterID>(id), kAudioUnitScope_Global,
                                                   0, conversion.outValue, 0) == noErr;
 }
+
+// The component registry searches the built deliverables' folder for the test's time.
+class CDeliverablesTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    setenv(kComponentsPathVariable, CORVEL_TEST_DELIVERABLES, 1);
+    ResetComponentRegistry();
+  }
+  void TearDown() override
+  {
+    unsetenv(kComponentsPathVariable);
+    ResetComponentRegistry();
+  }
+};
 
 } // namespace AUHostTest
 } // namespace CorvelTest

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "Audio/Plugin/GUI/SkinGUITestFakes.h"
 #include "Corvel/Audio/DSP/CFilterProductInfo.h"
 #include "Corvel/Audio/Plugin/GUI/CAudioPluginSkinGUI.h"
 #include "Corvel/Audio/Plugin/GUI/CGUISkinAboutDialog.h"
@@ -27,79 +28,8 @@ namespace {
 
 using namespace Corvel;
 using Audio::Plugin::CAudioPluginSkinGUI;
+using namespace SkinGUITestFakes;
 namespace CF = Platform::CoreFoundation;
-
-std::string DataFile(char const* name)
-{
-  char const* const data = std::getenv("CORVEL_TEST_DATA");
-  return std::string(data != nullptr ? data : "") + "/Audio/Plugin/GUI/" + name;
-}
-
-char* NewText(std::string const& text)
-{
-  char* const copy = new char[text.size() + 1];
-  std::memcpy(copy, text.c_str(), text.size() + 1);
-  return copy;
-}
-
-class CSettings : public Audio::Plugin::IAudioPluginDefaultSettings
-{
-public:
-  bool Load() override { return true; }
-  bool Save() override { return true; }
-  void SetSkinFile(char const* path) override { mSkinFile = path != nullptr ? path : ""; }
-  void SetInputCCSettings(Containers::IConstVector<Audio::Plugin::IMIDICCSetting> const&) override {}
-  void SetOutputCCSettings(Containers::IConstVector<Audio::Plugin::IMIDICCSetting> const&) override {}
-  void SetOutputRefreshRate(double) override {}
-  void SetProgramChangeChannel(int) override {}
-  void GetSkinFile(char*& out) const override { out = NewText(mSkinFile); }
-  void GetInputCCSettings(Containers::IVector<Audio::Plugin::IMIDICCSetting>&) const override {}
-  void GetOutputCCSettings(Containers::IVector<Audio::Plugin::IMIDICCSetting>&) const override {}
-  double GetOutputRefreshRate() const override { return 50.0; }
-  int GetProgramChangeChannel() const override { return -1; }
-  void GetDefaultSkinFile(char*& out) const override { out = NewText(mSkinFile); }
-  void ResetInputCCSettings(Containers::IVector<Audio::Plugin::IMIDICCSetting>&) const override {}
-  void ResetOutputCCSettings(Containers::IVector<Audio::Plugin::IMIDICCSetting>&) const override {}
-  double GetDefaultOutputRefreshRate() const override { return 50.0; }
-  Core::IEventProvider& GetInputCCSettingsChangedEvent() override { return mEvent; }
-  Core::IEventProvider& GetOutputCCSettingsChangedEvent() override { return mEvent; }
-  Core::IEventProvider& GetOtherChangedEvent() override { return mEvent; }
-  Core::IEventProvider& GetOutputRefreshRateChangedEvent() override { return mEvent; }
-
-  std::string mSkinFile;
-  Core::CEventProvider mEvent;
-};
-
-class CDataPath : public Audio::Plugin::IAudioPluginDataPath
-{
-public:
-  char const* GetModelFilePath() const override { return ""; }
-  char const* GetSharedModelFilePath() const override { return ""; }
-  char const* GetGlobalModelFilePath() const override { return ""; }
-  char const* GetManualFilePath() const override { return ""; }
-  char const* GetAboutSkinFilePath() const override { return mAboutSkin.c_str(); }
-  char const* GetDefaultSkinFilePath() const override { return ""; }
-  char const* GetFactoryPresetsFolder() const override { return ""; }
-  char const* GetFactorySkinsFolder() const override { return "/data/Skins/"; }
-  char const* GetLegalFolder() const override { return ""; }
-  char const* GetGlobalSettingsFilePath() const override { return ""; }
-  char const* GetSettingsFolder() const override { return ""; }
-  char const* GetUserFolder() const override { return ""; }
-  char const* GetUserPresetsFolder() const override { return ""; }
-  char const* GetUserSkinsFolder() const override { return "/user/Skins/"; }
-
-  std::string mAboutSkin;
-};
-
-typedef std::vector<std::pair<std::string, std::string>> Boxes;
-
-void RecordBox(id window, void* context)
-{
-  Platform::AppKit::SAlertInfo info;
-  if (Platform::AppKit::GetAlertInfo(window, info))
-    static_cast<Boxes*>(context)->emplace_back(info.mMessageText, info.mInformativeText);
-  Platform::AppKit::ClickAlertButton(window, 0);
-}
 
 class AboutBox : public TemporaryFolderTest
 {
@@ -141,8 +71,8 @@ protected:
   }
 
   id mWindow = nullptr;
-  CSettings mSettings;
-  CDataPath mDataPath;
+  CFakeSettings mSettings;
+  CFakeDataPath mDataPath{"/data/Skins/", "/user/Skins/"};
   Audio::Plugin::CGUIConnections mConnections;
   std::unique_ptr<CAudioPluginSkinGUI> mEditor;
   Boxes mBoxes;

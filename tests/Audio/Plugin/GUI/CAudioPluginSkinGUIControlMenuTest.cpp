@@ -48,7 +48,7 @@ protected:
     Platform::AppKit::ClearModalScripts();
     CF::SetManualClock(true, 100.0);
     mWindow = NSWindowNew(NSClass("NSWindow"), NSMakeRect(0, 0, 600, 400), NSTitledWindowMask);
-    mSettings.mSkinFile = TestDataFile("small.xml");
+    mSettings.mSkinFile = DataFile("small.xml");
     mConnections.defaultSettings = &mSettings;
     mConnections.historyManager = &mHistory;
     mEditor.reset(new CAudioPluginSkinGUI());
@@ -95,7 +95,7 @@ protected:
   Audio::Plugin::CMIDICCMessage mMessage;
   DataModel::Objects::CParamInfo mInfo;
   Audio::Plugin::CMTBoolValue mUseGlobal{true};
-  SCounter mAllControls;
+  SCount mAllControls;
   std::unique_ptr<CRefresh> mRefresh;
   std::unique_ptr<CSetupCommand> mCommand;
 };
@@ -199,7 +199,7 @@ TEST_F(ControlMenu, AllControlsSettingsRunsTheEditorCommand)
 
 TEST_F(ControlMenu, TheRefreshCommandFollowsTheSettingUntilDestroyed)
 {
-  SCounter refresh;
+  SCount refresh;
   mCommand.reset(new CSetupCommand(mEditor->GetSkinWidget(), mSetting, mMessage, mInfo,
                                    mEditor->GetSkinWidget().GetSkinUI(), &mUseGlobal, true, &refresh, &mAllControls));
   mSetting.SetChannel(4);

@@ -35,8 +35,8 @@ protected:
     Platform::AppKit::ClearModalScripts();
     CF::SetManualClock(true, 100.0);
     mWindow = NSWindowNew(NSClass("NSWindow"), NSMakeRect(0, 0, 600, 400), NSTitledWindowMask);
-    mSettings.mSkinFile = TestDataFile("small.xml");
-    mSettings.mDefaultSkinFile = TestDataFile("small.xml");
+    mSettings.mSkinFile = DataFile("small.xml");
+    mSettings.mDefaultSkinFile = DataFile("small.xml");
     mConnections.defaultSettings = &mSettings;
     mConnections.presetsManager = &mPresets;
     mEditor.reset(new CAudioPluginSkinGUI("https://www.quorvane-audio.example"));
@@ -292,7 +292,7 @@ TEST_F(EditorMenus, SkinItemsComeFromTheSkinFolders)
 TEST_F(EditorMenus, ChoosingASkinItemLoadsItForThePreset)
 {
   MakeFolder("user");
-  std::ifstream source(TestDataFile("large.xml"));
+  std::ifstream source(DataFile("large.xml"));
   std::ofstream(PathOf("user/large.xml")) << source.rdbuf();
   mPaths.mUserSkins = PathOf("user/");
   mConnections.dataPath = &mPaths;
@@ -389,14 +389,14 @@ TEST_F(EditorMenus, UseAndSaveAsGlobalSkin)
   mConnections.historyManager = &mHistory;
   mEditor->SetUseGlobalSkin(false);
   Connect();
-  mEditor->SetSkinFile(TestDataFile("large.xml").c_str());
+  mEditor->SetSkinFile(DataFile("large.xml").c_str());
   Open();
   ASSERT_EQ(300, mEditor->GetSize().GetWidth());
   mHistory.mPushes = 0;
 
   mEditor->UseGlobalSkin();
   EXPECT_TRUE(mEditor->GetUseGlobalSkin());
-  EXPECT_EQ(TestDataFile("small.xml"), mEditor->GetSkinFile());
+  EXPECT_EQ(DataFile("small.xml"), mEditor->GetSkinFile());
   EXPECT_EQ(120, mEditor->GetSize().GetWidth()) << "reloaded";
   EXPECT_TRUE(mEditor->IsPresetModified());
   EXPECT_EQ(1, mHistory.mPushes);
@@ -405,11 +405,11 @@ TEST_F(EditorMenus, UseAndSaveAsGlobalSkin)
 
   // The preset's own skin becomes the global skin.
   mEditor->SetUseGlobalSkin(false);
-  mEditor->SetSkinFile(TestDataFile("large.xml").c_str());
+  mEditor->SetSkinFile(DataFile("large.xml").c_str());
   int const saves = mSettings.mSaves;
   mEditor->SaveAsGlobalSkin();
   EXPECT_TRUE(mEditor->GetUseGlobalSkin());
-  EXPECT_EQ(TestDataFile("large.xml"), mSettings.mSkinFile);
+  EXPECT_EQ(DataFile("large.xml"), mSettings.mSkinFile);
   EXPECT_EQ(saves + 1, mSettings.mSaves);
   mEditor->SaveAsGlobalSkin();
   EXPECT_EQ(saves + 1, mSettings.mSaves) << "unchanged: not saved again";
@@ -423,10 +423,10 @@ TEST_F(EditorMenus, CancelledSkinDialogKeepsTheSkinChoice)
   Platform::AppKit::PushFilePanelAnswer(nullptr);
   mEditor->LoadSkinFromDialog();
   EXPECT_TRUE(mEditor->GetUseGlobalSkin());
-  EXPECT_EQ(TestDataFile("small.xml"), mEditor->GetSkinFile());
+  EXPECT_EQ(DataFile("small.xml"), mEditor->GetSkinFile());
   EXPECT_FALSE(mEditor->IsPresetModified());
 
-  std::string const large = TestDataFile("large.xml");
+  std::string const large = DataFile("large.xml");
   Platform::AppKit::PushFilePanelAnswer(large.c_str());
   mEditor->LoadSkinFromDialog();
   EXPECT_FALSE(mEditor->GetUseGlobalSkin());

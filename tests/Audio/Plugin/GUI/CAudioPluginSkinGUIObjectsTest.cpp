@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Audio/Plugin/GUI/Objects/PluginObjectsTestSupport.h"
-#include "Audio/Plugin/GUI/SkinGUIPresetsTestSupport.h"
+#include "Audio/Plugin/GUI/SkinGUITestFakes.h"
 #include "Corvel/Audio/Plugin/GUI/CAudioPluginSkinGUI.h"
 #include "Corvel/Serialization/ModelState/FindModelObject.h"
 #include "Platform/AppKit/AppKit.h"
@@ -23,17 +23,11 @@ namespace {
 
 using namespace Corvel;
 using Audio::Plugin::CAudioPluginSkinGUI;
-using namespace SkinGUIPresetsTestSupport;
+using namespace SkinGUITestFakes;
 namespace CF = Platform::CoreFoundation;
 
 char const* const kPresetActions[] = {"LoadPreset",          "SavePreset",  "SaveCurrentPreset",
                                       "SaveAsDefaultPreset", "NextPreset",  "PreviousPreset"};
-
-struct SCount : Core::ICommand
-{
-  void Execute() override { ++mRuns; }
-  int mRuns = 0;
-};
 
 class PublishedObjects : public TemporaryFolderTest
 {
@@ -47,6 +41,8 @@ protected:
     CF::SetManualClock(true, 100.0);
     mWindow = NSWindowNew(NSClass("NSWindow"), NSMakeRect(0, 0, 600, 400), NSTitledWindowMask);
     mConnections = mPlugin.mConnections;
+    mSettings.mInputBase = 20;
+    mSettings.mOutputBase = 40;
     mConnections.defaultSettings = &mSettings;
     mConnections.presetsManager = &mPresets;
     mEditor.reset(new CAudioPluginSkinGUI());

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "Audio/Plugin/GUI/SkinGUIPresetsTestSupport.h"
+#include "Audio/Plugin/GUI/SkinGUITestFakes.h"
 #include "Corvel/Audio/Plugin/CMIDIController.h"
 #include "Corvel/Audio/Plugin/GUI/CAudioPluginSkinGUI.h"
 #include "Corvel/Serialization/CObjectClipboard.h"
@@ -27,24 +27,8 @@ namespace {
 
 using namespace Corvel;
 using Audio::Plugin::CAudioPluginSkinGUI;
-using namespace SkinGUIPresetsTestSupport;
+using namespace SkinGUITestFakes;
 namespace CF = Platform::CoreFoundation;
-
-typedef std::vector<std::pair<std::string, std::string>> Boxes;
-
-void RecordBox(id window, void* context)
-{
-  Platform::AppKit::SAlertInfo info;
-  if (Platform::AppKit::GetAlertInfo(window, info))
-    static_cast<Boxes*>(context)->emplace_back(info.mMessageText, info.mInformativeText);
-  Platform::AppKit::ClickAlertButton(window, 0);
-}
-
-struct SCount : Core::ICommand
-{
-  void Execute() override { ++mRuns; }
-  int mRuns = 0;
-};
 
 class PresetCommands : public TemporaryFolderTest
 {
@@ -64,6 +48,8 @@ protected:
     mDataPath.mUserPresets = PathOf("User/Presets");
     mSettings.mSkinFile = PathOf("skin.xml");
     std::ofstream(mSettings.mSkinFile) << "<SKIN width='100' height='60'/>";
+    mSettings.mInputBase = 20;
+    mSettings.mOutputBase = 40;
     mConnections.defaultSettings = &mSettings;
     mConnections.presetsManager = &mPresets;
     mConnections.dataPath = &mDataPath;

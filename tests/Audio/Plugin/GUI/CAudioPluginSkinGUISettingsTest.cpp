@@ -65,8 +65,8 @@ protected:
     Platform::AppKit::ResetFilePanelInfo();
     CF::SetManualClock(true, 100.0);
     mWindow = NSWindowNew(NSClass("NSWindow"), NSMakeRect(0, 0, 600, 400), NSTitledWindowMask);
-    mSettings.mSkinFile = TestDataFile("small.xml");
-    mSettings.mDefaultSkinFile = TestDataFile("small.xml");
+    mSettings.mSkinFile = DataFile("small.xml");
+    mSettings.mDefaultSkinFile = DataFile("small.xml");
     mConnections.defaultSettings = &mSettings;
     mConnections.historyManager = &mHistory;
     mConnections.midiController = &mMIDI;
@@ -163,7 +163,7 @@ TEST_F(EditorSettings, OkWithUseGlobalInputInstallsTheGlobalInputSettings)
 TEST_F(EditorSettings, OkAlwaysMarksThePresetModifiedAndRecordsAnUndoStep)
 {
   Connect();
-  SCounter edits;
+  SCount edits;
   mEditor->GetEditEvent().AddListener(&edits);
   ASSERT_FALSE(mEditor->IsPresetModified());
   SUser user;
@@ -233,7 +233,7 @@ TEST_F(EditorSettings, OkWithoutGlobalSettingsKeepsTheLocalSettings)
 {
   mConnections.defaultSettings = nullptr;
   mEditor->SetUseGlobalSkin(false);
-  mEditor->SetSkinFile(TestDataFile("small.xml").c_str());
+  mEditor->SetSkinFile(DataFile("small.xml").c_str());
   Connect();
   mMIDI.GetInputMIDISettings().GetItem(2).SetNumber(9);
   mUseGlobalInput.SetValue(true);
@@ -264,15 +264,15 @@ TEST_F(EditorSettings, AGlobalSkinChangeReloadsOnlyAPresetUsingTheGlobalSkin)
   } const cases[] = {{"uses the global skin", true, 300}, {"has its own skin", false, 120}};
   for (SCase const& c : cases)
   {
-    mSettings.mSkinFile = TestDataFile("small.xml");
+    mSettings.mSkinFile = DataFile("small.xml");
     mEditor.reset(new CAudioPluginSkinGUI());
     mEditor->GetSkinWidget().SetShowLoadReport(false);
     mEditor->SetUseGlobalSkin(c.mUseGlobal);
     Connect();
     if (!c.mUseGlobal)
-      mEditor->SetSkinFile(TestDataFile("small.xml").c_str());
+      mEditor->SetSkinFile(DataFile("small.xml").c_str());
     ASSERT_EQ(120, mEditor->GetSize().GetWidth()) << c.mName;
-    std::string const large = TestDataFile("large.xml");
+    std::string const large = DataFile("large.xml");
     SUser user;
     user.mOk = true;
     user.mAct = [&large](CPluginSettingsDialog& d) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "Audio/Plugin/GUI/SkinGUITestFakes.h"
 #include "Corvel/Audio/Plugin/GUI/CAudioPluginSkinGUI.h"
 #include "Corvel/Audio/Plugin/IAudioPluginDataPath.h"
 #include "Corvel/Audio/Plugin/IAudioPluginDefaultSettings.h"
@@ -25,78 +26,14 @@ namespace {
 
 using namespace Corvel;
 using Audio::Plugin::CAudioPluginSkinGUI;
+using namespace SkinGUITestFakes;
 namespace CF = Platform::CoreFoundation;
-
-char* NewText(std::string const& text)
-{
-  char* const copy = new char[text.size() + 1];
-  std::memcpy(copy, text.c_str(), text.size() + 1);
-  return copy;
-}
-
-class CSettings : public Audio::Plugin::IAudioPluginDefaultSettings
-{
-public:
-  bool Load() override { return true; }
-  bool Save() override { return true; }
-  void SetSkinFile(char const* path) override { mSkinFile = path != nullptr ? path : ""; }
-  void SetInputCCSettings(Containers::IConstVector<Audio::Plugin::IMIDICCSetting> const&) override {}
-  void SetOutputCCSettings(Containers::IConstVector<Audio::Plugin::IMIDICCSetting> const&) override {}
-  void SetOutputRefreshRate(double) override {}
-  void SetProgramChangeChannel(int) override {}
-  void GetSkinFile(char*& out) const override { out = NewText(mSkinFile); }
-  void GetInputCCSettings(Containers::IVector<Audio::Plugin::IMIDICCSetting>&) const override {}
-  void GetOutputCCSettings(Containers::IVector<Audio::Plugin::IMIDICCSetting>&) const override {}
-  double GetOutputRefreshRate() const override { return 50.0; }
-  int GetProgramChangeChannel() const override { return -1; }
-  void GetDefaultSkinFile(char*& out) const override { out = NewText(mSkinFile); }
-  void ResetInputCCSettings(Containers::IVector<Audio::Plugin::IMIDICCSetting>&) const override {}
-  void ResetOutputCCSettings(Containers::IVector<Audio::Plugin::IMIDICCSetting>&) const override {}
-  double GetDefaultOutputRefreshRate() const override { return 50.0; }
-  Core::IEventProvider& GetInputCCSettingsChangedEvent() override { return mEvent; }
-  Core::IEventProvider& GetOutputCCSettingsChangedEvent() override { return mEvent; }
-  Core::IEventProvider& GetOtherChangedEvent() override { return mEvent; }
-  Core::IEventProvider& GetOutputRefreshRateChangedEvent() override { return mEvent; }
-
-  std::string mSkinFile;
-  Core::CEventProvider mEvent;
-};
-
-class CDataPath : public Audio::Plugin::IAudioPluginDataPath
-{
-public:
-  CDataPath(char const* factorySkins, char const* userSkins) : mFactorySkins(factorySkins), mUserSkins(userSkins) {}
-  char const* GetModelFilePath() const override { return ""; }
-  char const* GetSharedModelFilePath() const override { return ""; }
-  char const* GetGlobalModelFilePath() const override { return ""; }
-  char const* GetManualFilePath() const override { return ""; }
-  char const* GetAboutSkinFilePath() const override { return ""; }
-  char const* GetDefaultSkinFilePath() const override { return ""; }
-  char const* GetFactoryPresetsFolder() const override { return ""; }
-  char const* GetFactorySkinsFolder() const override { return mFactorySkins; }
-  char const* GetLegalFolder() const override { return ""; }
-  char const* GetGlobalSettingsFilePath() const override { return ""; }
-  char const* GetSettingsFolder() const override { return ""; }
-  char const* GetUserFolder() const override { return ""; }
-  char const* GetUserPresetsFolder() const override { return ""; }
-  char const* GetUserSkinsFolder() const override { return mUserSkins; }
-
-private:
-  char const* mFactorySkins;
-  char const* mUserSkins;
-};
 
 // A memory data object that reads as an undo step's stream.
 class CIncrementalState : public Serialization::CMemDataObject
 {
 public:
   bool IsIncremental() const override { return true; }
-};
-
-struct SCount : Core::ICommand
-{
-  void Execute() override { ++mRuns; }
-  int mRuns = 0;
 };
 
 std::string ReadSkinFile(Serialization::IReadDataStream const& state)
@@ -185,7 +122,7 @@ protected:
   id mWindow = nullptr;
   std::string mSkinA;
   std::string mSkinB;
-  CSettings mSettings;
+  CFakeSettings mSettings;
   Audio::Plugin::CGUIConnections mConnections;
   std::unique_ptr<CAudioPluginSkinGUI> mEditor;
   SCount mLoads;
@@ -206,8 +143,8 @@ TEST_F(EditorState, AGlobalSkinStateHasNoSkinFileAndReadsBackTheGlobalSkin)
 
 TEST_F(EditorState, SkinPathsAreWrittenPortableAndReadBackInAnotherInstallation)
 {
-  CDataPath here("/data/Skins/", "/user/Skins/");
-  CDataPath there("/opt/Tolvane/Skins/", "/home/u/Skins/");
+  CFakeDataPath here("/data/Skins/", "/user/Skins/");
+  CFakeDataPath there("/opt/Tolvane/Skins/", "/home/u/Skins/");
   struct SCase
   {
     char const* mName;
@@ -254,7 +191,7 @@ TEST_F(EditorState, WithoutDataPathSkinPathsAreRelativeToTheDataFolder)
 
 TEST_F(EditorState, StoredBackslashesReadBackAsSlashes)
 {
-  CDataPath here("/data/Skins/", "/user/Skins/");
+  CFakeDataPath here("/data/Skins/", "/user/Skins/");
   Connect(&here);
   struct SCase
   {

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "Audio/Plugin/GUI/SkinGUITestFakes.h"
 #include "Corvel/AppEngine/ICustomAction.h"
 #include "Corvel/Audio/Plugin/GUI/CAudioPluginSkinGUI.h"
 #include "Corvel/Audio/Plugin/CMIDIController.h"
@@ -36,72 +37,8 @@ namespace {
 
 using namespace Corvel;
 using Audio::Plugin::CAudioPluginSkinGUI;
+using namespace SkinGUITestFakes;
 namespace CF = Platform::CoreFoundation;
-
-std::string DataFile(char const* name)
-{
-  char const* const data = std::getenv("CORVEL_TEST_DATA");
-  return std::string(data != nullptr ? data : "") + "/Audio/Plugin/GUI/" + name;
-}
-
-char* NewText(std::string const& text)
-{
-  char* const copy = new char[text.size() + 1];
-  std::memcpy(copy, text.c_str(), text.size() + 1);
-  return copy;
-}
-
-// Global settings that only keep the skin files and count the saves.
-class CFakeSettings : public Audio::Plugin::IAudioPluginDefaultSettings
-{
-public:
-  bool Load() override { return true; }
-  bool Save() override
-  {
-    ++mSaves;
-    return true;
-  }
-  void SetSkinFile(char const* path) override { mSkinFile = path != nullptr ? path : ""; }
-  void SetInputCCSettings(Containers::IConstVector<Audio::Plugin::IMIDICCSetting> const&) override {}
-  void SetOutputCCSettings(Containers::IConstVector<Audio::Plugin::IMIDICCSetting> const&) override {}
-  void SetOutputRefreshRate(double) override {}
-  void SetProgramChangeChannel(int) override {}
-  void GetSkinFile(char*& out) const override { out = NewText(mSkinFile); }
-  void GetInputCCSettings(Containers::IVector<Audio::Plugin::IMIDICCSetting>&) const override {}
-  void GetOutputCCSettings(Containers::IVector<Audio::Plugin::IMIDICCSetting>&) const override {}
-  double GetOutputRefreshRate() const override { return 50.0; }
-  int GetProgramChangeChannel() const override { return -1; }
-  void GetDefaultSkinFile(char*& out) const override { out = NewText(mDefaultSkinFile); }
-  void ResetInputCCSettings(Containers::IVector<Audio::Plugin::IMIDICCSetting>&) const override {}
-  void ResetOutputCCSettings(Containers::IVector<Audio::Plugin::IMIDICCSetting>&) const override {}
-  double GetDefaultOutputRefreshRate() const override { return 50.0; }
-  Core::IEventProvider& GetInputCCSettingsChangedEvent() override { return mEvent; }
-  Core::IEventProvider& GetOutputCCSettingsChangedEvent() override { return mEvent; }
-  Core::IEventProvider& GetOtherChangedEvent() override { return mEvent; }
-  Core::IEventProvider& GetOutputRefreshRateChangedEvent() override { return mEvent; }
-
-  std::string mSkinFile;
-  std::string mDefaultSkinFile;
-  int mSaves = 0;
-  Core::CEventProvider mEvent;
-};
-
-struct SCount : Core::ICommand
-{
-  void Execute() override { ++mRuns; }
-  int mRuns = 0;
-};
-
-// What the message boxes showed, in order: title and text.
-typedef std::vector<std::pair<std::string, std::string>> Boxes;
-
-void RecordBox(id window, void* context)
-{
-  Platform::AppKit::SAlertInfo info;
-  if (Platform::AppKit::GetAlertInfo(window, info))
-    static_cast<Boxes*>(context)->emplace_back(info.mMessageText, info.mInformativeText);
-  Platform::AppKit::ClickAlertButton(window, 0);
-}
 
 class SkinEditor : public TemporaryFolderTest
 {
@@ -464,31 +401,14 @@ TEST_F(SkinEditor, AChosenFileThatFailsBringsTheDialogBackOnTheEarlierFile)
 
 // ---- Forwarding, defines, web pages and the editor state ----
 
-class CFakeDataPath : public Audio::Plugin::IAudioPluginDataPath
-{
-public:
-  char const* GetModelFilePath() const override { return ""; }
-  char const* GetSharedModelFilePath() const override { return ""; }
-  char const* GetGlobalModelFilePath() const override { return ""; }
-  char const* GetManualFilePath() const override { return "/data/Manual.pdf"; }
-  char const* GetAboutSkinFilePath() const override { return ""; }
-  char const* GetDefaultSkinFilePath() const override { return ""; }
-  char const* GetFactoryPresetsFolder() const override { return ""; }
-  char const* GetFactorySkinsFolder() const override { return "/data/Skins/"; }
-  char const* GetLegalFolder() const override { return "/data/Legal"; }
-  char const* GetGlobalSettingsFilePath() const override { return ""; }
-  char const* GetSettingsFolder() const override { return ""; }
-  char const* GetUserFolder() const override { return ""; }
-  char const* GetUserPresetsFolder() const override { return ""; }
-  char const* GetUserSkinsFolder() const override { return "/user/Skins/"; }
-};
-
 class SkinEditorServices : public SkinEditor
 {
 protected:
   void SetUp() override
   {
     SkinEditor::SetUp();
+    mDataPath.mManual = "/data/Manual.pdf";
+    mDataPath.mLegal = "/data/Legal";
     // A recording "xdg-open" first on PATH: what the open service was asked is read back.
     mRecord = PathOf("record");
     MakeFolder("bin");
@@ -516,7 +436,7 @@ protected:
 
   std::string mRecord;
   std::string mOldPath;
-  CFakeDataPath mDataPath;
+  CFakeDataPath mDataPath{"/data/Skins/", "/user/Skins/"};
 };
 
 TEST_F(SkinEditorServices, WebPagesManualAndLegalInformationOpenThroughTheOpenService)
@@ -680,31 +600,6 @@ TEST_F(SkinEditor, SkinChangesFireTheEditEventAndACommittedChangeMarksThePresetM
   listener = &modified;
   mEditor->GetPresetModifiedChangedEvent().RemoveListener(listener, false);
 }
-
-class CFakeHistory : public Serialization::IHistoryManager
-{
-public:
-  bool CanRedo() const override { return mCanRedo; }
-  bool CanUndo() const override { return mCanUndo; }
-  void Redo() override { ++mRedos; }
-  void Undo() override { ++mUndos; }
-  void PushState() override {}
-  void UpdateCurrentState() override { ++mUpdates; }
-  void Clear() override {}
-  bool IsRestoring() const override { return false; }
-  Core::IEventProvider& GetRedoStateChangedEvent() override { return mRedoEvent; }
-  Core::IEventProvider& GetUndoStateChangedEvent() override { return mUndoEvent; }
-  Core::IEventProvider& GetHistoryChangedEvent() override { return mHistoryEvent; }
-
-  bool mCanUndo = false;
-  bool mCanRedo = false;
-  int mUndos = 0;
-  int mRedos = 0;
-  int mUpdates = 0;
-  Core::CEventProvider mRedoEvent;
-  Core::CEventProvider mUndoEvent;
-  Core::CEventProvider mHistoryEvent;
-};
 
 TEST_F(SkinEditor, UndoAndRedoFollowTheConnectedHistoryAndRunLater)
 {

@@ -1,0 +1,93 @@
+#pragma once
+// Helpers of the tests that run the deliverables through au-host: a shell command's output and exit status,
+// a bundle's path, the size of a deliverable's default skin and a sine WAV file.
+
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace DeliverableTestSupport {
+
+// Runs command in the shell; its output (standard error included) and its exit status (-1 when it did not
+// exit).
+inline std::string RunCommand(std::string const& command, int& status)
+{
+  std::string output;
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr)
+    return output;
+  char buffer[512];
+  while (fgets(buffer, sizeof buffer, pipe))
+    output += buffer;
+  const int result = pclose(pipe);
+  status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+  return output;
+}
+
+// The plug-in bundle name.component in folder.
+inline std::string BundlePath(char const* folder, char const* name)
+{
+  return std::string(folder) + "/" + name + ".component";
+}
+
+// The width and height attributes of the SKIN element of the factory default skin of the deliverable name
+// in folder.
+inline bool DefaultSkinSize(char const* folder, char const* name, int& width, int& height)
+{
+  std::ifstream file(BundlePath(folder, name) + "/Contents/Resources/" + name + " data/Skins/default.xml");
+  std::stringstream text;
+  text << file.rdbuf();
+  std::smatch tag, w, h;
+  const std::string skin = text.str();
+  if (!std::regex_search(skin, tag, std::regex("<SKIN\\b[^>]*>")))
+    return false;
+  const std::string element = tag.str();
+  if (!std::regex_search(element, w, std::regex("\\swidth=\"([0-9]+)\"")) ||
+      !std::regex_search(element, h, std::regex("\\sheight=\"([0-9]+)\"")))
+    return false;
+  width = std::stoi(w[1].str());
+  height = std::stoi(h[1].str());
+  return true;
+}
+
+// A 32-bit float WAV file at 48 kHz of a 1 kHz sine of the amplitude, frames long, the same on every channel;
+// false when the file cannot be written.
+inline bool WriteSine(std::string const& path, int channels, uint32_t frames, double amplitude)
+{
+  const uint32_t rate = 48000;
+  std::vector<float> samples;
+  for (uint32_t i = 0; i < frames; ++i)
+    for (int c = 0; c < channels; ++c)
+      samples.push_back(static_cast<float>(amplitude * std::sin(2.0 * M_PI * 1000.0 * i / rate)));
+  const uint32_t dataSize = static_cast<uint32_t>(samples.size() * sizeof(float));
+  const uint16_t format = 3, channelCount = static_cast<uint16_t>(channels);
+  const uint16_t align = static_cast<uint16_t>(4 * channels), bits = 32;
+  const uint32_t byteRate = rate * align, formatSize = 16, riffSize = 4 + 8 + formatSize + 8 + dataSize;
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr)
+    return false;
+  auto put = [file](void const* data, size_t size) { std::fwrite(data, 1, size, file); };
+  put("RIFF", 4);
+  put(&riffSize, 4);
+  put("WAVEfmt ", 8);
+  put(&formatSize, 4);
+  put(&format, 2);
+  put(&channelCount, 2);
+  put(&rate, 4);
+  put(&byteRate, 4);
+  put(&align, 2);
+  put(&bits, 2);
+  put("data", 4);
+  put(&dataSize, 4);
+  put(samples.data(), dataSize);
+  return std::fclose(file) == 0;
+}
+
+} // namespace DeliverableTestSupport
