@@ -11,6 +11,8 @@
 // handlers through commands posted to the main-thread invoker; a posted command reaches its listener only
 // while the listener is connected, so a command queued before the plug-in went away does nothing.
 
+#include <cstdint>
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,10 +21,13 @@
 #include "Corvel/Audio/Plugin/IAudioPlugin.h"
 #include "Corvel/Audio/Plugin/IAudioProcessor.h"
 #include "Corvel/Audio/PluginHost/CParamsMappingTable.h"
+#include "Corvel/Core/C2DPoint.h"
 #include "Corvel/Core/ICommand.h"
+#include "Corvel/Core/IConstBuffer.h"
 #include "Corvel/Core/RefCountItem.h"
 #include "Corvel/Core/TCommand.h"
 #include "Corvel/DataModel/Objects/CaptureObjectTypes.h"
+#include "Corvel/Serialization/IObjectClipboard.h"
 #include "Corvel/System/CCriticalSection.h"
 
 namespace Corvel {
@@ -35,6 +40,8 @@ class IPluginEditor;
 } // namespace Plugin
 namespace DSP {
 class IConstFilterProductInfo;
+class CProcessorIOMap;
+struct AudioInitSettings;
 } // namespace DSP
 } // namespace Audio
 namespace GUI {
@@ -192,8 +199,8 @@ public:
   // ICustomAction.
   bool Connect(AppEngine::IAppModelConnect& model) override;
   void Disconnect() override;
-  // The slot menu; not offered by this action yet.
-  void Execute() override {}
+  // The slot menu at the mouse position; returns after the chosen command has run.
+  void Execute() override;
 
   // Slot state and editor window.
   void ShowEditor(bool show, bool updateParam);
@@ -367,6 +374,97 @@ private:
   Core::TCommand<CLoadAudioPluginAction> mHostedBeginCommand;
   Core::TCommand<CLoadAudioPluginAction> mHostedValueCommand;
   Core::TCommand<CLoadAudioPluginAction> mHostedEndCommand;
+
+  // ---- Slot menu, clipboard and mapping commands ----
+public:
+  // A MIDI input route of the menu: port -1 is every input port, channel 0 all channels.
+  struct MIDIInSpec
+  {
+    std::int32_t port = -1;
+    std::int32_t channel = 0;
+  };
+  // The custom name's clipboard type.
+  static constexpr char const* kCustomNameTypeID = "{A4DF3AE3-ED5B-4804-9290-FDBC9350A708}";
+  static constexpr char const* kCustomNameDataType = "PluginName";
+  static constexpr char const* kParamsMapDataType = "PluginParamsMap";
+
+  // Menu commands.
+  void ToggleEditor();
+  void CenterEditor();
+  void ToggleBypass();
+  void CutPlugin();
+  void ClearPlugin();
+  void ToggleTrackUndo();
+  void ToggleLearnMode();
+  void DisconnectMIDIInput(MIDIInSpec spec);
+  void ConnectMIDIInput(MIDIInSpec spec);
+  void DisconnectMIDIOutput(int port);
+  void ConnectMIDIOutput(int port);
+  // Clipboard and mapping commands; paramIndex -1 removes every assignment of the slot.
+  void CopyPlugin();
+  void PastePlugin();
+  void PastePluginWithMap();
+  void MapAllParams();
+  void ToggleParamMapping(int paramIndex);
+
+  bool GetTrackUndoFlag();
+  Core::C2DPoint GetMenuPosition() const { return mMenuPosition; }
+  // The "Params Map" entries of the loaded plug-in's parameters: text and whether the parameter is mapped.
+  std::vector<std::pair<std::string, bool>> GetParamsMapEntries() const;
+
+  // Clipboard readers. The custom name: at most the data's bytes, up to the first zero byte.
+  static std::string ReadCustomNameData(Core::IConstBuffer const* data);
+  // The "PluginParamsMap" list; false when absent, damaged or longer than maxCount.
+  static bool ReadParamsMap(Serialization::IObjectClipboard const& clipboard, int maxCount,
+                            std::list<std::int32_t>& list);
+
+private:
+  bool IsEditorShown();
+  template <class TChange>
+  void ChangeRouting(TChange change);
+
+  Core::C2DPoint mMenuPosition{};
+  // ---- end of slot menu, clipboard and mapping commands ----
+
+  // ---- Loading, relocating and reconfiguring ----
+public:
+  // Asks for a plug-in file of the format, loads it into a new slot value and makes that the slot's value.
+  void LoadVST();
+  void LoadVST3();
+  void LoadAU();
+  // Points a missing plug-in to another file; asks again until it loads or the user cancels.
+  void RelocateVST();
+  void RelocateVST3();
+  // Edits the channel routing; a changed routing re-creates the slot value with the new map.
+  void ShowIOWindow();
+  // Opens or closes the editor; explains a slot whose plug-in did not load.
+  void ShowEditorOrReport(bool show, bool updateParameter);
+  DSP::AudioInitSettings GetAudioInitSettings() const;
+
+protected:
+  // Runs the choice among a bundle's plug-ins; true with index set when accepted.
+  virtual bool RunChoiceDialog(char const* title, char const* message, std::vector<std::string> const& names,
+                               int& index);
+  // Runs the I/O window on map (edited in place); true when accepted.
+  virtual bool RunIOWindow(DSP::CProcessorIOMap& map, Plugin::IAudioProcessor& processor, int channels,
+                           char const* title);
+
+private:
+  enum EPluginFormat
+  {
+    kFormatVST,
+    kFormatVST3,
+    kFormatAU
+  };
+  void LoadPlugin(EPluginFormat format);
+  void Relocate(EPluginFormat format);
+  // Runs an open dialog for the format; empty when cancelled.
+  std::string AskForPluginFile(EPluginFormat format, char const* title);
+  // Gives a new slot value its metadata, preferences and audio set-up.
+  void SetNewValueContext(DataModel::Objects::IDynamicPropertyValue& value, DSP::AudioInitSettings const& settings);
+  // Sets value as the slot's value as one edit gesture.
+  void SetSlotValue(DataModel::Objects::IDynamicPropertyValue const& value);
+  // ---- end of loading, relocating and reconfiguring ----
 };
 
 } // namespace PluginHost
