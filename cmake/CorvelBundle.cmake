@@ -15,14 +15,10 @@
 include_guard(GLOBAL)
 include(CorvelModules)
 
-function(corvel_bundle name)
-  cmake_parse_arguments(B "" "DATA;OUTPUT_DIRECTORY" "SOURCES;LIBS;WHOLE;COMPONENT" ${ARGN})
-  if(NOT B_OUTPUT_DIRECTORY)
-    set(B_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  endif()
-  set(contents ${B_OUTPUT_DIRECTORY}/${name}.component/Contents)
-  set(exports ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/CorvelBundleExports.map)
-  add_library(${name} MODULE ${B_SOURCES})
+# The module of a bundle: <contents>/MacOS/<name>.so, hidden visibility, exporting only what the version
+# script names.
+function(corvel_bundle_module name contents exports)
+  add_library(${name} MODULE ${ARGN})
   set_target_properties(${name} PROPERTIES
     PREFIX ""
     SUFFIX ".so"
@@ -33,6 +29,15 @@ function(corvel_bundle name)
     LINK_DEPENDS ${exports})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_options(${name} PRIVATE -Wl,--version-script=${exports})
+endfunction()
+
+function(corvel_bundle name)
+  cmake_parse_arguments(B "" "DATA;OUTPUT_DIRECTORY" "SOURCES;LIBS;WHOLE;COMPONENT" ${ARGN})
+  if(NOT B_OUTPUT_DIRECTORY)
+    set(B_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
+  set(contents ${B_OUTPUT_DIRECTORY}/${name}.component/Contents)
+  corvel_bundle_module(${name} ${contents} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/CorvelBundleExports.map ${B_SOURCES})
   target_link_libraries(${name} PRIVATE ${B_LIBS} ${B_WHOLE} Corvel::Warnings)
   if(B_WHOLE)
     # Every member of the WHOLE archives goes in once, ahead of the libraries; the same archives named again
@@ -109,19 +114,9 @@ function(corvel_view_bundle name)
     set(B_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   endif()
   set(contents ${B_OUTPUT_DIRECTORY}/${name}.bundle/Contents)
-  set(exports ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/CorvelViewBundleExports.map)
-  add_library(${name} MODULE ${B_SOURCES})
-  set_target_properties(${name} PROPERTIES
-    PREFIX ""
-    SUFFIX ".so"
-    LIBRARY_OUTPUT_DIRECTORY ${contents}/MacOS
-    CXX_VISIBILITY_PRESET hidden
-    C_VISIBILITY_PRESET hidden
-    VISIBILITY_INLINES_HIDDEN ON
-    LINK_DEPENDS ${exports})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  corvel_bundle_module(${name} ${contents} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/CorvelViewBundleExports.map
+                       ${B_SOURCES})
   target_compile_definitions(${name} PRIVATE ${B_DEFINITIONS})
-  target_link_options(${name} PRIVATE -Wl,--version-script=${exports})
   target_link_libraries(${name} PRIVATE ${B_LIBS} Corvel::Warnings)
   file(CONFIGURE OUTPUT ${contents}/Info.plist @ONLY CONTENT [=[<?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
