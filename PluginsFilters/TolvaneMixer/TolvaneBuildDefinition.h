@@ -5,6 +5,7 @@
 
 #include "Corvel/Audio/DSP/CFilterProductInfo.h"
 #include "Corvel/Audio/DSP/CPackageInfo.h"
+#include "Corvel/Audio/Plugin/GUI/PluginModelServices.h"
 #include "PluginsFilters/TolvaneMixer/TolvaneMixerProduct.h"
 #include "PluginsFilters/TolvaneMixer/TolvaneProductDefinition.h"
 
@@ -25,7 +26,9 @@ constexpr uint32_t kTolvaneComponentManufacturer = TolvaneFourCharCode("Qvra");
 
 // Mixer: the build's top-level filter class. The texts: product name, display name, package variant word,
 // Cocoa view factory and bundle names, and the component sub-type (four characters). The statics are built at load, before any hook runs; the package
-// information is destroyed first.
+// information is destroyed first. CreatePluginGUI, called before the plug-in core is set up, also gives the
+// plug-in model the skin engine's services, so that the data folder's model files (the global model with
+// its preferences) are loaded.
 #define TOLVANE_BUILD_DEFINITION(Mixer, name, displayName, variant, viewFactoryName, viewBundleName, subType)     \
   namespace {                                                                                                     \
   Corvel::Audio::DSP::CFilterProductInfo gProductInfo(kTolvaneManufacturer, name, kTolvaneVersion,               \
@@ -39,6 +42,7 @@ constexpr uint32_t kTolvaneComponentManufacturer = TolvaneFourCharCode("Qvra");
   Corvel::Audio::Plugin::CAudioPluginOptions GetPluginOptions() { return GetTolvanePluginOptions(); }            \
   Corvel::Audio::Plugin::ICustomPluginGUI* CreatePluginGUI()                                                    \
   {                                                                                                               \
+    Corvel::Audio::Plugin::InstallPluginModelServices();                                                         \
     return Corvel::Audio::Plugin::CreatePluginGUI(kTolvaneWebsite);                                               \
   }                                                                                                               \
   bool GetInputElementOption() { return false; }                                                                 \

@@ -6,9 +6,12 @@
 The parameters come from `au-host info` of each deliverable: input parameters (in order, dsp.input<N>) get a
 control each, output parameters (the "OUT:" names, dsp.output<N>) a meter each. The controls and meters of a
 band ("B<n> ...", and the crossover "Freq n-m" and "Slope n-m" above it) share the band's row; the others form
-the first row. Above the rows, the response curves (the total and the bands') and the analyser's spectrum
-(the last output curves) share one graph; above the graph, a bar with the presets button ("OpenPresetsMenu"),
-the current preset's name and its modified mark, and the main menu button ("OpenMenu"). Two-state
+the first row; each band's row ends with the band's four plug-in slot buttons (the "load_plugin_action" of
+dsp.input_property<4 (band - 1) + slot - 1>, labelled with the slot's name). Above the rows, the response
+curves (the total and the bands') and the analyser's spectrum (the last output curves) share one graph; above
+the graph, a bar with the presets button ("OpenPresetsMenu"), the current preset's name and its modified
+mark, the VST plug-ins folder button (a "DisplayFolderSelectDialog" on the global model's
+"vst_plugins_path") and the main menu button ("OpenMenu"). Two-state
 parameters ("Off"/"On") are buttons, the peak-reset parameters momentary switches, everything else knobs
 (whose ring lights up under the pointer); a click on a control's label opens its MIDI and automation menu
 ("Show_dsp.input<N>_ControlSetup"). The images are drawn here (plain PNG writer, 4 x 4 supersampling) and are
@@ -46,6 +49,12 @@ METER_SPACING = 2
 BUTTON_W, BUTTON_H = 24, 18
 BAR_HEIGHT = BUTTON_H
 NAME_WIDTH = 240
+
+SLOTS = 4  # plug-in slots a band
+SLOT_W, SLOT_H = 84, 21
+SLOT_SPACING = 4
+SLOT_GRID_W = 2 * SLOT_W + SLOT_SPACING
+NO_POSITION = 9999999  # a stored editor window position meaning "none"
 
 BAND_COLOURS = ["#E0604C", "#E0A040", "#D0D048", "#60C060", "#40B0C8", "#6080E0", "#B070D0"]
 
@@ -161,10 +170,27 @@ def bar_button_frame(glyph, state):
         if glyph == "list":
             if 7 <= x <= 17 and any(abs(y - row) <= 0.75 for row in (5.5, 9, 12.5)):
                 layers.append(ink + (1.0,))
+        elif glyph == "folder":
+            tab = 6 <= x <= 11 and 4.5 <= y <= 6.5
+            body = 6 <= x <= 18 and 6 <= y <= 13.5
+            if tab or (body and not (7.5 <= x <= 16.5 and 7.5 <= y <= 12)):
+                layers.append(ink + (1.0,))
         elif any(math.hypot(x - cx, y - BUTTON_H / 2) <= 1.75 for cx in (7, 12, 17)):
             layers.append(ink + (1.0,))
         return layers
     return render(BUTTON_W, BUTTON_H, shade)
+
+
+def slot_frame():
+    """A slot button's plate; the slot's name is written over it."""
+    def shade(x, y):
+        layers = []
+        if 0.5 <= x <= SLOT_W - 0.5 and 0.5 <= y <= SLOT_H - 0.5:
+            layers.append((0x4A, 0x52, 0x5A, 1.0))
+        if 1.5 <= x <= SLOT_W - 1.5 and 1.5 <= y <= SLOT_H - 1.5:
+            layers.append((0x26, 0x2C, 0x32, 1.0))
+        return layers
+    return render(SLOT_W, SLOT_H, shade)
 
 
 def write_images(folder):
@@ -182,7 +208,8 @@ def write_images(folder):
     write_png(os.path.join(folder, "reset_pushed.png"), SWITCH_W, SWITCH_H, reset_frame(True))
     write_png(os.path.join(folder, "meter.png"), METER_W, METER_H, meter_frame(False))
     write_png(os.path.join(folder, "meter_lit.png"), METER_W, METER_H, meter_frame(True))
-    for name, glyph in (("presets", "list"), ("menu", "dots")):
+    write_png(os.path.join(folder, "slot.png"), SLOT_W, SLOT_H, slot_frame())
+    for name, glyph in (("presets", "list"), ("menu", "dots"), ("folder", "folder")):
         write_png(os.path.join(folder, name + ".png"), BUTTON_W, BUTTON_H, bar_button_frame(glyph, "normal"))
         write_png(os.path.join(folder, name + "_hover.png"), BUTTON_W, BUTTON_H, bar_button_frame(glyph, "hover"))
         write_png(os.path.join(folder, name + "_pushed.png"), BUTTON_W, BUTTON_H, bar_button_frame(glyph, "pushed"))
@@ -235,8 +262,73 @@ def control(index, name, shown):
     return ('      <COLUMN width="%d" spacing="2" v_align="top">%s%s</COLUMN>' % (CELL_WIDTH, inner, caption))
 
 
-def skin(build, inputs, outputs):
-    before, spectra = BUILDS[build]
+def slot_prefix(band, slot):
+    return "b%d_slot%d" % (band, slot)
+
+
+def slot_objects(band, slot, prop):
+    """The skin objects of one plug-in slot and the "load_plugin_action" behind its button. The editor
+    positions and the custom name are persistent (they travel with the plug-in state); the mixer has no
+    mapping controls and no MIDI routing, so those attributes stay unbound."""
+    p = slot_prefix(band, slot)
+    position = 'min="-100000" max="10000000" default="%d" persistent="true"' % NO_POSITION
+    return ['    <STRING id="%s_name"/>' % p,
+            '    <STRING id="%s_custom_name" persistent="true"/>' % p,
+            '    <PARAM id="%s_error" max="1"/>' % p,
+            '    <PARAM id="%s_loaded" max="1"/>' % p,
+            '    <PARAM id="%s_bypass" max="1"/>' % p,
+            '    <PARAM id="%s_show_editor" max="1"/>' % p,
+            '    <PARAM id="%s_h_position" %s/>' % (p, position),
+            '    <PARAM id="%s_v_position" %s/>' % (p, position),
+            '    <PARAM id="%s_track_undo" max="1" default="1"/>' % p,
+            '    <ACTION type="load_plugin_action" id="%s_action" plugin_property_id="dsp.input_property%d"' % (p, prop),
+            '            plugin_name_string_id="%s_name" plugin_custom_name_string_id="%s_custom_name"' % (p, p),
+            '            plugin_error_param_id="%s_error" plugin_loaded_param_id="%s_loaded"' % (p, p),
+            '            plugin_bypass_param_id="%s_bypass" plugin_show_editor_param_id="%s_show_editor"' % (p, p),
+            '            plugin_editor_h_position_param_id="%s_h_position"' % p,
+            '            plugin_editor_v_position_param_id="%s_v_position"' % p,
+            '            track_plugin_undo_param_id="%s_track_undo" vst_path_string_id="global.vst_plugins_path"' % p,
+            '            display_prefix="B%d Slot %d: "/>' % (band, slot)]
+
+
+def slot_button(band, slot):
+    """The slot's button: a plate with the slot's name; a click opens the slot menu."""
+    p = slot_prefix(band, slot)
+    return ('<LAYER_STACK width="%d" height="%d"><IMAGE image="slot.png"/>'
+            '<TEXT string_id="%s_name" width="%d" height="%d"/>'
+            '<INVISIBLE_ACTION_BUTTON id="%s_button" action="%s_action" width="%d" height="%d"/></LAYER_STACK>'
+            % (SLOT_W, SLOT_H, p, SLOT_W - 6, SLOT_H, p, p, SLOT_W, SLOT_H))
+
+
+def slot_grid(band):
+    """The band's four slots, two by two, as tall as a row of controls."""
+    lines = ['      <COLUMN width="%d" spacing="%d" v_align="top">' % (SLOT_GRID_W, SLOT_SPACING)]
+    for first in range(1, SLOTS + 1, 2):
+        lines.append('        <ROW spacing="%d">%s%s</ROW>'
+                     % (SLOT_SPACING, slot_button(band, first), slot_button(band, first + 1)))
+    lines.append('      </COLUMN>')
+    return lines
+
+
+def slot_rectangles(build, inputs, outputs):
+    """Each slot button's rectangle in editor pixels: {(band, slot): (x, y, width, height)}."""
+    width = content_width(build, inputs, outputs)
+    rows = sorted(rows_of(build, inputs, outputs))
+    top = MARGIN + BAR_HEIGHT + SPACING + GRAPH_HEIGHT + SPACING
+    grid_x = MARGIN + width - SLOT_GRID_W
+    rects = {}
+    for i, band in enumerate(rows):
+        if band == 0:
+            continue
+        y = top + i * (CELL_HEIGHT + SPACING)
+        for slot in range(1, SLOTS + 1):
+            column, line = (slot - 1) % 2, (slot - 1) // 2
+            rects[(band, slot)] = (grid_x + column * (SLOT_W + SLOT_SPACING), y + line * (SLOT_H + SLOT_SPACING),
+                                   SLOT_W, SLOT_H)
+    return rects
+
+
+def rows_of(build, inputs, outputs):
     rows = {}
     for i, (name, shown) in enumerate(inputs):
         rows.setdefault(band_of(name), ([], []))[0].append(control(i, name, shown))
@@ -244,10 +336,22 @@ def skin(build, inputs, outputs):
         rows.setdefault(band_of(name), ([], []))[1].append(
             '<IMAGE_PARAM_LINEAR_METER param_id="dsp.output%d" orientation="vertical" image="meter.png" '
             'image_selected="meter_lit.png" width="%d" height="%d"/>' % (i, METER_W, METER_H))
+    return rows
+
+
+def content_width(build, inputs, outputs):
+    """The rows' width: the widest row of controls and meters, then the slot buttons of the bands."""
     width = 0
-    for band, (controls, meters) in rows.items():
+    for band, (controls, meters) in rows_of(build, inputs, outputs).items():
         row_width = HEADER_WIDTH + CELL_WIDTH * len(controls) + (METER_SPACING + METER_W) * len(meters)
         width = max(width, row_width)
+    return width + SPACING + SLOT_GRID_W
+
+
+def skin(build, inputs, outputs):
+    before, spectra = BUILDS[build]
+    rows = rows_of(build, inputs, outputs)
+    width = content_width(build, inputs, outputs)
     graph = []
     grid = 'curve_id="dsp.output_curve0" width="%d" height="%d"' % (width, GRAPH_HEIGHT)
     graph.append('      <CURVE_GRID %s x_positions_count="10" y_positions_count="8" color="#34404A"/>' % grid)
@@ -266,23 +370,35 @@ def skin(build, inputs, outputs):
              '<!-- The factory default skin of %s (written by tools/default_skins/make_default_skins.py): the' % build,
              '     presets and menu bar, the response curves and the spectrum, then the global row and one row a',
              '     band of controls (one a parameter; a click on its label opens its MIDI menu) and meters (one an',
-             '     output). -->',
+             '     output), with the band\'s four plug-in slot buttons at its end; the bar\'s folder button chooses',
+             '     the VST plug-ins folder. -->',
              '<SKIN width="%d" height="%d" background_color="#1C2024" text_color="#D8DCE0" font_size="9">'
              % (width + 2 * MARGIN, height),
              '  <COLUMN margin="%d" spacing="%d" h_align="left" v_align="top">' % (MARGIN, SPACING),
              # The modified mark shows while "current_preset.modified" is 1.
              '    <PARAM_LINK from="current_preset.modified" to="preset_modified_mark.visible"/>',
-             '    <ROW width="%d" height="%d" spacing="%d" v_align="center" h_align="left">'
-             % (width, BAR_HEIGHT, SPACING),
-             '      <IMAGE_ACTION_BUTTON action="OpenPresetsMenu" image="presets.png"/>',
-             '      <TEXT string_id="current_preset.name" width="%d" height="%d" text_h_align="left"/>'
-             % (NAME_WIDTH, TEXT_HEIGHT),
-             '      <TEXT id="preset_modified_mark" value="*" width="%d" height="%d" text_h_align="left"/>'
-             % (TEXT_HEIGHT, TEXT_HEIGHT),
-             '      <WIDGET flex="1" height="1"/>',
-             '      <IMAGE_ACTION_BUTTON action="OpenMenu" image="menu.png"/>',
-             '    </ROW>',
-             '    <LAYER_STACK width="%d" height="%d">' % (width, GRAPH_HEIGHT)]
+             # The VST plug-ins folder is a preference of the global model.
+             '    <ACTION type="DisplayFolderSelectDialog" id="choose_vst_folder"'
+             ' file_path_string_id="global.vst_plugins_path"/>']
+    slot = 0
+    for band in sorted(rows):
+        if band == 0:
+            continue
+        for k in range(1, SLOTS + 1):
+            lines += slot_objects(band, k, slot)
+            slot += 1
+    lines += ['    <ROW width="%d" height="%d" spacing="%d" v_align="center" h_align="left">'
+              % (width, BAR_HEIGHT, SPACING),
+              '      <IMAGE_ACTION_BUTTON action="OpenPresetsMenu" image="presets.png"/>',
+              '      <TEXT string_id="current_preset.name" width="%d" height="%d" text_h_align="left"/>'
+              % (NAME_WIDTH, TEXT_HEIGHT),
+              '      <TEXT id="preset_modified_mark" value="*" width="%d" height="%d" text_h_align="left"/>'
+              % (TEXT_HEIGHT, TEXT_HEIGHT),
+              '      <WIDGET flex="1" height="1"/>',
+              '      <IMAGE_ACTION_BUTTON id="vst_folder_button" action="choose_vst_folder" image="folder.png"/>',
+              '      <IMAGE_ACTION_BUTTON action="OpenMenu" image="menu.png"/>',
+              '    </ROW>',
+              '    <LAYER_STACK width="%d" height="%d">' % (width, GRAPH_HEIGHT)]
     lines += graph
     lines.append('    </LAYER_STACK>')
     for band in sorted(rows):
@@ -296,6 +412,8 @@ def skin(build, inputs, outputs):
             lines += ["        " + m for m in meters]
             lines.append('      </ROW>')
         lines.append('      <WIDGET flex="1" height="1"/>')
+        if band:
+            lines += slot_grid(band)
         lines.append('    </ROW>')
     lines += ['  </COLUMN>', '</SKIN>', '']
     return "\n".join(lines)

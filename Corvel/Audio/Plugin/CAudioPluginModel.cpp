@@ -73,15 +73,15 @@ struct SSharedModelEntry
 
 typedef std::unordered_map<std::string, SSharedModelEntry*, SPathHash> CSharedModelMap;
 
-// Only touched on the model thread.
+// Only touched on the model thread. Released with the module's statics when the bundle is unloaded.
 CSharedModelMap& SharedModels()
 {
-  static CSharedModelMap* map = []() {
-    CSharedModelMap* created = new CSharedModelMap(16);
-    created->max_load_factor(1.0f);
+  static CSharedModelMap map = []() {
+    CSharedModelMap created(16);
+    created.max_load_factor(1.0f);
     return created;
   }();
-  return *map;
+  return map;
 }
 
 void ReleaseEntry(SSharedModelEntry* entry)

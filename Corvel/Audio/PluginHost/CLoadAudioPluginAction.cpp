@@ -443,6 +443,7 @@ void CLoadAudioPluginAction::Disconnect()
   if (mWidget != nullptr)
     mWidget->GetMovedToWindowEvent().RemoveAllListenersOf(&mWidgetWindowCommand);
 
+  DeleteRenameWindow();
   if (mEditorWindow != nullptr)
   {
     DetachWindowListeners();

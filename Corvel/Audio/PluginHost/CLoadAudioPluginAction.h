@@ -46,6 +46,7 @@ struct AudioInitSettings;
 } // namespace Audio
 namespace GUI {
 class IWidget;
+class IWindow;
 } // namespace GUI
 namespace Runtime {
 class INamedObjectsFactory;
@@ -465,6 +466,22 @@ private:
   // Sets value as the slot's value as one edit gesture.
   void SetSlotValue(DataModel::Objects::IDynamicPropertyValue const& value);
   // ---- end of loading, relocating and reconfiguring ----
+
+  // ---- Rename ----
+public:
+  // Edits the custom name in a small window at the menu position, run modally; needs the custom name
+  // string and the skin widget. The window is kept until the next rename or Disconnect.
+  void RenamePlugin();
+  // The window of the last rename (null before the first), as a top-level window.
+  GUI::IWindow* GetRenameWindow() const;
+
+private:
+  struct SRenameWindow;
+  // Deletes the rename window; one whose modal run is still going is closed and freed when the run ends.
+  void DeleteRenameWindow();
+
+  SRenameWindow* mRenameWindow = nullptr;
+  // ---- end of rename ----
 };
 
 } // namespace PluginHost

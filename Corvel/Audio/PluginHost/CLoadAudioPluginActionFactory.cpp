@@ -1,5 +1,6 @@
 #include "Corvel/Audio/PluginHost/CLoadAudioPluginActionFactory.h"
 
+#include "Corvel/AppEngine/CAppNamedObjectsMTProxyFactory.h"
 #include "Corvel/AppEngine/ISkinModel.h"
 #include "Corvel/AppEngine/SkinUI/ISkinUI.h"
 #include "Corvel/Audio/PluginHost/LoadAudioPluginActionFactory.h"
@@ -29,9 +30,12 @@ SLoadAudioPluginActionRegistration gLoadAudioPluginActionRegistration;
 
 CLoadAudioPluginActionFactory::CLoadAudioPluginActionFactory(AppEngine::ISkinUI& skinUI, Core::ICommand* refreshCommand,
                                                              AppEngine::ISkinModel* model)
-    : mSkinUI(skinUI), mRefreshCommand(refreshCommand), mModel(model)
+    : mSkinUI(skinUI), mRefreshCommand(refreshCommand),
+      mPreferences(model != nullptr ? new AppEngine::CAppNamedObjectsMTProxyFactory(model, nullptr) : nullptr)
 {
 }
+
+CLoadAudioPluginActionFactory::~CLoadAudioPluginActionFactory() {}
 
 AppEngine::ICustomAction* CLoadAudioPluginActionFactory::Create(Containers::IConstNamedAttributes const& attributes) const
 {
@@ -51,7 +55,7 @@ void CLoadAudioPluginActionFactory::NotifyStateChanged()
 
 Runtime::INamedObjectsFactory* CLoadAudioPluginActionFactory::GetPreferences()
 {
-  return dynamic_cast<Runtime::INamedObjectsFactory*>(mModel);
+  return mPreferences.get();
 }
 
 } // namespace PluginHost

@@ -3,7 +3,9 @@
 // plug-in editor over its skin user interface, it keeps the editor services every action it creates uses:
 // the change bracket (the skin's own edit gesture, so that the changes between BeginChange and EndChange
 // form one undo step), the state-changed notifier (the editor's refresh command) and the preferences (the
-// plug-in's global skin model). The hosting library registers its maker when it is loaded.
+// named objects of the plug-in's global skin model, as restored slot values get them). The hosting library registers its maker when it is loaded.
+
+#include <memory>
 
 #include "Corvel/AppEngine/CBaseCustomAction.h"
 #include "Corvel/Audio/PluginHost/CLoadAudioPluginAction.h"
@@ -23,7 +25,7 @@ public:
   // refreshCommand and model may be null; none is owned.
   CLoadAudioPluginActionFactory(AppEngine::ISkinUI& skinUI, Core::ICommand* refreshCommand,
                                 AppEngine::ISkinModel* model);
-  ~CLoadAudioPluginActionFactory() override {}
+  ~CLoadAudioPluginActionFactory() override;
   CLoadAudioPluginActionFactory(CLoadAudioPluginActionFactory const&) = delete;
   CLoadAudioPluginActionFactory& operator=(CLoadAudioPluginActionFactory const&) = delete;
 
@@ -40,7 +42,7 @@ private:
 
   AppEngine::ISkinUI& mSkinUI;
   Core::ICommand* mRefreshCommand;
-  AppEngine::ISkinModel* mModel;
+  std::unique_ptr<Runtime::INamedObjectsFactory> mPreferences;
 };
 
 } // namespace PluginHost

@@ -114,6 +114,7 @@ void CLoadAudioPluginAction::Execute()
   DataModel::Objects::CAction* const clear = entry("No Plug-in", &CLoadAudioPluginAction::ClearPlugin);
   DataModel::Objects::CAction* const trackUndo = entry("Track Undo", &CLoadAudioPluginAction::ToggleTrackUndo);
   DataModel::Objects::CAction* const audioIO = entry("Audio I/O...", &CLoadAudioPluginAction::ShowIOWindow);
+  DataModel::Objects::CAction* const rename = entry("Rename...", &CLoadAudioPluginAction::RenamePlugin);
 
   bypass->Enable(loaded);
   {
@@ -304,6 +305,8 @@ void CLoadAudioPluginAction::Execute()
     menu.AddActionItem(audioIO, 0, nullptr);
     menu.AddSeparator();
     menu.CheckItem(bypassIndex, processor.GetBypass());
+    if (mName != nullptr && mCustomName != nullptr)
+      menu.AddActionItem(rename, 0, nullptr);
   }
   int const trackUndoIndex = menu.AddActionItem(trackUndo, 0, nullptr);
   menu.CheckItem(trackUndoIndex, GetTrackUndoFlag());

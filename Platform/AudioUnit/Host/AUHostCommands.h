@@ -29,6 +29,17 @@ int RenderCommand(std::vector<std::string> const& args, CRenderSession const* se
 // the display until it is closed (edit); 0 on success, 1 when the editor fails or showed an error box, 2
 // for a usage or input error (edit also without a display).
 int EditorCommand(std::string const& verb, std::vector<std::string> const& args);
+// The open editor of a snapshot, for a step file (au-host snapshot --steps F): the host's window; pump runs
+// the main loop ms milliseconds on the manual clock (0: one pass), printing boxes and events; topUp adds the
+// session's standing answers to message boxes after those a step queued.
+struct CEditorSteps
+{
+  void* window;
+  std::function<void(int ms)> pump;
+  std::function<void()> topUp;
+};
+// Runs the steps of the file at path; 0 on success, 1 when a step fails, 2 for a bad step file.
+int RunEditorSteps(std::string const& path, CAUHostInstance& instance, CEditorSteps const& context);
 // au-host generate OUT.wav [seconds] [rate] [channels]: writes a test sweep; 2 for bad arguments.
 int GenerateCommand(std::vector<std::string> const& args);
 // au-host validate B: one line per check; 0 when every check passed, 1 otherwise, 2 when the bundle does

@@ -283,10 +283,14 @@ id NewFrameObserver(id window)
 class CEditorSession
 {
 public:
-  CEditorSession(bool headless, std::string out) : mHeadless(headless), mOut(std::move(out)) {}
+  CEditorSession(bool headless, std::string out, std::string steps)
+      : mHeadless(headless), mOut(std::move(out)), mSteps(std::move(steps))
+  {
+  }
 
   int Run(CAUHostInstance& instance)
   {
+    mInstance = &instance;
     AudioUnit const unit = instance.Unit();
     CEventPrinter events(unit);
     instance.SetEventObserver([&events](AudioUnitEvent const& event) { events.Receive(event); });
@@ -349,6 +353,20 @@ private:
       PrintBoxes();
       events.Flush();
     }
+    if (!mSteps.empty()) {
+      auto pump = [&](int ms) {
+        for (int done = 0; done < std::max(ms, 1); done += 10) {
+          TopUpAnswers();
+          CF::AdvanceManualClock(ms > 0 ? 0.010 : 0.0);
+          CF::RunLoopRunOnePass(kCFRunLoopDefaultMode);
+          PrintBoxes();
+          events.Flush();
+        }
+      };
+      const int status = RunEditorSteps(mSteps, *mInstance, {window, pump, [this] { TopUpAnswers(); }});
+      if (status != 0)
+        return status;
+    }
     if (!AK::WriteWindowPNG(window, mOut.c_str())) {
       std::fprintf(stderr, "au-host: cannot write %s\n", mOut.c_str());
       return 1;
@@ -392,6 +410,8 @@ private:
 
   bool mHeadless;
   std::string mOut;
+  std::string mSteps;
+  CAUHostInstance* mInstance = nullptr;
   SBoxes mBoxes;
 };
 
@@ -401,7 +421,7 @@ int EditorCommand(std::string const& verb, std::vector<std::string> const& args)
 {
   using namespace AUHostEditorVerb;
   const bool headless = verb == "snapshot";
-  std::string out;
+  std::string out, steps;
   std::vector<std::string> renderArgs;
   for (size_t i = 0; i < args.size(); ++i) {
     // --play is render's input; render's own --in and --out are not options of these verbs.
@@ -431,14 +451,15 @@ int EditorCommand(std::string const& verb, std::vector<std::string> const& args)
     CF::SetManualClock(true, 100.0);
   }
   CRenderSession session;
-  session.option = [&out, headless](std::vector<std::string> const& options, size_t& i) {
-    if (!headless || options[i] != "--out" || i + 1 >= options.size())
+  session.option = [&out, &steps, headless](std::vector<std::string> const& options, size_t& i) {
+    if (!headless || (options[i] != "--out" && options[i] != "--steps") || i + 1 >= options.size())
       return false;
-    out = options[++i];
+    (options[i] == "--out" ? out : steps) = options[i + 1];
+    ++i;
     return true;
   };
   session.run = [&](CAUHostInstance& instance) {
-    CEditorSession run(headless, out);
+    CEditorSession run(headless, out, steps);
     return run.Run(instance);
   };
   const int status = RenderCommand(renderArgs, &session);

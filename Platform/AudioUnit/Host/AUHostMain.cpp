@@ -69,7 +69,9 @@ char const* const kEditorHelp =
   "  --set \"NAME=VALUE\"     a parameter set before the editor opens\n"
   "  --play IN.wav          a file rendered through the plug-in before the editor opens\n"
   "  --load-state S         a state file loaded first\n"
-  "  --save-state S         the plug-in's state after the editor closed, to S\n";
+  "  --save-state S         the plug-in's state after the editor closed, to S\n"
+  "  --steps F              (snapshot) clicks, menu, dialog and box answers, MIDI, renders and states\n"
+  "                         from a step file, run before the picture is taken\n";
 char const* const kGenerateHelp =
   "usage: au-host generate OUT.wav [seconds] [rate] [channels]\n"
   "  Writes a logarithmic sweep, 20 Hz to 20 kHz at -12 dBFS (4 s, 48000 Hz, 2 channels).\n";

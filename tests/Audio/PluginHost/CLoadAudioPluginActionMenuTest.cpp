@@ -130,7 +130,7 @@ TEST_F(SlotMenu, EntriesPerSlotState)
       {"loaded", 4, true,
        {"Show Editor", "Bypass", "Presets", "Cut", "Copy", "Center Editor", "-", "Load VST...", "Load VST3...",
         "Load AU...", "Paste", "Paste with Map", "No Plug-in", "-", "Params Map", "MIDI Input", "MIDI Output",
-        "Audio I/O...", "-", "Track Undo"}},
+        "Audio I/O...", "-", "Rename...", "Track Undo"}},
   };
   for (SCase const& c : cases)
   {

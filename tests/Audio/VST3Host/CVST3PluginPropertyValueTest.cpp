@@ -1,6 +1,9 @@
 // The VST3 slot value: stored paths and identifiers, loading from stored data (confined to the VST3 folder
 // or bundles the user picked), the state kept while the plug-in is missing, and undo steps.
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -82,6 +85,18 @@ TEST(VST3SlotPath, ClassIdentifierIs32UpperCaseHexDigitsInStoredOrder)
   for (char const* bad : {"0123ABCD89EF456700FF10A0DEADBEE", "0123ABCD89EF456700FF10A0DEADBEEF0",
                           "0123ABCD89EF456700FF10A0DEADBEEG", ""})
     EXPECT_FALSE(CVST3PluginPropertyValue::ParseHexText(bad, parsed)) << bad;
+}
+
+TEST(VST3SlotPath, AnEmptyFolderTextIsTheDefaultFolder)
+{
+  for (char const* folder : {static_cast<char const*>(nullptr), ""})
+  {
+    CVST3PluginPropertyValue::SetPluginsFolder(folder);
+    EXPECT_STREQ("/usr/lib/vst3", CVST3PluginPropertyValue::GetPluginsFolder().GetText());
+  }
+  CVST3PluginPropertyValue::SetPluginsFolder("/x//vst3");
+  EXPECT_STREQ("/x/vst3", CVST3PluginPropertyValue::GetPluginsFolder().GetText());
+  CVST3PluginPropertyValue::SetPluginsFolder(nullptr);
 }
 
 class VST3SlotValueTest : public ::testing::Test
@@ -193,6 +208,32 @@ TEST_F(VST3SlotValueTest, StoredPathOutsideTheFolderIsNotLoadedAndItsStateIsKept
     EXPECT_EQ(4u, ReadChunk(after.GetData()).size());
     EXPECT_EQ("Saved Name", ReadText(saved, "pluginName"));
   }
+}
+
+// A stored path inside a default VST3 folder (here ~/.vst3) loads whatever folder is set.
+TEST_F(VST3SlotValueTest, StoredPathInADefaultFolderLoads)
+{
+  char pattern[] = "/tmp/vst3-home-XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(pattern));
+  const std::string home = pattern;
+  ASSERT_EQ(0, symlink((VST3Folder() + "/../Outside").c_str(), (home + "/.vst3").c_str()));
+  char const* const previous = std::getenv("HOME");
+  const std::string kept = previous != nullptr ? previous : "";
+  setenv("HOME", home.c_str(), 1);
+
+  CMemDataObject slot;
+  WriteSlot(slot, (home + "/.vst3/Stray").c_str(), kGainCID, 0.5f);
+  std::unique_ptr<CVST3PluginPropertyValue> value(new CVST3PluginPropertyValue());
+  EXPECT_TRUE(value->DeSerialize(slot));
+  EXPECT_NE(nullptr, value->GetAdapter());
+  value.reset();
+
+  if (previous != nullptr)
+    setenv("HOME", kept.c_str(), 1);
+  else
+    unsetenv("HOME");
+  unlink((home + "/.vst3").c_str());
+  rmdir(home.c_str());
 }
 
 TEST_F(VST3SlotValueTest, MissingPluginKeepsItsStateUntilItLoads)

@@ -1,3 +1,7 @@
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -111,6 +115,38 @@ TEST_F(VSTSlotValueTest, FolderPreference)
   EXPECT_STREQ("/x64/VST", value.GetPluginsFolder().GetText());
   value.DisconnectPreferences();
   EXPECT_STREQ("/usr/lib/vst", value.GetPluginsFolder().GetText());
+  // An empty text is no preference.
+  CTestPreferences empty("");
+  value.ConnectPreferences(empty);
+  EXPECT_STREQ("/usr/lib/vst", value.GetPluginsFolder().GetText());
+}
+
+// A stored path inside a default VST folder (here ~/.vst) loads whatever the preference names.
+TEST_F(VSTSlotValueTest, StoredPathsInADefaultFolderLoad)
+{
+  char pattern[] = "/tmp/vst-home-XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(pattern));
+  const std::string home = pattern;
+  ASSERT_EQ(0, symlink((VSTFolder() + "/../Outside").c_str(), (home + "/.vst").c_str()));
+  char const* const previous = std::getenv("HOME");
+  const std::string kept = previous != nullptr ? previous : "";
+  setenv("HOME", home.c_str(), 1);
+
+  TestVSTState* stray = ResetVSTState(VSTFolder() + "/../Outside/Stray.vst");
+  ASSERT_NE(nullptr, stray);
+  CMemDataObject slot;
+  WriteSlot(slot, (home + "/.vst/Stray").c_str(), 0x54657374);
+  std::unique_ptr<CVSTPluginPropertyValue> value = NewValue();
+  value->DeSerialize(slot);
+  EXPECT_NE(nullptr, value->GetAdapter());
+  value.reset();
+
+  if (previous != nullptr)
+    setenv("HOME", kept.c_str(), 1);
+  else
+    unsetenv("HOME");
+  unlink((home + "/.vst").c_str());
+  rmdir(home.c_str());
 }
 
 TEST_F(VSTSlotValueTest, SavesRelativeToTheFolderAndReloads)

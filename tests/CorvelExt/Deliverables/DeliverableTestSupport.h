@@ -1,12 +1,15 @@
 #pragma once
 // Helpers of the tests that run the deliverables through au-host: a shell command's output and exit status,
-// a bundle's path, the size of a deliverable's default skin and a sine WAV file.
+// a bundle's path, the size of a deliverable's default skin, a sine WAV file, shell quoting and the samples
+// and level of a rendered WAV file.
 
 #include <sys/wait.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -88,6 +91,48 @@ inline bool WriteSine(std::string const& path, int channels, uint32_t frames, do
   put(&dataSize, 4);
   put(samples.data(), dataSize);
   return std::fclose(file) == 0;
+}
+
+// text quoted for the shell.
+inline std::string ShellQuoted(std::string const& text)
+{
+  std::string quoted = "'";
+  for (char c : text)
+    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// The interleaved samples of a 32-bit float WAV file and its channel count; empty when it cannot be read.
+inline std::vector<float> ReadFloatWav(std::string const& path, int& channels)
+{
+  std::ifstream file(path, std::ios::binary);
+  std::string const bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  size_t const format = bytes.find("fmt ");
+  size_t const data = bytes.find("data");
+  std::vector<float> samples;
+  uint16_t count = 0, bits = 0;
+  if (format == std::string::npos || data == std::string::npos || data + 8 > bytes.size() || format + 24 > data)
+    return samples;
+  std::memcpy(&count, bytes.data() + format + 10, 2);
+  std::memcpy(&bits, bytes.data() + format + 22, 2);
+  if (count == 0 || bits != 32)
+    return samples;
+  channels = count;
+  samples.resize((bytes.size() - data - 8) / 4);
+  std::memcpy(samples.data(), bytes.data() + data + 8, samples.size() * 4);
+  return samples;
+}
+
+// The level in dB of one channel of interleaved samples over their second half; NaN without samples.
+inline double SecondHalfLevel(std::vector<float> const& samples, int channels, int channel)
+{
+  size_t const frames = channels > 0 ? samples.size() / size_t(channels) : 0;
+  if (frames < 2)
+    return NAN;
+  double sum = 0.0;
+  for (size_t i = frames / 2; i < frames; ++i)
+    sum += double(samples[i * size_t(channels) + size_t(channel)]) * samples[i * size_t(channels) + size_t(channel)];
+  return 10.0 * std::log10(sum / double(frames - frames / 2));
 }
 
 } // namespace DeliverableTestSupport

@@ -1,8 +1,9 @@
 // A user skin named by a state drives the stereo deliverable through its script: the state's "GUI" item
 // names "%USER_SKINS_PATH%/script.xml", a fixture whose 100 ms timer runs a script setting "Bands" to 1 and
-// "B1 Gain" to -6 dB. au-host snapshot loads that skin from the user skins folder of a temporary home (a
-// private mount namespace puts an empty folder over the user's home), saves the state the script left, and
-// that state renders a 1 kHz sine 6.00 dB below unity.
+// "B1 Gain" to -6 dB while the global model's "vst_plugins_path" preference holds its default (0 dB
+// otherwise). au-host snapshot loads that skin from the user skins folder of a temporary home (a private
+// mount namespace puts an empty folder over the user's home, so no stored preference), saves the state the
+// script left, and that state renders a 1 kHz sine 6.00 dB below unity.
 
 #include <pwd.h>
 #include <sys/wait.h>
@@ -79,11 +80,14 @@ protected:
   }
   void TearDown() override { std::system(("rm -rf " + Quote(mFolder)).c_str()); }
 
-  // Runs au-host with the temporary home mounted over the user's home folder.
+  // Runs au-host with the temporary home mounted over the user's home folder. Under the leak checker,
+  // dynamic TLS is not tracked: its glibc heuristic misreads a block that happens to sit 16 bytes into a
+  // page of the checker's heap and crashes the checker at exit.
   std::string Host(std::string const& arguments, int& status)
   {
     return RunCommand("unshare -m --propagation private sh -c " +
-                          Quote("mount --bind " + Quote(mHome) + " " + Quote(mUserHome) + " && exec " +
+                          Quote("mount --bind " + Quote(mHome) + " " + Quote(mUserHome) +
+                                " && LSAN_OPTIONS=\"${LSAN_OPTIONS:-}:intercept_tls_get_addr=0\" exec " +
                                 Quote(CORVEL_TEST_AU_HOST) + " " + arguments),
                       status);
   }

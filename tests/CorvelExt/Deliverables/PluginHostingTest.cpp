@@ -1,0 +1,596 @@
+// Plug-in hosting end to end: the stereo deliverable in au-host snapshot with "Bands" at 1, driven by a step
+// file (clicks on its slot buttons, menu choices, file dialogs and message boxes answered by the AppKit
+// stand-in's scripts, MIDI through the host, renders and states). Each run has a temporary home (a private
+// mount namespace puts it over the user's home and HOME names it): the global model's preferences live
+// there, its ~/.vst3 holds the VST3 test module, and the component folders name the build's bundles. The
+// VST 2 test plug-in comes from the build's VST folder, which the bar's folder button makes the VST plug-ins
+// folder.
+
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "DeliverableTestSupport.h"
+#include "Platform/AudioUnit/Host/CAUStateFile.h"
+
+namespace PluginHostingTestUnit {
+namespace {
+
+using namespace DeliverableTestSupport;
+
+// Centres of controls in the stereo editor (from its top-left corner): band 1's slot buttons and the bar's
+// VST plug-ins folder button.
+char const* const kSlot1 = "740 240";
+char const* const kSlot2 = "828 240";
+char const* const kSlot3 = "740 265";
+char const* const kFolderButton = "828 17";
+// The "Gain" label of band 1 in the mono editor: it opens the control's MIDI menu.
+char const* const kMonoBandGainLabel = "270 269";
+// "B1 Gain" of the mono build: its input parameter index.
+int const kMonoBandGain = 5;
+
+// (Found by hand: the standard library's regular expressions recurse per character and overflow the stack
+// on the long values of a state.)
+std::string Attribute(std::string const& element, std::string const& name)
+{
+  std::string const key = " " + name + "=\"";
+  size_t const begin = element.find(key);
+  size_t const end = begin == std::string::npos ? begin : element.find('"', begin + key.size());
+  if (end == std::string::npos)
+    return "<no " + name + ">";
+  return element.substr(begin + key.size(), end - begin - key.size());
+}
+
+// The attributes of an element as name="value" texts, sorted: two elements whose attributes differ only in
+// order give the same list.
+std::vector<std::string> AttributeSet(std::string const& element)
+{
+  std::vector<std::string> attributes;
+  size_t at = element.find(' ');
+  while (at != std::string::npos) {
+    size_t const equals = element.find("=\"", at);
+    size_t const end = equals == std::string::npos ? equals : element.find('"', equals + 2);
+    if (end == std::string::npos)
+      break;
+    attributes.push_back(element.substr(at + 1, end + 1 - at - 1));
+    at = element.find(' ', end);
+  }
+  std::sort(attributes.begin(), attributes.end());
+  return attributes;
+}
+
+// The first element of text that starts with start (its tag up to '>').
+std::string Element(std::string const& text, std::string const& start)
+{
+  size_t const begin = text.find(start);
+  size_t const end = begin == std::string::npos ? begin : text.find('>', begin);
+  return end == std::string::npos ? std::string() : text.substr(begin, end + 1 - begin);
+}
+
+std::vector<unsigned char> Base64(std::string const& text)
+{
+  std::vector<unsigned char> bytes;
+  unsigned value = 0;
+  int bits = 0;
+  for (char c : text) {
+    char const* const alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    char const* const at = c != '\0' ? std::strchr(alphabet, c) : nullptr;
+    if (at == nullptr)
+      continue;
+    value = (value << 6) | unsigned(at - alphabet);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      bytes.push_back(static_cast<unsigned char>((value >> bits) & 0xFF));
+    }
+  }
+  return bytes;
+}
+
+std::string Base64Text(std::vector<unsigned char> const& bytes)
+{
+  char const* const alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string text;
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    unsigned const chunk = unsigned(bytes[i]) << 16 | (i + 1 < bytes.size() ? unsigned(bytes[i + 1]) << 8 : 0u) |
+                           (i + 2 < bytes.size() ? unsigned(bytes[i + 2]) : 0u);
+    text += alphabet[(chunk >> 18) & 63];
+    text += alphabet[(chunk >> 12) & 63];
+    text += i + 1 < bytes.size() ? alphabet[(chunk >> 6) & 63] : '=';
+    text += i + 2 < bytes.size() ? alphabet[chunk & 63] : '=';
+  }
+  return text;
+}
+
+// The text of the "QVA_PluginState" item of a state dictionary.
+std::string PluginStateText(CFDictionaryRef state)
+{
+  CFStringRef const key = CFStringCreateWithCString(nullptr, "QVA_PluginState", kCFStringEncodingUTF8);
+  auto const* document = static_cast<CFDataRef>(CFDictionaryGetValue(state, key));
+  CFRelease(key);
+  if (document == nullptr || CFGetTypeID(document) != CFDataGetTypeID())
+    return std::string();
+  return std::string(reinterpret_cast<char const*>(CFDataGetBytePtr(document)), size_t(CFDataGetLength(document)));
+}
+
+// A saved state of the stereo deliverable: its plug-in state text and the stored values of its slots.
+struct SSavedState
+{
+  std::string mText;
+  std::string mError;
+
+  explicit SSavedState(std::string const& path)
+  {
+    CFDictionaryRef const state = Platform::AUHost::LoadStateFile(path, mError);
+    if (state == nullptr)
+      return;
+    mText = PluginStateText(state);
+    CFRelease(state);
+  }
+
+  // The stored value of slot property k ("dsp.input_property<k>"), its element and content.
+  std::string Slot(int k) const
+  {
+    std::string const open = "<obj" + std::to_string(k) + " ", close = "</obj" + std::to_string(k) + ">";
+    size_t const begin = mText.find(open);
+    size_t const end = mText.find(close, begin);
+    return begin == std::string::npos || end == std::string::npos ? std::string() : mText.substr(begin, end - begin);
+  }
+  // The element of the slot's value (the one that names its type).
+  std::string SlotValue(int k) const
+  {
+    std::string const slot = Slot(k);
+    for (char const* type : {" type=\"vst\"", " type=\"vst3\"", " type=\"au\""}) {
+      size_t const at = slot.find(type);
+      if (at == std::string::npos)
+        continue;
+      size_t const begin = slot.rfind('<', at);
+      return slot.substr(begin, slot.find('>', at) + 1 - begin);
+    }
+    return std::string();
+  }
+  // The plug-in state text of the Audio Unit in slot k: its chunk is a property list holding the unit's state.
+  std::string HostedUnitText(int k) const
+  {
+    std::string const chunk = Attribute(Element(Slot(k), "<plugin"), "chunk");
+    if (chunk.empty() || chunk[0] == '<')
+      return std::string();
+    std::vector<unsigned char> const bytes = Base64(chunk);
+    CFDataRef const data = CFDataCreate(nullptr, bytes.data(), CFIndex(bytes.size()));
+    CFPropertyListRef const list = CFPropertyListCreateWithData(nullptr, data, 0, nullptr, nullptr);
+    CFRelease(data);
+    if (list == nullptr)
+      return std::string();
+    std::string const text = CFGetTypeID(list) == CFDictionaryGetTypeID()
+                                 ? PluginStateText(static_cast<CFDictionaryRef>(list))
+                                 : std::string();
+    CFRelease(list);
+    return text;
+  }
+};
+
+std::string UserHome()
+{
+  passwd const* const entry = getpwuid(getuid());
+  return entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "";
+}
+
+class PluginHostingTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    char pattern[] = "/tmp/plugin-hosting-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    mFolder = pattern;
+    mHome = mFolder + "/home";
+    mUserHome = UserHome();
+    ASSERT_EQ(0, std::system(("mkdir -p " + ShellQuoted(mHome + "/.vst3") + " && cp -R " +
+                              ShellQuoted(std::string(CORVEL_TEST_VST3_FOLDER) + "/TestGain.vst3") + " " +
+                              ShellQuoted(mHome + "/.vst3/"))
+                                 .c_str()));
+    int status = -1;
+    std::string const probe = RunCommand("unshare -m --propagation private sh -c " +
+                                             ShellQuoted("mount --bind " + ShellQuoted(mHome) + " " +
+                                                         ShellQuoted(mUserHome)),
+                                         status);
+    if (mUserHome.empty() || status != 0)
+      GTEST_SKIP() << "no private mount namespace for a temporary home: " << probe;
+    // The silence that sets the formats (48 kHz, two channels) and leaves the analyser empty; the sine
+    // that is measured.
+    ASSERT_TRUE(WriteSine(mFolder + "/silence.wav", 2, 4800, 0.0));
+    ASSERT_TRUE(WriteSine(mFolder + "/sine.wav", 2, 48000, 0.5));  // -6 dBFS, 1 s
+  }
+  void TearDown() override { std::system(("rm -rf " + ShellQuoted(mFolder)).c_str()); }
+
+  // au-host in the temporary home. The deliverable keeps process-long registries (bundles, components,
+  // event listeners) whose memory the leak checker reports once the bundle is unloaded at exit: the
+  // hosted runs leave leak checking to the in-process tests.
+  std::string Host(std::string const& arguments, int& status)
+  {
+    std::string const environment = "HOME=" + ShellQuoted(mHome) + " CORVEL_AU_COMPONENTS_PATH=" +
+                                    ShellQuoted(CORVEL_TEST_DELIVERABLES) +
+                                    " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"";
+    return RunCommand("timeout 300 unshare -m --propagation private sh -c " +
+                          ShellQuoted("mount --bind " + ShellQuoted(mHome) + " " + ShellQuoted(mUserHome) + " && " +
+                                      environment + " exec " + ShellQuoted(CORVEL_TEST_AU_HOST) + " " + arguments),
+                      status);
+  }
+
+  // The stereo deliverable with "Bands" at 1 (after the state, when one is loaded) running the steps; the
+  // output, which must end with status 0.
+  std::string Session(std::string const& name, std::vector<std::string> const& steps, std::string const& state = "")
+  {
+    std::ofstream file(mFolder + "/" + name + ".steps");
+    for (std::string const& step : steps)
+      file << step << "\n";
+    file.close();
+    int status = -1;
+    std::string const output =
+        Host("snapshot --plugin " + ShellQuoted(BundlePath(CORVEL_TEST_DELIVERABLES, "TolvaneMixerStereo")) +
+                 " --out " + ShellQuoted(mFolder + "/" + name + ".png") + " --play " +
+                 ShellQuoted(mFolder + "/silence.wav") + " --set \"Bands=1\" --steps " +
+                 ShellQuoted(mFolder + "/" + name + ".steps") +
+                 (state.empty() ? std::string() : " --load-state " + ShellQuoted(state)),
+             status);
+    EXPECT_EQ(0, status) << name << ":\n" << output;
+    for (char const* problem : {"alert ", "unused answer", "not chosen", "not answered", "unexpected window"})
+      EXPECT_EQ(std::string::npos, output.find(problem)) << name << ": " << problem << "\n" << output;
+    return output;
+  }
+
+  // The folder button makes the build's VST folder the VST plug-ins folder; "Load VST...", "Load VST3..."
+  // and "Load AU..." load the VST 2 test plug-in, the VST3 test module's gain and the mono deliverable into
+  // slots 1, 2 and 3; the newest window is the mono deliverable's editor.
+  std::vector<std::string> LoadThreeSteps() const
+  {
+    return {
+        "file " + std::string(CORVEL_TEST_VST_FOLDER),
+        std::string("click ") + kFolderButton,
+        "menu Load VST...",
+        "file " + std::string(CORVEL_TEST_VST_FOLDER) + "/Foo.vst",
+        std::string("click ") + kSlot1,
+        "pump 200",
+        "menu Load VST3...",
+        "file " + mHome + "/.vst3/TestGain.vst3",
+        "choose Test Gain",
+        std::string("click ") + kSlot2,
+        "pump 200",
+        "menu Load AU...",
+        "file " + BundlePath(CORVEL_TEST_DELIVERABLES, "TolvaneMixerMono"),
+        std::string("click ") + kSlot3,
+        "pump 500",
+        "window newest",
+    };
+  }
+
+  // Learns CC 20 on the mono editor's "B1 Gain" and sends it at 0 and 127, saving the state after each.
+  static std::vector<std::string> LearnSteps(std::string const& atZero, std::string const& atTop)
+  {
+    return {
+        "menu MIDI Learn", std::string("click ") + kMonoBandGainLabel,
+        "cc 1 20 64",      "pump 100",
+        "cc 1 20 0",       "pump 100",
+        "state " + atZero, "cc 1 20 127",
+        "pump 100",        "state " + atTop,
+        "window host",
+    };
+  }
+
+  std::string Render(std::string const& out, std::string const& options = "")
+  {
+    int status = -1;
+    std::string const output =
+        Host("render --plugin " + ShellQuoted(BundlePath(CORVEL_TEST_DELIVERABLES, "TolvaneMixerStereo")) + " --in " +
+                 ShellQuoted(mFolder + "/sine.wav") + " --out " + ShellQuoted(out) + " " + options,
+             status);
+    EXPECT_EQ(0, status) << output;
+    return output;
+  }
+
+  // The level of a rendered file minus that of the stereo deliverable alone at "Bands" 1, per channel.
+  std::vector<double> LevelsBelowUnity(std::string const& path)
+  {
+    std::string const unity = mFolder + "/unity.wav";
+    Render(unity, "--set \"Bands=1\"");
+    int channels = 0, unityChannels = 0;
+    std::vector<float> const samples = ReadFloatWav(path, channels);
+    std::vector<float> const reference = ReadFloatWav(unity, unityChannels);
+    std::vector<double> levels;
+    for (int c = 0; c < channels && c < unityChannels; ++c)
+      levels.push_back(SecondHalfLevel(samples, channels, c) - SecondHalfLevel(reference, unityChannels, c));
+    return levels;
+  }
+
+  // Compares a picture with the checked-in one of that name, within 2 a channel.
+  void ExpectPicture(std::string const& picture, char const* reference)
+  {
+    int status = -1;
+    std::string const differences =
+        RunCommand(std::string(CORVEL_TEST_IMAGE_COMPARE) + " --png " + ShellQuoted(picture) + " --compare " +
+                       ShellQuoted(std::string(CORVEL_TEST_HOSTING_PICTURES) + "/" + reference) +
+                       " --tolerance 2 --max-differing-percent 0",
+                   status);
+    EXPECT_EQ(0, status) << reference << ": " << differences;
+  }
+
+  std::string mFolder, mHome, mUserHome;
+};
+
+TEST_F(PluginHostingTest, ClicksMenusAndDialogsLoadThreePlugInsAndOpenTheDeliverablesEditor)
+{
+  std::vector<std::string> steps = LoadThreeSteps();
+  steps.push_back("window host");
+  steps.push_back("state " + mFolder + "/loaded");
+  std::string const output = Session("load", steps);
+
+  // Each click opened the empty slot's menu and each choice its dialog, in the folder it starts from.
+  EXPECT_NE(std::string::npos, output.find("menu: Load VST... | Load VST3... | Load AU... | Paste (disabled) | --- | "
+                                           "Track Undo (checked)\nchose: Load VST...\n"))
+      << output;
+  EXPECT_NE(std::string::npos, output.find("file dialog: \"Open VST Plug-In (64-bit)\" in " +
+                                           std::string(CORVEL_TEST_VST_FOLDER) + "\n"))
+      << "the folder button set the VST plug-ins folder\n" << output;
+  EXPECT_NE(std::string::npos, output.find("choice: Test Gain | Test Single | Test Orphan\n")) << output;
+  int width = 0, height = 0;
+  ASSERT_TRUE(DefaultSkinSize(CORVEL_TEST_DELIVERABLES, "TolvaneMixerMono", width, height));
+  EXPECT_NE(std::string::npos, output.find("window: \"B1 Slot 3: QV Tolvane Mixer 2 (Mono)\" " + std::to_string(width) +
+                                           " x " + std::to_string(height) + "\n"))
+      << output;
+
+  SSavedState const saved(mFolder + "/loaded");
+  ASSERT_FALSE(saved.mText.empty()) << saved.mError;
+  struct SSlot
+  {
+    int mProperty;
+    char const* mType;
+    char const* mName;
+  } const slots[] = {{0, "vst", "Test Effect"}, {1, "vst3", "Test Gain"}, {2, "au", "QV Tolvane Mixer 2 (Mono)"}};
+  for (SSlot const& slot : slots) {
+    std::string const value = saved.SlotValue(slot.mProperty);
+    EXPECT_EQ(slot.mType, Attribute(value, "type")) << slot.mName << ": " << value;
+    EXPECT_EQ(slot.mName, Attribute(value, "pluginName")) << value;
+  }
+  EXPECT_TRUE(saved.SlotValue(3).empty()) << "slot 4 stays empty: " << saved.SlotValue(3);
+}
+
+TEST_F(PluginHostingTest, MIDILearnTakesACCSentThroughTheHostAndItMovesTheParameterToItsEnds)
+{
+  std::vector<std::string> steps = LoadThreeSteps();
+  for (std::string const& step : LearnSteps(mFolder + "/at0", mFolder + "/at127"))
+    steps.push_back(step);
+  std::string const output = Session("learn", steps);
+  EXPECT_NE(std::string::npos, output.find("menu: MIDI Learn | MIDI Unlearn")) << output;
+
+  std::string const assignment = "<setting" + std::to_string(kMonoBandGain) + " ";
+  std::string const parameter = "p" + std::to_string(kMonoBandGain);
+  struct SCase
+  {
+    char const* mState;
+    char const* mEnd;  // the attribute of the assignment the value sits at
+  } const cases[] = {{"at0", "min"}, {"at127", "max"}};
+  for (SCase const& row : cases) {
+    SSavedState const saved(mFolder + "/" + row.mState);
+    std::string const mono = saved.HostedUnitText(2);
+    ASSERT_FALSE(mono.empty()) << row.mState << ": " << saved.mError;
+    size_t const at = mono.find(assignment);
+    ASSERT_NE(std::string::npos, at) << mono;
+    std::string const setting = mono.substr(at, mono.find('>', at) - at);
+    EXPECT_EQ("1", Attribute(setting, "channel")) << setting;
+    EXPECT_EQ("20", Attribute(setting, "number")) << setting;
+    EXPECT_EQ("1", Attribute(setting, "midiEnabled")) << setting;
+    EXPECT_LT(std::atof(Attribute(setting, "min").c_str()), std::atof(Attribute(setting, "max").c_str())) << setting;
+    std::string const inputs = Element(mono, "<inputParams ");
+    ASSERT_FALSE(inputs.empty()) << mono;
+    double const value = std::atof(Attribute(inputs, parameter).c_str());
+    double const end = std::atof(Attribute(setting, row.mEnd).c_str());
+    EXPECT_DOUBLE_EQ(end, value) << row.mState << ": " << inputs;
+  }
+}
+
+TEST_F(PluginHostingTest, TheTestGainsTakeNineDecibelsFromASine)
+{
+  std::vector<std::string> steps = LoadThreeSteps();
+  steps.push_back("state " + mFolder + "/loaded");
+  Session("load", steps);
+
+  // The VST3 test gain's state is its gain as a float: -3 dB is set in the saved state, which a second
+  // instance restores. The VST 2 test plug-in's gain is fixed at -6 dB (0.5).
+  std::string error;
+  CFDictionaryRef const saved = Platform::AUHost::LoadStateFile(mFolder + "/loaded", error);
+  ASSERT_NE(nullptr, saved) << error;
+  std::string text = PluginStateText(saved);
+  float const gain = float(std::pow(10.0, -3.0 / 20.0));
+  std::vector<unsigned char> bytes(sizeof gain);
+  std::memcpy(bytes.data(), &gain, sizeof gain);
+  size_t const vst3 = text.find("type=\"vst3\"");
+  size_t const chunk = text.find(" chunk=\"AACAPw==\"", vst3);  // 1.0
+  ASSERT_NE(std::string::npos, chunk) << text;
+  text.replace(chunk, std::strlen(" chunk=\"AACAPw==\""), " chunk=\"" + Base64Text(bytes) + "\"");
+  CFMutableDictionaryRef const edited = CFDictionaryCreateMutable(nullptr, 0, nullptr, nullptr);
+  for (auto const& item : saved->mItems)
+    CFDictionarySetValue(edited, item.first, item.second);
+  CFStringRef const key = CFStringCreateWithCString(nullptr, "QVA_PluginState", kCFStringEncodingUTF8);
+  CFDataRef const document =
+      CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(text.data()), static_cast<CFIndex>(text.size()));
+  CFDictionarySetValue(edited, key, document);
+  ASSERT_TRUE(Platform::AUHost::SaveStateFile(mFolder + "/gains", edited, error)) << error;
+  CFRelease(document);
+  CFRelease(key);
+  CFRelease(edited);
+  CFRelease(saved);
+
+  Session("gains", {"render " + mFolder + "/sine.wav " + mFolder + "/gains.wav"}, mFolder + "/gains");
+  std::vector<double> const levels = LevelsBelowUnity(mFolder + "/gains.wav");
+  ASSERT_EQ(2u, levels.size());
+  for (double level : levels)
+    EXPECT_NEAR(-9.0, level, 0.05);
+}
+
+TEST_F(PluginHostingTest, ASecondInstanceRestoresTheSavedPlugInsValuesAndLearntCC)
+{
+  std::vector<std::string> steps = LoadThreeSteps();
+  for (std::string const& step : LearnSteps(mFolder + "/at0", mFolder + "/at127"))
+    steps.push_back(step);
+  for (std::string const& step : std::vector<std::string>{
+           "cc 1 20 64", "render " + mFolder + "/sine.wav " + mFolder + "/first.wav", "state " + mFolder + "/saved"})
+    steps.push_back(step);
+  Session("first", steps);
+  Session("second",
+          {"png " + mFolder + "/restored.png", "render " + mFolder + "/sine.wav " + mFolder + "/second.wav",
+           "state " + mFolder + "/restored"},
+          mFolder + "/saved");
+
+  SSavedState const first(mFolder + "/saved"), second(mFolder + "/restored");
+  ASSERT_FALSE(first.mText.empty()) << first.mError;
+  ASSERT_FALSE(second.mText.empty()) << second.mError;
+  // The same plug-ins, stored alike, with the same values.
+  for (int k = 0; k < 3; ++k) {
+    std::string const value = first.SlotValue(k), restored = second.SlotValue(k);
+    EXPECT_FALSE(value.empty()) << "slot property " << k;
+    for (char const* attribute : {"type", "pluginID", "pluginName", "path"})
+      EXPECT_EQ(Attribute(value, attribute), Attribute(restored, attribute)) << k << " " << attribute;
+  }
+  // The VST 2 and VST3 plug-ins' own states; the Audio Unit's below, as its state text.
+  for (int k = 0; k < 2; ++k)
+    EXPECT_EQ(AttributeSet(Element(first.Slot(k), "<plugin")), AttributeSet(Element(second.Slot(k), "<plugin")))
+        << "slot property " << k;
+  std::string const mono = second.HostedUnitText(2);
+  EXPECT_EQ(first.HostedUnitText(2), mono) << "the mono deliverable's values and its learnt CC";
+  EXPECT_NE(std::string::npos, mono.find("<setting" + std::to_string(kMonoBandGain) + " channel=\"1\" version=\"3\" "
+                                         "number=\"20\" midiEnabled=\"1\""))
+      << mono;
+
+  int channels = 0, restoredChannels = 0;
+  std::vector<float> const rendered = ReadFloatWav(mFolder + "/first.wav", channels);
+  std::vector<float> const restored = ReadFloatWav(mFolder + "/second.wav", restoredChannels);
+  ASSERT_EQ(96000u, rendered.size());
+  EXPECT_EQ(channels, restoredChannels);
+  EXPECT_TRUE(rendered == restored) << "the restored instance renders the same samples";
+  ExpectPicture(mFolder + "/restored.png", "restored.png");
+}
+
+TEST_F(PluginHostingTest, AMissingPlugInKeepsItsStoredValueAndRelocatesFromItsNewPlace)
+{
+  Session("load", {"file " + std::string(CORVEL_TEST_VST_FOLDER), std::string("click ") + kFolderButton,
+                   "menu Load VST...", "file " + std::string(CORVEL_TEST_VST_FOLDER) + "/Foo.vst",
+                   std::string("click ") + kSlot1, "state " + mFolder + "/loaded"});
+  // The VST plug-ins folder now names an empty folder; the bundle moves elsewhere.
+  ASSERT_EQ(0, std::system(("mkdir -p " + ShellQuoted(mFolder + "/empty") + " " + ShellQuoted(mFolder + "/moved") +
+                            " && cp -R " + ShellQuoted(std::string(CORVEL_TEST_VST_FOLDER) + "/Foo.vst") + " " +
+                            ShellQuoted(mFolder + "/moved/"))
+                               .c_str()));
+  Session("folder", {"file " + mFolder + "/empty", std::string("click ") + kFolderButton});
+  std::string const output =
+      Session("missing", {"png " + mFolder + "/missing-slot.png", "state " + mFolder + "/missing", "menu Relocate...",
+                          "file " + mFolder + "/moved/Foo.vst", std::string("click ") + kSlot1, "pump 200",
+                          "state " + mFolder + "/relocated"},
+              mFolder + "/loaded");
+
+  ExpectPicture(mFolder + "/missing-slot.png", "missing.png");
+  EXPECT_NE(std::string::npos, output.find("file dialog: \"Locate Test Effect (64-bit)\" in " + mFolder + "/empty\n"))
+      << output;
+  EXPECT_NE(std::string::npos, output.find("menu: More Info | Relocate... | Bypass (disabled) | ---")) << output;
+  SSavedState const loaded(mFolder + "/loaded"), missing(mFolder + "/missing"), relocated(mFolder + "/relocated");
+  ASSERT_FALSE(missing.mText.empty()) << missing.mError;
+  // The missing plug-in's stored value comes back unchanged.
+  EXPECT_FALSE(loaded.SlotValue(0).empty());
+  EXPECT_EQ(AttributeSet(loaded.SlotValue(0)), AttributeSet(missing.SlotValue(0)));
+  EXPECT_EQ(AttributeSet(Element(loaded.Slot(0), "<plugin")), AttributeSet(Element(missing.Slot(0), "<plugin")));
+  std::string const value = relocated.SlotValue(0);
+  EXPECT_EQ("Test Effect", Attribute(value, "pluginName")) << value;
+  EXPECT_NE(std::string::npos, Attribute(value, "path").find(mFolder + "/moved/Foo")) << value;
+  EXPECT_NE(std::string::npos, relocated.Slot(0).find("<plugin" + Attribute(value, "pluginID") + " "))
+      << "loaded again, with its plug-in's values: " << relocated.Slot(0);
+}
+
+TEST_F(PluginHostingTest, LoadingTheStereoDeliverableIntoItsOwnSlotCompletesAndRenders)
+{
+  std::string const output =
+      Session("self", {"menu Load AU...", "file " + BundlePath(CORVEL_TEST_DELIVERABLES, "TolvaneMixerStereo"),
+                       std::string("click ") + kSlot1, "pump 200", "window host",
+                       "render " + mFolder + "/sine.wav " + mFolder + "/self.wav", "state " + mFolder + "/self"});
+  std::string const click = std::string("click ") + kSlot1 + ": ";
+  size_t const took = output.find(click);
+  ASSERT_NE(std::string::npos, took) << output;
+  EXPECT_LT(std::atof(output.c_str() + took + click.size()), 10.0) << "the watchdog";
+  EXPECT_EQ("QV Tolvane Mixer 2 (Stereo)", Attribute(SSavedState(mFolder + "/self").SlotValue(0), "pluginName"));
+  // The inner instance at its defaults keeps the level.
+  for (double level : LevelsBelowUnity(mFolder + "/self.wav"))
+    EXPECT_NEAR(0.0, level, 0.1);
+}
+
+TEST_F(PluginHostingTest, ADebianVSTPlugInProcessesInABandSlotAndSurvivesSaveAndRestore)
+{
+  // The stereo compressor of lsp-plugins-vst: at its defaults it lowers a -6 dBFS sine by about 2.5 dB.
+  std::string const plugin = "/usr/lib/vst/lsp-plugins/compressor-stereo.so";
+  ASSERT_EQ(0, ::access(plugin.c_str(), R_OK)) << plugin << " is missing: tools/setup.sh installs lsp-plugins-vst";
+  std::string const output =
+      Session("lsp", {"menu Load VST...", "file " + plugin, std::string("click ") + kSlot1, "pump 300",
+                      "render " + mFolder + "/sine.wav " + mFolder + "/lsp.wav", "state " + mFolder + "/lsp",
+                      "menu Bypass", std::string("click ") + kSlot1, "pump 100",
+                      "render " + mFolder + "/sine.wav " + mFolder + "/bypassed.wav"});
+  EXPECT_NE(std::string::npos, output.find("file dialog: \"Open VST Plug-In (64-bit)\" in /usr/lib/vst\n")) << output;
+  Session("restored", {"render " + mFolder + "/sine.wav " + mFolder + "/restored.wav", "state " + mFolder + "/restored"},
+          mFolder + "/lsp");
+
+  SSavedState const saved(mFolder + "/lsp"), restored(mFolder + "/restored");
+  std::string const value = saved.SlotValue(0);
+  EXPECT_EQ("vst", Attribute(value, "type")) << value;
+  EXPECT_NE(std::string::npos, Attribute(value, "path").find("compressor-stereo")) << value;
+  EXPECT_EQ(saved.Slot(0), restored.Slot(0));
+  std::vector<double> const levels = LevelsBelowUnity(mFolder + "/lsp.wav");
+  std::vector<double> const bypassed = LevelsBelowUnity(mFolder + "/bypassed.wav");
+  ASSERT_EQ(2u, levels.size());
+  ASSERT_EQ(2u, bypassed.size());
+  for (int c = 0; c < 2; ++c) {
+    EXPECT_NEAR(-2.5, levels[size_t(c)], 0.5) << "compressed";
+    EXPECT_NEAR(0.0, bypassed[size_t(c)], 0.01) << "bypassed";
+  }
+  int channels = 0, restoredChannels = 0;
+  std::vector<float> const first = ReadFloatWav(mFolder + "/lsp.wav", channels);
+  EXPECT_FALSE(first.empty());
+  EXPECT_TRUE(first == ReadFloatWav(mFolder + "/restored.wav", restoredChannels))
+      << "the restored plug-in renders the same samples";
+}
+
+// A step file au-host cannot follow ends the run with status 2 and names the line.
+TEST(PluginHostingSteps, ABadStepEndsTheRunWithAUsageError)
+{
+  char pattern[] = "/tmp/plugin-hosting-steps-XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(pattern));
+  std::string const folder = pattern;
+  struct SCase
+  {
+    char const* mStep;
+  } const cases[] = {{"frobnicate"}, {"click 10"}, {"click 10 10 middle"}, {"cc 1 128 0"}, {"cc 0 20 0"},
+                     {"pump -5"}, {"window left"}, {"menu"}};
+  for (SCase const& row : cases) {
+    std::ofstream(folder + "/bad.steps") << "# a comment\npump 10\n" << row.mStep << "\npump 10\n";
+    int status = -1;
+    std::string const output = RunCommand(
+        std::string(CORVEL_TEST_AU_HOST) + " snapshot --plugin " +
+            ShellQuoted(BundlePath(CORVEL_TEST_DELIVERABLES, "TolvaneMixerStereo")) + " --out " +
+            ShellQuoted(folder + "/bad.png") + " --steps " + ShellQuoted(folder + "/bad.steps"),
+        status);
+    EXPECT_EQ(2, status) << row.mStep << "\n" << output;
+    EXPECT_NE(std::string::npos, output.find("bad.steps:3: bad step: " + std::string(row.mStep))) << output;
+  }
+  std::system(("rm -rf " + ShellQuoted(folder)).c_str());
+}
+
+} // namespace
+} // namespace PluginHostingTestUnit
