@@ -5,6 +5,7 @@
 #include "Corvel/Audio/DSP/CCrossFader.h"
 #include "Corvel/Audio/DSP/CFilterBypassManager.h"
 #include "Corvel/Audio/DSP/IFilter.h"
+#include "Corvel/Audio/DSP/Algorithm/CrossoverLanes.h"
 #include "Corvel/Audio/DSP/StreamFunctions.h"
 
 namespace Corvel {
@@ -332,27 +333,48 @@ void CCrossover::SplitBands(int split, Containers::IConstVector<IAudioStream> co
   }
 
   CSplit const& target = mSplits[split];
-  if (orders < 2 && RunAhead(split, sum, channels, frames))
+  if (orders < 2)
   {
-    for (int c = 0; c < channels; ++c)
+    // A fixed design: the block kernels, two channels at a time side by side in the lanes of one vector
+    // where the states allow, else channel by channel.
+    const bool ahead = RunAhead(split, sum, channels, frames);
+    const Algorithm::CLanePath path = Algorithm::GetBestLanePath();
+    int c = 0;
+    for (; c + 1 < channels; c += 2)
     {
-      IAudioStream const& sumStream = sum->GetItem(c);
-      Algorithm::ProcessSplitBlockWithSum(target.mKernel, mChannels[c].mSplits[split], in[c].mRead, in[c].mStride,
-                                          low[c].mWrite, low[c].mStride, high[c].mWrite, high[c].mStride,
-                                          mChannels[c].mSums[split - 1], sumStream.GetConstData(),
-                                          sumStream.GetStride(),
-                                          mRunAhead.data() + static_cast<std::size_t>(c) * mRunAheadFrames, frames);
+      Algorithm::CSplitLaneChannel lanes[2];
+      for (int lane = 0; lane < 2; ++lane)
+      {
+        const int channel = c + lane;
+        Algorithm::CSplitLaneChannel& entry = lanes[lane];
+        entry.mState = &mChannels[channel].mSplits[split];
+        entry.mIn = in[channel].mRead;
+        entry.mInStride = in[channel].mStride;
+        entry.mLow = low[channel].mWrite;
+        entry.mLowStride = low[channel].mStride;
+        entry.mHigh = high[channel].mWrite;
+        entry.mHighStride = high[channel].mStride;
+        if (ahead)
+        {
+          IAudioStream const& sumStream = sum->GetItem(channel);
+          entry.mSumState = &mChannels[channel].mSums[split - 1];
+          entry.mSum = sumStream.GetConstData();
+          entry.mSumStride = sumStream.GetStride();
+          entry.mAhead = mRunAhead.data() + static_cast<std::size_t>(channel) * mRunAheadFrames;
+        }
+      }
+      if (!Algorithm::ProcessSplitPairBlock(target.mKernel, lanes[0], lanes[1], frames, path))
+        for (int channel = c; channel < c + 2; ++channel)
+          SplitChannel(split, channel, ahead ? sum : nullptr, frames);
     }
-    mRunAheadSplit = split;
-    mRunAheadCount = frames;
-    mRunAheadChannels = channels;
-  }
-  else if (orders < 2)
-  {
-    // A fixed design: the block kernel, channel by channel.
-    for (int c = 0; c < channels; ++c)
-      Algorithm::ProcessSplitBlock(target.mKernel, mChannels[c].mSplits[split], in[c].mRead, in[c].mStride,
-                                   low[c].mWrite, low[c].mStride, high[c].mWrite, high[c].mStride, frames);
+    for (; c < channels; ++c)
+      SplitChannel(split, c, ahead ? sum : nullptr, frames);
+    if (ahead)
+    {
+      mRunAheadSplit = split;
+      mRunAheadCount = frames;
+      mRunAheadChannels = channels;
+    }
   }
   else
   {
@@ -397,6 +419,29 @@ bool CCrossover::RunAhead(int split, Containers::IConstVector<IAudioStream> cons
       return false;
   }
   return true;
+}
+
+// One channel of a fixed design through the block kernel (with the summation all-pass run ahead when sum
+// is given), over the prepared cursors.
+void CCrossover::SplitChannel(int split, int channel, Containers::IConstVector<IAudioStream> const* sum,
+                              int frames) noexcept
+{
+  CCursor const& in = mCursors[0][channel];
+  CCursor const& low = mCursors[1][channel];
+  CCursor const& high = mCursors[2][channel];
+  CSplit const& target = mSplits[split];
+  if (sum != nullptr)
+  {
+    IAudioStream const& sumStream = sum->GetItem(channel);
+    Algorithm::ProcessSplitBlockWithSum(target.mKernel, mChannels[channel].mSplits[split], in.mRead, in.mStride,
+                                        low.mWrite, low.mStride, high.mWrite, high.mStride,
+                                        mChannels[channel].mSums[split - 1], sumStream.GetConstData(),
+                                        sumStream.GetStride(),
+                                        mRunAhead.data() + static_cast<std::size_t>(channel) * mRunAheadFrames, frames);
+    return;
+  }
+  Algorithm::ProcessSplitBlock(target.mKernel, mChannels[channel].mSplits[split], in.mRead, in.mStride, low.mWrite,
+                               low.mStride, high.mWrite, high.mStride, frames);
 }
 
 // The split sample by sample, redesigned along its glide.
@@ -485,8 +530,31 @@ void CCrossover::SumBand(int split, Containers::IConstVector<IAudioStream> const
   }
   if (!hasAllPass || orders < 2)
   {
-    // A fixed design (or no all-pass): the block kernel, channel by channel.
-    for (int c = 0; c < channels; ++c)
+    // A fixed design (or no all-pass): the block kernel, two channels side by side where the states
+    // allow, else channel by channel.
+    int c = 0;
+    if (hasAllPass)
+    {
+      const Algorithm::CLanePath path = Algorithm::GetBestLanePath();
+      for (; c + 1 < channels; c += 2)
+      {
+        Algorithm::CSumLaneChannel lanes[2];
+        for (int lane = 0; lane < 2; ++lane)
+        {
+          const int channel = c + lane;
+          lanes[lane].mState = &mChannels[channel].mSums[split];
+          lanes[lane].mSum = acc[channel].mRead;
+          lanes[lane].mSumStride = acc[channel].mStride;
+          lanes[lane].mBand = add[channel].mRead;
+          lanes[lane].mBandStride = add[channel].mStride;
+          lanes[lane].mOut = result[channel].mWrite;
+          lanes[lane].mOutStride = result[channel].mStride;
+        }
+        if (!Algorithm::ProcessSumPairBlock(mSplits[allPass].mKernel, lanes[0], lanes[1], frames, path))
+          break;
+      }
+    }
+    for (; c < channels; ++c)
       Algorithm::ProcessSumBlock(hasAllPass ? &mSplits[allPass].mKernel : nullptr,
                                  hasAllPass ? &mChannels[c].mSums[split] : nullptr, acc[c].mRead, acc[c].mStride,
                                  add[c].mRead, add[c].mStride, result[c].mWrite, result[c].mStride, frames);

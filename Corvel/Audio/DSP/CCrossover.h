@@ -41,7 +41,9 @@
 // allocated afterwards. All filter arithmetic and state is double precision (streams are float); tiny
 // values are flushed to zero in double inside the cascades and again after the conversion to float.
 // A split or summation all-pass with a fixed design runs the block kernels (Algorithm::ProcessSplitBlock,
-// ProcessSumBlock) channel by channel; while it glides it runs the per-sample kernels.
+// ProcessSumBlock), two channels side by side in vector lanes (Algorithm::ProcessSplitPairBlock,
+// ProcessSumPairBlock: AVX where the processor has it) and a last odd channel alone; while it glides it runs
+// the per-sample kernels.
 // Runs on the audio thread inside the owner's processing; no locks.
 
 #include <vector>
@@ -175,6 +177,8 @@ private:
   void StepGlide(int split, int orders, int index) noexcept;
   // Whether SplitBands (split) can run the summation all-pass of split on sum ahead.
   bool RunAhead(int split, Containers::IConstVector<IAudioStream> const* sum, int channels, int frames) const noexcept;
+  // SplitBands of one channel with a fixed design over the prepared cursors (sum: run the summation ahead).
+  void SplitChannel(int split, int channel, Containers::IConstVector<IAudioStream> const* sum, int frames) noexcept;
   // SplitBands over the prepared cursors while split s glides (orders >= 2).
   void SplitGliding(int split, int orders, int channels, int frames) noexcept;
   void SetBandWindows(CFilterPropertiesAdapter& adapter, int band) const noexcept;

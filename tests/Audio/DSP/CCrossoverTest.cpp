@@ -796,6 +796,61 @@ TEST(CCrossoverTest, SummationRunAheadChangesNoSample)
   }
 }
 
+// Channels run two by two side by side in vector lanes: every channel of a two- and a three-channel
+// crossover (the third runs alone) gives what a one-channel crossover gives for it, for 2 to 7 bands, odd
+// and even orders, with and without the summation run ahead, block after block.
+TEST(CCrossoverTest, ChannelPairsMatchSingleChannels)
+{
+  struct CCase
+  {
+    int mBands;
+    std::vector<int> mOrders;
+  };
+  const CCase cases[] = {{2, {1}}, {3, {2, 4}}, {4, {3, 5, 7}}, {5, {8, 9, 16, 2}}, {6, {4, 4, 4, 4, 4}},
+                         {7, {2, 2, 2, 2, 2, 2}}, {7, {10, 11, 6, 1, 15, 12}}};
+  const std::vector<double> hz = {60.0, 200.0, 700.0, 2000.0, 6000.0, 14000.0};
+  for (CCase const& c : cases)
+    for (int channels : {2, 3})
+      for (bool runAhead : {false, true})
+      {
+        CFilterProperties properties;
+        FillParams(properties, 7, c.mBands, hz, c.mOrders);
+        CCrossover together(7, 16, channels);
+        together.ReserveRunAhead(256);
+        together.SetSampleRate(48000.0);
+        together.SetChannels(channels, channels, channels);
+        together.UpdateCrossover(properties);
+        std::vector<std::unique_ptr<CCrossover>> alone;
+        for (int ch = 0; ch < channels; ++ch)
+        {
+          alone.emplace_back(new CCrossover(7, 16, 1));
+          alone.back()->ReserveRunAhead(256);
+          alone.back()->SetSampleRate(48000.0);
+          alone.back()->SetChannels(1, 1, 1);
+          alone.back()->UpdateCrossover(properties);
+        }
+        for (int frames : {256, 65, 1})
+        {
+          CStreamSet input(channels, frames);
+          for (int i = 0; i < frames; ++i)
+            for (int ch = 0; ch < channels; ++ch)
+              input.Channel(ch)[i] = static_cast<float>(std::sin((0.011 + 0.3 * ch) * (i + frames)) * (ch + 1) * 0.3);
+          CStreamSet out(channels, frames);
+          RunBands(together, input, out, frames, nullptr, nullptr, nullptr, runAhead);
+          for (int ch = 0; ch < channels; ++ch)
+          {
+            CStreamSet single(1, frames);
+            CStreamSet singleOut(1, frames);
+            single.Channel(0) = input.Channel(ch);
+            RunBands(*alone[ch], single, singleOut, frames, nullptr, nullptr, nullptr, runAhead);
+            ASSERT_EQ(out.Channel(ch), singleOut.Channel(0))
+                << c.mBands << " bands, " << channels << " channels, channel " << ch << ", " << frames << " frames"
+                << (runAhead ? ", run ahead" : "");
+          }
+        }
+      }
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Band filters: windows of the changes, parameters of inactive bands, gathered outputs.
 

@@ -1,6 +1,7 @@
 #include "Corvel/Audio/DSP/Algorithm/ButterworthSplitKernel.h"
 
 #include <cstddef>
+#include <cstring>
 
 namespace Corvel {
 namespace Audio {
@@ -374,6 +375,91 @@ void RunLane(CButterworthSplitKernel const& kernel, TBiquadCascadeState<double>&
   }
 }
 
+// The conversion loops between the float streams and the double chunks: four samples at a time on
+// contiguous streams (no branch, no dependency between samples), sample by sample otherwise; both forms
+// give the same values.
+// pairs[i] = {x, x} for x = in[i].
+void ReadInputs(float const* in, int stride, CDoublePair* pairs, int frames) noexcept
+{
+  int i = 0;
+  if (stride == 1)
+    for (; i + 4 <= frames; i += 4)
+    {
+      CBlockQuad x;
+      LoadFloats(in + i, x);
+      pairs[i] = CDoublePair{x[0], x[0]};
+      pairs[i + 1] = CDoublePair{x[1], x[1]};
+      pairs[i + 2] = CDoublePair{x[2], x[2]};
+      pairs[i + 3] = CDoublePair{x[3], x[3]};
+    }
+  for (; i < frames; ++i)
+  {
+    const double x = static_cast<double>(in[static_cast<std::ptrdiff_t>(i) * stride]);
+    pairs[i] = CDoublePair{x, x};
+  }
+}
+
+// values[i] = in[i] as double.
+void ReadValues(float const* in, int stride, double* values, int frames) noexcept
+{
+  int i = 0;
+  if (stride == 1)
+    for (; i + 4 <= frames; i += 4)
+    {
+      CBlockQuad x;
+      LoadFloats(in + i, x);
+      std::memcpy(values + i, &x, sizeof(x));
+    }
+  for (; i < frames; ++i)
+    values[i] = static_cast<double>(in[static_cast<std::ptrdiff_t>(i) * stride]);
+}
+
+// The outputs of a split chunk: low = Flush(float(l)), high = Flush(float(Flush(a - l))).
+void WriteSplitOutputs(CDoublePair const* pairs, double const* lows, float* low, int lowStride, float* high,
+                       int highStride, int frames) noexcept
+{
+  int i = 0;
+  if (lowStride == 1 && highStride == 1)
+    for (; i + 4 <= frames; i += 4)
+    {
+      CBlockQuad l;
+      std::memcpy(&l, lows + i, sizeof(l));
+      CBlockQuad d = CBlockQuad{pairs[i][1], pairs[i + 1][1], pairs[i + 2][1], pairs[i + 3][1]} - l;
+      FlushBlockQuad(d);
+      StoreFloats(l, low + i);
+      StoreFloats(d, high + i);
+    }
+  for (; i < frames; ++i)
+  {
+    const double l = lows[i];
+    const double d = FlushDenormal(pairs[i][1] - l);
+    low[static_cast<std::ptrdiff_t>(i) * lowStride] = FlushDenormal(static_cast<float>(l));
+    high[static_cast<std::ptrdiff_t>(i) * highStride] = FlushDenormal(static_cast<float>(d));
+  }
+}
+
+// out = Flush(float(Flush(band + sum))) over a run (band and out may be the same stream).
+void WriteSums(double const* sums, float const* band, int bandStride, float* out, int outStride, int frames) noexcept
+{
+  int i = 0;
+  if (bandStride == 1 && outStride == 1)
+    for (; i + 4 <= frames; i += 4)
+    {
+      CBlockQuad v;
+      LoadFloats(band + i, v);
+      CBlockQuad s;
+      std::memcpy(&s, sums + i, sizeof(s));
+      v += s;
+      FlushBlockQuad(v);
+      StoreFloats(v, out + i);
+    }
+  for (; i < frames; ++i)
+  {
+    const double v = FlushDenormal(static_cast<double>(band[static_cast<std::ptrdiff_t>(i) * bandStride]) + sums[i]);
+    out[static_cast<std::ptrdiff_t>(i) * outStride] = FlushDenormal(static_cast<float>(v));
+  }
+}
+
 } // namespace
 
 void ProcessSplitBlock(CButterworthSplitKernel const& kernel, CButterworthSplitState& state, float const* in,
@@ -386,11 +472,7 @@ void ProcessSplitBlock(CButterworthSplitKernel const& kernel, CButterworthSplitS
   for (int start = 0; start < frames; start += kSplitBlockChunk)
   {
     const int chunk = frames - start < kSplitBlockChunk ? frames - start : kSplitBlockChunk;
-    for (int i = 0; i < chunk; ++i)
-    {
-      const double x = static_cast<double>(in[static_cast<std::ptrdiff_t>(start + i) * inStride]);
-      pairs[i] = CDoublePair{x, x};
-    }
+    ReadInputs(in + static_cast<std::ptrdiff_t>(start) * inStride, inStride, pairs, chunk);
     if (!RunSplitFused(kernel, state, count, pairs, lows, chunk))
     {
       RunPaired(kernel, state, count, pairs, chunk);
@@ -398,13 +480,8 @@ void ProcessSplitBlock(CButterworthSplitKernel const& kernel, CButterworthSplitS
         lows[i] = pairs[i][0];
       RunLane<0>(kernel, state.mLowPass2, lows, chunk);
     }
-    for (int i = 0; i < chunk; ++i)
-    {
-      const double l = lows[i];
-      const double d = FlushDenormal(pairs[i][1] - l);
-      low[static_cast<std::ptrdiff_t>(start + i) * lowStride] = FlushDenormal(static_cast<float>(l));
-      high[static_cast<std::ptrdiff_t>(start + i) * highStride] = FlushDenormal(static_cast<float>(d));
-    }
+    WriteSplitOutputs(pairs, lows, low + static_cast<std::ptrdiff_t>(start) * lowStride, lowStride,
+                      high + static_cast<std::ptrdiff_t>(start) * highStride, highStride, chunk);
   }
 }
 
@@ -427,12 +504,8 @@ bool ProcessSplitBlockWithSum(CButterworthSplitKernel const& kernel, CButterwort
   {
     const int chunk = frames - start < kSplitBlockChunk ? frames - start : kSplitBlockChunk;
     double* sums = ahead + start;
-    for (int i = 0; i < chunk; ++i)
-    {
-      const double x = static_cast<double>(in[static_cast<std::ptrdiff_t>(start + i) * inStride]);
-      pairs[i] = CDoublePair{x, x};
-      sums[i] = static_cast<double>(sum[static_cast<std::ptrdiff_t>(start + i) * sumStride]);
-    }
+    ReadInputs(in + static_cast<std::ptrdiff_t>(start) * inStride, inStride, pairs, chunk);
+    ReadValues(sum + static_cast<std::ptrdiff_t>(start) * sumStride, sumStride, sums, chunk);
     switch (count)
     {
     case 1:
@@ -448,13 +521,8 @@ bool ProcessSplitBlockWithSum(CButterworthSplitKernel const& kernel, CButterwort
       RunSplitFusedWithSum<kGroup>(c, s, t, u, pairs, lows, sums, chunk);
       break;
     }
-    for (int i = 0; i < chunk; ++i)
-    {
-      const double l = lows[i];
-      const double d = FlushDenormal(pairs[i][1] - l);
-      low[static_cast<std::ptrdiff_t>(start + i) * lowStride] = FlushDenormal(static_cast<float>(l));
-      high[static_cast<std::ptrdiff_t>(start + i) * highStride] = FlushDenormal(static_cast<float>(d));
-    }
+    WriteSplitOutputs(pairs, lows, low + static_cast<std::ptrdiff_t>(start) * lowStride, lowStride,
+                      high + static_cast<std::ptrdiff_t>(start) * highStride, highStride, chunk);
   }
   return true;
 }
@@ -462,11 +530,7 @@ bool ProcessSplitBlockWithSum(CButterworthSplitKernel const& kernel, CButterwort
 void ProcessSumAheadBlock(double const* ahead, float const* band, int bandStride, float* out, int outStride,
                           int frames) noexcept
 {
-  for (int i = 0; i < frames; ++i)
-  {
-    const double v = FlushDenormal(static_cast<double>(band[static_cast<std::ptrdiff_t>(i) * bandStride]) + ahead[i]);
-    out[static_cast<std::ptrdiff_t>(i) * outStride] = FlushDenormal(static_cast<float>(v));
-  }
+  WriteSums(ahead, band, bandStride, out, outStride, frames);
 }
 
 void ProcessSumBlock(CButterworthSplitKernel const* kernel, TBiquadCascadeState<double>* state, float const* sum,
@@ -476,16 +540,11 @@ void ProcessSumBlock(CButterworthSplitKernel const* kernel, TBiquadCascadeState<
   for (int start = 0; start < frames; start += kSplitBlockChunk)
   {
     const int chunk = frames - start < kSplitBlockChunk ? frames - start : kSplitBlockChunk;
-    for (int i = 0; i < chunk; ++i)
-      sums[i] = static_cast<double>(sum[static_cast<std::ptrdiff_t>(start + i) * sumStride]);
+    ReadValues(sum + static_cast<std::ptrdiff_t>(start) * sumStride, sumStride, sums, chunk);
     if (kernel != nullptr && state != nullptr)
       RunLane<1>(*kernel, *state, sums, chunk);
-    for (int i = 0; i < chunk; ++i)
-    {
-      const double v =
-          FlushDenormal(static_cast<double>(band[static_cast<std::ptrdiff_t>(start + i) * bandStride]) + sums[i]);
-      out[static_cast<std::ptrdiff_t>(start + i) * outStride] = FlushDenormal(static_cast<float>(v));
-    }
+    WriteSums(sums, band + static_cast<std::ptrdiff_t>(start) * bandStride, bandStride,
+              out + static_cast<std::ptrdiff_t>(start) * outStride, outStride, chunk);
   }
 }
 

@@ -21,6 +21,7 @@
 // The vector type is the GCC/Clang vector extension (SSE2 on x86-64, NEON on arm64). Every section result
 // below 2^-1021 is flushed to zero, as in the reference.
 
+#include <cstring>
 #include <vector>
 
 #include "Corvel/Audio/DSP/Algorithm/ButterworthFilterProc.h"
@@ -41,6 +42,44 @@ inline CDoublePair FlushDenormal(CDoublePair value) noexcept
   const CDoublePair magnitude = reinterpret_cast<CDoublePair>(reinterpret_cast<CDoublePairMask>(value) & absMask);
   const CDoublePairMask tiny = magnitude < limit;
   return reinterpret_cast<CDoublePair>(reinterpret_cast<CDoublePairMask>(value) & ~tiny);
+}
+
+// Four samples of the conversions between float streams and double values at once: vector conversions
+// and selects that give what the scalar FlushDenormal and casts give.
+typedef double CBlockQuad __attribute__((vector_size(32)));
+typedef float CBlockFloats __attribute__((vector_size(16)));
+typedef int CBlockFloatsMask __attribute__((vector_size(16)));
+
+// In halves: the baseline instruction set compares two doubles at a time.
+inline void FlushBlockQuad(CBlockQuad& value) noexcept
+{
+  const CDoublePair low = FlushDenormal(CDoublePair{value[0], value[1]});
+  const CDoublePair high = FlushDenormal(CDoublePair{value[2], value[3]});
+  value = CBlockQuad{low[0], low[1], high[0], high[1]};
+}
+
+// Like FlushDenormal(float): zero and denormal floats become +0.0.
+inline void FlushBlockFloats(CBlockFloats& value) noexcept
+{
+  const CBlockFloatsMask absMask = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
+  const CBlockFloats limit = {0x1p-126f, 0x1p-126f, 0x1p-126f, 0x1p-126f};
+  const CBlockFloats magnitude = reinterpret_cast<CBlockFloats>(reinterpret_cast<CBlockFloatsMask>(value) & absMask);
+  const CBlockFloatsMask tiny = magnitude < limit;
+  value = reinterpret_cast<CBlockFloats>(reinterpret_cast<CBlockFloatsMask>(value) & ~tiny);
+}
+
+inline void LoadFloats(float const* from, CBlockQuad& to) noexcept
+{
+  CBlockFloats floats;
+  std::memcpy(&floats, from, sizeof(floats));
+  to = __builtin_convertvector(floats, CBlockQuad);
+}
+
+inline void StoreFloats(CBlockQuad const& from, float* to) noexcept
+{
+  CBlockFloats floats = __builtin_convertvector(from, CBlockFloats);
+  FlushBlockFloats(floats);
+  std::memcpy(to, &floats, sizeof(floats));
 }
 
 struct CPairedSection
