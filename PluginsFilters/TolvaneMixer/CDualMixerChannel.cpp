@@ -1,6 +1,7 @@
 #include "PluginsFilters/TolvaneMixer/CDualMixerChannel.h"
 
 #include <cmath>
+#include <cstddef>
 
 #include "Corvel/Audio/DSP/CFilterProductInfo.h"
 #include "Corvel/Audio/DSP/CIOConfiguration.h"
@@ -346,44 +347,68 @@ void CDualMixerChannel::MixStage(CProcessContext const& context) noexcept
   // Streams without memory: only the block's values are taken.
   const bool haveData = in1 != nullptr && in2 != nullptr && out1 != nullptr && out2 != nullptr;
   const int count = haveData ? context.mSampleCount : 0;
+  // Per chunk: both channels' mix (constant factors, or the ramp advanced per sample), then per channel the
+  // flushed output and the meters over the chunk. The inputs are read before the outputs are written.
   double* r = mRecords[0];
-  for (int n = 0; n < count; ++n)
+  double mixed[2][FollowerBlocks::kChunk];
+  double levels[FollowerBlocks::kChunk];
+  double values[FollowerBlocks::kChunk];
+  float* outputs[2] = {out1, out2};
+  const int outStrides[2] = {outStride1, outStride2};
+  for (int start = 0; start < count; start += FollowerBlocks::kChunk)
   {
-    const double a = static_cast<double>(in1[n * inStride1]) * r[kOn1];
-    const double b = static_cast<double>(in2[n * inStride2]) * r[kOn2];
-    double y[2] = {(1.0 - r[kPan1]) * mG1 * a + (1.0 - r[kPan2]) * mG2 * b,
-                   (1.0 + r[kPan1]) * mG1 * a + (1.0 + r[kPan2]) * mG2 * b};
+    const int length = count - start < FollowerBlocks::kChunk ? count - start : FollowerBlocks::kChunk;
+    float const* from1 = in1 + static_cast<std::ptrdiff_t>(start) * inStride1;
+    float const* from2 = in2 + static_cast<std::ptrdiff_t>(start) * inStride2;
+    if (orders == 0)
+    {
+      const double on1 = r[kOn1];
+      const double on2 = r[kOn2];
+      const double left1 = (1.0 - r[kPan1]) * mG1;
+      const double left2 = (1.0 - r[kPan2]) * mG2;
+      const double right1 = (1.0 + r[kPan1]) * mG1;
+      const double right2 = (1.0 + r[kPan2]) * mG2;
+      for (int n = 0; n < length; ++n)
+      {
+        const double a = static_cast<double>(from1[n * inStride1]) * on1;
+        const double b = static_cast<double>(from2[n * inStride2]) * on2;
+        mixed[0][n] = left1 * a + left2 * b;
+        mixed[1][n] = right1 * a + right2 * b;
+      }
+    }
+    else
+      for (int n = 0; n < length; ++n)
+      {
+        const double a = static_cast<double>(from1[n * inStride1]) * r[kOn1];
+        const double b = static_cast<double>(from2[n * inStride2]) * r[kOn2];
+        mixed[0][n] = (1.0 - r[kPan1]) * mG1 * a + (1.0 - r[kPan2]) * mG2 * b;
+        mixed[1][n] = (1.0 + r[kPan1]) * mG1 * a + (1.0 + r[kPan2]) * mG2 * b;
+        for (int k = orders; k >= 1; --k)
+        {
+          double* target = mRecords[k - 1];
+          double const* step = mRecords[k];
+          target[kGain1] *= step[kGain1];
+          target[kGain2] *= step[kGain2];
+          target[kPan1] += step[kPan1];
+          target[kPan2] += step[kPan2];
+          target[kOn1] += step[kOn1];
+          target[kOn2] += step[kOn2];
+        }
+        // A ramp computed from values outside the ranges stays within them.
+        r[kGain1] = Private::Limit(r[kGain1], 0.001, 1000.0);
+        r[kGain2] = Private::Limit(r[kGain2], 0.001, 1000.0);
+        r[kPan1] = Private::Limit(r[kPan1], -1.0, 1.0);
+        r[kPan2] = Private::Limit(r[kPan2], -1.0, 1.0);
+        r[kOn1] = Private::Limit(r[kOn1], 0.0, 1.0);
+        r[kOn2] = Private::Limit(r[kOn2], 0.0, 1.0);
+        UpdateNormalizedGains();
+      }
     for (int c = 0; c < 2; ++c)
     {
-      y[c] = FlushTiny(y[c]);
-      mPeak[c].Process(y[c]);
-      if (mPeak[c].mValue > mMaxPeak[c])
-        mMaxPeak[c] = mPeak[c].mValue;
-      mPeakHold[c].Process(mPeak[c].mValue);
-    }
-    out1[n * outStride1] = FlushTiny(static_cast<float>(y[0]));
-    out2[n * outStride2] = FlushTiny(static_cast<float>(y[1]));
-    if (orders > 0)
-    {
-      for (int k = orders; k >= 1; --k)
-      {
-        double* target = mRecords[k - 1];
-        double const* step = mRecords[k];
-        target[kGain1] *= step[kGain1];
-        target[kGain2] *= step[kGain2];
-        target[kPan1] += step[kPan1];
-        target[kPan2] += step[kPan2];
-        target[kOn1] += step[kOn1];
-        target[kOn2] += step[kOn2];
-      }
-      // A ramp computed from values outside the ranges stays within them.
-      r[kGain1] = Private::Limit(r[kGain1], 0.001, 1000.0);
-      r[kGain2] = Private::Limit(r[kGain2], 0.001, 1000.0);
-      r[kPan1] = Private::Limit(r[kPan1], -1.0, 1.0);
-      r[kPan2] = Private::Limit(r[kPan2], -1.0, 1.0);
-      r[kOn1] = Private::Limit(r[kOn1], 0.0, 1.0);
-      r[kOn2] = Private::Limit(r[kOn2], 0.0, 1.0);
-      UpdateNormalizedGains();
+      const double largest = FollowerBlocks::GainToLevels(
+          mixed[c], nullptr, outputs[c] + static_cast<std::ptrdiff_t>(start) * outStrides[c], outStrides[c], levels,
+          length);
+      FollowerBlocks::Meter(levels, length, largest, mPeak[c], mMaxPeak[c], mPeakHold[c], values);
     }
   }
 

@@ -17,6 +17,8 @@
 // No lock: the plug-in core serialises set-up, changes, processing and output reads under its processing
 // lock. Processing allocates nothing once the work streams have reached the longest block.
 
+#include <cstddef>
+
 #include "Corvel/Audio/DSP/CBaseCoreDSPFilter.h"
 #include "Corvel/Audio/DSP/CDynamicAudioStream.h"
 #include "Corvel/Audio/DSP/CParamsValues.h"
@@ -112,59 +114,33 @@ public:
   }
 
   // Step over count samples of in (stride inStride) into out (stride outStride), the output sample flushed as
-  // a float; advance(gain) moves the gain after each sample. Same results as Step per sample. When the peak
-  // meter cannot hold (hold length 0 or less and its counter not below it, as the channel configures it),
-  // its follower runs without the hold test and its hold counter is settled once after the block.
+  // a float; advance(gain) moves the gain after each sample. The output and the gain are those of Step per
+  // sample; the meters run over blocks of levels (FollowerBlocks) and equal Step's up to rounding.
   template <class Advance>
   static void StepBlock(float const* in, int inStride, float* out, int outStride, int count, float& gain,
                         CPeakFollower& peak, double& maxPeak, CPeakFollower& hold, Advance advance) noexcept
   {
-    // Locals: the output stores cannot alias them, so they stay in registers.
+    // The input is read before the output is written (they are often the same stream), so the gain loop
+    // works on local buffers only.
+    double levels[FollowerBlocks::kChunk];
+    double values[FollowerBlocks::kChunk];
+    float gains[FollowerBlocks::kChunk];
     float g = gain;
-    double maximum = maxPeak;
-    CPeakFollower holdFollower = hold;
-    if (peak.mHoldLength > 0 || peak.mHoldCounter < peak.mHoldLength)
+    for (int start = 0; start < count; start += FollowerBlocks::kChunk)
     {
-      CPeakFollower peakFollower = peak;
-      for (int n = 0; n < count; ++n)
+      const int length = count - start < FollowerBlocks::kChunk ? count - start : FollowerBlocks::kChunk;
+      float const* from = in + static_cast<std::ptrdiff_t>(start) * inStride;
+      float* to = out + static_cast<std::ptrdiff_t>(start) * outStride;
+      for (int n = 0; n < length; ++n)
       {
-        double sample = in[n * inStride];
-        Step(sample, g, peakFollower, maximum, holdFollower);
-        out[n * outStride] = FlushTiny(static_cast<float>(sample));
+        values[n] = from[n * inStride];
+        gains[n] = g;
         advance(g);
       }
-      peak = peakFollower;
-    }
-    else
-    {
-      const double peakAttack = peak.mAttack;
-      const double peakRelease = peak.mRelease;
-      double peakValue = peak.mValue;
-      bool peakRose = false;
-      for (int n = 0; n < count; ++n)
-      {
-        const double x = FlushTiny(in[n * inStride] * static_cast<double>(g));
-        out[n * outStride] = FlushTiny(static_cast<float>(x));
-        const double a = std::fabs(x);
-        if (a > peakValue)
-        {
-          peakRose = true;
-          peakValue = a + (peakValue - a) * peakAttack;
-        }
-        else
-          peakValue = a + (peakValue - a) * peakRelease;
-        peakValue = FlushLevel(peakValue);
-        maximum = peakValue > maximum ? peakValue : maximum;
-        holdFollower.Process(peakValue);
-        advance(g);
-      }
-      peak.mValue = peakValue;
-      if (peakRose)
-        peak.mHoldCounter = 0;
+      const double largest = FollowerBlocks::GainToLevels(values, gains, to, outStride, levels, length);
+      FollowerBlocks::Meter(levels, length, largest, peak, maxPeak, hold, values);
     }
     gain = g;
-    maxPeak = maximum;
-    hold = holdFollower;
   }
 
   // State readers (tests, benchmarks).

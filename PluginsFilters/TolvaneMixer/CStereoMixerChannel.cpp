@@ -1,6 +1,7 @@
 #include "PluginsFilters/TolvaneMixer/CStereoMixerChannel.h"
 
 #include <cmath>
+#include <cstddef>
 
 #include "Corvel/Audio/DSP/CFilterProductInfo.h"
 #include "Corvel/Audio/DSP/CProcessInfo.h"
@@ -307,40 +308,62 @@ void CStereoMixerChannel::MixStage(CProcessContext const& context) noexcept
   // Streams without memory: only the block's values are taken.
   const bool haveData = inL != nullptr && inR != nullptr && outL != nullptr && outR != nullptr;
   const int count = haveData ? context.mSampleCount : 0;
+  // Per chunk: both channels' mix (constant factors, or the ramp advanced per sample), then per channel the
+  // flushed output and the meters over the chunk. The inputs are read before the outputs are written.
   double* r = mRecords[0];
-  for (int n = 0; n < count; ++n)
+  double mixed[2][FollowerBlocks::kChunk];
+  double levels[FollowerBlocks::kChunk];
+  double values[FollowerBlocks::kChunk];
+  float* outputs[2] = {outL, outR};
+  const int outStrides[2] = {outStrideL, outStrideR};
+  for (int start = 0; start < count; start += FollowerBlocks::kChunk)
   {
-    const double left = inL[n * inStrideL];
-    const double right = inR[n * inStrideR];
-    const double w = r[kSpread];
-    const double p = r[kPan];
-    const double gain = mNormalizedGain;
-    double y[2] = {(1.0 - p) * gain * (left - w * right), (1.0 + p) * gain * (right - w * left)};
+    const int length = count - start < FollowerBlocks::kChunk ? count - start : FollowerBlocks::kChunk;
+    float const* fromL = inL + static_cast<std::ptrdiff_t>(start) * inStrideL;
+    float const* fromR = inR + static_cast<std::ptrdiff_t>(start) * inStrideR;
+    if (orders == 0)
+    {
+      const double w = r[kSpread];
+      const double leftGain = (1.0 - r[kPan]) * mNormalizedGain;
+      const double rightGain = (1.0 + r[kPan]) * mNormalizedGain;
+      for (int n = 0; n < length; ++n)
+      {
+        const double left = fromL[n * inStrideL];
+        const double right = fromR[n * inStrideR];
+        mixed[0][n] = leftGain * (left - w * right);
+        mixed[1][n] = rightGain * (right - w * left);
+      }
+    }
+    else
+      for (int n = 0; n < length; ++n)
+      {
+        const double left = fromL[n * inStrideL];
+        const double right = fromR[n * inStrideR];
+        const double w = r[kSpread];
+        const double p = r[kPan];
+        const double gain = mNormalizedGain;
+        mixed[0][n] = (1.0 - p) * gain * (left - w * right);
+        mixed[1][n] = (1.0 + p) * gain * (right - w * left);
+        for (int k = orders; k >= 1; --k)
+        {
+          double* target = mRecords[k - 1];
+          double const* step = mRecords[k];
+          target[kGain] *= step[kGain];
+          target[kSpread] += step[kSpread];
+          target[kPan] += step[kPan];
+        }
+        // A ramp computed from values outside the ranges stays within them.
+        r[kGain] = Private::Limit(r[kGain], 0.001, 1000.0);
+        r[kSpread] = Private::Limit(r[kSpread], -1.0, 1.0);
+        r[kPan] = Private::Limit(r[kPan], -1.0, 1.0);
+        UpdateNormalizedGain();
+      }
     for (int c = 0; c < 2; ++c)
     {
-      y[c] = FlushTiny(y[c]);
-      mPeak[c].Process(y[c]);
-      if (mPeak[c].mValue > mMaxPeak[c])
-        mMaxPeak[c] = mPeak[c].mValue;
-      mPeakHold[c].Process(mPeak[c].mValue);
-    }
-    outL[n * outStrideL] = FlushTiny(static_cast<float>(y[0]));
-    outR[n * outStrideR] = FlushTiny(static_cast<float>(y[1]));
-    if (orders > 0)
-    {
-      for (int k = orders; k >= 1; --k)
-      {
-        double* target = mRecords[k - 1];
-        double const* step = mRecords[k];
-        target[kGain] *= step[kGain];
-        target[kSpread] += step[kSpread];
-        target[kPan] += step[kPan];
-      }
-      // A ramp computed from values outside the ranges stays within them.
-      r[kGain] = Private::Limit(r[kGain], 0.001, 1000.0);
-      r[kSpread] = Private::Limit(r[kSpread], -1.0, 1.0);
-      r[kPan] = Private::Limit(r[kPan], -1.0, 1.0);
-      UpdateNormalizedGain();
+      const double largest = FollowerBlocks::GainToLevels(
+          mixed[c], nullptr, outputs[c] + static_cast<std::ptrdiff_t>(start) * outStrides[c], outStrides[c], levels,
+          length);
+      FollowerBlocks::Meter(levels, length, largest, mPeak[c], mMaxPeak[c], mPeakHold[c], values);
     }
   }
 

@@ -1,7 +1,9 @@
-// The mono channel's block loop (StepBlock) against its per-sample reference (Step), and the ramp step
-// factor against the exp it replaces.
+// The mono channel's block loop (StepBlock) and the followers' block forms against the per-sample reference
+// (Step, CPeakFollower::Process), and the ramp step factor against the exp it replaces. The audio and the gain
+// match exactly; the follower values match up to rounding (kTolerance, relative), the hold counters exactly.
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -9,6 +11,8 @@
 
 #include "PluginsFilters/TolvaneMixer/CMixerChannel.h"
 #include "PluginsFilters/TolvaneMixer/Private/ChannelStages.h"
+
+namespace MixerChannelStepBlockTestUnit {
 
 using PluginsFilters::CMixerChannel;
 using PluginsFilters::CPeakFollower;
@@ -34,18 +38,27 @@ CMeters ChannelMeters(double rate)
   return meters;
 }
 
+const double kTolerance = 1e-9;
+
+bool Close(double a, double b)
+{
+  return Same(a, b) || std::fabs(a - b) <= kTolerance * std::fabs(b);
+}
+
 void ExpectSameMeters(CMeters const& fast, CMeters const& reference, char const* name, int block)
 {
-  EXPECT_TRUE(Same(fast.mPeak.mValue, reference.mPeak.mValue)) << name << " block " << block;
+  EXPECT_TRUE(Close(fast.mPeak.mValue, reference.mPeak.mValue))
+      << name << " block " << block << ": " << fast.mPeak.mValue << " vs " << reference.mPeak.mValue;
   EXPECT_EQ(fast.mPeak.mHoldCounter, reference.mPeak.mHoldCounter) << name << " block " << block;
-  EXPECT_TRUE(Same(fast.mMax, reference.mMax)) << name << " block " << block;
-  EXPECT_TRUE(Same(fast.mHold.mValue, reference.mHold.mValue)) << name << " block " << block;
+  EXPECT_TRUE(Close(fast.mMax, reference.mMax)) << name << " block " << block;
+  EXPECT_TRUE(Close(fast.mHold.mValue, reference.mHold.mValue))
+      << name << " block " << block << ": " << fast.mHold.mValue << " vs " << reference.mHold.mValue;
   EXPECT_EQ(fast.mHold.mHoldCounter, reference.mHold.mHoldCounter) << name << " block " << block;
 }
 
 } // namespace
 
-TEST(MixerChannelStepBlockTest, BlockLoopMatchesThePerSampleStepExactly)
+TEST(MixerChannelStepBlockTest, BlockLoopMatchesThePerSampleStep)
 {
   // A signal with rises, falls, silence long enough to pass the hold, subnormals, and a spike.
   const int length = 6000;
@@ -79,7 +92,7 @@ TEST(MixerChannelStepBlockTest, BlockLoopMatchesThePerSampleStepExactly)
       {"peak meter past a removed hold", 0.0, 0.0, 7, 1.0f, 1.0f},
       {"peak meter that holds (reference path)", 0.01, 0.0, 0, 1.0005f, 1.0f},
   };
-  const int blocks[] = {1, 64, 500};
+  const int blocks[] = {1, 64, 500, 700};
   for (Case const& c : cases)
     for (int block : blocks)
     {
@@ -149,3 +162,97 @@ TEST(MixerChannelStepBlockTest, RampStepFactorIsTheRoundedExponential)
               static_cast<float>(PluginsFilters::Private::DecibelsToFactor(decibels)))
         << decibels;
 }
+
+// Band-like noise at 48 kHz through the channel's meters: the block forms run their fast paths (hold and
+// release), a burst after a quiet stretch makes the hold run out and rise again inside blocks, and levels that
+// are not finite, tiny or exactly 0 take the per-sample form. Every case against Process per sample.
+TEST(MixerChannelStepBlockTest, MeterBlocksFollowThePerSampleFollowers)
+{
+  const double rate = 48000.0;
+  const int length = 4 * 48000;
+  std::vector<double> noise(static_cast<std::size_t>(length));
+  std::uint32_t state = 12345u;
+  double low = 0.0;
+  for (int n = 0; n < length; ++n)
+  {
+    state = state * 1664525u + 1013904223u;
+    const double white = static_cast<double>(state >> 8) / 16777216.0 - 0.5;
+    low += 0.02 * (white - low);
+    // Loud for 1 s, quiet for 2 s (longer than the hold), loud again.
+    const double level = n < 48000 || n >= 3 * 48000 ? 8.0 : 0.05;
+    noise[static_cast<std::size_t>(n)] = std::fabs(low * level);
+  }
+  struct Case
+  {
+    char const* name;
+    int at;       // where the special value goes (-1: none)
+    double value; // the special value
+    double start; // the peak follower's value before the first block
+  };
+  const Case cases[] = {
+      {"noise", -1, 0.0, 0.0},
+      {"noise from a high start", -1, 0.0, 4.0},
+      {"a NaN level", 30000, std::numeric_limits<double>::quiet_NaN(), 0.0},
+      {"an infinite level", 30000, std::numeric_limits<double>::infinity(), 0.0},
+  };
+  for (Case const& c : cases)
+    for (int block : {1, 37, 256})
+    {
+      std::vector<double> levels = noise;
+      if (c.at >= 0)
+        levels[static_cast<std::size_t>(c.at)] = c.value;
+      CMeters fast = ChannelMeters(rate);
+      fast.mPeak.mValue = c.start;
+      CMeters reference = fast;
+      double scratch[PluginsFilters::FollowerBlocks::kChunk];
+      double chunk[PluginsFilters::FollowerBlocks::kChunk];
+      for (int start = 0; start < length; start += block)
+      {
+        const int count = start + block <= length ? block : length - start;
+        for (int n = 0; n < count; ++n)
+          chunk[n] = levels[static_cast<std::size_t>(start + n)];
+        PluginsFilters::FollowerBlocks::Meter(chunk, count, PluginsFilters::FollowerBlocks::Summary(chunk, count),
+                                              fast.mPeak, fast.mMax, fast.mHold, scratch);
+        for (int n = start; n < start + count; ++n)
+        {
+          reference.mPeak.Process(levels[static_cast<std::size_t>(n)]);
+          if (reference.mPeak.mValue > reference.mMax)
+            reference.mMax = reference.mPeak.mValue;
+          reference.mHold.Process(reference.mPeak.mValue);
+        }
+        ExpectSameMeters(fast, reference, c.name, block);
+        if (::testing::Test::HasFailure())
+          return;
+      }
+    }
+}
+
+// Silence keeps every value at an exact 0 in the block form, and a follower falling under the flush level
+// reaches 0 where the per-sample form does.
+TEST(MixerChannelStepBlockTest, MeterBlocksFlushLikeThePerSampleFollowers)
+{
+  for (double start : {0.0, 1e-300, 0x1p-1000})
+  {
+    CMeters fast = ChannelMeters(1000.0);
+    fast.mPeak.Configure(1000.0, 0.0, 0.001);
+    fast.mPeak.mValue = start;
+    CMeters reference = fast;
+    double levels[64] = {};
+    double scratch[64];
+    for (int block = 0; block < 40; ++block)
+    {
+      double chunk[64] = {};
+      PluginsFilters::FollowerBlocks::Meter(chunk, 64, 0.0, fast.mPeak, fast.mMax, fast.mHold, scratch);
+      for (double level : levels)
+      {
+        reference.mPeak.Process(level);
+        reference.mMax = reference.mPeak.mValue > reference.mMax ? reference.mPeak.mValue : reference.mMax;
+        reference.mHold.Process(reference.mPeak.mValue);
+      }
+      ExpectSameMeters(fast, reference, "silence", block);
+    }
+    EXPECT_EQ(fast.mPeak.mValue, 0.0) << start;
+  }
+}
+
+} // namespace MixerChannelStepBlockTestUnit

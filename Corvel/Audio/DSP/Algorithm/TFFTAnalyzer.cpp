@@ -1,6 +1,7 @@
 #include "Corvel/Audio/DSP/Algorithm/TFFTAnalyzer.h"
 
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 #include "Corvel/Audio/DSP/Algorithm/Denormals.h"
@@ -190,24 +191,27 @@ void TFFTAnalyzer<TSample, TTransform, TTable>::Transform(CFFTLocalData& frame) 
   if (half + 1 < count)
     count = half + 1;
   const double scale = 4.0 / (static_cast<double>(mWindowNorm) * static_cast<double>(mWindowNorm));
-  for (int k = 0; k < count; ++k)
-  {
-    TSample power;
-    if (k == 0)
-      power = static_cast<TSample>(a[0] * a[0]);
-    else if (k == half)
-      power = static_cast<TSample>(a[1] * a[1]);
-    else
-      power = static_cast<TSample>(a[2 * k] * a[2 * k] + a[2 * k + 1] * a[2 * k + 1]);
+  TSample* powers = mPower.data();
+  const TSample attack = mAttack;
+  const TSample release = mRelease;
+  auto smooth = [=](int k, TSample power) {
     const double scaled = static_cast<double>(power) * scale;
-    const TSample stored = mPower[k];
-    const TSample coefficient = scaled >= static_cast<double>(stored) ? mAttack : mRelease;
+    const TSample stored = powers[k];
+    const TSample coefficient = scaled >= static_cast<double>(stored) ? attack : release;
     const TSample next =
         FlushDenormal(static_cast<TSample>(scaled + (static_cast<double>(stored) - scaled) * coefficient));
     // A frame that held a sample that was not a finite number (or overflowed) gives no power: otherwise the
     // smoothing would keep NaN or infinity for ever.
-    mPower[k] = next <= std::numeric_limits<TSample>::max() ? next : TSample(0);
-  }
+    powers[k] = next <= std::numeric_limits<TSample>::max() ? next : TSample(0);
+  };
+  if (count > 0)
+    smooth(0, static_cast<TSample>(a[0] * a[0]));
+  // Bins 1 .. half - 1 without the ends' cases in the loop.
+  const int inner = count < half ? count : half;
+  for (int k = 1; k < inner; ++k)
+    smooth(k, static_cast<TSample>(a[2 * k] * a[2 * k] + a[2 * k + 1] * a[2 * k + 1]));
+  if (half > 0 && half < count)
+    smooth(half, static_cast<TSample>(a[1] * a[1]));
 }
 
 template <class TSample, class TTransform, class TTable>
@@ -230,6 +234,58 @@ void TFFTAnalyzer<TSample, TTransform, TTable>::ProcessSample(TSample x) noexcep
       Transform(frame);
     }
     frame.mPosition = p;
+  }
+}
+
+template <class TSample, class TTransform, class TTable>
+void TFFTAnalyzer<TSample, TTransform, TTable>::ProcessBlock(TSample const* x, int stride, int count) noexcept
+{
+  if (count <= 0)
+    return;
+  mElapsed += count;
+  const int n = mFrameLength;
+  TTransform const* window = mWindow.data();
+  int done = 0;
+  while (done < count && mFramesCount > 0)
+  {
+    // Up to the next sample where a frame completes (or the block's end).
+    int run = count - done;
+    for (int f = 0; f < mFramesCount; ++f)
+    {
+      const int p = mFrames[f].mPosition;
+      // n - p samples: the wait (a negative position) and the frame itself.
+      const int toEnd = n - p;
+      run = toEnd < run ? toEnd : run;
+    }
+    for (int f = 0; f < mFramesCount; ++f)
+    {
+      CFFTLocalData& frame = mFrames[f];
+      int p = frame.mPosition;
+      int skip = p < 0 ? (-p < run ? -p : run) : 0;
+      p += skip;
+      TTransform* buffer = frame.mBuffer.data() + p;
+      TTransform const* w = window + p;
+      const int length = run - skip;
+      if (x != nullptr)
+      {
+        TSample const* from = x + static_cast<std::ptrdiff_t>(done + skip) * stride;
+        for (int i = 0; i < length; ++i)
+          buffer[i] = w[i] * static_cast<TTransform>(from[static_cast<std::ptrdiff_t>(i) * stride]);
+      }
+      else
+        for (int i = 0; i < length; ++i)
+          buffer[i] = w[i] * TTransform(0);
+      frame.mPosition = p + length;
+    }
+    done += run;
+    // The frames that completed on the run's last sample, in order.
+    for (int f = 0; f < mFramesCount; ++f)
+      if (mFrames[f].mPosition == n)
+      {
+        mChanged = true;
+        mFrames[f].mPosition = 0;
+        Transform(mFrames[f]);
+      }
   }
 }
 

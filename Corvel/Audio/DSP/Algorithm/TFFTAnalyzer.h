@@ -5,6 +5,7 @@
 // levels in dB (a floor and two thresholds) and into a max-hold spectrum that falls at a set rate.
 //
 //   per sample:  frame i: buffer[p] = window[p] x;  p += 1;  p == N: FFT, power of bins 0 .. N/2
+//                (ProcessBlock: the same over a block, a run of samples per frame at a time)
 //   per frame:   P = |X[k]|^2 * 4 / W^2 (W = N; a full-scale sine at a bin centre reads about -6 dB)
 //                power[k] = P + (power[k] - P) * (attack if P >= power[k] else release)
 //   per update:  level[k] = 10 log10 power[k] when at or above the threshold, else the floor
@@ -50,6 +51,9 @@ public:
   // Makes room for frames of frameLength samples, that many frames and bins without configuring anything.
   void Reserve(int frameLength, int frames, int bins);
   void ProcessSample(TSample x) noexcept;
+  // ProcessSample over count samples x[0], x[stride], ... (x null: zeros), with the same results: the frames
+  // take runs of windowed samples, and the transforms run in the same order (by sample, then by frame).
+  void ProcessBlock(TSample const* x, int stride, int count) noexcept;
   // Skips count samples of silence: the frames advance (zeros written where they record), no transform.
   void SkipSamples(int count) noexcept;
   // Returns whether anything changed since the last update; on change the tables hold the new levels.

@@ -183,7 +183,29 @@ void CGain::ProcessBlock(CProcessContext const& context) noexcept
   // Ramp values: [0] the factor, [1 ..] the steps of each order.
   float ramp[kMaxRampOrders + 1] = {mGainFactor, mRampSteps[0], mRampSteps[1]};
   const int sampleCount = context.mSampleCount;
-  for (int n = 0; n < sampleCount; ++n)
+  bool plain = orders == 0 && channelsIn == channelsOut;
+  for (int c = 0; c < channelsOut; ++c)
+  {
+    plain = plain && inputs[c] != nullptr && outputs[c] != nullptr;
+    // No output is another channel's input, so channel order changes nothing.
+    for (int d = 0; d < channelsIn && plain; ++d)
+      plain = d == c || static_cast<void const*>(outputs[c]) != static_cast<void const*>(inputs[d]);
+  }
+  if (plain)
+  {
+    // A constant gain on every channel, channel by channel.
+    const float gain = ramp[0];
+    for (int c = 0; c < channelsOut; ++c)
+    {
+      float const* in = inputs[c];
+      float* out = outputs[c];
+      const int inStride = inputStrides[c];
+      const int outStride = outputStrides[c];
+      for (int n = 0; n < sampleCount; ++n)
+        out[n * outStride] = Algorithm::FlushDenormal(in[n * inStride] * gain);
+    }
+  }
+  for (int n = 0; n < sampleCount && !plain; ++n)
   {
     for (int c = 0; c < channelsIn; ++c)
       frame[c] = inputs[c] != nullptr ? inputs[c][n * inputStrides[c]] : 0.0f;

@@ -376,8 +376,9 @@ void CSpectrumAnalyzer::PreProcess(Containers::IVector<IAudioStream>& inputs, Co
       const int stride = stream.GetStride();
       const int available = data != nullptr ? (stream.GetLength() < sampleCount ? stream.GetLength() : sampleCount) : 0;
       CAnalyzer& analyzer = mAnalyzers[i];
-      for (int n = 0; n < sampleCount; ++n)
-        analyzer.ProcessSample(n < available ? data[n * stride] : 0.0f);
+      // The samples the stream holds, then silence for the rest of the block.
+      analyzer.ProcessBlock(data, stride, available);
+      analyzer.ProcessBlock(nullptr, 1, sampleCount - available);
     }
   }
   else if (!mAnalyzers.empty())

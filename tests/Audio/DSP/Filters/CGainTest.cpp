@@ -228,4 +228,34 @@ TEST(CGainTest, DescriptionsAndProductInfo)
   EXPECT_FLOAT_EQ(1.0f, gain.GetGainFactor()) << "the factor of the default 0 dB before any update";
 }
 
+// Every sample of a frame is read before the frame is written, also when an output is another channel's input
+// (here the two channels swap buffers in place).
+TEST(CGainTest, OutputsOverOtherChannelsInputsReadTheInputsFirst)
+{
+  CGain gain(2);
+  gain.Initialize(MakeSetup(8), 48000.0);
+  SetGain(gain, 20.0);
+  float first[8];
+  float second[8];
+  for (int n = 0; n < 8; ++n)
+  {
+    first[n] = 0.01f * static_cast<float>(n + 1);
+    second[n] = -0.02f * static_cast<float>(n + 1);
+  }
+  CAudioStream inStreams[2];
+  CAudioStream outStreams[2];
+  inStreams[0].Wrap(first, 8, 0, 1, false);
+  inStreams[1].Wrap(second, 8, 0, 1, false);
+  outStreams[0].Wrap(second, 8, 0, 1, false);
+  outStreams[1].Wrap(first, 8, 0, 1, false);
+  CAudioStreams inputs(2, inStreams, false);
+  CAudioStreams outputs(2, outStreams, false);
+  CorvelTest::ProcessBlock(gain, &inputs, &outputs, 8);
+  for (int n = 0; n < 8; ++n)
+  {
+    EXPECT_FLOAT_EQ(second[n], 0.1f * static_cast<float>(n + 1)) << n;
+    EXPECT_FLOAT_EQ(first[n], -0.2f * static_cast<float>(n + 1)) << n;
+  }
+}
+
 } // namespace CGainTestUnit
