@@ -22,11 +22,7 @@
 #include <vector>
 
 #include "Corvel/Audio/DSP/CAudioStream.h"
-#include "Corvel/Audio/DSP/CFilterProperties.h"
-#include "Corvel/Audio/DSP/IOConfigurations.h"
-#include "PluginsFilters/TolvaneMixer/CDualTolvaneMixer.h"
-#include "PluginsFilters/TolvaneMixer/CStereoTolvaneMixer.h"
-#include "PluginsFilters/TolvaneMixer/CTolvaneMixer.h"
+#include "bench/PluginsFilters/TolvaneBuildBench.h"
 
 namespace CrossoverJobBenchUnit {
 namespace {
@@ -179,19 +175,6 @@ std::vector<float> PinkNoise(int frames, unsigned seed)
   return noise;
 }
 
-IFilter* MakeJobBuild(int build)
-{
-  switch (build)
-  {
-  case 1:
-    return new PluginsFilters::CDualTolvaneMixer();
-  case 2:
-    return new PluginsFilters::CStereoTolvaneMixer();
-  default:
-    return new PluginsFilters::CTolvaneMixer();
-  }
-}
-
 void BM_PlainSectionsJob(benchmark::State& state)
 {
   const int build = static_cast<int>(state.range(0));
@@ -200,30 +183,7 @@ void BM_PlainSectionsJob(benchmark::State& state)
   static char const* const kNames[] = {"mono", "dual", "stereo"};
   state.SetLabel(std::string(kNames[build]) + ", order 2" + (analysis ? ", analysis" : ""));
 
-  std::unique_ptr<IFilter> filter(MakeJobBuild(build));
-  CFilterSetup setup;
-  setup.mApplyDefaults = true;
-  setup.mMaxBlockSize = kJobBlock;
-  IProcessInfo const& info = filter->GetProcessInfo();
-  for (int i = 0; i < GetIOConfigurationsCount(info); ++i)
-    if (GetIOConfiguration(info, i).GetInputInfos().GetCount() == channels)
-      setup.mIOConfigurationIndex = i;
-  filter->Initialize(setup, kJobRate);
-  CFilterProperties values;
-  values.InitFromFilter(*filter);
-  auto const& infos = filter->GetInputParamInfos();
-  for (int i = 0; i < infos.GetCount(); ++i)
-  {
-    const std::string name = infos.GetItem(i).GetName();
-    if (name == "Bands")
-      values.GetParamsValues().SetValue(i, kJobBands);
-    else if (name.compare(0, 6, "Slope ") == 0)
-      values.GetParamsValues().SetValue(i, 2.0);
-    else if (name == "Analysis")
-      values.GetParamsValues().SetValue(i, analysis ? 1.0 : 0.0);
-  }
-  filter->ApplyChanges(values);
-  filter->Reset();
+  std::unique_ptr<IFilter> filter = TolvaneBuildBench::MakeBuild(build, kJobBlock, kJobRate, kJobBands, 2.0, analysis);
 
   std::vector<std::vector<float>> noise;
   for (int c = 0; c < channels; ++c)
@@ -291,7 +251,6 @@ void BM_PlainSectionsJob(benchmark::State& state)
     state.counters["ratio"] = ratios[ratios.size() / 2];
   }
   state.SetItemsProcessed(state.iterations() * kJobBlock);
-  values.ReleaseValues();
 }
 
 BENCHMARK(BM_PlainSectionsJob)->ArgNames({"build", "analysis"})->ArgsProduct({{0, 1, 2}, {0, 1}});

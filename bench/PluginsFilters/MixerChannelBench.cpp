@@ -23,7 +23,7 @@ namespace {
 using namespace Corvel::Audio::DSP;
 using PluginsFilters::CMixerChannel;
 
-const double kRate = 48000.0;
+const double kChannelRate = 48000.0;
 
 // One channel of a test signal as a stream collection.
 class CBuffer
@@ -54,9 +54,9 @@ struct CPlainGainPeak
   double mHold = 0.0;
   double mMax = 0.0;
   int mHoldCounter = 0;
-  int mHoldLength = static_cast<int>(1.5 * kRate + 0.5);
-  double mPeakRelease = std::exp(-2.302585092994046 / (0.6 * kRate));
-  double mHoldRelease = std::exp(-2.302585092994046 / (0.8 * kRate));
+  int mHoldLength = static_cast<int>(1.5 * kChannelRate + 0.5);
+  double mPeakRelease = std::exp(-2.302585092994046 / (0.6 * kChannelRate));
+  double mHoldRelease = std::exp(-2.302585092994046 / (0.8 * kChannelRate));
 
   void Run(float const* in, float* out, int count) { Loop<false>(in, out, count); }
 
@@ -110,7 +110,7 @@ public:
     setup.mApplyDefaults = true;
     setup.mMaxBlockSize = block;
     setup.mIOConfigurationIndex = 1;
-    mChannel.Initialize(setup, kRate);
+    mChannel.Initialize(setup, kChannelRate);
     CFilterProperties values;
     values.InitFromFilter(mChannel);
     values.GetParamsValues().SetValue(CMixerChannel::kParamGain, -3.0);

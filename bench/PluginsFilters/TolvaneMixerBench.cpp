@@ -24,11 +24,7 @@
 #include <vector>
 
 #include "Corvel/Audio/DSP/CAudioStream.h"
-#include "Corvel/Audio/DSP/CFilterProperties.h"
-#include "Corvel/Audio/DSP/IOConfigurations.h"
-#include "PluginsFilters/TolvaneMixer/CDualTolvaneMixer.h"
-#include "PluginsFilters/TolvaneMixer/CStereoTolvaneMixer.h"
-#include "PluginsFilters/TolvaneMixer/CTolvaneMixer.h"
+#include "bench/PluginsFilters/TolvaneBuildBench.h"
 
 namespace {
 
@@ -164,19 +160,6 @@ void BM_PlainSections(benchmark::State& state)
   state.SetItemsProcessed(state.iterations() * kBaselineFrames);
 }
 
-IFilter* MakeBuild(int build)
-{
-  switch (build)
-  {
-  case 1:
-    return new PluginsFilters::CDualTolvaneMixer();
-  case 2:
-    return new PluginsFilters::CStereoTolvaneMixer();
-  default:
-    return new PluginsFilters::CTolvaneMixer();
-  }
-}
-
 void BM_Processor(benchmark::State& state)
 {
   const int build = static_cast<int>(state.range(0));
@@ -187,30 +170,7 @@ void BM_Processor(benchmark::State& state)
   static char const* const kNames[] = {"mono", "dual", "stereo"};
   state.SetLabel(std::string(kNames[build]) + (analysis ? " analysis" : ""));
 
-  std::unique_ptr<IFilter> filter(MakeBuild(build));
-  CFilterSetup setup;
-  setup.mApplyDefaults = true;
-  setup.mMaxBlockSize = block;
-  IProcessInfo const& info = filter->GetProcessInfo();
-  for (int i = 0; i < GetIOConfigurationsCount(info); ++i)
-    if (GetIOConfiguration(info, i).GetInputInfos().GetCount() == channels)
-      setup.mIOConfigurationIndex = i;
-  filter->Initialize(setup, kRate);
-  CFilterProperties values;
-  values.InitFromFilter(*filter);
-  auto const& infos = filter->GetInputParamInfos();
-  for (int i = 0; i < infos.GetCount(); ++i)
-  {
-    const std::string name = infos.GetItem(i).GetName();
-    if (name == "Bands")
-      values.GetParamsValues().SetValue(i, kBands);
-    else if (name.compare(0, 6, "Slope ") == 0)
-      values.GetParamsValues().SetValue(i, order);
-    else if (name == "Analysis")
-      values.GetParamsValues().SetValue(i, analysis ? 1.0 : 0.0);
-  }
-  filter->ApplyChanges(values);
-  filter->Reset();
+  std::unique_ptr<IFilter> filter = TolvaneBuildBench::MakeBuild(build, block, kRate, kBands, order, analysis);
 
   std::vector<std::vector<float>> in(static_cast<std::size_t>(channels), std::vector<float>(block));
   std::vector<std::vector<float>> out(static_cast<std::size_t>(channels), std::vector<float>(block));
@@ -271,7 +231,6 @@ void BM_Processor(benchmark::State& state)
     state.counters["vs_plain_paired"] = ratios[ratios.size() / 2];
   }
   state.SetItemsProcessed(state.iterations() * block);
-  values.ReleaseValues();
 }
 
 // Baselines first: every processor run compares with the baseline measured before it.
