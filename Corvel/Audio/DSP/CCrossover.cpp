@@ -339,36 +339,43 @@ void CCrossover::SplitBands(int split, Containers::IConstVector<IAudioStream> co
     // where the states allow, else channel by channel.
     const bool ahead = RunAhead(split, sum, channels, frames);
     const Algorithm::CLanePath path = Algorithm::GetBestLanePath();
+    const auto fill = [&](int channel, Algorithm::CSplitLaneChannel& entry) {
+      entry.mState = &mChannels[channel].mSplits[split];
+      entry.mIn = in[channel].mRead;
+      entry.mInStride = in[channel].mStride;
+      entry.mLow = low[channel].mWrite;
+      entry.mLowStride = low[channel].mStride;
+      entry.mHigh = high[channel].mWrite;
+      entry.mHighStride = high[channel].mStride;
+      if (ahead)
+      {
+        IAudioStream const& sumStream = sum->GetItem(channel);
+        entry.mSumState = &mChannels[channel].mSums[split - 1];
+        entry.mSum = sumStream.GetConstData();
+        entry.mSumStride = sumStream.GetStride();
+        entry.mAhead = mRunAhead.data() + static_cast<std::size_t>(channel) * mRunAheadFrames;
+      }
+    };
     int c = 0;
     for (; c + 1 < channels; c += 2)
     {
       Algorithm::CSplitLaneChannel lanes[2];
       for (int lane = 0; lane < 2; ++lane)
-      {
-        const int channel = c + lane;
-        Algorithm::CSplitLaneChannel& entry = lanes[lane];
-        entry.mState = &mChannels[channel].mSplits[split];
-        entry.mIn = in[channel].mRead;
-        entry.mInStride = in[channel].mStride;
-        entry.mLow = low[channel].mWrite;
-        entry.mLowStride = low[channel].mStride;
-        entry.mHigh = high[channel].mWrite;
-        entry.mHighStride = high[channel].mStride;
-        if (ahead)
-        {
-          IAudioStream const& sumStream = sum->GetItem(channel);
-          entry.mSumState = &mChannels[channel].mSums[split - 1];
-          entry.mSum = sumStream.GetConstData();
-          entry.mSumStride = sumStream.GetStride();
-          entry.mAhead = mRunAhead.data() + static_cast<std::size_t>(channel) * mRunAheadFrames;
-        }
-      }
+        fill(c + lane, lanes[lane]);
       if (!Algorithm::ProcessSplitPairBlock(target.mKernel, lanes[0], lanes[1], frames, path))
         for (int channel = c; channel < c + 2; ++channel)
           SplitChannel(split, channel, ahead ? sum : nullptr, frames);
     }
     for (; c < channels; ++c)
-      SplitChannel(split, c, ahead ? sum : nullptr, frames);
+    {
+      // A single channel: the second pass a few samples behind the first in the same wide vector, where
+      // the machine has the width for it.
+      Algorithm::CSplitLaneChannel entry;
+      fill(c, entry);
+      if (path != Algorithm::CLanePath::kAvx ||
+          !Algorithm::ProcessSplitPipelinedBlock(target.mKernel, entry, frames, path))
+        SplitChannel(split, c, ahead ? sum : nullptr, frames);
+    }
     if (ahead)
     {
       mRunAheadSplit = split;

@@ -497,6 +497,200 @@ CORVEL_LANES_INLINE void SumPairBody(CButterworthSplitKernel const& kernel, CSum
   }
 }
 
+// One channel's split with its second pass run kDelay samples behind the first in the upper lanes of the
+// same quad: lanes {L, A} take x[i] while lanes {L, S} take {L(x[i - kDelay]), s[i - kDelay]}, so the
+// four cascades share every instruction. The first kDelay samples of a chunk run pass 1 alone and the last
+// kDelay pass 2 alone, in pairs. Each lane does the arithmetic of RunSplitFused / RunSplitFusedWithSum.
+constexpr int kDelay = 4;
+
+#define CORVEL_LANES_PAIR_SECTION(y, v, k, B0, B1, B2, A1, A2, X1, X2, Y1, Y2)                                 \
+  const CDoublePair y = ((B0[k] * (v) + B1[k] * X1[k]) + (B2[k] * X2[k] + A2[k] * Y2[k])) + A1[k] * Y1[k];     \
+  X2[k] = X1[k];                                                                                               \
+  X1[k] = (v);                                                                                                 \
+  Y2[k] = Y1[k];                                                                                               \
+  Y1[k] = y;                                                                                                   \
+  (v) = y;
+
+// pairs: {x, x} in, {L(x), A(x)} out; lows: L(L(x)) out; sums (or null): s in, A(s) out.
+template <int G>
+CORVEL_LANES_INLINE void RunPipelined(CPairedSection const* c, CPairedSectionState* s, TBiquadState<double>* t,
+                                      TBiquadState<double>* u, CDoublePair* pairs, double* lows, double* sums,
+                                      int frames) noexcept
+{
+  CDoublePair c0[G], c1[G], c2[G], d1[G], d2[G];
+  CDoublePair x1[G], x2[G], y1[G], y2[G], p1[G], p2[G], q1[G], q2[G];
+  for (int k = 0; k < G; ++k)
+  {
+    c0[k] = c[k].mB0;
+    c1[k] = c[k].mB1;
+    c2[k] = c[k].mB2;
+    d1[k] = c[k].mA1;
+    d2[k] = c[k].mA2;
+    x1[k] = s[k].mX1;
+    x2[k] = s[k].mX2;
+    y1[k] = s[k].mY1;
+    y2[k] = s[k].mY2;
+    p1[k] = CDoublePair{t[k].mX1, u != nullptr ? u[k].mX1 : 0.0};
+    p2[k] = CDoublePair{t[k].mX2, u != nullptr ? u[k].mX2 : 0.0};
+    q1[k] = CDoublePair{t[k].mY1, u != nullptr ? u[k].mY1 : 0.0};
+    q2[k] = CDoublePair{t[k].mY2, u != nullptr ? u[k].mY2 : 0.0};
+  }
+  const int lead = frames < kDelay ? frames : kDelay;
+  for (int i = 0; i < lead; ++i)
+  {
+    CDoublePair v = pairs[i];
+    for (int k = 0; k < G; ++k)
+    {
+      CORVEL_LANES_PAIR_SECTION(y, v, k, c0, c1, c2, d1, d2, x1, x2, y1, y2)
+    }
+    pairs[i] = v;
+  }
+  if (frames > kDelay)
+  {
+    CQuad b0[G], b1[G], b2[G], a1[G], a2[G], z1[G], z2[G], w1[G], w2[G];
+    for (int k = 0; k < G; ++k)
+    {
+      Twice(c0[k], b0[k]);
+      Twice(c1[k], b1[k]);
+      Twice(c2[k], b2[k]);
+      Twice(d1[k], a1[k]);
+      Twice(d2[k], a2[k]);
+      Join(x1[k], p1[k], z1[k]);
+      Join(x2[k], p2[k], z2[k]);
+      Join(y1[k], q1[k], w1[k]);
+      Join(y2[k], q2[k], w2[k]);
+    }
+    for (int i = kDelay; i < frames; ++i)
+    {
+      const int j = i - kDelay;
+      CQuad v = {pairs[i][0], pairs[i][1], pairs[j][0], sums != nullptr ? sums[j] : 0.0};
+      for (int k = 0; k < G; ++k)
+      {
+        CORVEL_LANES_SECTION(y, v, k, z1, z2, w1, w2)
+      }
+      pairs[i] = CDoublePair{v[0], v[1]};
+      lows[j] = v[2];
+      if (sums != nullptr)
+        sums[j] = v[3];
+    }
+    for (int k = 0; k < G; ++k)
+    {
+      Part(z1[k], x1[k], p1[k]);
+      Part(z2[k], x2[k], p2[k]);
+      Part(w1[k], y1[k], q1[k]);
+      Part(w2[k], y2[k], q2[k]);
+    }
+  }
+  for (int j = frames - lead; j < frames; ++j)
+  {
+    CDoublePair v = {pairs[j][0], sums != nullptr ? sums[j] : 0.0};
+    for (int k = 0; k < G; ++k)
+    {
+      CORVEL_LANES_PAIR_SECTION(y, v, k, c0, c1, c2, d1, d2, p1, p2, q1, q2)
+    }
+    lows[j] = v[0];
+    if (sums != nullptr)
+      sums[j] = v[1];
+  }
+  for (int k = 0; k < G; ++k)
+  {
+    s[k].mX1 = FlushDenormal(x1[k]);
+    s[k].mX2 = FlushDenormal(x2[k]);
+    s[k].mY1 = FlushDenormal(y1[k]);
+    s[k].mY2 = FlushDenormal(y2[k]);
+    p1[k] = FlushDenormal(p1[k]);
+    p2[k] = FlushDenormal(p2[k]);
+    q1[k] = FlushDenormal(q1[k]);
+    q2[k] = FlushDenormal(q2[k]);
+    t[k].mX1 = p1[k][0];
+    t[k].mX2 = p2[k][0];
+    t[k].mY1 = q1[k][0];
+    t[k].mY2 = q2[k][0];
+    if (u != nullptr)
+    {
+      u[k].mX1 = p1[k][1];
+      u[k].mX2 = p2[k][1];
+      u[k].mY1 = q1[k][1];
+      u[k].mY2 = q2[k][1];
+    }
+  }
+}
+
+CORVEL_LANES_INLINE void SplitPipelinedBody(CButterworthSplitKernel const& kernel, CSplitLaneChannel const& channel,
+                                            int frames) noexcept
+{
+  const int count = kernel.GetSectionsCount();
+  CPairedSection const* c = kernel.GetSections();
+  CPairedSectionState* s = channel.mState->GetSections();
+  TBiquadState<double>* t = channel.mState->mLowPass2.GetSections();
+  TBiquadState<double>* u = channel.mSumState != nullptr ? channel.mSumState->GetSections() : nullptr;
+  CDoublePair pairs[kChunk];
+  double lows[kChunk];
+  for (int start = 0; start < frames; start += kChunk)
+  {
+    const int chunk = frames - start < kChunk ? frames - start : kChunk;
+    int i = 0;
+    if (channel.mInStride == 1)
+      for (; i + 4 <= chunk; i += 4)
+      {
+        CBlockQuad x;
+        LoadFloats(channel.mIn + start + i, x);
+        for (int j = 0; j < 4; ++j)
+          pairs[i + j] = CDoublePair{x[j], x[j]};
+      }
+    for (; i < chunk; ++i)
+    {
+      const double x = static_cast<double>(Sample(channel.mIn, channel.mInStride, start + i));
+      pairs[i] = CDoublePair{x, x};
+    }
+    double* sums = nullptr;
+    if (u != nullptr)
+    {
+      sums = channel.mAhead + start;
+      for (int i = 0; i < chunk; ++i)
+        sums[i] = static_cast<double>(Sample(channel.mSum, channel.mSumStride, start + i));
+    }
+    switch (count)
+    {
+    case 1:
+      RunPipelined<1>(c, s, t, u, pairs, lows, sums, chunk);
+      break;
+    case 2:
+      RunPipelined<2>(c, s, t, u, pairs, lows, sums, chunk);
+      break;
+    case 3:
+      RunPipelined<3>(c, s, t, u, pairs, lows, sums, chunk);
+      break;
+    default:
+      RunPipelined<kGroupSize>(c, s, t, u, pairs, lows, sums, chunk);
+      break;
+    }
+    i = 0;
+    if (channel.mLowStride == 1 && channel.mHighStride == 1)
+      for (; i + 4 <= chunk; i += 4)
+      {
+        const CBlockQuad l = {lows[i], lows[i + 1], lows[i + 2], lows[i + 3]};
+        CBlockQuad d = CBlockQuad{pairs[i][1], pairs[i + 1][1], pairs[i + 2][1], pairs[i + 3][1]} - l;
+        FlushBlockQuad(d);
+        StoreFloats(l, channel.mLow + start + i);
+        StoreFloats(d, channel.mHigh + start + i);
+      }
+    for (; i < chunk; ++i)
+    {
+      const double l = lows[i];
+      const double d = FlushDenormal(pairs[i][1] - l);
+      Sample(channel.mLow, channel.mLowStride, start + i) = FlushDenormal(static_cast<float>(l));
+      Sample(channel.mHigh, channel.mHighStride, start + i) = FlushDenormal(static_cast<float>(d));
+    }
+  }
+}
+
+void SplitPipelinedPortable(CButterworthSplitKernel const& kernel, CSplitLaneChannel const& channel,
+                            int frames) noexcept
+{
+  SplitPipelinedBody(kernel, channel, frames);
+}
+
 void SplitPairPortable(CButterworthSplitKernel const& kernel, CSplitLaneChannel const& first,
                        CSplitLaneChannel const& second, int frames) noexcept
 {
@@ -514,6 +708,12 @@ __attribute__((target("avx"))) void SplitPairAvx(CButterworthSplitKernel const& 
                                                  CSplitLaneChannel const& second, int frames) noexcept
 {
   SplitPairBody(kernel, first, second, frames);
+}
+
+__attribute__((target("avx"))) void SplitPipelinedAvx(CButterworthSplitKernel const& kernel,
+                                                      CSplitLaneChannel const& channel, int frames) noexcept
+{
+  SplitPipelinedBody(kernel, channel, frames);
 }
 
 __attribute__((target("avx"))) void SumPairAvx(CButterworthSplitKernel const& kernel, CSumLaneChannel const& first,
@@ -570,6 +770,25 @@ bool ProcessSplitPairBlock(CButterworthSplitKernel const& kernel, CSplitLaneChan
   return true;
 }
 
+bool ProcessSplitPipelinedBlock(CButterworthSplitKernel const& kernel, CSplitLaneChannel const& channel, int frames,
+                                CLanePath path) noexcept
+{
+  using namespace CrossoverLanesDetail;
+  const int count = kernel.GetSectionsCount();
+  if (kernel.IsOdd() || count < 1 || count > kGroupSize || !HasSplitStructure(kernel, channel))
+    return false;
+#if CORVEL_CROSSOVER_LANES_AVX
+  if (path == CLanePath::kAvx && IsLanePathAvailable(CLanePath::kAvx))
+  {
+    SplitPipelinedAvx(kernel, channel, frames);
+    return true;
+  }
+#endif
+  (void)path;
+  SplitPipelinedPortable(kernel, channel, frames);
+  return true;
+}
+
 bool ProcessSumPairBlock(CButterworthSplitKernel const& kernel, CSumLaneChannel const& first,
                          CSumLaneChannel const& second, int frames, CLanePath path) noexcept
 {
@@ -600,5 +819,6 @@ bool ProcessSumPairBlock(CButterworthSplitKernel const& kernel, CSumLaneChannel 
 #pragma GCC diagnostic pop
 #endif
 #undef CORVEL_LANES_SECTION
+#undef CORVEL_LANES_PAIR_SECTION
 #undef CORVEL_LANES_INLINE
 #undef CORVEL_CROSSOVER_LANES_AVX

@@ -57,6 +57,13 @@ struct CSplitLaneChannel
 bool ProcessSplitPairBlock(CButterworthSplitKernel const& kernel, CSplitLaneChannel const& first,
                            CSplitLaneChannel const& second, int frames, CLanePath path) noexcept;
 
+// One channel's split (mSumState set: with the summation all-pass run ahead), its second low-pass run a few
+// samples behind the first pass in the upper lanes of the same vector: bit-identical to ProcessSplitBlock
+// (ProcessSplitBlockWithSum). Returns false and does nothing unless the kernel has 1 to 4 sections and no
+// first-order section and every state has its section count.
+bool ProcessSplitPipelinedBlock(CButterworthSplitKernel const& kernel, CSplitLaneChannel const& channel, int frames,
+                                CLanePath path) noexcept;
+
 // One channel's streams and summation state for ProcessSumPairBlock.
 struct CSumLaneChannel
 {

@@ -229,6 +229,100 @@ TEST(CrossoverLanesTest, PairsMatchTheBlockKernelsAndTheReference)
         }
 }
 
+// One channel with its second pass run behind the first in the same vector, against ProcessSplitBlock and
+// ProcessSplitBlockWithSum (bit for bit, outputs, ahead values and states) and the scalar reference, over
+// two blocks each: blocks shorter than, equal to and just over the pass lag, around the chunk length, a
+// host block, strided and in place. Odd orders and more than four sections per pass are refused untouched.
+TEST(CrossoverLanesTest, PipelinedSplitMatchesTheBlockKernelsAndTheReference)
+{
+  const CLaneCase cases[] = {
+      {"one sample", 1, 1, 1000.0, false},  {"under the lag", 3, 1, 5000.0, false},
+      {"the lag", 4, 1, 200.0, false},      {"the lag and one", 5, 2, 12000.0, false},
+      {"one chunk", 64, 1, 3000.0, false},  {"a chunk and one", 65, 2, 19000.0, false},
+      {"a host block", 512, 1, 25.0, false}, {"NaN, inf and huge input", 300, 1, 800.0, true},
+  };
+  for (CLanePath path : AvailablePaths())
+    for (CLaneCase const& c : cases)
+      for (int order = 1; order <= 10; ++order)
+        for (bool withSum : {false, true})
+          for (bool inPlace : {false, true})
+          {
+            if (inPlace && c.mStride != 1)
+              continue;
+            const std::string where = std::string(c.mName) + ", " + Name(path) + ", order " +
+                                      std::to_string(order) + (withSum ? ", summation ahead" : "") +
+                                      (inPlace ? ", in place" : "");
+            const bool taken = order % 2 == 0 && order <= 8;
+            CSplitDesign design(order, c.mHz);
+            CChannel piped(order), alone(order);
+            for (int block = 0; block < 2; ++block)
+            {
+              const int frames = c.mFrames;
+              const std::size_t size = static_cast<std::size_t>(frames) * c.mStride;
+              const std::vector<float> in = Signal(frames, static_cast<unsigned>(order * 7 + block), c.mHostile);
+              const std::vector<float> sum = Signal(frames, static_cast<unsigned>(order * 7 + block + 100), false);
+              std::vector<float> low(size, -7.0f), high(size, -7.0f), lowAlone(size, -7.0f), highAlone(size, -7.0f);
+              std::vector<double> ahead(static_cast<std::size_t>(frames), -7.0), aheadAlone = ahead;
+              if (inPlace)
+                low = in;
+              CSplitLaneChannel stream;
+              stream.mState = &piped.mState;
+              stream.mIn = inPlace ? low.data() : in.data();
+              stream.mInStride = 1;
+              stream.mLow = low.data();
+              stream.mLowStride = c.mStride;
+              stream.mHigh = high.data();
+              stream.mHighStride = c.mStride;
+              if (withSum)
+              {
+                stream.mSumState = &piped.mSum;
+                stream.mSum = sum.data();
+                stream.mSumStride = 1;
+                stream.mAhead = ahead.data();
+              }
+              ASSERT_EQ(ProcessSplitPipelinedBlock(design.mKernel, stream, frames, path), taken) << where;
+              if (!taken)
+              {
+                for (std::size_t i = 0; i < size; ++i)
+                  ASSERT_EQ(high[i], -7.0f) << where << ", " << i;
+                ASSERT_EQ(piped.mState.GetSections()[0].mY1[0], 0.0) << where;
+                break;
+              }
+              if (withSum)
+                ASSERT_TRUE(ProcessSplitBlockWithSum(design.mKernel, alone.mState, in.data(), 1, lowAlone.data(),
+                                                     c.mStride, highAlone.data(), c.mStride, alone.mSum, sum.data(), 1,
+                                                     aheadAlone.data(), frames))
+                    << where;
+              else
+                ProcessSplitBlock(design.mKernel, alone.mState, in.data(), 1, lowAlone.data(), c.mStride,
+                                  highAlone.data(), c.mStride, frames);
+              for (std::size_t i = 0; i < size; ++i)
+              {
+                ASSERT_TRUE(Same(low[i], lowAlone[i])) << where << ", block " << block << ", low " << i;
+                ASSERT_TRUE(Same(high[i], highAlone[i])) << where << ", block " << block << ", high " << i;
+              }
+              for (int i = 0; i < frames; ++i)
+                ASSERT_TRUE(Same(ahead[i], aheadAlone[i])) << where << ", block " << block << ", ahead " << i;
+              ASSERT_TRUE(SameStates(piped, alone)) << where << ", block " << block;
+              if (c.mHostile)
+                continue;
+              for (int i = 0; i < frames; ++i)
+              {
+                double l = 0.0, h = 0.0;
+                ProcessSplitSampleReference(design.mSplit, alone.mLow1, alone.mLow2, alone.mAll, in[i], l, h);
+                ASSERT_NEAR(low[static_cast<std::size_t>(i) * c.mStride], l, 1e-6) << where << ", " << i;
+                ASSERT_NEAR(high[static_cast<std::size_t>(i) * c.mStride], h, 1e-6) << where << ", " << i;
+                if (withSum)
+                {
+                  double a = sum[i];
+                  design.mSplit.mAllPass.ProcessSample(alone.mSumReference, a);
+                  ASSERT_NEAR(ahead[i], a, 1e-6) << where << ", ahead " << i;
+                }
+              }
+            }
+          }
+}
+
 // The summation of two channels against ProcessSumBlock per channel, bit for bit, for every order.
 TEST(CrossoverLanesTest, SumPairsMatchTheBlockKernel)
 {
