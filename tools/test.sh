@@ -26,7 +26,9 @@ LINE_TABLES=(-DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1)
 # keeps one CTest test per case: it selects its threading tests by name.
 FAST_BUILD=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=32 -DCORVEL_PCH=ON)
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+# The leak checker's thread tracer can crash at exit on the dynamic TLS of modules that were loaded and
+# unloaded (the deliverables and hosted plug-ins): it leaves dynamic TLS alone.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0}
 # fontconfig is never finalised (a host may still use it after a deliverable unloads): its caches are not leaks.
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tools/lsan.supp}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
