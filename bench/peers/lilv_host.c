@@ -2,7 +2,7 @@
  *
  *   lilv_host URI IN OUT BLOCK [SYMBOL=VALUE]...
  *
- * With LILV_HOST_BUNDLE set to a bundle folder only that bundle (and the installed specifications) is loaded,
+ * With LILV_HOST_BUNDLE set to a bundle folder only that bundle (and the installed LV2 core vocabularies) is loaded,
  * which keeps the start-up short; otherwise every installed bundle.
  *
  * Control inputs start at their defaults, then take the given values; audio input 0 reads IN (mono), audio
