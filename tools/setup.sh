@@ -17,8 +17,8 @@ PACKAGES=(
   libpango1.0-dev fonts-wqy-microhei
   libegl-dev libgl-dev libglu1-mesa-dev libegl-mesa0 libgl1-mesa-dri
   libsndfile1-dev
-  lsp-plugins-vst
-  libx11-dev xvfb xdotool xdg-utils
+  lsp-plugins-vst dpf-plugins-vst dragonfly-reverb-vst
+  libx11-dev xvfb xdotool xclip xdg-utils libglib2.0-bin
   python3
   locales
 )
