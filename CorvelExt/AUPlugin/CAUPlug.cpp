@@ -15,6 +15,7 @@
 #include "Corvel/Audio/DSP/IOConfigurations.h"
 #include "Corvel/Audio/DSP/StreamFunctions.h"
 #include "Corvel/Audio/Plugin/PluginFunctions.h"
+#include "Corvel/DataModel/Objects/ParamTextInput.h"
 #include "Corvel/Serialization/CXmlDataObject.h"
 #include "CorvelExt/AUPlugin/CAUEditorRecord.h"
 #include "CorvelExt/AUPlugin/CAUTransportInfo.h"
@@ -823,7 +824,7 @@ OSStatus CAUPlug::GetProperty(AudioUnitPropertyID id, AudioUnitScope scope, Audi
     if (!CFStringGetCString(request.inString, text.data(), size, kCFStringEncodingUTF8))
       return kAudioUnitErr_InvalidPropertyValue;
     double value = 0.0;
-    if (!adapter->GetInfo().GetValueToText().TextToValue(text.data(), value) || !std::isfinite(value))
+    if (!Corvel::DataModel::Objects::ParamValueFromText(adapter->GetInfo(), text.data(), value))
       return kAudioUnitErr_InvalidPropertyValue;
     request.outValue = static_cast<AudioUnitParameterValue>(adapter->ToNormalized(value));
     std::memcpy(outData, &request, sizeof request);

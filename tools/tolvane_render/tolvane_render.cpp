@@ -4,8 +4,9 @@
 //   tolvane_render --build mono|dual|stereo --list
 //
 // Parameters are set by their names in the host list ("B2 Gain=-6", "Bands=7"); a value is read as the
-// parameter shows it in the list ("24 dB/oct" or "24" for a slope, "On" or a number for a switch, which is on
-// above 0.5), else as a plain number in the C locale. The output's container follows its extension (.wav,
+// parameter shows it in the list, by the plug-in's own reader of typed values ("24 dB/oct" or "24" for a
+// slope, a value between steps going to the nearest step; "On" or a number for a switch, which is on above
+// 0.5), else as a plain number in the C locale. The output's container follows its extension (.wav,
 // .flac, .aif/.aiff; another extension keeps the input's container); its sample rate is the input's, its
 // channels the build's outputs. Formats without room above full scale (FLAC, integer PCM) get clipped
 // samples, counted in the summary. Exit status: 0 done, 1 bad usage, 2 a file that cannot be read or written,
@@ -27,6 +28,7 @@
 #include "Corvel/Audio/DSP/CFilterProperties.h"
 #include "Corvel/Audio/DSP/IFilter.h"
 #include "Corvel/Audio/DSP/IOConfigurations.h"
+#include "Corvel/DataModel/Objects/ParamTextInput.h"
 #include "PluginsFilters/TolvaneMixer/CDualTolvaneMixer.h"
 #include "PluginsFilters/TolvaneMixer/CStereoTolvaneMixer.h"
 #include "PluginsFilters/TolvaneMixer/CTolvaneMixer.h"
@@ -180,48 +182,12 @@ bool ApplySetting(IFilter const& filter, std::string const& setting, CFilterProp
     return false;
   }
   IConstParamInfo const& info = infos.GetItem(index);
+  // The reader the plug-in's hosts use: the value as the parameter's text shows it.
   double value = 0.0;
-  const bool isSwitch = info.GetType() == Corvel::DataModel::Objects::kParamTypeBoolean ||
-                        info.GetType() == Corvel::DataModel::Objects::kParamTypeTwoState;
-  bool read = false;
-  if (isSwitch && ParseNumber(valueText.c_str(), value))
+  if (!Corvel::DataModel::Objects::ParamValueFromText(info, valueText.c_str(), value))
   {
-    // One threshold for switches, the processor's: on above 0.5.
-    value = value > 0.5 ? info.GetMax() : info.GetMin();
-    read = true;
-  }
-  // A bare number for a stepped parameter is read in the unit the list shows ("24" is "24 dB/oct").
-  const bool isStepped = info.GetType() == Corvel::DataModel::Objects::kParamTypeInteger;
-  double number = 0.0;
-  if (!read && isStepped && ParseNumber(valueText.c_str(), number))
-  {
-    constexpr double kMaxSteps = 4096.0;
-    for (double step = info.GetMin(); step <= info.GetMax() && step - info.GetMin() <= kMaxSteps && !read; ++step)
-    {
-      const std::string shown = Text(info, step);
-      char* end = nullptr;
-      const double shownNumber = std::strtod(shown.c_str(), &end);
-      if (end != shown.c_str() && (*end == '\0' || *end == ' ') && shownNumber == number)
-      {
-        value = step;
-        read = true;
-      }
-    }
-    if (!read)
-    {
-      std::fprintf(stderr, "tolvane_render: %s is not a value of \"%s\" (%s .. %s)\n", valueText.c_str(),
-                   name.c_str(), Text(info, info.GetMin()).c_str(), Text(info, info.GetMax()).c_str());
-      return false;
-    }
-  }
-  // Otherwise the parameter's own text, then a plain number.
-  if (!read)
-    read = info.GetValueToText().TextToValue(valueText.c_str(), value) && std::isfinite(value);
-  if (!read)
-    read = ParseNumber(valueText.c_str(), value);
-  if (!read)
-  {
-    std::fprintf(stderr, "tolvane_render: \"%s\" is not a value of \"%s\"\n", valueText.c_str(), name.c_str());
+    std::fprintf(stderr, "tolvane_render: \"%s\" is not a value of \"%s\" (%s .. %s)\n", valueText.c_str(),
+                 name.c_str(), Text(info, info.GetMin()).c_str(), Text(info, info.GetMax()).c_str());
     return false;
   }
   if (value < info.GetMin() || value > info.GetMax())

@@ -1,0 +1,27 @@
+#pragma once
+// Reading a parameter value typed as text the way the parameter shows it: the one reader for values that
+// arrive as text from outside (a host's value-from-string request, the offline renderer's settings).
+//
+// - The parameter's unit may follow the value ("-6 dB" for a parameter whose unit is "dB").
+// - Switches (boolean, two-state): a shown text ("On") or a number, on above the middle of the range.
+// - Stepped parameters (integer): a shown text ("24 dB/oct"), or a number in the unit the texts show it
+//   ("24" is "24 dB/oct"), which goes to the step whose shown number is nearest (3.6 dB/oct is 6 dB/oct);
+//   a number beyond the shown range is carried on past the end steps, so that it stays outside the range.
+//   Steps whose texts show no number (word lists) read a number as the step itself, rounded half away
+//   from zero.
+// - Real parameters: the parameter's text-to-value converter, else a plain number.
+// Numbers are read in the C locale; a result that is not finite is refused. The value is not limited to
+// the parameter's range: callers clamp or refuse.
+
+#include "Corvel/DataModel/Objects/IParamInfo.h"
+
+namespace Corvel {
+namespace DataModel {
+namespace Objects {
+
+// Stores the value text stands for and returns true; false (value untouched) when text is none of it.
+bool ParamValueFromText(IConstParamInfo const& info, char const* text, double& value);
+
+} // namespace Objects
+} // namespace DataModel
+} // namespace Corvel
