@@ -363,6 +363,28 @@ bool CFilterBypassManagerBase::ProcessSilentInput(CProcessContext const& context
     if (!CrossFadeStreams(dry, *mWorkBuffers, outputs, sampleCount, mPosition, -1, mIncrement))
       mState = kStateSettled;
   }
+  else if (mState == kStateInputFade)
+  {
+    // The input fade runs its course on silence as in Process, so that a filter switched while the input
+    // is silent reaches the same state as one switched during sound (and as the filters switched with it).
+    PrepareWorkBuffers(Max(mInputCount, mOutputCount), sampleCount);
+    const bool fading = CrossFadeStreams(silence, silence, *mWorkBuffers, sampleCount, mPosition, -1, mIncrement);
+    filterContext.mOutputs = mWorkBuffers;
+    result = mFilter->ProcessSilentInput(filterContext);
+    CopyStreams(dry, outputs, sampleCount);
+    if (!fading)
+    {
+      if (mIncrement >= 0.0f)
+      {
+        mState = kStateOutputFade;
+        mPosition = 0.0f;
+      }
+      else
+      {
+        mState = kStateSettled;
+      }
+    }
+  }
   else if (mActive)
   {
     result = mFilter->ProcessSilentInput(filterContext);

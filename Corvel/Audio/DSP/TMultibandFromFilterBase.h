@@ -313,11 +313,16 @@ public:
   // While a tail is active the bands run on silence: bands whose split input is silent run their tail
   // processing, the others process normally; each band keeps its alignment delay and the bands are summed
   // as in Process. Once no band produced sound, the bands are only polled and the outputs cleared.
+  // A silent block applies every change it carries as Process does: bands outside the active count get
+  // theirs directly, at its start and end.
   bool ProcessSilentInput(CProcessContext const& context) noexcept override
   {
     IConstFilterPropertiesVariations const* changes = context.mChanges;
     if (changes != nullptr)
+    {
       mCrossover.UpdateCrossover(changes->GetStartValues());
+      mCrossover.ApplyBandParamChanges(changes->GetStartValues());
+    }
     bool produced = false;
     const int frames = context.mSampleCount > 0 ? context.mSampleCount : 0;
     if (mTailActive)
@@ -370,7 +375,10 @@ public:
       }
     }
     if (changes != nullptr)
+    {
+      mCrossover.ApplyBandParamChanges(changes->GetEndValues());
       mCrossover.UpdateCrossover(changes->GetEndValues());
+    }
     return produced;
   }
 

@@ -1,10 +1,13 @@
 // The renderer as a user runs it: its help, its errors, one render per build, output containers and
-// clipping, values in the unit the list shows, and the switch threshold it shares with the Audio Unit host.
+// clipping, values in the unit the list shows, the switch threshold and stepped values it shares with the
+// Audio Unit host, and the same audio from both when the music starts after digital silence.
 
 #include <sndfile.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -131,7 +134,7 @@ TEST_F(TolvaneRenderTest, UsageAndInputErrorsExitWithTheirStatusAndAMessage)
     {Mono("mono.wav", "out.wav") + " --set 'B9 Gain=1'", 2, "unknown parameter"},
     {Mono("mono.wav", "out.wav") + " --set 'B1 Gain=99'", 2, "outside the range"},
     {Mono("mono.wav", "out.wav") + " --set 'B1 Gain=loud'", 2, "is not a value"},
-    {Mono("mono.wav", "out.wav") + " --set 'Slope 1-2=4'", 2, "is not a value of \"Slope 1-2\" (6 dB/oct"},
+    {Mono("mono.wav", "out.wav") + " --set 'Slope 1-2=200'", 2, "is outside the range of \"Slope 1-2\" (6 dB/oct"},
     {Mono("mono.wav", "missing-folder/out.wav"), 2, "cannot write"},
   };
   for (Case const& c : cases) {
@@ -250,6 +253,127 @@ TEST_F(TolvaneRenderTest, ASwitchHasOneThresholdInTheRendererAndTheHost)
   // A ramp through the threshold switches where it passes 0.5, and a ramp above it is on throughout.
   EXPECT_EQ(hostOn.samples, host("h-ramp.wav", "--automate 'B2 Mute=0.6..0.9'").samples);
   EXPECT_EQ(hostOff.samples, host("h-ramp.wav", "--automate 'B2 Mute=0.1..0.4'").samples);
+}
+
+// The largest difference between two renders of the same length and channels; infinity otherwise.
+double Difference(CAudio const& a, CAudio const& b)
+{
+  if (a.channels != b.channels || a.samples.size() != b.samples.size() || a.samples.empty())
+    return INFINITY;
+  double largest = 0.0;
+  for (size_t i = 0; i < a.samples.size(); ++i)
+    largest = std::max(largest, std::fabs(double(a.samples[i]) - b.samples[i]));
+  return largest;
+}
+
+// One render of input through the renderer and one through the Audio Unit host with the same settings.
+struct CRenders
+{
+  CAudio renderer;
+  CAudio host;
+};
+
+class TolvaneRenderAgainstHostTest : public TolvaneRenderTest
+{
+protected:
+  CRenders Render(char const* build, std::string const& input, std::string const& settings)
+  {
+    static char const* const kBundles[] = {"TolvaneMixerMono", "TolvaneMixerDual", "TolvaneMixerStereo"};
+    const std::string name = build;
+    const char* bundle = name == "mono" ? kBundles[0] : name == "dual" ? kBundles[1] : kBundles[2];
+    CRenders renders;
+    const CResult renderer = RunTool("--build " + name + " --in '" + Path(input) + "' --out '" + Path("r.wav") + "'" +
+                                     settings);
+    EXPECT_EQ(0, renderer.status) << build << settings << "\n" << renderer.output;
+    const CResult host = RunTool("render --plugin '" + std::string(CORVEL_TEST_DELIVERABLES) + "/" + bundle +
+                                   ".component' --in '" + Path(input) + "' --out '" + Path("h.wav") + "'" + settings,
+                                 CORVEL_TEST_AU_HOST);
+    EXPECT_EQ(0, host.status) << build << settings << "\n" << host.output;
+    EXPECT_TRUE(Read(Path("r.wav"), renders.renderer)) << build << settings;
+    EXPECT_TRUE(Read(Path("h.wav"), renders.host)) << build << settings;
+    return renders;
+  }
+};
+
+// 1 s of digital silence, then 0.2 s of noise and two full-scale samples (left only in two channels).
+void WriteSilenceThenMusic(std::string const& path, int channels)
+{
+  SF_INFO info{};
+  info.channels = channels;
+  info.samplerate = 48000;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  const size_t frames = 57600;
+  std::vector<float> samples(frames * size_t(channels), 0.0f);
+  uint32_t seed = 12345u;
+  for (size_t i = 48000; i < frames; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    const float noise = 0.25f * (float(seed >> 8) / float(1u << 24) - 0.5f);
+    samples[i * size_t(channels)] = i == 48000 || i == 52800 ? 1.0f : noise;
+  }
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(nullptr, file);
+  sf_writef_float(file, samples.data(), sf_count_t(frames));
+  sf_close(file);
+}
+
+// Settings made before a silent lead-in (bands switched on above 4 with their gains, slopes, M/S, pan and
+// spread) reach the audio in the host as in the renderer: the silent blocks apply every change they carry.
+TEST_F(TolvaneRenderAgainstHostTest, ChangesMadeBeforeDigitalSilenceReachTheMusicAsInTheRenderer)
+{
+  WriteSilenceThenMusic(Path("silent-mono.wav"), 1);
+  WriteSilenceThenMusic(Path("silent-stereo.wav"), 2);
+  struct Case
+  {
+    char const* build;
+    char const* input;
+    char const* settings;
+  };
+  const Case cases[] = {
+    {"mono", "silent-mono.wav", " --set 'Bands=7' --set 'B6 Gain=-9'"},
+    {"mono", "silent-mono.wav",
+     " --set 'Bands=7' --set 'B5 Gain=+9' --set 'B7 Gain=-4' --set 'Slope 4-5=48' --set 'Slope 6-7=12 dB/oct'"},
+    {"mono", "silent-mono.wav", " --set 'Bands=5' --set 'B5 Gain=-12' --set 'Slope 1-2=3.6'"},
+    {"dual", "silent-stereo.wav", " --set 'M/S=1'"},
+    {"dual", "silent-stereo.wav",
+     " --set 'Bands=6' --set 'B5 Gain Ch1=-9' --set 'B6 Gain Ch2=+6' --set 'B5 Pan Ch1=30' --set 'Slope 5-6=72'"},
+    {"dual", "silent-stereo.wav", " --set 'M/S=1' --set 'Bands=7' --set 'B7 Gain Ch2=-6' --set 'B6 Pan Ch2=-50'"},
+    {"stereo", "silent-stereo.wav", " --set 'Bands=7' --set 'B6 Gain=-9' --set 'B5 Spread=50' --set 'B7 Pan=-40'"},
+    {"stereo", "silent-stereo.wav", " --set 'Bands=6' --set 'B5 Gain=+6' --set 'B6 Spread=-100' --set 'Slope 5-6=6'"},
+  };
+  for (Case const& c : cases) {
+    const CRenders renders = Render(c.build, c.input, c.settings);
+    EXPECT_LE(Difference(renders.renderer, renders.host), 1e-6) << c.build << c.settings;
+  }
+}
+
+// A stepped value typed as a number is read in the unit its text shows and goes to the nearest step, the
+// same in the renderer and the host (the host's render from a silent lead-in, so that the setting is in
+// place before the first sound in both).
+TEST_F(TolvaneRenderAgainstHostTest, SteppedValuesTypedAsNumbersMeanTheSameInTheRendererAndTheHost)
+{
+  WriteSilenceThenMusic(Path("silent-mono.wav"), 1);
+  struct Case
+  {
+    char const* typed;
+    char const* shown;
+  };
+  const Case cases[] = {
+    {"Slope 1-2=24", "Slope 1-2=24 dB/oct"},
+    {"Slope 1-2=3.6", "Slope 1-2=6 dB/oct"},
+    {"Slope 1-2=40", "Slope 1-2=42 dB/oct"},
+    {"Bands=3.6", "Bands=4"},
+    {"Bands=2.4", "Bands=2"},
+  };
+  for (Case const& c : cases) {
+    const CRenders typed = Render("mono", "silent-mono.wav", std::string(" --set '") + c.typed + "'");
+    CAudio shown;
+    const CResult result =
+      RunTool(Mono("silent-mono.wav", "shown.wav") + " --set '" + c.shown + "'");
+    ASSERT_EQ(0, result.status) << c.shown << "\n" << result.output;
+    ASSERT_TRUE(Read(Path("shown.wav"), shown));
+    EXPECT_EQ(shown.samples, typed.renderer.samples) << c.typed << ": renderer";
+    EXPECT_LE(Difference(typed.renderer, typed.host), 1e-6) << c.typed << ": host";
+  }
 }
 
 } // namespace
