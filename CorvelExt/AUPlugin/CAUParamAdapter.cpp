@@ -37,12 +37,12 @@ void CAUParamAdapter::StoreValue(double value)
     mChangeCount->fetch_add(1, std::memory_order_release);
 }
 
-void CAUParamAdapter::SetValueToHost(double value)
+bool CAUParamAdapter::SetValueToHost(double value)
 {
   // A non-finite value is refused: stored, it would block every later value.
   const double current = mValue.load();
   if (value == current || !std::isfinite(value) || std::isnan(current))
-    return;
+    return false;
   StoreValue(value);
   const auto normalized = static_cast<AudioUnitParameterValue>(ToNormalized(value));
   if (mOwnElement)
@@ -50,12 +50,12 @@ void CAUParamAdapter::SetValueToHost(double value)
   else
     AudioUnitSetParameter(mInstance, mID, mScope, mElement, normalized, 0);
   mValueChangedEvent.Notify();
+  return true;
 }
 
 void CAUParamAdapter::SetValue(double value)
 {
-  SetValueToHost(value);
-  if (mCaptured.load())
+  if (SetValueToHost(value))
     Notify(kAudioUnitEvent_ParameterValueChange);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // CAUParamAdapter: one Audio Unit parameter (global scope, element 0, normalised 0..1) joined to the
-// plug-in's parameter capture. Values set in the plug-in reach the host through SetValue / SetValueToHost
-// (AudioUnitSetParameter, listener events during a gesture); values set by the host arrive through
-// SetNormalizedValue. The normalisation runs through the parameter's CC setting (curve, minimum, maximum)
+// plug-in's parameter capture. Values set in the plug-in reach the host through SetValue (AudioUnitSetParameter
+// and one value-change event to the host's listeners per changed value, inside a gesture or not) or
+// SetValueToHost (the parameter only); values set by the host arrive through SetNormalizedValue and are
+// never sent back to it. The normalisation runs through the parameter's CC setting (curve, minimum, maximum)
 // and the info's position mapping.
 //
 // CAUParamsAdapter and CConstAUParamsAdapter hold the input and the output adapters as the collections the
@@ -40,10 +41,11 @@ public:
   double GetValue() const override { return mValue.load(); }
   Corvel::DataModel::Objects::IConstParamInfo const& GetInfo() const override { return mInfo; }
   Corvel::DataModel::Objects::IConstParamInfo const& GetInfo() override { return mInfo; }
-  // Sets the host parameter, and during a gesture notifies the host's listeners even when unchanged.
+  // A change made in the plug-in (editor, script, link, preset, undo): as SetValueToHost, then, when the
+  // value changed, one value-change event to the host's listeners. An unchanged value tells nothing.
   void SetValue(double value) override;
-  // Stores value and sets the host parameter when it differs (and neither is NaN).
-  void SetValueToHost(double value);
+  // Stores value and sets the host parameter when it differs (and neither is NaN); returns whether it did.
+  bool SetValueToHost(double value);
   // A host write: stores the parameter value of the normalised value when it differs (as float).
   void SetNormalizedValue(double normalized);
   void BeginCapture() override;

@@ -633,8 +633,9 @@ OSStatus CAUPlug::SetParameter(AudioUnitParameterID id, AudioUnitScope scope, Au
 
 void CAUPlug::SetBypassEffect(bool bypass)
 {
+  // The host's own value: the parameter follows it without an event back to the host.
   if (mInputParams.GetCount() > 0)
-    mInputParams.GetAdapter(0).SetValue(bypass ? 1.0 : 0.0);
+    mInputParams.GetAdapter(0).SetValueToHost(bypass ? 1.0 : 0.0);
   AUMIDIEffectBase::SetBypassEffect(bypass);
 }
 

@@ -1,11 +1,16 @@
-// The adapter's parameters: host calls made by the parameter adapters, gesture notifications, the name
-// field, and values from the host that are not numbers or lie outside 0..1.
+// The adapter's parameters: host calls made by the parameter adapters, value and gesture notifications
+// (each change once, unchanged values and the host's own values never), the name field, and values from the
+// host that are not numbers or lie outside 0..1.
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -58,27 +63,117 @@ TEST(AUPlugParamsTest, SetValueToHostCallsTheHostOnlyForANewValue)
   EXPECT_EQ(value, adapter.GetValue());
 }
 
-TEST(AUPlugParamsTest, SetValueDuringAGestureNotifiesEvenWhenUnchanged)
+// The parameter events sent to the host from position first on (property changes left out).
+std::vector<std::pair<UInt32, AudioUnitParameterID>> ParamEvents(CCountingHost const& host, size_t first)
+{
+  std::vector<std::pair<UInt32, AudioUnitParameterID>> events;
+  auto const& all = host.GetEvents();
+  for (size_t i = first; i < all.size(); ++i)
+    if (all[i].type != kAudioUnitEvent_PropertyChange)
+      events.emplace_back(all[i].type, all[i].id);
+  return events;
+}
+
+// Every change that does not come from the host (an editor drag, a script or link, MIDI learn) reaches the
+// host's listeners as one value change, inside a gesture or not; an unchanged value tells nothing; the
+// host's own writes, its bypass included, are never sent back to it.
+TEST(AUPlugParamsTest, EachChangeMadeInThePlugInIsNotifiedOnceAndHostValuesAreNotEchoed)
 {
   CCountingHost host;
   ASSERT_EQ(noErr, host.Open());
   CAUParamAdapter& adapter = FirstRealParameter(host.Plug());
-  const double value = adapter.GetValue();
-  adapter.SetValue(value);
-  EXPECT_TRUE(host.GetEvents().empty()) << "no gesture: nothing to tell";
+  const AudioUnitParameterID id = adapter.GetID();
+  const double start = adapter.GetValue();
+  const double other = start == adapter.GetInfo().GetMax() ? adapter.GetInfo().GetMin() : adapter.GetInfo().GetMax();
+  typedef std::vector<std::pair<UInt32, AudioUnitParameterID>> Events;
+  const Events none;
+  const Events value = {{kAudioUnitEvent_ParameterValueChange, id}};
+  const Events gesture = {{kAudioUnitEvent_BeginParameterChangeGesture, id},
+                          {kAudioUnitEvent_EndParameterChangeGesture, id}};
+  const Events edit = {{kAudioUnitEvent_BeginParameterChangeGesture, id},
+                       {kAudioUnitEvent_ParameterValueChange, id},
+                       {kAudioUnitEvent_EndParameterChangeGesture, id}};
 
+  size_t mark = host.GetEvents().size();
+  adapter.SetValue(start);
+  EXPECT_EQ(none, ParamEvents(host, mark)) << "unchanged, no gesture";
+
+  mark = host.GetEvents().size();
+  adapter.SetValue(other);
+  adapter.SetValue(other);
+  EXPECT_EQ(value, ParamEvents(host, mark)) << "a script's change: once";
+
+  mark = host.GetEvents().size();
   adapter.BeginCapture();
   adapter.BeginCapture();  // a second begin is ignored
-  adapter.SetValue(value);
+  adapter.SetValue(other);
   adapter.EndCapture();
   adapter.EndCapture();
-  auto const& events = host.GetEvents();
-  ASSERT_EQ(3u, events.size());
-  EXPECT_EQ(kAudioUnitEvent_BeginParameterChangeGesture, events[0].type);
-  EXPECT_EQ(kAudioUnitEvent_ParameterValueChange, events[1].type);
-  EXPECT_EQ(kAudioUnitEvent_EndParameterChangeGesture, events[2].type);
-  for (auto const& event : events)
-    EXPECT_EQ(adapter.GetID(), event.id);
+  EXPECT_EQ(gesture, ParamEvents(host, mark)) << "unchanged in a gesture";
+
+  mark = host.GetEvents().size();
+  adapter.BeginCapture();
+  adapter.SetValue(start);
+  adapter.EndCapture();
+  EXPECT_EQ(edit, ParamEvents(host, mark)) << "a drag";
+
+  mark = host.GetEvents().size();
+  const auto normalized = static_cast<AudioUnitParameterValue>(adapter.ToNormalized(other));
+  ASSERT_EQ(noErr, AudioUnitSetParameter(host.Unit(), id, kAudioUnitScope_Global, 0, normalized, 0));
+  EXPECT_EQ(other, adapter.GetValue());
+  UInt32 bypass = 1;
+  ASSERT_EQ(noErr, AudioUnitSetProperty(host.Unit(), kAudioUnitProperty_BypassEffect, kAudioUnitScope_Global, 0,
+                                        &bypass, sizeof bypass));
+  EXPECT_EQ(1.0, host.Plug().GetInputParams().GetAdapter(0).GetValue());
+  EXPECT_EQ(none, ParamEvents(host, mark)) << "the host's own values";
+}
+
+// One undo of one switch, or a preset load that changes one value, tells the host about that parameter
+// alone: one gesture and one value change.
+TEST(AUPlugParamsTest, AnUndoOrAPresetLoadNotifiesOnlyTheParametersItChanges)
+{
+  CCountingHost host;
+  ASSERT_EQ(noErr, host.Open());
+  CAUPlug& plug = host.Plug();
+  auto find = [&plug](char const* name) -> CAUParamAdapter& {
+    for (int i = 0; i < plug.GetInputParams().GetCount(); ++i)
+      if (std::string(plug.GetInputParams().GetAdapter(i).GetInfo().GetName()) == name)
+        return plug.GetInputParams().GetAdapter(i);
+    ADD_FAILURE() << "no parameter " << name;
+    return plug.GetInputParams().GetAdapter(0);
+  };
+  CAUParamAdapter& mute = find("B1 Mute");
+  CAUParamAdapter& gain = find("B2 Gain");
+  auto edit = [](CAUParamAdapter& adapter) {
+    return std::vector<std::pair<UInt32, AudioUnitParameterID>>{
+      {kAudioUnitEvent_BeginParameterChangeGesture, adapter.GetID()},
+      {kAudioUnitEvent_ParameterValueChange, adapter.GetID()},
+      {kAudioUnitEvent_EndParameterChangeGesture, adapter.GetID()}};
+  };
+
+  auto& history = plug.GetCore().GetUndoHistory();
+  history.PushState();
+  mute.BeginCapture();
+  mute.SetValue(1.0);
+  mute.EndCapture();
+  history.PushState();
+  ASSERT_TRUE(history.CanUndo());
+  size_t mark = host.GetEvents().size();
+  history.Undo();
+  EXPECT_EQ(0.0, mute.GetValue());
+  EXPECT_EQ(edit(mute), ParamEvents(host, mark)) << "undo";
+
+  char folder[] = "/tmp/au-params-preset-XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(folder));
+  const std::string preset = std::string(folder) + "/p.preset";
+  ASSERT_TRUE(plug.GetCore().SavePresetFile(preset.c_str()));
+  gain.SetValue(-6.0);
+  mark = host.GetEvents().size();
+  EXPECT_TRUE(plug.GetCore().LoadPresetFile(preset.c_str()));
+  EXPECT_EQ(0.0, gain.GetValue());
+  EXPECT_EQ(edit(gain), ParamEvents(host, mark)) << "preset load";
+  std::remove(preset.c_str());
+  rmdir(folder);
 }
 
 TEST(AUPlugParamsTest, ANameTooLongForTheNameFieldLeavesItEmpty)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Corvel/Audio/Plugin/CAudioPluginCreationInfo.h"
+#include "Corvel/Audio/Plugin/PluginFunctions.h"
 #include "Corvel/Math/CRandomGenerator.h"
 
 namespace Corvel {
@@ -48,12 +49,7 @@ bool CAudioPluginLegacyPreset::Load()
   if (kind == kValues)
   {
     for (int k = 1; k <= last; ++k)
-    {
-      DataModel::Objects::ICaptureParam& param = params->GetItem(k);
-      param.BeginCapture();
-      param.SetValue(values.GetValue(k - 1));
-      param.EndCapture();
-    }
+      SetParamAsEdit(params->GetItem(k), values.GetValue(k - 1));
   }
   else if (kind == kRandom)
   {
@@ -65,9 +61,7 @@ bool CAudioPluginLegacyPreset::Load()
         continue;
       DataModel::Objects::ICaptureParam& param = params->GetItem(k);
       const double value = random.GetDouble(param.GetInfo().GetMin(), param.GetInfo().GetMax());
-      param.BeginCapture();
-      param.SetValue(value);
-      param.EndCapture();
+      SetParamAsEdit(param, value);
     }
   }
   return true;

@@ -100,8 +100,7 @@ bool CAudioPluginInternalsBase::CInputParamsSerializer::DeSerialize(IReadDataStr
   const bool hasCount = stream.ReadInt("count", storedCount);
   bool itemsGood = true;
 
-  for (int i = 0; i < count; ++i)
-    mParams->GetItem(i).BeginCapture();
+  // Each parameter whose value changes gets an edit of its own; unchanged ones are not touched.
   for (int i = 0; i < count; ++i)
   {
     DataModel::Objects::ICaptureParam& param = mParams->GetItem(i);
@@ -110,17 +109,15 @@ bool CAudioPluginInternalsBase::CInputParamsSerializer::DeSerialize(IReadDataStr
     if (stream.ReadDouble(name, value))
     {
       if (std::isfinite(value))
-        param.SetValue(value);
+        SetParamAsEdit(param, value);
       else
         itemsGood = false;
     }
     else if (HasItem(stream, name))
       itemsGood = false;  // present but not a number: keep the value
     else if (!incremental)
-      param.SetValue(param.GetInfo().GetDefault());
+      SetParamAsEdit(param, param.GetInfo().GetDefault());
   }
-  for (int i = 0; i < count; ++i)
-    mParams->GetItem(i).EndCapture();
   return (hasCount || incremental) && itemsGood;
 }
 

@@ -67,6 +67,18 @@ void GetChannelCounts(DSP::IIOConfiguration const& configuration, int& inputs, i
   NormalizeChannelCounts(inputs, outputs);
 }
 
+bool SetParamAsEdit(DataModel::Objects::ICaptureParam& param, double value)
+{
+  if (param.GetValue() == value)
+    return false;
+  const bool wasCaptured = param.IsCaptured();
+  param.BeginCapture();
+  param.SetValue(value);
+  if (!wasCaptured)
+    param.EndCapture();
+  return true;
+}
+
 void SetObjectContext(Runtime::IDynamicObject& object, DataModel::Objects::IConstCustomPropertyInfo const* info,
                       Runtime::INamedObjectsFactory* preferences, DSP::AudioInitSettings const* settings)
 {

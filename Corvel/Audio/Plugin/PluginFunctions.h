@@ -6,6 +6,7 @@
 #include "Corvel/Audio/DSP/IAudioInit.h"
 #include "Corvel/Audio/DSP/IIOConfiguration.h"
 #include "Corvel/Core/CCharString.h"
+#include "Corvel/DataModel/Objects/CaptureObjectTypes.h"
 #include "Corvel/DataModel/Objects/ICustomPropertyInfo.h"
 #include "Corvel/Runtime/IDynamicObject.h"
 #include "Corvel/Runtime/INamedObjectsFactory.h"
@@ -32,6 +33,11 @@ void GetChannelCounts(DSP::IIOConfiguration const& configuration, int& inputs, i
 //   IPreferencesConnect: preferences (which must outlive the connection);
 //   ISampleRateConnect: the sample rate of settings, when it differs from the object's;
 //   IAudioInit: a copy of settings.
+// Sets param to value as one edit of its own: only when the value differs from the current one, inside a
+// gesture (begin, value, end), so that a host hears each changed parameter once and no unchanged one. A
+// gesture already open (the user is dragging the control) stays open. Returns whether the value changed.
+bool SetParamAsEdit(DataModel::Objects::ICaptureParam& param, double value);
+
 void SetObjectContext(Runtime::IDynamicObject& object, DataModel::Objects::IConstCustomPropertyInfo const* info,
                       Runtime::INamedObjectsFactory* preferences, DSP::AudioInitSettings const* settings);
 

@@ -64,7 +64,8 @@ TEST_F(ParamsTest, NoParametersWriteNothingAndReadWithoutTouchingTheStream)
   EXPECT_TRUE(ParamsSerializer(mParams.get()).DeSerialize(stream));
 }
 
-TEST_F(ParamsTest, IncrementalStreamHoldingOnlyOneItemChangesThatParameterButBracketsEvery)
+// Only a parameter whose value changes gets an edit gesture (a host records nothing for the others).
+TEST_F(ParamsTest, IncrementalStreamHoldingOnlyOneItemChangesAndBracketsThatParameterAlone)
 {
   Make(5);
   CountingCommand begins, ends;
@@ -79,8 +80,8 @@ TEST_F(ParamsTest, IncrementalStreamHoldingOnlyOneItemChangesThatParameterButBra
   EXPECT_EQ(7.0, Value(3));
   for (int i : {0, 1, 2, 4})
     EXPECT_EQ(5.0, Value(i)) << i;
-  EXPECT_EQ(5, begins.GetCount());
-  EXPECT_EQ(5, ends.GetCount());
+  EXPECT_EQ(1, begins.GetCount());
+  EXPECT_EQ(1, ends.GetCount());
   for (int i = 0; i < 5; ++i)
   {
     EXPECT_FALSE(mParams->GetItem(i).IsCaptured());

@@ -2,8 +2,9 @@
 // names "%USER_SKINS_PATH%/script.xml", a fixture whose 100 ms timer runs a script setting "Bands" to 1 and
 // "B1 Gain" to -6 dB while the global model's "vst_plugins_path" preference holds its default (0 dB
 // otherwise). au-host snapshot loads that skin from the user skins folder of a temporary home (a private
-// mount namespace puts an empty folder over the user's home, so no stored preference), saves the state the
-// script left, and that state renders a 1 kHz sine 6.00 dB below unity.
+// mount namespace puts an empty folder over the user's home, so no stored preference), tells the host of
+// the script's change once, saves the state the script left, and that state renders a 1 kHz sine 6.00 dB
+// below unity.
 
 #include <pwd.h>
 #include <sys/wait.h>
@@ -154,6 +155,15 @@ TEST_F(EditorScriptTest, AUserSkinNamedByTheStateRunsItsScriptOnTheStereoDeliver
                               " --compare " + Quote(mFolder + "/script.png") + " --pixel 2 2 48 64 90";
   const std::string differences = RunCommand(compare, status);
   EXPECT_EQ(0, status) << differences;
+
+  // The script's changes reach the host: one value event each ("B1 Gain" at -6 dB), as a host's automation
+  // and undo need, without a gesture around it.
+  size_t gainEvents = 0;
+  for (size_t at = output.find("value \"B1 Gain\" "); at != std::string::npos;
+       at = output.find("value \"B1 Gain\" ", at + 1))
+    ++gainEvents;
+  EXPECT_EQ(1u, gainEvents) << output;
+  EXPECT_NE(std::string::npos, output.find("\"-6.0 dB\"\n")) << output;
 
   // The script's values are the plug-in's: the saved state renders band 1 alone 6.00 dB down, and still
   // names the user skin.
