@@ -232,6 +232,22 @@ private:
   Containers::IVector<IMIDICCSetting>& mSettings;
 };
 
+// A preset file's mark of the build that wrote it: "<manufacturer>|<product>|<variant>" of the package.
+char const* const kPresetBuildItem = "build";
+
+// The stored parameter count of a document's "inputParams" object, when there is one.
+class CParamCountReader : public virtual Serialization::IDeSerialize
+{
+public:
+  bool DeSerialize(Serialization::IReadDataStream const& stream) override
+  {
+    mHasCount = stream.ReadInt("count", mCount);
+    return true;
+  }
+  bool mHasCount = false;
+  int mCount = 0;
+};
+
 bool IsUndoContext(Containers::IConstNamedAttributes const* context)
 {
   if (context == nullptr)
@@ -1401,8 +1417,9 @@ bool CAudioPluginInternals::LoadPresetFile(char const* path)
   std::string text;
   const bool parsed = path != nullptr && ReadRegularFile(path, text) && document.Parse(text.data(), text.size()) &&
                       document.GetRootName() != nullptr && std::strcmp(document.GetRootName(), "Preset") == 0;
-  // A rejected document puts the state and the selection back itself.
-  if (!parsed || !DeSerialize(document))
+  // A preset of another build, or of another parameter count, is refused before anything changes; a
+  // rejected document puts the state and the selection back itself.
+  if (!parsed || !PresetFitsThisBuild(document) || !DeSerialize(document))
     return false;
   {
     Core::CAutoLock lock(mPresetsLock);
@@ -1410,6 +1427,29 @@ bool CAudioPluginInternals::LoadPresetFile(char const* path)
   }
   mPresetChangedEvent.Notify();
   return true;
+}
+
+std::string CAudioPluginInternals::PresetBuildMark() const
+{
+  if (mPackageInfo.GetProductName()[0] == '\0')
+    return std::string();
+  return std::string(mPackageInfo.GetManufacturer()) + "|" + mPackageInfo.GetProductName() + "|" +
+         mPackageInfo.GetVariant();
+}
+
+bool CAudioPluginInternals::PresetFitsThisBuild(Serialization::IReadDataStream const& document) const
+{
+  char* stored = nullptr;
+  if (document.ReadString(kPresetBuildItem, stored))
+  {
+    std::unique_ptr<char[]> owned(stored);
+    if (stored == nullptr || PresetBuildMark() != stored)
+      return false;
+  }
+  // Presets written before the mark load when their parameter count is this build's.
+  CParamCountReader params;
+  const int count = mInputParams != nullptr ? mInputParams->GetCount() : 0;
+  return !(document.ReadObject("inputParams", params) && params.mHasCount && params.mCount != count);
 }
 
 bool CAudioPluginInternals::SavePresetFile(char const* path)
@@ -1426,8 +1466,11 @@ bool CAudioPluginInternals::SavePresetFile(char const* path)
   }
   bool result = true;
   Serialization::CXmlDataObject document("Preset");
+  const std::string build = PresetBuildMark();
+  if (!build.empty())
+    result = document.WriteString(kPresetBuildItem, build.c_str());
   if (mOptions.saveState)
-    result = Serialize(document);
+    result = Serialize(document) && result;
   if (result)
   {
     char* text = nullptr;

@@ -25,6 +25,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Corvel/Audio/DSP/CFilterBypassManager.h"
@@ -275,6 +276,10 @@ private:
   void RegisterTimer(int periodMs, Core::ICommand*& handle, void (CAudioPluginInternals::*function)());
   void UnregisterTimer(Core::ICommand*& handle);
   bool ReadDocument(Serialization::IReadDataStream const& stream);
+  // The mark a preset file carries of the build that wrote it; empty without package information.
+  std::string PresetBuildMark() const;
+  // False for a preset document marked by another build, or storing another number of parameters.
+  bool PresetFitsThisBuild(Serialization::IReadDataStream const& document) const;
 
   DSP::IFilter* mFilter;
   IPluginGUI* mPluginGUI;

@@ -741,3 +741,43 @@ TEST(CAudioPluginInternals, OutputParameterSendsItsControllerOnlyOnChange)
 }
 
 } // namespace
+
+// A preset carries the build that wrote it: a preset of another build, or one of another parameter count,
+// is refused and changes nothing; an unmarked preset of the same count (written before the mark) loads.
+TEST(CAudioPluginInternalsPresets, PresetsOfAnotherBuildOrParameterCountAreRefused)
+{
+  PluginTest::TempFolder folder;
+  const Corvel::Audio::Plugin::CPackageInfo mono("Quorvane Audio", "Tolvane Mixer", "Mono");
+  const Corvel::Audio::Plugin::CPackageInfo stereo("Quorvane Audio", "Tolvane Mixer", "Stereo");
+  CTestHost monoHost(folder.Path(), 3, mono);
+  CTestHost stereoHost(folder.Path(), 3, stereo);
+  CTestHost unmarked(folder.Path(), 3);
+  CTestHost wider(folder.Path(), 5);
+  for (CTestHost* writer : {&stereoHost, &unmarked, &wider})
+    writer->Param(1).SetValue(6.0);
+  ASSERT_TRUE(stereoHost.mCore->SavePresetFile((folder / "stereo.preset").c_str()));
+  ASSERT_TRUE(unmarked.mCore->SavePresetFile((folder / "old.preset").c_str()));
+  ASSERT_TRUE(wider.mCore->SavePresetFile((folder / "wider.preset").c_str()));
+  std::ifstream written(folder / "stereo.preset");
+  const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+  EXPECT_NE(std::string::npos, text.find("Quorvane Audio|Tolvane Mixer|Stereo")) << text;
+
+  const double before = monoHost.Param(1).GetValue();
+  ASSERT_NE(6.0, before);
+  monoHost.mCore->SetCurrentPresetIndex(-1);
+  for (char const* refused : {"stereo.preset", "wider.preset"})
+  {
+    EXPECT_FALSE(monoHost.mCore->LoadPresetFile((folder / refused).c_str())) << refused;
+    EXPECT_EQ(before, monoHost.Param(1).GetValue()) << refused;
+    EXPECT_EQ("", Text(monoHost.mCore->GetCurrentPresetFilePath())) << refused;
+  }
+  EXPECT_TRUE(monoHost.mCore->LoadPresetFile((folder / "old.preset").c_str()));
+  EXPECT_EQ(6.0, monoHost.Param(1).GetValue());
+
+  // Its own presets, marked, load.
+  monoHost.Param(1).SetValue(3.0);
+  ASSERT_TRUE(monoHost.mCore->SavePresetFile((folder / "mono.preset").c_str()));
+  monoHost.Param(1).SetValue(2.0);
+  EXPECT_TRUE(monoHost.mCore->LoadPresetFile((folder / "mono.preset").c_str()));
+  EXPECT_EQ(3.0, monoHost.Param(1).GetValue());
+}

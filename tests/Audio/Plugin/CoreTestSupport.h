@@ -276,6 +276,14 @@ public:
     mFilter->PrepareRecording();
     Build(mFilter, options, realTimers, gui);
   }
+  // With the package information of a build (its presets carry that build's mark).
+  CTestHost(std::string const& root, int params, Plugin::IPackageInfo const& package) : mStatic(root)
+  {
+    mFilter = new CTestFilter(params);
+    mFilter->PrepareRecording();
+    mPackage = &package;
+    Build(mFilter, {}, false, nullptr);
+  }
   // Around any filter (a build's processor); mFilter stays null.
   CTestHost(std::string const& root, DSP::IFilter* filter, Plugin::CAudioPluginOptions const& options = {})
       : mStatic(root), mFilter(nullptr)
@@ -290,6 +298,7 @@ public:
     info.filter = filter;
     info.pluginGUI = gui;
     info.options = options;
+    info.packageInfo = mPackage;
     mCore.reset(new Plugin::CAudioPluginInternals(info, &mStatic, realTimers ? nullptr : &mTimers));
     auto const& infos = mCore->GetInputParamInfos();
     mParams.SetSize(infos.GetCount(), true);
@@ -335,6 +344,7 @@ public:
   CTestStaticSettings mStatic;
   CManualTimers mTimers;
   CTestFilter* mFilter;
+  Plugin::IPackageInfo const* mPackage = nullptr;
   CParams mParams;
   CParams mOutputs;
   std::unique_ptr<COutputsView> mOutputsView;

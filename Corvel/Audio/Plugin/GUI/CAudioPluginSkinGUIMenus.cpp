@@ -345,7 +345,12 @@ void CAudioPluginSkinGUI::LoadPreset(IPreset* preset)
 {
   if (preset == nullptr)
     return;
-  preset->Load();
+  // A preset that cannot be loaded (damaged, or of another build) changed nothing: say so, as "Load..." does.
+  if (!preset->Load())
+  {
+    ShowPresetError("Could not load preset file. Invalid preset file.", "Load Preset Error");
+    return;
+  }
   SetPresetModifiedFlag(false);
   RequestUndoState();
 }

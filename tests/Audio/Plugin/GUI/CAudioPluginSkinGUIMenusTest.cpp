@@ -206,6 +206,33 @@ TEST_F(EditorMenus, ChoosingAPresetLoadsItAndClearsTheModifiedFlag)
   EXPECT_EQ(1, mHistory.mPushes);
 }
 
+// A preset that cannot be loaded says so with the box "Load..." shows, and changes nothing: the modified
+// flag stays and no undo step is recorded.
+TEST_F(EditorMenus, ChoosingAPresetThatFailsShowsTheLoadErrorBox)
+{
+  CFakePresetsManager::Add(mPresets.mFiles, mPresets.mFilesTree, "Foreign");
+  static_cast<CFakePreset&>(mPresets.mFiles.GetItem(0)).mFails = true;
+  mConnections.historyManager = &mHistory;
+  Connect();
+  Open();
+  CF::RunLoopRunOnePass(kCFRunLoopDefaultMode);
+  mHistory.mPushes = 0;
+  mEditor->GetSkinWidget().mModelModifiedEvent.Notify();
+  SMenuAnswer answer;
+  answer.mPath = {0};
+  PushMenuAnswer(answer);
+  Boxes boxes;
+  Platform::AppKit::PushModalScript(&RecordBox, &boxes);
+  mEditor->ShowPresetsMenu();
+  EXPECT_EQ(1, static_cast<CFakePreset&>(mPresets.mFiles.GetItem(0)).mLoads);
+  Boxes const expected = {{"Load Preset Error", "Could not load preset file. Invalid preset file."}};
+  EXPECT_EQ(expected, boxes);
+  EXPECT_TRUE(mEditor->IsPresetModified());
+  CF::AdvanceManualClock(0.01);
+  CF::RunLoopRunOnePass(kCFRunLoopDefaultMode);
+  EXPECT_EQ(0, mHistory.mPushes);
+}
+
 TEST_F(EditorMenus, ProgramChangeSubmenuMarksTheChannelAndSavesAtOnce)
 {
   Connect();

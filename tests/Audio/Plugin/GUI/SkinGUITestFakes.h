@@ -64,10 +64,11 @@ public:
   bool Load() override
   {
     ++mLoads;
-    return true;
+    return !mFails;
   }
   std::string mName;
   int mLoads = 0;
+  bool mFails = false;  // a damaged preset file, or one of another build
 };
 
 typedef Corvel::Containers::Folder<int, int> CFakeFolder;
