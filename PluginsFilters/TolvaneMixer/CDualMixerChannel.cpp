@@ -284,6 +284,12 @@ void CDualMixerChannel::ReserveAlignment()
     Private::SetUpAlignment(mCompensator, latency, kMinAlignmentDelay, kAlignmentRoom);
 }
 
+void CDualMixerChannel::Reset() noexcept
+{
+  CBaseCoreDSPFilter::Reset();
+  Private::ResetSlots(mSlots);
+}
+
 void CDualMixerChannel::ResetState() noexcept
 {
   for (int c = 0; c < 2; ++c)

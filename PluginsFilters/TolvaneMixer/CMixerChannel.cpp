@@ -236,6 +236,12 @@ void CMixerChannel::OnInitialize(CFilterSetup const& setup)
   Private::SetUpStreams(mWorkStreams, mSideChainStreams, mOutputMap, mInputChannels, 1, setup.mMaxBlockSize);
 }
 
+void CMixerChannel::Reset() noexcept
+{
+  CBaseCoreDSPFilter::Reset();
+  Private::ResetSlots(mSlots);
+}
+
 void CMixerChannel::ResetState() noexcept
 {
   mPeak.Clear();

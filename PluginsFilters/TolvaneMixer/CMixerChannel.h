@@ -90,6 +90,8 @@ public:
   void OnInitialize(Corvel::Audio::DSP::CFilterSetup const& setup) override;
   // Clears the followers' values and hold counters; Max Peak and the reset state stay.
   void ResetState() noexcept override;
+  // The base reset, then every running hosted processor is reset (stopped and started).
+  void Reset() noexcept override;
   void ProcessBlock(Corvel::Audio::DSP::CProcessContext const& context) noexcept override;
   // True when a slot hosts an instrument, a generator or a MIDI effect.
   bool KeepsProcessingWhenSilent() const override;

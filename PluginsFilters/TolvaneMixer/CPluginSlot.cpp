@@ -1,5 +1,7 @@
 #include "PluginsFilters/TolvaneMixer/CPluginSlot.h"
 
+#include <cfloat>
+
 #include "Corvel/Audio/DSP/CProcessorIOMap.h"
 #include "Corvel/Audio/DSP/StreamFunctions.h"
 #include "Corvel/Audio/Plugin/IAudioPlugin.h"
@@ -27,11 +29,17 @@ int Smaller(int a, int b)
   return a < b ? a : b;
 }
 
+// Whether every sample of the first count frames of every stream is a finite number.
+bool IsFinite(Corvel::Containers::IConstVector<IAudioStream> const& streams, int count) noexcept
+{
+  return Corvel::Audio::DSP::StreamsAreSound(streams, streams.GetCount(), count, FLT_MAX);
+}
+
 } // namespace
 
 CPluginSlot::CPluginSlot()
-    : mValue(nullptr), mPlugin(nullptr), mIOMap(nullptr), mLatency(0), mMonoCopyCount(1), mInputChannels(-1),
-      mOutputChannels(-1)
+    : mValue(nullptr), mPlugin(nullptr), mIOMap(nullptr), mLatency(0), mRunning(false), mResetDue(false),
+      mMonoCopyCount(1), mInputChannels(-1), mOutputChannels(-1)
 {
 }
 
@@ -117,14 +125,27 @@ bool CPluginSlot::IsGenerator() const
 
 void CPluginSlot::Start()
 {
+  mRunning = true;
+  mResetDue = false;
   if (mPlugin != nullptr)
     mPlugin->GetProcessor().Start();
 }
 
 void CPluginSlot::Stop()
 {
+  mRunning = false;
   if (mPlugin != nullptr)
     mPlugin->GetProcessor().Stop();
+}
+
+void CPluginSlot::Reset() noexcept
+{
+  mResetDue = false;
+  if (mPlugin == nullptr || !mRunning)
+    return;
+  IAudioProcessor& processor = mPlugin->GetProcessor();
+  processor.Stop();
+  processor.Start();
 }
 
 void CPluginSlot::Process(CProcessContext const& context,
@@ -136,6 +157,12 @@ void CPluginSlot::Process(CProcessContext const& context,
   Corvel::Containers::IVector<IAudioStream>* outputs = context.mOutputs;
   const int outputsCount = outputs != nullptr ? outputs->GetCount() : 0;
   const int count = context.mSampleCount;
+  if (mResetDue)
+    Reset();
+  // A damaged block (the channel's input or the slot before's output) reaches the plug-in as silence.
+  if (context.mInputs != nullptr && !IsFinite(*context.mInputs, count))
+    for (int c = 0; c < context.mInputs->GetCount(); ++c)
+      Corvel::Audio::DSP::ClearStreamSamples(context.mInputs->GetItem(c), count);
   const bool custom = mIOMap != nullptr && mIOMap->IsCustom();
 
   if (custom)
@@ -180,13 +207,21 @@ void CPluginSlot::Process(CProcessContext const& context,
     }
   }
 
-  if (custom && mIOMap->GetOutputsCount() != -1)
-    return;
-  if (processor.GetIOConfiguration().GetOutputInfos().GetCount() == 1 && outputsCount >= 1)
+  if (!custom || mIOMap->GetOutputsCount() == -1)
   {
-    const int copies = Smaller(outputsCount, mMonoCopyCount);
-    for (int c = 1; c < copies; ++c)
-      Corvel::Audio::DSP::CopyStream(outputs->GetItem(0), outputs->GetItem(c), count);
+    if (processor.GetIOConfiguration().GetOutputInfos().GetCount() == 1 && outputsCount >= 1)
+    {
+      const int copies = Smaller(outputsCount, mMonoCopyCount);
+      for (int c = 1; c < copies; ++c)
+        Corvel::Audio::DSP::CopyStream(outputs->GetItem(0), outputs->GetItem(c), count);
+    }
+  }
+  // A plug-in that produced damage is silenced for this block and reset before its next.
+  if (outputs != nullptr && !IsFinite(*outputs, count))
+  {
+    for (int c = 0; c < outputsCount; ++c)
+      Corvel::Audio::DSP::ClearStreamSamples(outputs->GetItem(c), count);
+    mResetDue = true;
   }
 }
 

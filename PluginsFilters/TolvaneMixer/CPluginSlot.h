@@ -9,6 +9,11 @@
 // channels it does not produce keep their input; a single plug-in output is copied to the first
 // mono-copy-count channels.
 //
+// Damage never reaches a plug-in: a block whose input holds a sample that is not a finite number reaches
+// the plug-in as silence, and a block whose output does is silenced and the processor reset (stopped and
+// started: for VST 2 effMainsChanged off and on) before its next block. Reset (the channel's, on the core's
+// Reset or after a damaged block) resets the processor the same way, on the thread that calls it.
+//
 // Used only from the channel's operations, which the plug-in shell serialises under its processing lock.
 // Process allocates nothing.
 
@@ -71,6 +76,8 @@ public:
   // The processor's Start / Stop when loaded.
   void Start();
   void Stop();
+  // A running processor is stopped and started again, which clears its state; nothing otherwise.
+  void Reset() noexcept;
 
   // Runs the loaded plug-in on context, in place; scratch holds the channel's work streams (may be null).
   void Process(Corvel::Audio::DSP::CProcessContext const& context,
@@ -86,6 +93,8 @@ private:
   Corvel::Audio::Plugin::IAudioPlugin* mPlugin;
   Corvel::Audio::DSP::CProcessorIOMap* mIOMap;
   int mLatency;
+  bool mRunning;
+  bool mResetDue;
   int mMonoCopyCount;
   int mInputChannels;
   int mOutputChannels;

@@ -248,6 +248,12 @@ void CStereoMixerChannel::ReserveAlignment()
     Private::SetUpAlignment(mCompensator, latency, kMinAlignmentDelay, kAlignmentRoom);
 }
 
+void CStereoMixerChannel::Reset() noexcept
+{
+  CBaseCoreDSPFilter::Reset();
+  Private::ResetSlots(mSlots);
+}
+
 void CStereoMixerChannel::ResetState() noexcept
 {
   for (int c = 0; c < 2; ++c)

@@ -72,6 +72,8 @@ public:
   // --- CBaseCoreDSPFilter hooks ---
   void OnInitialize(Corvel::Audio::DSP::CFilterSetup const& setup) override;
   void ResetState() noexcept override;
+  // The base reset, then every running hosted processor is reset (stopped and started).
+  void Reset() noexcept override;
   void ProcessBlock(Corvel::Audio::DSP::CProcessContext const& context) noexcept override;
   bool KeepsProcessingWhenSilent() const override;
 

@@ -130,6 +130,12 @@ void StopSlots(CPluginSlot* slots)
     slots[s].Stop();
 }
 
+void ResetSlots(CPluginSlot* slots) noexcept
+{
+  for (int s = 0; s < kSlotsCount; ++s)
+    slots[s].Reset();
+}
+
 int SlotsLatency(CPluginSlot* slots)
 {
   int latency = 0;

@@ -108,6 +108,8 @@ int SaturatingAdd(int a, int b);
 // tails count as 0), generator test. The sums saturate at INT_MAX.
 void StartSlots(CPluginSlot* slots);
 void StopSlots(CPluginSlot* slots);
+// Resets every running hosted processor (CPluginSlot::Reset).
+void ResetSlots(CPluginSlot* slots) noexcept;
 int SlotsLatency(CPluginSlot* slots);
 int SlotsTail(CPluginSlot const* slots);
 bool SlotsGenerateSound(CPluginSlot const* slots);
