@@ -267,6 +267,28 @@ TEST(TTolvaneMixerCoreTest, BandCountAndOrdersAreLimited)
   }
 }
 
+// Bands above the active count do not process: their meters read their floor, not what they last measured
+// while active.
+TEST(TTolvaneMixerCoreTest, MetersOfInactiveBandsReadTheirFloor)
+{
+  CMonoCore core(ProductConfig());
+  CHost host(core, kRate, 64, 1, 1);
+  host.Render({TolvaneTest::Sine(4096, 900.0, kRate, 0.5)}, 4096);
+  core.UpdateOutputValues();
+  auto const& infos = core.GetOutputParamInfos();
+  auto const& values = core.GetOutputParamValues();
+  const int perBand = infos.GetCount() / core.GetBandCount();
+  ASSERT_GT(perBand, 0);
+  ASSERT_GT(values.GetValue(2 * perBand), infos.GetItem(2 * perBand).GetMin()) << "band 3 measured the tone";
+
+  host.Set(0, 2.0);
+  host.Render({TolvaneTest::Sine(4096, 900.0, kRate, 0.5)}, 4096);
+  core.UpdateOutputValues();
+  EXPECT_GT(values.GetValue(perBand), infos.GetItem(perBand).GetMin()) << "band 2 carries the tone";
+  for (int i = 2 * perBand; i < infos.GetCount(); ++i)
+    EXPECT_EQ(infos.GetItem(i).GetMin(), values.GetValue(i)) << infos.GetItem(i).GetName();
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Response curves.
 

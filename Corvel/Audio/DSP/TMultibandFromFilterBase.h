@@ -665,18 +665,24 @@ private:
     UpdateResponseCurves();
   }
 
+  // The bands' output values in order; a band at or above the active count does not process, so its
+  // values read their floor (each output's minimum) instead of what it last measured.
   void RefreshOutputValues()
   {
     int v = 0;
     int w = 0;
-    for (T const& band : mBands)
+    const int active = GetActiveBandCount();
+    for (int b = 0; b < mBandCount; ++b)
     {
+      T const& band = mBands[b];
+      const bool inactive = b >= active;
       Containers::IConstValueVector<double> const& values = band.GetOutputParamValues();
-      for (int i = 0; i < values.GetCount() && v < mOutputValues.GetCount(); ++i)
-        mOutputValues.SetValue(v++, values.GetValue(i));
+      for (int i = 0; i < values.GetCount() && v < mOutputValues.GetCount(); ++i, ++v)
+        mOutputValues.SetValue(v, inactive ? mOutputParamInfos.GetItem(v).GetMin() : values.GetValue(i));
       Containers::IConstValueVector<double> const& values2 = band.GetOutputParamValues2();
-      for (int i = 0; i < values2.GetCount() && w < mOutputValues2.GetCount(); ++i)
-        mOutputValues2.SetValue(w++, values2.GetValue(i));
+      for (int i = 0; i < values2.GetCount() && w < mOutputValues2.GetCount(); ++i, ++w)
+        mOutputValues2.SetValue(w, inactive && w < mOutputParamInfos2.GetCount() ? mOutputParamInfos2.GetItem(w).GetMin()
+                                                                               : values2.GetValue(i));
     }
   }
 
