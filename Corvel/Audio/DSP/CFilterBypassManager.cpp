@@ -197,6 +197,19 @@ void CFilterBypassManagerBase::RefreshLatency() noexcept
   mLatency = latency > 0 ? (latency < kMaxLatency ? latency : kMaxLatency) : 0;
 }
 
+void CFilterBypassManagerBase::EndInputFade() noexcept
+{
+  if (mIncrement >= 0.0f)
+  {
+    mState = kStateOutputFade;
+    mPosition = 0.0f;
+  }
+  else
+  {
+    mState = kStateSettled;
+  }
+}
+
 void CFilterBypassManagerBase::PrepareWorkBuffers(int count, int sampleCount) noexcept
 {
   mWorkBuffers->SetSize(count, false);
@@ -305,17 +318,7 @@ void CFilterBypassManagerBase::Process(CProcessContext const& context) noexcept
     mFilter->Process(filterContext);
     CopyStreams(dry, outputs, sampleCount);
     if (!fading)
-    {
-      if (mIncrement >= 0.0f)
-      {
-        mState = kStateOutputFade;
-        mPosition = 0.0f;
-      }
-      else
-      {
-        mState = kStateSettled;
-      }
-    }
+      EndInputFade();
     break;
   }
   default:
@@ -373,17 +376,7 @@ bool CFilterBypassManagerBase::ProcessSilentInput(CProcessContext const& context
     result = mFilter->ProcessSilentInput(filterContext);
     CopyStreams(dry, outputs, sampleCount);
     if (!fading)
-    {
-      if (mIncrement >= 0.0f)
-      {
-        mState = kStateOutputFade;
-        mPosition = 0.0f;
-      }
-      else
-      {
-        mState = kStateSettled;
-      }
-    }
+      EndInputFade();
   }
   else if (mActive)
   {

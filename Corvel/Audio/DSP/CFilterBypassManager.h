@@ -88,6 +88,8 @@ private:
   void RefreshLatency() noexcept;
   // Sets the work buffers to count streams of sampleCount samples.
   void PrepareWorkBuffers(int count, int sampleCount) noexcept;
+  // The input fade is over: on to the output fade when switching in, settled when switching out.
+  void EndInputFade() noexcept;
   // Pushes sampleCount samples of input through the delay lines and returns the dry path.
   Containers::IVector<IAudioStream>& PushDryPath(Containers::IVector<IAudioStream>& input, int sampleCount) noexcept;
 

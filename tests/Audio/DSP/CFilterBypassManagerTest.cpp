@@ -116,6 +116,25 @@ TEST_F(CToyBypassFixture, SwitchingOnFadesTheInputThenTheOutput)
   EXPECT_TRUE(mManager.IsActive());
 }
 
+// Switched on while the input is silent: the input fade runs its course on the silent blocks as it does on
+// sound, so that filters switched together (an M/S encoder and its decoder) are in the same phase when the
+// sound comes.
+TEST_F(CToyBypassFixture, SwitchingOnDuringSilenceFadesTheInputOnTheSilentBlocks)
+{
+  mManager.SetBypassed(true);
+  Block();
+  Block();
+  mManager.SetBypassed(false);
+  CProcessContext silent;
+  silent.mOutputs = &mOutputs.Streams();
+  silent.mSampleCount = 8;
+  mManager.ProcessSilentInput(silent);
+  EXPECT_EQ(CFilterBypassManagerBase::kStateOutputFade, mManager.GetState());
+  EXPECT_FLOAT_EQ(0.0f, mManager.GetPosition());
+  EXPECT_EQ((std::vector<float>{1.0f, 1.25f, 1.5f, 1.75f, 2.0f, 2.0f, 2.0f, 2.0f}), Block());
+  EXPECT_EQ(CFilterBypassManagerBase::kStateSettled, mManager.GetState());
+}
+
 TEST_F(CToyBypassFixture, SwitchDuringAFadeReversesItWhereItIs)
 {
   mManager.SetBypassed(true);
