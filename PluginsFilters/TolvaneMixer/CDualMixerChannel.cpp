@@ -278,6 +278,7 @@ void CDualMixerChannel::OnInitialize(CFilterSetup const& setup)
 
 void CDualMixerChannel::ReserveAlignment()
 {
+  Private::ReserveSlotsLatencyRoom(mSlots);
   const int latency = GetLatency();
   const int room = mCompensator.GetMaxDelay();
   if (latency > room && room < Corvel::Audio::DSP::CDelayCompensator::kMaxDelay)

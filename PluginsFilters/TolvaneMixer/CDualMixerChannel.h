@@ -89,8 +89,9 @@ public:
   void ProcessBlock(Corvel::Audio::DSP::CProcessContext const& context) noexcept override;
   bool KeepsProcessingWhenSilent() const override;
 
-  // Outside block processing (set-up, or changes applied between blocks): grows the alignment lines when
-  // the plug-ins now report more latency than they hold. Never called while a block is processed.
+  // Outside block processing (set-up, or changes applied between blocks): the hosted processors grow the
+  // room they keep for their latency, then the alignment lines grow when the plug-ins now report more
+  // latency than they hold. Never called while a block is processed.
   void ReserveAlignment();
 
   // State readers (tests).

@@ -236,6 +236,11 @@ void CMixerChannel::OnInitialize(CFilterSetup const& setup)
   Private::SetUpStreams(mWorkStreams, mSideChainStreams, mOutputMap, mInputChannels, 1, setup.mMaxBlockSize);
 }
 
+void CMixerChannel::ReserveAlignment()
+{
+  Private::ReserveSlotsLatencyRoom(mSlots);
+}
+
 void CMixerChannel::Reset() noexcept
 {
   CBaseCoreDSPFilter::Reset();

@@ -90,6 +90,9 @@ public:
   void OnInitialize(Corvel::Audio::DSP::CFilterSetup const& setup) override;
   // Clears the followers' values and hold counters; Max Peak and the reset state stay.
   void ResetState() noexcept override;
+  // Outside block processing (changes applied between blocks): the hosted processors grow the room they
+  // keep for their latency. Never called while a block is processed.
+  void ReserveAlignment();
   // The base reset, then every running hosted processor is reset (stopped and started).
   void Reset() noexcept override;
   void ProcessBlock(Corvel::Audio::DSP::CProcessContext const& context) noexcept override;

@@ -93,6 +93,12 @@ void CPluginSlot::Release()
     previous->Release();
 }
 
+void CPluginSlot::ReserveLatencyRoom()
+{
+  if (mPlugin != nullptr)
+    mPlugin->GetProcessor().ReserveLatencyRoom();
+}
+
 IAudioProcessor* CPluginSlot::GetProcessor() const
 {
   return mPlugin != nullptr ? &mPlugin->GetProcessor() : nullptr;

@@ -78,6 +78,8 @@ public:
   void Stop();
   // A running processor is stopped and started again, which clears its state; nothing otherwise.
   void Reset() noexcept;
+  // Between blocks: the processor grows what it keeps for its latency (its host bypass delay line).
+  void ReserveLatencyRoom();
 
   // Runs the loaded plug-in on context, in place; scratch holds the channel's work streams (may be null).
   void Process(Corvel::Audio::DSP::CProcessContext const& context,

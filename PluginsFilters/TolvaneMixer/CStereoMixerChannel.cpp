@@ -242,6 +242,7 @@ void CStereoMixerChannel::OnInitialize(CFilterSetup const& setup)
 
 void CStereoMixerChannel::ReserveAlignment()
 {
+  Private::ReserveSlotsLatencyRoom(mSlots);
   const int latency = GetLatency();
   const int room = mCompensator.GetMaxDelay();
   if (latency > room && room < Corvel::Audio::DSP::CDelayCompensator::kMaxDelay)

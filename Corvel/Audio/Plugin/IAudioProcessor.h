@@ -45,6 +45,9 @@ public:
   // Ignored unless 0 <= index < the parameter count.
   virtual void SetParamValue(int index, double value) = 0;
   virtual ~IAudioProcessor() {}
+  // Between blocks (never while Process runs): grows what the processor keeps for its latency, such as the
+  // host bypass's delay line, to the latency it reports now. Nothing by default.
+  virtual void ReserveLatencyRoom() {}
 };
 
 } // namespace Plugin

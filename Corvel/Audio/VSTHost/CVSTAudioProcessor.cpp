@@ -177,6 +177,13 @@ void CVSTAudioProcessor::UpdateBuffers()
   mDelayLine.Setup(std::max(kMinBypassDelayRoom, GetLatencySamples()), std::min(mCurrentInputs, mCurrentOutputs));
 }
 
+void CVSTAudioProcessor::ReserveLatencyRoom()
+{
+  const int latency = std::min(GetLatencySamples(), DSP::CDelayCompensator::kMaxDelay);
+  if (latency > mDelayLine.GetMaxDelay())
+    mDelayLine.Setup(latency, -1);
+}
+
 void CVSTAudioProcessor::Init(Plugin::ProcessorSetup const& setup, double sampleRate)
 {
   Stop();

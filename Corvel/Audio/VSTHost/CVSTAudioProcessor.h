@@ -42,8 +42,8 @@ public:
   // Frames per processReplacing call when no maximum block size was given.
   static constexpr int kDefaultBlockSize = 1024;
   // The host bypass delay line holds at least this many samples, so a latency the plug-in reports only
-  // once it processes is followed without allocating; a longer one is followed up to the line's size
-  // until the next Init.
+  // once it processes is followed without allocating; a longer one is followed once the line has grown
+  // between blocks (ReserveLatencyRoom), up to the line's size until then.
   static constexpr int kMinBypassDelayRoom = 32768;
 
   CVSTAudioProcessor(Platform::VST2::AEffect* effect, Platform::VST2::HostCallbackProc callback);
@@ -66,6 +66,8 @@ public:
   Containers::IConstVector<CParam> const& GetParams() const override { return mParams; }
   Containers::IVector<CParam>& GetParams() override { return mParams; }
   void SetParamValue(int index, double value) override;
+  // Grows the host bypass delay line to the latency the plug-in reports now (from silence).
+  void ReserveLatencyRoom() override;
 
   // For the host callback.
   // The time record handed to the plug-in; asking for it turns on its updates.

@@ -136,6 +136,12 @@ void ResetSlots(CPluginSlot* slots) noexcept
     slots[s].Reset();
 }
 
+void ReserveSlotsLatencyRoom(CPluginSlot* slots)
+{
+  for (int s = 0; s < kSlotsCount; ++s)
+    slots[s].ReserveLatencyRoom();
+}
+
 int SlotsLatency(CPluginSlot* slots)
 {
   int latency = 0;

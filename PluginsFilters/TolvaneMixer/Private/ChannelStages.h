@@ -110,6 +110,8 @@ void StartSlots(CPluginSlot* slots);
 void StopSlots(CPluginSlot* slots);
 // Resets every running hosted processor (CPluginSlot::Reset).
 void ResetSlots(CPluginSlot* slots) noexcept;
+// Between blocks: every hosted processor grows the room it keeps for its latency.
+void ReserveSlotsLatencyRoom(CPluginSlot* slots);
 int SlotsLatency(CPluginSlot* slots);
 int SlotsTail(CPluginSlot const* slots);
 bool SlotsGenerateSound(CPluginSlot const* slots);

@@ -443,6 +443,34 @@ TEST_F(VSTProcessorTest, HostBypassFollowsALatencyReportedAfterInit)
     EXPECT_FLOAT_EQ(static_cast<float>(12 * 256 + i - 3000 + 1), output[i]) << i;
 }
 
+// A latency reported late and longer than the bypass line's first room (32,768 samples): the line grows
+// between blocks, so the bypassed plug-in stays aligned with 40,000 samples as with 20,000.
+TEST_F(VSTProcessorTest, HostBypassFollowsALongLatencyOnceTheLineGrewBetweenBlocks)
+{
+  for (int latency : {20000, 40000})
+  {
+    Load("Foo");
+    Init(256);
+    mPlugin->GetEffect()->initialDelay = latency;
+    MakeStreams(1, 1, 256);
+    const int bypassed = latency / 256 + 2;
+    for (int block = 0; block <= bypassed; ++block)
+    {
+      if (block == 1)
+        Processor().ReserveLatencyRoom();  // changes applied between blocks
+      if (block == bypassed)
+        Processor().SetBypass(true);
+      float* const input = mInputs.GetElement(0).GetData();
+      for (int i = 0; i < 256; ++i)
+        input[i] = static_cast<float>(block * 256 + i + 1);
+      Processor().Process(mContext);
+    }
+    float const* const output = mOutputs.GetElement(0).GetData();
+    for (int i : {0, 100, 255})
+      EXPECT_FLOAT_EQ(static_cast<float>(bypassed * 256 + i - latency + 1), output[i]) << latency << " at " << i;
+  }
+}
+
 // A block longer than the plug-in's maximum is sliced; each slice gets its own events, offsets inside it.
 TEST_F(VSTProcessorTest, SlicedBlockSendsEachSliceItsOwnEvents)
 {
