@@ -3,7 +3,8 @@
 // switch of the global row, band 1's Reset Max, band 1's gain knob dragged twice, the presets button and the
 // menu button clicked twice each. The host receives each control's value events, each menu opens twice, and
 // the controls are still drawn afterwards. The same again on a copy of the bundle whose skin has no state
-// images (no "_hover", "_focus", "_pushed" or "_disabled" files): the plain images stand in.
+// images (no "_hover", "_focus", "_pushed" or "_disabled" files): the plain images stand in. The About box
+// from the menu button.
 
 #include <cstring>
 #include <filesystem>
@@ -185,6 +186,27 @@ TEST_F(EditorControlsTest, TheSkinWithoutStateImagesAnswersAndStaysDrawnToo)
   for (SBuild const& build : kBuilds) {
     SCOPED_TRACE(build.mName);
     PlayControls(build, BundleWithoutStateImages(build.mName), "44 50 56");
+  }
+}
+
+// "About" from the menu button: the information box names the copyright once (the three builds share the
+// product's texts; the stereo build shows them).
+TEST_F(EditorControlsTest, TheAboutBoxNamesTheCopyrightOnce)
+{
+  {
+    SBuild const& build = kBuilds[2];
+    const std::string stepFile = mFolder + "/about.steps";
+    std::ofstream(stepFile) << "menu About\nclick " << build.mWidth - 20 << " 17\n";
+    int status = -1;
+    const std::string output = RunCommand(std::string(CORVEL_TEST_AU_HOST) + " snapshot --plugin " +
+                                              ShellQuoted(BundlePath(CORVEL_TEST_DELIVERABLES, build.mName)) +
+                                              " --out " + ShellQuoted(mFolder + "/about.png") + " --steps " +
+                                              ShellQuoted(stepFile),
+                                          status);
+    EXPECT_EQ(0, status) << output;
+    EXPECT_NE(std::string::npos, output.find("alert About " + std::string(build.mName) + ": ")) << output;
+    EXPECT_NE(std::string::npos, output.find("\nCopyright (c) Quorvane Audio. All rights reserved.\n")) << output;
+    EXPECT_EQ(std::string::npos, output.find("Copyright Copyright")) << output;
   }
 }
 
