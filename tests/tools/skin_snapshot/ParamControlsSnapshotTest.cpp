@@ -13,6 +13,7 @@
 
 #include "System/TemporaryFolder.h"
 #include "skin_snapshot/SkinSnapshot.h"
+#include "Support/TestData.h"
 
 namespace ParamControlsSnapshotTestUnit {
 namespace {
@@ -22,14 +23,12 @@ using namespace Corvel::AppEngine;
 
 std::string Fixture(char const* name)
 {
-  char const* const data = std::getenv("CORVEL_TEST_DATA");
-  return std::string(data != nullptr ? data : "tests/data") + "/AppEngine/skins/paramcontrols/" + name;
+  return CorvelTest::TestDataFolder() + "/AppEngine/skins/paramcontrols/" + name;
 }
 
 std::string PlainStatesFixture(char const* name)
 {
-  char const* const data = std::getenv("CORVEL_TEST_DATA");
-  return std::string(data != nullptr ? data : "tests/data") + "/AppEngine/skins/plainstates/" + name;
+  return CorvelTest::TestDataFolder() + "/AppEngine/skins/plainstates/" + name;
 }
 
 // The picture matches the reference within 2 per channel. The skin draws no text (no box to leave out).
