@@ -12,13 +12,13 @@ namespace {
 
 CFilterProductInfo const& EncoderInfo()
 {
-  static const CFilterProductInfo info("Quorvane Audio", "M/S Encoder", "1", "Copyright Quorvane Audio", "", 13, "");
+  static const CFilterProductInfo info("Quorvane Audio", "M/S Encoder", "1", "(c) Quorvane Audio", "", 13, "");
   return info;
 }
 
 CFilterProductInfo const& DecoderInfo()
 {
-  static const CFilterProductInfo info("Quorvane Audio", "M/S Decoder", "1", "Copyright Quorvane Audio", "", 13, "");
+  static const CFilterProductInfo info("Quorvane Audio", "M/S Decoder", "1", "(c) Quorvane Audio", "", 13, "");
   return info;
 }
 

@@ -6,7 +6,8 @@
 namespace PluginsFilters {
 
 char const* const kTolvaneManufacturer = "Quorvane Audio";
-char const* const kTolvaneCopyright = "Copyright (c) Quorvane Audio. All rights reserved.";
+// Shown after "Copyright " in the About box.
+char const* const kTolvaneCopyright = "(c) Quorvane Audio. All rights reserved.";
 char const* const kTolvaneVersion = "2.54";
 char const* const kTolvanePackageFamily = "Quorvane's Tolvane Mixer 2";
 

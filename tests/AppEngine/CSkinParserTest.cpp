@@ -12,6 +12,7 @@
 #include "Corvel/Core/TCommand.h"
 #include "Corvel/Serialization/CMemDataObject.h"
 #include "SkinParserTestSupport.h"
+#include "Support/TestData.h"
 
 namespace Corvel {
 namespace AppEngine {
@@ -466,11 +467,8 @@ TEST_F(SkinParserTest, ParsingSwitchesOnlyTheThreadsLocale)
 // The example skin of the data folder: definitions, a template with a content point and a repeat.
 TEST_F(SkinParserTest, ExampleSkinExpands)
 {
-  char const* const data = std::getenv("CORVEL_TEST_DATA");
-  if (data == nullptr)
-    GTEST_SKIP() << "CORVEL_TEST_DATA is not set";
   mParser.SetRootElementName("SKIN");
-  EXPECT_TRUE(mParser.ParseFile((std::string(data) + "/AppEngine/demo.xml").c_str()));
+  EXPECT_TRUE(mParser.ParseFile((CorvelTest::TestDataFolder() + "/AppEngine/demo.xml").c_str()));
   ASSERT_EQ(14u, mParser.mTrace.size());
   EXPECT_EQ("LAYOUT{name=row 2}", mParser.mTrace[5]);
   EXPECT_EQ("KNOB{base_type=KNOB,color=#ff0000,id=knob2,size=10x20,text=Größe €}", mParser.mTrace[6]);

@@ -17,6 +17,7 @@
 #include "Corvel/Core/IMessageLog.h"
 #include "Corvel/System/IThreadInvoker.h"
 #include "Corvel/System/ITimerProvider.h"
+#include "Support/TestData.h"
 
 namespace Corvel {
 namespace AppEngine {
@@ -256,8 +257,7 @@ inline std::vector<std::string> CFakeScriptEngine::Names(IConstSkinDynamicObject
 // The path of a fixture under tests/data/AppEngine, or empty when the test data folder is not set.
 inline std::string ModelFixture(char const* name)
 {
-  char const* const data = std::getenv("CORVEL_TEST_DATA");
-  return data != nullptr ? std::string(data) + "/AppEngine/" + name : std::string();
+  return CorvelTest::TestDataFolder() + "/AppEngine/" + name;
 }
 
 } // namespace Testing

@@ -9,6 +9,7 @@
 #include <cairo.h>
 
 #include "Corvel/Graphics/IBitmap.h"
+#include "Support/TestData.h"
 
 namespace LightWidgetsPictureTestUnit {
 namespace {
@@ -25,8 +26,7 @@ CColor PixelOf(Graphics::IBitmap const& bitmap, int x, int y)
 // The picture against the checked-in reference: every byte of every pixel within 2; key pixels by value.
 TEST(LightWidgetsPicture, MatchesTheReferencePNG)
 {
-  char const* data = std::getenv("CORVEL_TEST_DATA");
-  std::string const path = std::string(data != nullptr ? data : "tests/data") + "/GUI/light_widgets.png";
+  std::string const path = CorvelTest::TestDataFolder() + "/GUI/light_widgets.png";
   cairo_surface_t* reference = cairo_image_surface_create_from_png(path.c_str());
   ASSERT_EQ(CAIRO_STATUS_SUCCESS, cairo_surface_status(reference)) << path;
   int const width = GUI::kLightWidgetsPictureWidth;

@@ -10,6 +10,7 @@
 #include <cairo.h>
 
 #include "Platform/AppKit/AppKit.h"
+#include "Support/TestData.h"
 
 namespace WidgetsDemoPictureTestUnit {
 namespace {
@@ -55,8 +56,7 @@ TEST(WidgetsDemoPicture, MatchesTheReferenceAfterTheToggleClick)
   EXPECT_EQ(rgb(pixels, toggle.mX - 20, toggle.mY), 0x28AA46u) << "the click flipped the toggle";
   EXPECT_EQ(rgb(pixels, toggle.mX + 20, toggle.mY), 0xFFFFFFu) << "the knob is at the right";
 
-  char const* data = std::getenv("CORVEL_TEST_DATA");
-  const std::string path = std::string(data != nullptr ? data : "tests/data") + "/GUI/widgets_demo.png";
+  const std::string path = CorvelTest::TestDataFolder() + "/GUI/widgets_demo.png";
   cairo_surface_t* reference = cairo_image_surface_create_from_png(path.c_str());
   ASSERT_EQ(CAIRO_STATUS_SUCCESS, cairo_surface_status(reference)) << path;
   ASSERT_EQ(kWidth, cairo_image_surface_get_width(reference));

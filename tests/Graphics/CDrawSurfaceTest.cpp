@@ -15,6 +15,7 @@
 #include "Corvel/Graphics/DrawSurfaceFactory.h"
 #include "Corvel/Graphics/IImage.h"
 #include "graphics_test_picture/TestPicture.h"
+#include "Support/TestData.h"
 
 namespace Corvel {
 namespace Graphics {
@@ -208,8 +209,7 @@ TEST(SurfaceAgreement, SoftwareAndNativeDrawTheSamePixels)
 // The test picture against the checked-in reference: every channel of every pixel within 2.
 TEST(TestPicture, MatchesTheReferencePNG)
 {
-  char const* data = std::getenv("CORVEL_TEST_DATA");
-  std::string const path = std::string(data != nullptr ? data : "tests/data") + "/Graphics/test_picture.png";
+  std::string const path = CorvelTest::TestDataFolder() + "/Graphics/test_picture.png";
   cairo_surface_t* reference = cairo_image_surface_create_from_png(path.c_str());
   ASSERT_EQ(CAIRO_STATUS_SUCCESS, cairo_surface_status(reference)) << path;
   std::unique_ptr<CDIBBitmap> picture = RenderTestPicture();

@@ -24,6 +24,7 @@
 #include "Corvel/Graphics/CDrawSurface.h"
 #include "Corvel/Graphics/CFont.h"
 #include "Corvel/Graphics/CTextDrawer.h"
+#include "Support/TestData.h"
 
 namespace Corvel {
 namespace Graphics {
@@ -314,8 +315,7 @@ C2DRectangle BandInk(uint8_t const* bytes, int stride, int band)
 // pixels are left to the font versions). CORVEL_WRITE_REFERENCE=1 writes the reference instead.
 TEST(TextShaping, LabelsMatchTheReferencePicture)
 {
-  char const* data = std::getenv("CORVEL_TEST_DATA");
-  std::string const path = std::string(data != nullptr ? data : "tests/data") + "/Graphics/text_labels.png";
+  std::string const path = CorvelTest::TestDataFolder() + "/Graphics/text_labels.png";
   std::unique_ptr<CDIBBitmap> labels = DrawLabels();
   char const* write = std::getenv("CORVEL_WRITE_REFERENCE");
   if (write != nullptr && std::strcmp(write, "1") == 0)

@@ -6,16 +6,19 @@
 The parameters come from `au-host info` of each deliverable: input parameters (in order, dsp.input<N>) get a
 control each, output parameters (the "OUT:" names, dsp.output<N>) a meter each. The controls and meters of a
 band ("B<n> ...", and the crossover "Freq n-m" and "Slope n-m" above it) share the band's row; the others form
-the first row; each band's row ends with the band's four plug-in slot buttons (the "load_plugin_action" of
-dsp.input_property<4 (band - 1) + slot - 1>, labelled with the slot's name). Above the rows, the response
-curves (the total and the bands') and the analyser's spectrum (the last output curves) share one graph; above
-the graph, a bar with the presets button ("OpenPresetsMenu"), the current preset's name and its modified
-mark, the VST plug-ins folder button (a "DisplayFolderSelectDialog" on the global model's
-"vst_plugins_path") and the main menu button ("OpenMenu"). Two-state
-parameters ("Off"/"On") are buttons, the peak-reset parameters momentary switches, everything else knobs
-(whose ring lights up under the pointer); a click on a control's label opens its MIDI and automation menu
-("Show_dsp.input<N>_ControlSetup"). The images are drawn here (plain PNG writer, 4 x 4 supersampling) and are
-the same for every build.
+the first row; every row has as many control columns as the widest, so that the meters line up, and each
+band's row ends with the band's four plug-in slot buttons (the "load_plugin_action" of
+dsp.input_property<4 (band - 1) + slot - 1>, labelled with the slot's name). A band at or above "Bands" is
+dimmed by a veil over its row. Above the rows, the response curves (the total and the bands') and the
+analyser's spectrum (the last output curves) share one graph on a logarithmic frequency axis, with the
+frequency labels under it and the response's dB labels at its left; above the graph, a bar with the presets
+button ("OpenPresetsMenu"), the current preset's modified mark and name, the VST plug-ins folder button (a
+"DisplayFolderSelectDialog" on the global model's "vst_plugins_path") and the main menu button ("OpenMenu").
+Two-state parameters ("Off"/"On") are buttons, the peak-reset parameters momentary switches, everything else
+knobs turning continuously (the fine drag with Shift stays); each control shows its value under it, and a
+click on its label opens its MIDI and automation menu ("Show_dsp.input<N>_ControlSetup"). Every image
+control has an image for each of its states (normal, "_hover", "_focus", "_pushed", "_disabled"). The images
+are drawn here (plain PNG writer, 4 x 4 supersampling).
 """
 
 import math
@@ -37,18 +40,22 @@ TOTAL_CURVES = {"TolvaneMixerMono": 1, "TolvaneMixerDual": 2, "TolvaneMixerStere
 MARGIN = 8
 SPACING = 6
 GRAPH_HEIGHT = 140
+SCALE_HEIGHT = 12  # the frequency labels under the graph
 CELL_WIDTH = 68
 HEADER_WIDTH = 24
 KNOB = 32
-KNOB_FRAMES = 31
+KNOB_FRAMES = 61  # 4.5 degrees a frame; the value itself is continuous
 SWITCH_W, SWITCH_H = 28, 16
 TEXT_HEIGHT = 12
-CELL_HEIGHT = KNOB + 2 + TEXT_HEIGHT
+CELL_HEIGHT = KNOB + 1 + TEXT_HEIGHT + 1 + TEXT_HEIGHT  # control, value, label
 METER_W, METER_H = 6, CELL_HEIGHT
 METER_SPACING = 2
 BUTTON_W, BUTTON_H = 24, 18
 BAR_HEIGHT = BUTTON_H
 NAME_WIDTH = 240
+MARK_WIDTH = 8
+GRAPH_DB = 24  # the response shown from -24 to +24 dB
+DB_SCALE_W = 26
 
 SLOTS = 4  # plug-in slots a band
 SLOT_W, SLOT_H = 84, 21
@@ -58,17 +65,20 @@ NO_POSITION = 9999999  # a stored editor window position meaning "none"
 
 BAND_COLOURS = ["#E0604C", "#E0A040", "#D0D048", "#60C060", "#40B0C8", "#6080E0", "#B070D0"]
 
+# The widget states an image is drawn for, with the file suffix of each.
+STATES = (("normal", ""), ("hover", "_hover"), ("focus", "_focus"), ("pushed", "_pushed"), ("disabled", "_disabled"))
+
 
 # ---- images ----
 
-def write_png(path, width, height, pixels):
-    """pixels: rows of (r, g, b) tuples, 0..255."""
+def write_png(path, width, height, pixels, alpha=False):
+    """pixels: rows of (r, g, b) tuples (r, g, b, a with alpha), 0..255."""
     raw = b"".join(b"\x00" + bytes(v for p in row for v in p) for row in pixels)
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
     with open(path, "wb") as f:
         f.write(b"\x89PNG\r\n\x1a\n")
-        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
+        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6 if alpha else 2, 0, 0, 0)))
         f.write(chunk(b"IDAT", zlib.compress(raw, 9)))
         f.write(chunk(b"IEND", b""))
 
@@ -102,9 +112,22 @@ def render(width, height, shade):
     return rows
 
 
-def knob_frame(position, ring=(0x4A, 0x52, 0x5A)):
+# The ring and pointer of each knob state: the ring lights up under the pointer and more while dragged;
+# focus keeps a lighter ring; disabled is dim.
+KNOB_LOOKS = {
+    "normal": ((0x4A, 0x52, 0x5A), (0xF0, 0xC0, 0x20)),
+    "hover": ((0x78, 0x84, 0x90), (0xF0, 0xC0, 0x20)),
+    "focus": ((0x5E, 0x68, 0x72), (0xF0, 0xC0, 0x20)),
+    "pushed": ((0x90, 0x9C, 0xA8), (0xFF, 0xD8, 0x50)),
+    "disabled": ((0x34, 0x3A, 0x40), (0x70, 0x64, 0x38)),
+}
+
+
+def knob_frame(position, look):
+    ring, ink = KNOB_LOOKS[look]
     centre = KNOB / 2
     angle = math.radians(-135 + 270 * position)  # from straight up, clockwise
+    ux, uy = math.sin(angle), -math.cos(angle)
     def shade(x, y):
         dx, dy = x - centre, y - centre
         r = math.hypot(dx, dy)
@@ -114,57 +137,69 @@ def knob_frame(position, ring=(0x4A, 0x52, 0x5A)):
         if r <= 12.5:
             layers.append((0x2C, 0x32, 0x38, 1.0))
         # The pointer: a 3-pixel line from 4 to 12 pixels out along the angle.
-        ux, uy = math.sin(angle), -math.cos(angle)
         along = dx * ux + dy * uy
         across = abs(-dx * uy + dy * ux)
         if 4 <= along <= 12 and across <= 1.5:
-            layers.append((0xF0, 0xC0, 0x20, 1.0))
+            layers.append(ink + (1.0,))
         return layers
     return render(KNOB, KNOB, shade)
 
 
-def switch_frame(on):
+# The border of a switch or button plate in each state.
+EDGES = {"normal": (0x4A, 0x52, 0x5A), "hover": (0x78, 0x84, 0x90), "focus": (0x5E, 0x68, 0x72),
+         "pushed": (0x90, 0x9C, 0xA8), "disabled": (0x34, 0x3A, 0x40)}
+
+
+def switch_frame(on, look):
+    edge = EDGES[look]
+    lit = (0x70, 0x64, 0x38) if look == "disabled" else (0xF0, 0xC0, 0x20)
     def shade(x, y):
-        inside = 1 <= x <= SWITCH_W - 1 and 1 <= y <= SWITCH_H - 1
         layers = []
-        if inside:
-            layers.append((0x4A, 0x52, 0x5A, 1.0) if not on else (0xF0, 0xC0, 0x20, 1.0))
-        if 3 <= x <= SWITCH_W - 3 and 3 <= y <= SWITCH_H - 3 and not on:
-            layers.append((0x2C, 0x32, 0x38, 1.0))
+        if 1 <= x <= SWITCH_W - 1 and 1 <= y <= SWITCH_H - 1:
+            layers.append(edge + (1.0,))
+        if 3 <= x <= SWITCH_W - 3 and 3 <= y <= SWITCH_H - 3:
+            layers.append((lit if on else (0x2C, 0x32, 0x38)) + (1.0,))
         return layers
     return render(SWITCH_W, SWITCH_H, shade)
 
 
-def reset_frame(pushed):
+def reset_frame(look):
+    dot = {"normal": (0x4A, 0x52, 0x5A), "hover": (0x78, 0x84, 0x90), "focus": (0x5E, 0x68, 0x72),
+           "pushed": (0xE0, 0x60, 0x4C), "disabled": (0x34, 0x3A, 0x40)}[look]
     def shade(x, y):
         if math.hypot(x - SWITCH_W / 2, y - SWITCH_H / 2) <= 6.5:
-            return [(0xE0, 0x60, 0x4C, 1.0) if pushed else (0x4A, 0x52, 0x5A, 1.0)]
+            return [dot + (1.0,)]
         return []
     return render(SWITCH_W, SWITCH_H, shade)
 
 
-def meter_frame(lit):
+def meter_frame(lit, disabled=False):
+    def grey(colour):
+        level = sum(colour) // 3
+        return (level // 2, level // 2, level // 2) if disabled else colour
     def shade(x, y):
         if not lit:
-            return [(0x2C, 0x32, 0x38, 1.0)]
+            return [grey((0x2C, 0x32, 0x38)) + (1.0,)]
         level = 1.0 - y / METER_H  # 0 at the bottom
         if level > 0.85:
-            return [(0xE0, 0x50, 0x40, 1.0)]
+            return [grey((0xE0, 0x50, 0x40)) + (1.0,)]
         if level > 0.65:
-            return [(0xE0, 0xC0, 0x30, 1.0)]
-        return [(0x50, 0xC0, 0x60, 1.0)]
+            return [grey((0xE0, 0xC0, 0x30)) + (1.0,)]
+        return [grey((0x50, 0xC0, 0x60)) + (1.0,)]
     return render(METER_W, METER_H, shade)
 
 
 def bar_button_frame(glyph, state):
-    """The bar's buttons: a plate (lighter under the pointer, lit when pushed) with a list glyph (presets) or
-    three dots (menu)."""
-    plate = {"normal": (0x2C, 0x32, 0x38), "hover": (0x3A, 0x42, 0x4A), "pushed": (0x4A, 0x52, 0x5A)}[state]
-    ink = (0xF0, 0xC0, 0x20) if state == "pushed" else (0xD8, 0xDC, 0xE0)
+    """The bar's buttons: a plate (lighter under the pointer, lit when pushed) with a list glyph (presets),
+    a folder or three dots (menu)."""
+    plate = {"normal": (0x2C, 0x32, 0x38), "hover": (0x3A, 0x42, 0x4A), "focus": (0x2C, 0x32, 0x38),
+             "pushed": (0x4A, 0x52, 0x5A), "disabled": (0x24, 0x28, 0x2C)}[state]
+    ink = {"pushed": (0xF0, 0xC0, 0x20), "disabled": (0x60, 0x64, 0x68)}.get(state, (0xD8, 0xDC, 0xE0))
+    edge = EDGES[state]
     def shade(x, y):
         layers = []
         if 0.5 <= x <= BUTTON_W - 0.5 and 0.5 <= y <= BUTTON_H - 0.5:
-            layers.append((0x4A, 0x52, 0x5A, 1.0))
+            layers.append(edge + (1.0,))
         if 1.5 <= x <= BUTTON_W - 1.5 and 1.5 <= y <= BUTTON_H - 1.5:
             layers.append(plate + (1.0,))
         if glyph == "list":
@@ -193,26 +228,29 @@ def slot_frame():
     return render(SLOT_W, SLOT_H, shade)
 
 
-def write_images(folder):
-    strip = []
-    for i in range(KNOB_FRAMES):
-        strip += knob_frame(i / (KNOB_FRAMES - 1))
-    write_png(os.path.join(folder, "knob.png"), KNOB, KNOB * KNOB_FRAMES, strip)
-    # Under the pointer the ring lights up.
-    strip = []
-    for i in range(KNOB_FRAMES):
-        strip += knob_frame(i / (KNOB_FRAMES - 1), (0x78, 0x84, 0x90))
-    write_png(os.path.join(folder, "knob_hover.png"), KNOB, KNOB * KNOB_FRAMES, strip)
-    write_png(os.path.join(folder, "switch.png"), SWITCH_W, SWITCH_H * 2, switch_frame(False) + switch_frame(True))
-    write_png(os.path.join(folder, "reset.png"), SWITCH_W, SWITCH_H, reset_frame(False))
-    write_png(os.path.join(folder, "reset_pushed.png"), SWITCH_W, SWITCH_H, reset_frame(True))
-    write_png(os.path.join(folder, "meter.png"), METER_W, METER_H, meter_frame(False))
-    write_png(os.path.join(folder, "meter_lit.png"), METER_W, METER_H, meter_frame(True))
-    write_png(os.path.join(folder, "slot.png"), SLOT_W, SLOT_H, slot_frame())
-    for name, glyph in (("presets", "list"), ("menu", "dots"), ("folder", "folder")):
-        write_png(os.path.join(folder, name + ".png"), BUTTON_W, BUTTON_H, bar_button_frame(glyph, "normal"))
-        write_png(os.path.join(folder, name + "_hover.png"), BUTTON_W, BUTTON_H, bar_button_frame(glyph, "hover"))
-        write_png(os.path.join(folder, name + "_pushed.png"), BUTTON_W, BUTTON_H, bar_button_frame(glyph, "pushed"))
+def veil(width, height):
+    """The veil over an inactive band's row: the background, three quarters opaque."""
+    return [[BACKGROUND + (192,)] * width for _ in range(height)]
+
+
+def write_images(folder, row_width):
+    def path(name):
+        return os.path.join(folder, name)
+    for look, suffix in STATES:
+        strip = []
+        for i in range(KNOB_FRAMES):
+            strip += knob_frame(i / (KNOB_FRAMES - 1), look)
+        write_png(path("knob%s.png" % suffix), KNOB, KNOB * KNOB_FRAMES, strip)
+        write_png(path("switch%s.png" % suffix), SWITCH_W, SWITCH_H * 2,
+                  switch_frame(False, look) + switch_frame(True, look))
+        write_png(path("reset%s.png" % suffix), SWITCH_W, SWITCH_H, reset_frame(look))
+        for name, glyph in (("presets", "list"), ("menu", "dots"), ("folder", "folder")):
+            write_png(path(name + suffix + ".png"), BUTTON_W, BUTTON_H, bar_button_frame(glyph, look))
+    for lit, name in ((False, "meter"), (True, "meter_lit")):
+        write_png(path(name + ".png"), METER_W, METER_H, meter_frame(lit))
+        write_png(path(name + "_disabled.png"), METER_W, METER_H, meter_frame(lit, True))
+    write_png(path("slot.png"), SLOT_W, SLOT_H, slot_frame())
+    write_png(path("inactive.png"), row_width, CELL_HEIGHT, veil(row_width, CELL_HEIGHT), alpha=True)
 
 
 # ---- the skin ----
@@ -244,22 +282,31 @@ def escape(text):
 def control(index, name, shown):
     label = re.sub(r"^B\d+ ", "", name)
     param = "dsp.input%d" % index
+    value = '<WIDGET width="%d" height="%d"/>' % (CELL_WIDTH, TEXT_HEIGHT)
     if shown in ("Off", "On"):
         widget = '<IMAGE_PARAM_BUTTON param_id="%s" image="switch.png" images_count="2"/>' % param
         pad = (KNOB - SWITCH_H) // 2
     elif "Reset" in name:
-        widget = ('<IMAGE_PARAM_TOGGLE_SWITCH param_id="%s" image="reset.png" image_pushed="reset_pushed.png"/>'
-                  % param)
+        widget = '<IMAGE_PARAM_TOGGLE_SWITCH param_id="%s" image="reset.png"/>' % param
         pad = (KNOB - SWITCH_H) // 2
     else:
-        widget = '<IMAGE_PARAM_KNOB param_id="%s" image="knob.png" images_count="%d"/>' % (param, KNOB_FRAMES)
+        # A positions count below -1 leaves the knob continuous (the frames only show it).
+        widget = ('<IMAGE_PARAM_KNOB param_id="%s" image="knob.png" images_count="%d" positions_count="-2"/>'
+                  % (param, KNOB_FRAMES))
         pad = 0
+        value = ('<PARAM_TEXT param_id="%s" width="%d" height="%d" text_color="#A8B0B8"/>'
+                 % (param, CELL_WIDTH, TEXT_HEIGHT))
     inner = widget if pad == 0 else '<CELL height="%d">%s</CELL>' % (KNOB, widget)
     # The label doubles as the button of the control's MIDI and automation menu.
     caption = ('<LAYER_STACK width="%d" height="%d"><TEXT value="%s" width="%d" height="%d"/>'
                '<INVISIBLE_ACTION_BUTTON action="Show_%s_ControlSetup" width="%d" height="%d"/></LAYER_STACK>'
                % (CELL_WIDTH, TEXT_HEIGHT, escape(label), CELL_WIDTH, TEXT_HEIGHT, param, CELL_WIDTH, TEXT_HEIGHT))
-    return ('      <COLUMN width="%d" spacing="2" v_align="top">%s%s</COLUMN>' % (CELL_WIDTH, inner, caption))
+    return ('      <COLUMN width="%d" spacing="1" v_align="top">%s%s%s</COLUMN>' % (CELL_WIDTH, inner, value, caption))
+
+
+def empty_column():
+    """A control column without a control: keeps the meters of the row under those of the others."""
+    return '      <WIDGET width="%d" height="%d"/>' % (CELL_WIDTH, CELL_HEIGHT)
 
 
 def slot_prefix(band, slot):
@@ -310,25 +357,7 @@ def slot_grid(band):
     return lines
 
 
-def slot_rectangles(build, inputs, outputs):
-    """Each slot button's rectangle in editor pixels: {(band, slot): (x, y, width, height)}."""
-    width = content_width(build, inputs, outputs)
-    rows = sorted(rows_of(build, inputs, outputs))
-    top = MARGIN + BAR_HEIGHT + SPACING + GRAPH_HEIGHT + SPACING
-    grid_x = MARGIN + width - SLOT_GRID_W
-    rects = {}
-    for i, band in enumerate(rows):
-        if band == 0:
-            continue
-        y = top + i * (CELL_HEIGHT + SPACING)
-        for slot in range(1, SLOTS + 1):
-            column, line = (slot - 1) % 2, (slot - 1) // 2
-            rects[(band, slot)] = (grid_x + column * (SLOT_W + SLOT_SPACING), y + line * (SLOT_H + SLOT_SPACING),
-                                   SLOT_W, SLOT_H)
-    return rects
-
-
-def rows_of(build, inputs, outputs):
+def rows_of(inputs, outputs):
     rows = {}
     for i, (name, shown) in enumerate(inputs):
         rows.setdefault(band_of(name), ([], []))[0].append(control(i, name, shown))
@@ -339,39 +368,70 @@ def rows_of(build, inputs, outputs):
     return rows
 
 
-def content_width(build, inputs, outputs):
-    """The rows' width: the widest row of controls and meters, then the slot buttons of the bands."""
-    width = 0
-    for band, (controls, meters) in rows_of(build, inputs, outputs).items():
-        row_width = HEADER_WIDTH + CELL_WIDTH * len(controls) + (METER_SPACING + METER_W) * len(meters)
-        width = max(width, row_width)
-    return width + SPACING + SLOT_GRID_W
+def control_columns(rows):
+    return max(len(controls) for controls, _ in rows.values())
+
+
+def content_width(inputs, outputs):
+    """The rows' width: the control columns, the widest row of meters, then the slot buttons of the bands."""
+    rows = rows_of(inputs, outputs)
+    meters = max(len(m) for _, m in rows.values())
+    return HEADER_WIDTH + CELL_WIDTH * control_columns(rows) + (METER_SPACING + METER_W) * meters + SPACING + \
+        SLOT_GRID_W
+
+
+def bands_param(inputs):
+    return "dsp.input%d" % [name for name, _ in inputs].index("Bands")
+
+
+def graph(build, width):
+    """The response curves and the spectrum over one logarithmic frequency axis (20 Hz to 22 kHz), the
+    frequency labels (from the total curve's axis) under it and the response's dB labels at its left. The
+    response curves' gain axis is logarithmic too and zoomed to +-GRAPH_DB dB; the spectrum keeps its dB axis."""
+    before, spectra = BUILDS[build]
+    totals = TOTAL_CURVES[build]
+    size = 'width="%d" height="%d"' % (width, GRAPH_HEIGHT)
+    # 11 grid lines: 20 Hz to 22 kHz in ten steps of about an octave (x 2.016).
+    grid_x = 'x_scale="log" x_positions_count="11"'
+    zoom = 120.0 / (2 * GRAPH_DB)  # the gain axis (its dB curve) spans -60 to +60 dB
+    y_axis = 'y_zoom="%g" y_offset="0.5"' % zoom
+    # Grid lines every 6 dB over the whole axis, as the dB labels.
+    lines = ['    <COLUMN spacing="1" h_align="left">',
+             '    <LAYER_STACK width="%d" height="%d">' % (width, GRAPH_HEIGHT),
+             '      <CURVE_GRID curve_id="dsp.output_curve0" %s %s %s y_positions_count="%d" color="#34404A"'
+             ' origin_color="#34404A"/>' % (size, grid_x, y_axis, 120 // 6 + 1)]
+    for c in range(before, before + spectra):
+        lines.append('      <CURVE_GRAPH curve_id="dsp.output_curve%d" %s x_scale="log" color="#5A6670"/>' % (c, size))
+    for c in range(totals, before):
+        lines.append('      <CURVE_GRAPH curve_id="dsp.output_curve%d" %s x_scale="log" %s color="%s"/>'
+                     % (c, size, y_axis, BAND_COLOURS[(c - totals) % len(BAND_COLOURS)]))
+    for c in range(totals):
+        lines.append('      <CURVE_GRAPH curve_id="dsp.output_curve%d" %s x_scale="log" %s color="#F0F0F0"/>'
+                     % (c, size, y_axis))
+    lines += ['      <RULER param_info_id="graph_db.info" orientation="vertical" positions_count="9" value_format="+.0"'
+              ' text_v_align="center" h_align="left" width="%d" height="%d" color="#8A949E"/>'
+              % (DB_SCALE_W, GRAPH_HEIGHT),
+              '    </LAYER_STACK>',
+              '    <CURVE_XSCALE curve_id="dsp.output_curve0" %s value_format=".0" width="%d" height="%d"'
+              ' color="#8A949E"/>' % (grid_x, width, SCALE_HEIGHT),
+              '    </COLUMN>']
+    return lines
 
 
 def skin(build, inputs, outputs):
-    before, spectra = BUILDS[build]
-    rows = rows_of(build, inputs, outputs)
-    width = content_width(build, inputs, outputs)
-    graph = []
-    grid = 'curve_id="dsp.output_curve0" width="%d" height="%d"' % (width, GRAPH_HEIGHT)
-    graph.append('      <CURVE_GRID %s x_positions_count="10" y_positions_count="8" color="#34404A"/>' % grid)
-    for c in range(before, before + spectra):
-        graph.append('      <CURVE_GRAPH curve_id="dsp.output_curve%d" width="%d" height="%d" color="#5A6670"/>'
-                     % (c, width, GRAPH_HEIGHT))
-    totals = TOTAL_CURVES[build]
-    for c in range(totals, before):
-        graph.append('      <CURVE_GRAPH curve_id="dsp.output_curve%d" width="%d" height="%d" color="%s"/>'
-                     % (c, width, GRAPH_HEIGHT, BAND_COLOURS[(c - totals) % len(BAND_COLOURS)]))
-    for c in range(totals):
-        graph.append('      <CURVE_GRAPH curve_id="dsp.output_curve%d" width="%d" height="%d" color="#F0F0F0"/>'
-                     % (c, width, GRAPH_HEIGHT))
-    height = 2 * MARGIN + BAR_HEIGHT + SPACING + GRAPH_HEIGHT + len(rows) * (SPACING + CELL_HEIGHT)
+    rows = rows_of(inputs, outputs)
+    columns = control_columns(rows)
+    width = content_width(inputs, outputs)
+    row_width = width
+    height = (2 * MARGIN + BAR_HEIGHT + SPACING + GRAPH_HEIGHT + 1 + SCALE_HEIGHT + SPACING +
+              len(rows) * CELL_HEIGHT + (len(rows) - 1) * SPACING)
     lines = ['<?xml version="1.0" encoding="UTF-8"?>',
              '<!-- The factory default skin of %s (written by tools/default_skins/make_default_skins.py): the' % build,
-             '     presets and menu bar, the response curves and the spectrum, then the global row and one row a',
-             '     band of controls (one a parameter; a click on its label opens its MIDI menu) and meters (one an',
-             '     output), with the band\'s four plug-in slot buttons at its end; the bar\'s folder button chooses',
-             '     the VST plug-ins folder. -->',
+             '     presets and menu bar, the response curves and the spectrum on a logarithmic frequency axis, then',
+             '     the global row and one row a band of controls (one a parameter, its value under it; a click on',
+             '     its label opens its MIDI menu) and meters (one an output), with the band\'s four plug-in slot',
+             '     buttons at its end; bands at or above "Bands" are veiled; the bar\'s folder button chooses the',
+             '     VST plug-ins folder. -->',
              '<SKIN width="%d" height="%d" background_color="#1C2024" text_color="#D8DCE0" font_size="9">'
              % (width + 2 * MARGIN, height),
              '  <COLUMN margin="%d" spacing="%d" h_align="left" v_align="top">' % (MARGIN, SPACING),
@@ -379,7 +439,15 @@ def skin(build, inputs, outputs):
              '    <PARAM_LINK from="current_preset.modified" to="preset_modified_mark.visible"/>',
              # The VST plug-ins folder is a preference of the global model.
              '    <ACTION type="DisplayFolderSelectDialog" id="choose_vst_folder"'
-             ' file_path_string_id="global.vst_plugins_path"/>']
+             ' file_path_string_id="global.vst_plugins_path"/>',
+             # The dB labels of the response.
+             '    <PARAM id="graph_db" min="%d" max="%d" default="0" unit="dB" value_format="+.0"/>'
+             % (-GRAPH_DB, GRAPH_DB)]
+    # A band's veil shows while "Bands" is below the band's number.
+    for band in sorted(rows):
+        if band >= 2:
+            lines.append('    <PARAM_LINK from="%s" to="b%d_inactive.visible" formula="x&lt;%d"/>'
+                         % (bands_param(inputs), band, band))
     slot = 0
     for band in sorted(rows):
         if band == 0:
@@ -390,33 +458,40 @@ def skin(build, inputs, outputs):
     lines += ['    <ROW width="%d" height="%d" spacing="%d" v_align="center" h_align="left">'
               % (width, BAR_HEIGHT, SPACING),
               '      <IMAGE_ACTION_BUTTON action="OpenPresetsMenu" image="presets.png"/>',
-              '      <TEXT string_id="current_preset.name" width="%d" height="%d" text_h_align="left"/>'
+              '      <ROW spacing="0" v_align="center">',
+              '        <TEXT id="preset_modified_mark" value="*" width="%d" height="%d" text_h_align="left"/>'
+              % (MARK_WIDTH, TEXT_HEIGHT),
+              '        <TEXT string_id="current_preset.name" width="%d" height="%d" text_h_align="left"/>'
               % (NAME_WIDTH, TEXT_HEIGHT),
-              '      <TEXT id="preset_modified_mark" value="*" width="%d" height="%d" text_h_align="left"/>'
-              % (TEXT_HEIGHT, TEXT_HEIGHT),
+              '      </ROW>',
               '      <WIDGET flex="1" height="1"/>',
               '      <IMAGE_ACTION_BUTTON id="vst_folder_button" action="choose_vst_folder" image="folder.png"/>',
               '      <IMAGE_ACTION_BUTTON action="OpenMenu" image="menu.png"/>',
-              '    </ROW>',
-              '    <LAYER_STACK width="%d" height="%d">' % (width, GRAPH_HEIGHT)]
-    lines += graph
-    lines.append('    </LAYER_STACK>')
+              '    </ROW>']
+    lines += graph(build, width)
     for band in sorted(rows):
         controls, meters = rows[band]
-        lines.append('    <ROW width="%d" v_align="top" h_align="left">' % width)
-        lines.append('      <TEXT value="%s" width="%d" height="%d"/>' % ("B%d" % band if band else "", HEADER_WIDTH,
-                                                                        TEXT_HEIGHT))
-        lines += controls
+        row = ['    <ROW width="%d" v_align="top" h_align="left">' % width,
+               '      <TEXT value="%s" width="%d" height="%d"/>' % ("B%d" % band if band else "", HEADER_WIDTH,
+                                                                  TEXT_HEIGHT)]
+        row += controls
+        row += [empty_column()] * (columns - len(controls))
         if meters:
-            lines.append('      <ROW spacing="%d" h_margin="%d">' % (METER_SPACING, METER_SPACING // 2))
-            lines += ["        " + m for m in meters]
-            lines.append('      </ROW>')
-        lines.append('      <WIDGET flex="1" height="1"/>')
+            row.append('      <ROW spacing="%d" h_margin="%d">' % (METER_SPACING, METER_SPACING // 2))
+            row += ["        " + m for m in meters]
+            row.append('      </ROW>')
+        row.append('      <WIDGET flex="1" height="1"/>')
         if band:
-            lines += slot_grid(band)
-        lines.append('    </ROW>')
+            row += slot_grid(band)
+        row.append('    </ROW>')
+        if band >= 2:
+            row = (['    <LAYER_STACK width="%d" height="%d">' % (width, CELL_HEIGHT)] +
+                   ["  " + line for line in row] +
+                   ['      <IMAGE id="b%d_inactive" image="inactive.png" visible="false"/>' % band,
+                    '    </LAYER_STACK>'])
+        lines += row
     lines += ['  </COLUMN>', '</SKIN>', '']
-    return "\n".join(lines)
+    return "\n".join(lines), row_width
 
 
 def main():
@@ -427,9 +502,10 @@ def main():
         folder = os.path.join(data, build, "Skins")
         os.makedirs(folder, exist_ok=True)
         inputs, outputs = parameters(au_host, os.path.join(bundles, build + ".component"))
+        text, row_width = skin(build, inputs, outputs)
         with open(os.path.join(folder, "default.xml"), "w") as f:
-            f.write(skin(build, inputs, outputs))
-        write_images(folder)
+            f.write(text)
+        write_images(folder, row_width)
         print("%s: %d controls, %d meters" % (build, len(inputs), len(outputs)))
 
 

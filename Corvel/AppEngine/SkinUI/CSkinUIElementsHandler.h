@@ -233,13 +233,13 @@ public:
   bool ApplyParamControlOptions(DataModel::Controls::CParamControl& control,
                                 Containers::IConstNamedAttributes const& attributes, char const* prefix);
   // The images of the five widget states from "image" and its "_disabled", "_hover", "_focus" and "_pushed"
-  // variants, where they exist; then the drawer's size. True.
+  // variants (the plain image where a state has none); then the drawer's size. True.
   bool LoadStateImages(DataModel::GUIWidgets::CPushableImageWidgetGraphics& drawer,
                        Containers::IConstNamedAttributes const& attributes);
   // The images of the five widget states from the attribute name and its state variants ("_disabled",
-  // "_hover", "_focus", "_pushed"), each only where its own file exists: set gets the state's index (normal
-  // 1, disabled 0, focus 2, hover 3, pushed 4), the image, its mouse image (may be null) and whether the image
-  // has transparency; the references are released after the call.
+  // "_hover", "_focus", "_pushed"); a state without its own file takes the plain image. set gets the state's
+  // index (normal 1, disabled 0, focus 2, hover 3, pushed 4), the image, its mouse image (may be null) and
+  // whether the image has transparency; the references are released after the call.
   void LoadStateImageSet(Containers::IConstNamedAttributes const& attributes, char const* name,
                          std::function<void(int, Graphics::ISharedImage&, Graphics::ISharedBitmap*, bool)> const& set);
   // The meter's configuration and its "<id>.value".

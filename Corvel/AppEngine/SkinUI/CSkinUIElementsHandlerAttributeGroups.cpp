@@ -194,17 +194,14 @@ void CSkinUIElementsHandler::LoadStateImageSet(
   for (SState const& state : kStates)
   {
     std::vector<std::string> parts{name};
-    if (state.mSuffix[0] != '\0')
+    if (state.mSuffix[0] != '\0' && mParser != nullptr)
     {
-      // Only the state's own file: the image list lookup would fall back to the normal image.
-      if (mParser == nullptr)
-        continue;
+      // The state's own file, else the plain image (and its masks) stands in for the state.
       char* const path = mParser->GetAttributeFilePath(attributes, name, state.mSuffix, state.mSuffix);
       bool const exists = path != nullptr && mParser->IsExistingFile(path);
       delete[] path;
-      if (!exists)
-        continue;
-      parts.push_back(state.mSuffix);
+      if (exists)
+        parts.push_back(state.mSuffix);
     }
     Graphics::ISharedImage* image = nullptr;
     Graphics::ISharedBitmap* mouseImage = nullptr;

@@ -54,7 +54,7 @@ std::string Join(std::vector<std::string> const& parts, std::size_t from, std::s
 
 // Whether the set has an image of its own for these name parts: an attribute named by all parts joined,
 // or an attribute named by a head of the parts whose file, with the remaining parts inserted before its
-// extension, exists. A shorter list (the normal image) never stands in for a state.
+// extension, exists.
 bool HasOwnImage(CSkinParser& parser, IConstNamedAttributes const& attributes, std::vector<std::string> const& parts)
 {
   std::size_t const count = parts.size();
@@ -74,7 +74,8 @@ bool HasOwnImage(CSkinParser& parser, IConstNamedAttributes const& attributes, s
 }
 
 // Loads the images of one set (base name parts plus each state's suffix) into target's slots; a state
-// without an image keeps its slot empty. TTarget has SetNormalImage and SetAlphaImage by slot.
+// without an image of its own takes the set's plain image, so that the widget is drawn and hit in every
+// state. TTarget has SetNormalImage and SetAlphaImage by slot.
 template <class TTarget, std::size_t N>
 void LoadImageSet(CSkinUIElementsHandler& handler, IConstNamedAttributes const& attributes,
                   std::vector<std::string> const& base, SStateImage const (&states)[N], TTarget& target)
@@ -82,13 +83,18 @@ void LoadImageSet(CSkinUIElementsHandler& handler, IConstNamedAttributes const& 
   CSkinParser* const parser = handler.GetParser();
   if (parser == nullptr)
     return;
+  bool const hasPlain = HasOwnImage(*parser, attributes, base);
   for (SStateImage const& state : states)
   {
     std::vector<std::string> parts = base;
     if (state.mSuffix[0] != '\0')
       parts.push_back(state.mSuffix);
     if (!HasOwnImage(*parser, attributes, parts))
-      continue;
+    {
+      if (!hasPlain)
+        continue;
+      parts = base;
+    }
     Graphics::ISharedImage* image = nullptr;
     Graphics::ISharedBitmap* mouseImage = nullptr;
     bool const alpha = handler.LoadImageWithMasks(attributes, parts, image, mouseImage);

@@ -221,9 +221,12 @@ CAUPluginAdapter::CAUPluginAdapter(AudioUnit unit, char const* name, char const*
   if (AudioUnitGetProperty(unit, kAudioUnitProperty_FactoryPresets, kAudioUnitScope_Global, 0, &presets, &size) ==
         noErr && presets) {
     const int count = static_cast<int>(std::min<CFIndex>(CFArrayGetCount(presets), 65536));
+    // Each preset keeps the unit's own number, which finds its name and loads it.
     mPresets.SetSize(count, false);
-    for (int i = 0; i < count; ++i)
-      mPresets.GetElement(i) = CAUPreset(i, unit);
+    for (int i = 0; i < count; ++i) {
+      auto preset = static_cast<AUPreset const*>(CFArrayGetValueAtIndex(presets, i));
+      mPresets.GetElement(i) = CAUPreset(preset != nullptr ? preset->presetNumber : i, unit);
+    }
     CFRelease(presets);
   }
   if (CAUEditorAdapter::HasCocoaView(unit))

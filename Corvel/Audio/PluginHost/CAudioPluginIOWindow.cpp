@@ -254,13 +254,19 @@ Layout::ILayoutCell* CAudioPluginIOWindow::BuildChannelColumn(char const* label,
     row->SetAutoHeight(true);
     char text[16];
     std::snprintf(text, sizeof(text), "%02d.", i + 1);
+    // The cells keep the widgets' own sizes: a row hidden at the first layout is measured only when it is
+    // shown, after the hidden layout shrank its widgets.
     GUI::IWidget* const rowLabel = NewLabel(text, true, 0);
-    row->AddCell(IOWindowLayout::WidgetCell(rowLabel), &middle, 1);
+    GUI::CWidgetLayoutCell* const labelCell = IOWindowLayout::WidgetCell(rowLabel);
+    labelCell->SetRequestedSize(rowLabel->GetSize());
+    row->AddCell(labelCell, &middle, 1);
     GUI::Widgets::CDropDownList& channelList =
         inputs ? *mInputLists[static_cast<size_t>(i)] : *mOutputLists[static_cast<size_t>(i)];
     channelList.Create(GetContentWidget());
     channelList.SetVisible(true);
-    row->AddCell(IOWindowLayout::WidgetCell(&channelList), &rest, 1);
+    GUI::CWidgetLayoutCell* const listCell = IOWindowLayout::WidgetCell(&channelList);
+    listCell->SetRequestedSize(channelList.GetSize());
+    row->AddCell(listCell, &rest, 1);
     list->AddCell(row, nullptr, 1);
     if (inputs)
     {

@@ -10,8 +10,11 @@
 //   file PATH | file -      queues a file dialog answer: PATH, or a cancel
 //   alert N                 queues a message box answer: button N (0 = first)
 //   choose TITLE            queues a dialog answer: its pop-up set to the item TITLE, then its "OK" ("Ok")
-//   click X Y [right|ctrl]  a click at X, Y from the window's top-left corner; prints its time and any
-//                           queued answer left unused
+//   click X Y [right|ctrl]  a click at X, Y from the window's top-left corner, after the pointer entered the
+//                           window and moved there as a real pointer does; prints its time and any queued
+//                           answer left unused
+//   drag X Y DX DY          the pointer enters, moves onto X, Y, presses the left button, drags by DX, DY
+//                           in four moves and releases
 //   cc CH CC VALUE          a controller message (channel 1..16) rendered in one block of silence
 //   render IN.wav OUT.wav   resets the unit, then renders IN through it into OUT (32-bit float WAV)
 //   state F                 the unit's state now, to F
@@ -291,6 +294,8 @@ private:
     }
     if (verb == "click")
       return Click(words);
+    if (verb == "drag")
+      return Drag(words);
     if (verb == "cc")
       return ControllerMessage(words);
     if (verb == "render")
@@ -354,6 +359,10 @@ private:
     const bool right = button == "right";
     const NSEventModifierFlags flags = button == "ctrl" ? NSEventModifierFlags(NSControlKeyMask) : 0;
     const auto start = std::chrono::steady_clock::now();
+    // The pointer enters at the window's corner and moves onto the point before it presses.
+    AK::PostMouseEvent(mWindow, NSMouseMoved, NSPoint{0.0, content.size.height}, 0, flags);
+    AK::PostMouseEvent(mWindow, NSMouseMoved, point, 0, flags);
+    mContext.pump(0);
     AK::PostMouseEvent(mWindow, right ? NSRightMouseDown : NSLeftMouseDown, point, 1, flags);
     AK::PostMouseEvent(mWindow, right ? NSRightMouseUp : NSLeftMouseUp, point, 1, flags);
     mContext.pump(0);
@@ -373,6 +382,29 @@ private:
     mQueue.clear();
     mPending.clear();
     mFiles.clear();
+    std::fflush(stdout);
+    return 0;
+  }
+
+  int Drag(std::istringstream& words)
+  {
+    double x = 0.0, y = 0.0, dx = 0.0, dy = 0.0;
+    if (!(words >> x >> y >> dx >> dy))
+      return 2;
+    const NSRect content = ObjCSend<NSRect>(ObjCSend<id>(mWindow, "contentView"), "frame");
+    auto at = [&content](double px, double py) { return NSPoint{px, content.size.height - py}; };
+    AK::PostMouseEvent(mWindow, NSMouseMoved, NSPoint{0.0, content.size.height}, 0, 0);
+    AK::PostMouseEvent(mWindow, NSMouseMoved, at(x, y), 0, 0);
+    mContext.pump(0);
+    AK::PostMouseEvent(mWindow, NSLeftMouseDown, at(x, y), 1, 0);
+    mContext.pump(0);
+    for (int step = 1; step <= 4; ++step) {
+      AK::PostMouseEvent(mWindow, NSLeftMouseDragged, at(x + dx * step / 4.0, y + dy * step / 4.0), 0, 0);
+      mContext.pump(0);
+    }
+    AK::PostMouseEvent(mWindow, NSLeftMouseUp, at(x + dx, y + dy), 1, 0);
+    mContext.pump(0);
+    std::printf("drag %.0f %.0f by %.0f %.0f\n", x, y, dx, dy);
     std::fflush(stdout);
     return 0;
   }

@@ -30,7 +30,7 @@ CParamValueToText* OneDecimalText()
 
 char const* CopyrightLine()
 {
-  return "Copyright Quorvane Audio";
+  return "(c) Quorvane Audio";
 }
 
 CParamInfo GainParamInfo(char const* name)

@@ -423,9 +423,10 @@ TEST_F(ParamControlElements, AStateImageComesFromItsAttributeElseFromTheFileBesi
       &Widget<Widgets::CGUIImageParamKnob>()->GetKnobGraphics().GetFilmStrip().mStrips;
   EXPECT_EQ(Core::C2DSize(10, 20), strips->GetImageSize(1));
   EXPECT_EQ(Core::C2DSize(12, 24), strips->GetImageSize(3));
-  // No file beside it: the slot stays empty (the normal image does not stand in).
-  EXPECT_EQ(Core::C2DSize(0, 0), strips->GetImageSize(4));
-  EXPECT_EQ(Core::C2DSize(0, 0), strips->GetImageSize(0));
+  // No file beside it: the plain image stands in for the state.
+  EXPECT_EQ(Core::C2DSize(10, 20), strips->GetImageSize(4));
+  EXPECT_EQ(Core::C2DSize(10, 20), strips->GetImageSize(0));
+  EXPECT_TRUE(strips->HasSameImage(1, 4));
 
   ASSERT_TRUE(Load("<IMAGE_PARAM_KNOB image='" + normal + "' image_hover='" + own + "'/>")) << Errors();
   strips = &Widget<Widgets::CGUIImageParamKnob>()->GetKnobGraphics().GetFilmStrip().mStrips;

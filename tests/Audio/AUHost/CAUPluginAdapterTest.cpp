@@ -188,15 +188,17 @@ TEST(CAUCategoryTest, CategoryByComponentType)
     EXPECT_EQ(ToCategoryCode(FourCharCodeFromText(row.type)), row.category) << row.type;
 }
 
-TEST_F(CAUComponentsTest, FactoryPresetsAreNumberedByPosition)
+// The unit numbers its presets 5, 6 and 7: each keeps its number and name, and loading one chooses it.
+TEST_F(CAUComponentsTest, FactoryPresetsKeepTheUnitsNumbersAndNames)
 {
   auto adapter = Open("TuFx");
   ASSERT_NE(adapter, nullptr);
   auto& presets = adapter->GetPresets();
   ASSERT_EQ(presets.GetCount(), 3);
+  char const* const names[] = {"Five", "Six", "Seven"};
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(adapter->GetPreset(i).GetNumber(), i);
-    EXPECT_STREQ(presets.GetItem(i).GetName(), "") << i;  // the unit numbers them 5, 6, 7
+    EXPECT_EQ(adapter->GetPreset(i).GetNumber(), 5 + i);
+    EXPECT_STREQ(presets.GetItem(i).GetName(), names[i]) << i;
   }
   ASSERT_TRUE(presets.GetItem(2).Load());
   AUPreset present{-1, nullptr};
@@ -204,8 +206,9 @@ TEST_F(CAUComponentsTest, FactoryPresetsAreNumberedByPosition)
   ASSERT_EQ(AudioUnitGetProperty(adapter->GetUnit(), kAudioUnitProperty_PresentPreset, kAudioUnitScope_Global, 0,
                                  &present, &size),
             noErr);
-  EXPECT_EQ(present.presetNumber, 2);
-  CFRelease(present.presetName);
+  EXPECT_EQ(present.presetNumber, 7);
+  if (present.presetName)
+    CFRelease(present.presetName);
 }
 
 TEST_F(CAUComponentsTest, StateItemsInOrderAndRestoredIntoTheSameComponent)

@@ -138,6 +138,37 @@ TEST_F(CAudioPluginIOWindowTest, CountsShowRowsOnTheIdentityAndChannelsAreStored
   window.Destroy();
 }
 
+// "2 Inputs" chosen on an automatic map shows the two input rows at once: the window and its rows are laid
+// out as in a window opened on a map of two inputs.
+TEST_F(CAudioPluginIOWindowTest, ChoosingInputsOnAnAutomaticMapLaysOutTheirRowsAtOnce)
+{
+  CorvelTest::CTestAudioProcessor processor(2, 2);
+  Audio::DSP::CProcessorIOMap chosen;
+  CAudioPluginIOWindow window(&chosen, &processor, 2, 2);
+  ASSERT_TRUE(window.Create(static_cast<void*>(nullptr)));
+  Pick(window.GetInputsCountList(), 3);  // "2 Inputs"
+  ASSERT_EQ(2, chosen.GetInputsCount());
+
+  Audio::DSP::CProcessorIOMap opened;
+  opened.SetInputsCount(2);
+  CAudioPluginIOWindow reopened(&opened, &processor, 2, 2);
+  ASSERT_TRUE(reopened.Create(static_cast<void*>(nullptr)));
+  EXPECT_EQ(reopened.GetSize(), window.GetSize());
+  for (int i = 0; i < 2; ++i)
+  {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(window.GetInputRowCell(i)->IsDisplayed());
+    EXPECT_GT(window.GetInputRowCell(i)->GetSize().mHeight, 0);
+    EXPECT_EQ(reopened.GetInputRowCell(i)->GetSize(), window.GetInputRowCell(i)->GetSize());
+    EXPECT_EQ(reopened.GetInputRowCell(i)->GetPosition().mY, window.GetInputRowCell(i)->GetPosition().mY);
+    EXPECT_EQ(reopened.GetInputList(i).GetPosition().mX, window.GetInputList(i).GetPosition().mX);
+    EXPECT_EQ(reopened.GetInputList(i).GetPosition().mY, window.GetInputList(i).GetPosition().mY);
+    EXPECT_EQ(reopened.GetInputList(i).GetSize(), window.GetInputList(i).GetSize());
+  }
+  reopened.Destroy();
+  window.Destroy();
+}
+
 TEST_F(CAudioPluginIOWindowTest, AChannelBeyondTheStripShowsNoneAndKeepsItsValue)
 {
   CorvelTest::CTestAudioProcessor processor(1, 1);

@@ -29,6 +29,7 @@
 #include "Corvel/Runtime/CDynamicObject.h"
 #include "Platform/AppKit/AppKit.h"
 #include "Platform/AppKit/FilePanels.h"
+#include "Support/TestData.h"
 
 namespace CLoadAudioPluginActionLoadingTestUnit {
 namespace {
@@ -45,8 +46,7 @@ std::int32_t const kFooID = 0x54657374;
 
 std::string ReadFixture()
 {
-  char const* const data = std::getenv("CORVEL_TEST_DATA");
-  std::ifstream file(std::string(data != nullptr ? data : "tests/data") +
+  std::ifstream file(CorvelTest::TestDataFolder() +
                      "/Audio/PluginHost/LoadPluginAction/slot.cvml");
   std::stringstream text;
   text << file.rdbuf();

@@ -30,6 +30,7 @@
 #include "Corvel/Runtime/CDynamicObject.h"
 #include "Corvel/Serialization/IHistoryManager.h"
 #include "Platform/AppKit/AppKit.h"
+#include "Support/TestData.h"
 
 namespace LoadPluginActionTestSupport {
 
@@ -47,8 +48,7 @@ char const* const kWidgetMemberId = "{38101C8C-BF9A-4DC9-A467-2ED34D14D7CB}";
 // The slot objects ("slot.cvml") or the slot's action element ("slot_action.cvml").
 inline std::string ReadFixture(char const* name = "slot.cvml")
 {
-  char const* const data = std::getenv("CORVEL_TEST_DATA");
-  std::ifstream file(std::string(data != nullptr ? data : "tests/data") + "/Audio/PluginHost/LoadPluginAction/" + name);
+  std::ifstream file(CorvelTest::TestDataFolder() + "/Audio/PluginHost/LoadPluginAction/" + name);
   std::stringstream text;
   text << file.rdbuf();
   return text.str();

@@ -24,6 +24,7 @@
 #include "Corvel/GUI/OSX/CWidgetAdapter.h"
 #include "Corvel/Graphics/C2DGraphicsBase.h"
 #include "Platform/AppKit/AppKit.h"
+#include "Support/TestData.h"
 
 namespace PluginWindowsPictureTestUnit {
 namespace {
@@ -124,8 +125,7 @@ void Compare(SPicture const& picture, std::vector<SBox> const& boxes, char const
     WritePicture(picture, std::string(folder) + "/" + name);
     return;
   }
-  char const* data = std::getenv("CORVEL_TEST_DATA");
-  std::string const path = std::string(data != nullptr ? data : "tests/data") + "/Audio/PluginHost/Windows/" + name;
+  std::string const path = CorvelTest::TestDataFolder() + "/Audio/PluginHost/Windows/" + name;
   cairo_surface_t* reference = cairo_image_surface_create_from_png(path.c_str());
   ASSERT_EQ(CAIRO_STATUS_SUCCESS, cairo_surface_status(reference)) << path;
   ASSERT_EQ(picture.mWidth, cairo_image_surface_get_width(reference)) << name;

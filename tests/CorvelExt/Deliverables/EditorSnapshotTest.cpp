@@ -32,9 +32,9 @@ struct SBuild
 };
 
 SBuild const kBuilds[] = {
-    {"TolvaneMixerMono", 1, "B1 Gain", "718 x 596"},
-    {"TolvaneMixerDual", 2, "B1 Gain Ch1", "1082 x 596"},
-    {"TolvaneMixerStereo", 2, "B1 Gain", "878 x 596"},
+    {"TolvaneMixerMono", 1, "B1 Gain", "718 x 705"},
+    {"TolvaneMixerDual", 2, "B1 Gain Ch1", "1082 x 705"},
+    {"TolvaneMixerStereo", 2, "B1 Gain", "878 x 705"},
 };
 
 class EditorSnapshotTest : public ::testing::Test

@@ -33,12 +33,12 @@ using namespace DeliverableTestSupport;
 
 // Centres of controls in the stereo editor (from its top-left corner): band 1's slot buttons and the bar's
 // VST plug-ins folder button.
-char const* const kSlot1 = "740 240";
-char const* const kSlot2 = "828 240";
-char const* const kSlot3 = "740 265";
+char const* const kSlot1 = "740 265";
+char const* const kSlot2 = "828 265";
+char const* const kSlot3 = "740 290";
 char const* const kFolderButton = "828 17";
 // The "Gain" label of band 1 in the mono editor: it opens the control's MIDI menu.
-char const* const kMonoBandGainLabel = "270 269";
+char const* const kMonoBandGainLabel = "270 307";
 // "B1 Gain" of the mono build: its input parameter index.
 int const kMonoBandGain = 5;
 

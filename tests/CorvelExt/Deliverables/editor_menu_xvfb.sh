@@ -74,7 +74,7 @@ grep -qs 'programChangeChannel="1"' "$settings" ||
 # A click on a control's label opens its MIDI menu ("Show_dsp.input<N>_ControlSetup"): band 1's "Gain"
 # label, below its knob (the fourth control of the row after the 24-pixel band header); Escape closes it.
 label_x=$((8 + 24 + 3 * 68 + 34))
-label_y=$((8 + 18 + 6 + 140 + 6 + 46 + 6 + 32 + 2 + 6))
+label_y=$((8 + 18 + 6 + 140 + 1 + 12 + 6 + 58 + 6 + 32 + 1 + 12 + 1 + 6))
 xdotool mousemove --window "$window" "$label_x" "$label_y"
 sleep 0.3
 xdotool click 1

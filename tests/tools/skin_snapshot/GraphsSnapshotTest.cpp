@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "skin_snapshot/SkinSnapshot.h"
+#include "Support/TestData.h"
 
 namespace GraphsSnapshotTestUnit {
 namespace {
@@ -22,8 +23,7 @@ using namespace Corvel::AppEngine;
 
 std::string Graphs(char const* name)
 {
-  char const* const data = std::getenv("CORVEL_TEST_DATA");
-  return std::string(data != nullptr ? data : "tests/data") + "/AppEngine/skins/graphs/" + name;
+  return CorvelTest::TestDataFolder() + "/AppEngine/skins/graphs/" + name;
 }
 
 uint32_t const kBackground = 0x101418;

@@ -18,6 +18,7 @@
 #include "Platform/AppKit/AppKit.h"
 #include "System/TemporaryFolder.h"
 #include "skin_snapshot/SkinSnapshot.h"
+#include "Support/TestData.h"
 
 namespace PadsTextsMenusSnapshotTestUnit {
 namespace {
@@ -27,8 +28,7 @@ using namespace Corvel::AppEngine;
 
 std::string Fixture(char const* name)
 {
-  char const* const data = std::getenv("CORVEL_TEST_DATA");
-  return std::string(data != nullptr ? data : "tests/data") + "/AppEngine/skins/padstextsmenus/" + name;
+  return CorvelTest::TestDataFolder() + "/AppEngine/skins/padstextsmenus/" + name;
 }
 
 // The objects the test prints, published as if the skin referred to them.

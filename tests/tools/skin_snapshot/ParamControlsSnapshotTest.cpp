@@ -13,6 +13,7 @@
 
 #include "System/TemporaryFolder.h"
 #include "skin_snapshot/SkinSnapshot.h"
+#include "Support/TestData.h"
 
 namespace ParamControlsSnapshotTestUnit {
 namespace {
@@ -22,8 +23,12 @@ using namespace Corvel::AppEngine;
 
 std::string Fixture(char const* name)
 {
-  char const* const data = std::getenv("CORVEL_TEST_DATA");
-  return std::string(data != nullptr ? data : "tests/data") + "/AppEngine/skins/paramcontrols/" + name;
+  return CorvelTest::TestDataFolder() + "/AppEngine/skins/paramcontrols/" + name;
+}
+
+std::string PlainStatesFixture(char const* name)
+{
+  return CorvelTest::TestDataFolder() + "/AppEngine/skins/plainstates/" + name;
 }
 
 // The picture matches the reference within 2 per channel. The skin draws no text (no box to leave out).
@@ -177,6 +182,69 @@ TEST_F(ParamControlsSnapshot, CommandLinePrintsTheValuesAndWritesThePicture)
   SSnapshotImage image;
   ASSERT_TRUE(ReadSnapshotPNG(png.c_str(), image));
   ExpectMatches(image, "paramcontrols_events.png");
+}
+
+// Controls whose images have no state variants (tests/data/AppEngine/skins/plainstates): the pointer moves
+// onto each, presses, drags or clicks, and again; every press reaches the control, and the picture with the
+// pointer still over it equals the picture of the same values set without the pointer: the plain image
+// stands in for the hover, focus and pushed states.
+TEST_F(ParamControlsSnapshot, ControlsWithoutStateImagesAreDrawnAndHitInEveryState)
+{
+  struct SCase
+  {
+    char const* mWhat;
+    char const* mEvents;
+    char const* mPrinted;  // the name printed and its line after the events
+    char const* mExpected;
+    char const* mSet;      // the same values without the pointer
+    char const* mSetToo;
+  };
+  SCase const cases[] = {
+      {"knob dragged up twice", "move 32 45\ndown 32 45\nmove 32 30\nup 32 30\nmove 32 45\ndown 32 45\nmove 32 30\nup 32 30",
+       "gain", "gain 12 \"12.0\"", "gain=12", nullptr},
+      {"parameter button clicked twice", "move 75 45\nclick 75 45\nmove 76 45\nclick 76 45", "mode",
+       "mode 2 \"Auto\"", "mode=2", nullptr},
+      {"toggle switch clicked, then held", "move 115 45\nclick 115 45\nmove 116 45\ndown 116 45", "level",
+       "level 1 \"1.0\"", "level=1", nullptr},
+      {"menu button chosen from twice", "move 160 45\nclick 160 45\nmenu 2\nmove 161 45\nclick 161 45\nmenu 1",
+       "mode", "mode 1 \"On\"", "mode=1", nullptr},
+      {"action button clicked, then held", "move 212 45\nclick 212 45\nmenu dismiss\nmove 213 45\ndown 213 45",
+       "act.pushed", "act.pushed 1 \"down\"", nullptr, nullptr},
+      {"joystick dragged twice", "move 271 45\ndown 271 45\nmove 281 35\nup 281 35\nmove 281 35\ndown 281 35\nmove 291 25\nup 291 25",
+       "x", "x 0.8333333333 \"0.8\"", "x=0.8333333333", "y=0.8333333333"},
+      {"slider dragged twice", "move 105 93\ndown 105 93\nmove 155 93\nup 155 93\nmove 155 93\ndown 155 93\nmove 205 93\nup 205 93",
+       "level", "level 1 \"1.0\"", "level=1", nullptr},
+  };
+  std::string const skin = PlainStatesFixture("plainstates.xml");
+  for (SCase const& c : cases)
+  {
+    SCOPED_TRACE(c.mWhat);
+    std::string const events = PathOf("events.txt");
+    std::ofstream(events) << c.mEvents << "\n";
+    std::string const after = PathOf("after.png");
+    std::vector<char const*> argv{"skin_snapshot", skin.c_str(), after.c_str(), "--events", events.c_str(),
+                                  "--print", c.mPrinted};
+    std::ostringstream out;
+    std::ostringstream err;
+    ASSERT_EQ(0, RunSkinSnapshot(static_cast<int>(argv.size()), argv.data(), out, err)) << err.str();
+    EXPECT_EQ(std::string(c.mExpected) + "\n", out.str());
+
+    std::string const still = PathOf("still.png");
+    std::vector<char const*> stillArgv{"skin_snapshot", skin.c_str(), still.c_str()};
+    for (char const* value : {c.mSet, c.mSetToo})
+      if (value != nullptr)
+      {
+        stillArgv.push_back("--set");
+        stillArgv.push_back(value);
+      }
+    std::ostringstream stillOut;
+    ASSERT_EQ(0, RunSkinSnapshot(static_cast<int>(stillArgv.size()), stillArgv.data(), stillOut, err)) << err.str();
+    SSnapshotImage afterImage;
+    SSnapshotImage stillImage;
+    ASSERT_TRUE(ReadSnapshotPNG(after.c_str(), afterImage));
+    ASSERT_TRUE(ReadSnapshotPNG(still.c_str(), stillImage));
+    EXPECT_EQ(0, CountDifferingPixels(afterImage, stillImage, 2));
+  }
 }
 
 } // namespace

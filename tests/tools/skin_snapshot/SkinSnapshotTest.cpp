@@ -15,6 +15,7 @@
 #include "Platform/AppKit/AppKit.h"
 #include "System/TemporaryFolder.h"
 #include "skin_snapshot/SkinSnapshot.h"
+#include "Support/TestData.h"
 
 namespace SkinSnapshotTestUnit {
 namespace {
@@ -26,8 +27,7 @@ char const* const kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 std::string Skins()
 {
-  char const* const data = std::getenv("CORVEL_TEST_DATA");
-  return std::string(data != nullptr ? data : "tests/data") + "/AppEngine/skins";
+  return CorvelTest::TestDataFolder() + "/AppEngine/skins";
 }
 
 std::string Skin(char const* name)

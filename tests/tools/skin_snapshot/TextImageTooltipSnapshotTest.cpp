@@ -19,6 +19,7 @@
 #include "Platform/AppKit/AppKit.h"
 #include "System/TemporaryFolder.h"
 #include "skin_snapshot/SkinSnapshot.h"
+#include "Support/TestData.h"
 
 namespace TextImageTooltipSnapshotTestUnit {
 namespace {
@@ -28,8 +29,7 @@ using namespace Corvel::AppEngine;
 
 std::string Skin(char const* name)
 {
-  char const* const data = std::getenv("CORVEL_TEST_DATA");
-  return std::string(data != nullptr ? data : "tests/data") + "/AppEngine/skins/textimagetooltip/" + name;
+  return CorvelTest::TestDataFolder() + "/AppEngine/skins/textimagetooltip/" + name;
 }
 
 class CCount : public Core::ICommand

@@ -18,6 +18,7 @@
 #include "Platform/AppKit/OpenGL.h"
 #include "System/TemporaryFolder.h"
 #include "skin_snapshot/SkinSnapshot.h"
+#include "Support/TestData.h"
 
 namespace View3DSystemSnapshotTestUnit {
 namespace {
@@ -27,8 +28,7 @@ using namespace Corvel::AppEngine;
 
 std::string Skin(char const* name)
 {
-  char const* const data = std::getenv("CORVEL_TEST_DATA");
-  return std::string(data != nullptr ? data : "tests/data") + "/AppEngine/skins/view3dsystem/" + name;
+  return CorvelTest::TestDataFolder() + "/AppEngine/skins/view3dsystem/" + name;
 }
 
 constexpr uint32_t kRed = 0xFF0000u;

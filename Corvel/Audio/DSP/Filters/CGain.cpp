@@ -17,7 +17,7 @@ using DataModel::Objects::CParamInfo;
 
 CFilterProductInfo const& ProductInfo()
 {
-  static const CFilterProductInfo info("Quorvane Audio", "Quorvane's Trim", "2.0", "Copyright Quorvane Audio", "",
+  static const CFilterProductInfo info("Quorvane Audio", "Quorvane's Trim", "2.0", "(c) Quorvane Audio", "",
                                        CFilterProductInfo::kDefaultCategory, "");
   return info;
 }

@@ -23,7 +23,7 @@ constexpr double kLn01 = -2.302585092994046;
 
 CFilterProductInfo const& PeakMeterProductInfo()
 {
-  static const CFilterProductInfo info("Quorvane Audio", "Peak Meter", "1.0", "Copyright Quorvane Audio",
+  static const CFilterProductInfo info("Quorvane Audio", "Peak Meter", "1.0", "(c) Quorvane Audio",
                                        "Peak Level Meter", CFilterProductInfo::kDefaultCategory, "");
   return info;
 }

@@ -67,7 +67,7 @@ CParamInfos const& ParamInfos()
 
 CFilterProductInfo const& AnalyzerProductInfo()
 {
-  static const CFilterProductInfo info("Quorvane Audio", "Spectrum Analyzer", "1.0", "Copyright Quorvane Audio",
+  static const CFilterProductInfo info("Quorvane Audio", "Spectrum Analyzer", "1.0", "(c) Quorvane Audio",
                                        "Spectrum Analyzer", CFilterProductInfo::kDefaultCategory, "");
   return info;
 }

@@ -22,6 +22,7 @@
 #include "Corvel/DataModel/GUIWidgets/CGUISysParamTextEditBox.h"
 #include "DataModel/GUIWidgets/FineEditTestSupport.h"
 #include "Platform/AppKit/AppKit.h"
+#include "Support/TestData.h"
 
 namespace SetupWindowPicturesTestUnit {
 namespace {
@@ -118,8 +119,7 @@ void Compare(SPicture const& picture, std::vector<SBox> const& boxes, char const
     WritePicture(picture, std::string(folder) + "/" + name);
     return;
   }
-  char const* data = std::getenv("CORVEL_TEST_DATA");
-  std::string const path = std::string(data != nullptr ? data : "tests/data") + "/Audio/Plugin/GUI/" + name;
+  std::string const path = CorvelTest::TestDataFolder() + "/Audio/Plugin/GUI/" + name;
   cairo_surface_t* reference = cairo_image_surface_create_from_png(path.c_str());
   ASSERT_EQ(CAIRO_STATUS_SUCCESS, cairo_surface_status(reference)) << path;
   ASSERT_EQ(picture.mWidth, cairo_image_surface_get_width(reference)) << name;

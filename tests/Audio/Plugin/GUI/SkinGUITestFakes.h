@@ -24,6 +24,7 @@
 #include "Corvel/Serialization/ISerializable.h"
 #include "Corvel/System/CMTEventProvider.h"
 #include "Platform/AppKit/AppKit.h"
+#include "../../../Support/TestData.h"
 
 namespace SkinGUITestFakes {
 
@@ -41,8 +42,7 @@ inline char* NewText(std::string const& text)
 // A file of the editor's test data folder.
 inline std::string DataFile(char const* name)
 {
-  char const* const data = std::getenv("CORVEL_TEST_DATA");
-  return std::string(data != nullptr ? data : "") + "/Audio/Plugin/GUI/" + name;
+  return CorvelTest::TestDataFolder() + "/Audio/Plugin/GUI/" + name;
 }
 
 template <class T>
