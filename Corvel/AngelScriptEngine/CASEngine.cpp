@@ -133,8 +133,9 @@ public:
     else
       text += "it allocated more than its memory budget of " +
               std::to_string(mEngine.mMemory->mLimit >> 20) + " MB";
-    if (mEngine.mSink != nullptr)
-      mEngine.mSink->AddMessage(Core::IMessageLog::kError, text.c_str(), 0);
+    Core::IMessageLog* const sink = mEngine.mSink != nullptr ? mEngine.mSink : mEngine.mRunReportSink;
+    if (sink != nullptr)
+      sink->AddMessage(Core::IMessageLog::kError, text.c_str(), 0);
     return true;
   }
 
@@ -150,6 +151,7 @@ CASEngine::CASEngine()
       mModule(nullptr),
       mBuilder(nullptr),
       mSink(nullptr),
+      mRunReportSink(nullptr),
       mOpenGL(false),
       mAnyTypeId(0),
       mClock(&SteadySeconds),

@@ -91,6 +91,8 @@ public:
   // The time budgets in seconds (tests); the memory budget in bytes.
   void SetTimeBudgets(double loadSeconds, double runSeconds);
   void SetMemoryBudget(std::size_t bytes);
+  // Where reports of runs over budget go when no sink is in force.
+  void SetRunReportSink(Core::IMessageLog* sink) { mRunReportSink = sink; }
   // The sink in force outside calls that bring their own.
   void SetMessageSink(Core::IMessageLog* sink) { mSink = sink; }
   // The engine, null before Init.
@@ -163,6 +165,7 @@ private:
   AngelScript::asIScriptModule* mModule;
   AngelScript::CScriptBuilder* mBuilder;
   Core::IMessageLog* mSink;
+  Core::IMessageLog* mRunReportSink;
   bool mOpenGL;
   int mAnyTypeId;
   Math::CRandomGenerator mGenerator;

@@ -53,6 +53,7 @@ public:
 
   // Disconnects, then sets the wrapper up anew. Returns false when it has no engine.
   bool Initialize();
+  void SetRunReportLog(Core::IMessageLog* log) override { mEngine.SetRunReportSink(log); }
 
   AngelScriptEngine::CASEngine& GetEngine() { return mEngine; }
 

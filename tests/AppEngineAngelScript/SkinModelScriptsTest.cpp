@@ -109,5 +109,34 @@ TEST(SkinModelScriptsTest, EmptyCollectionDeclaresItsTemplateItem)
   EXPECT_DOUBLE_EQ(build.Find<DataModel::Objects::ICaptureParam>("mix[0].gain")->GetValue(), 7.0);
 }
 
+// A script that never ends is stopped at its time budget, reported in the model's log and disabled; the
+// model stays usable.
+TEST(SkinModelScriptsTest, EndlessScriptsAreStoppedAndDisabled)
+{
+  CModelBuild build;
+  ASSERT_TRUE(build.Load("<MODEL><PARAM id='spin' max='10' on_value_changed_script='for (;;) {}'/>"
+                         "<PARAM id='big' max='10' on_value_changed_script='array&lt;double&gt; a(250000000);'/>"
+                         "<PARAM id='n' max='10' exposed='true'/>"
+                         "<PARAM id='ok' max='10' on_value_changed_script='n = 3;'/>"
+                         "</MODEL>"))
+      << (build.mLog.Errors().empty() ? "" : build.mLog.Errors()[0]);
+  for (char const* name : {"spin", "big"})
+  {
+    DataModel::Objects::ICaptureParam* const param = build.Find<DataModel::Objects::ICaptureParam>(name);
+    ASSERT_NE(param, nullptr) << name;
+    build.mLog.Clear();
+    param->SetValue(1.0);
+    int stops = 0;
+    for (std::string const& error : build.mLog.Errors())
+      stops += error.rfind("Error: Script stopped: ", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(stops, 1) << name;
+    build.mLog.Clear();
+    param->SetValue(2.0);
+    EXPECT_TRUE(build.mLog.Errors().empty()) << name << ": the stopped script runs again";
+  }
+  build.Find<DataModel::Objects::ICaptureParam>("ok")->SetValue(1.0);
+  EXPECT_DOUBLE_EQ(build.Find<DataModel::Objects::ICaptureParam>("n")->GetValue(), 3.0);
+}
+
 } // namespace
 } // namespace SkinModelScriptsTestUnit
