@@ -878,7 +878,18 @@ bool CASEventProviderProxy::RegisterScriptType(asIScriptEngine* engine, char con
 bool CASEventProviderProxy::RegisterAs(asIScriptEngine* engine, std::string const& name, bool derived)
 {
   CASProxyBase::RegisterAs(engine, name, true);
-  engine->RegisterFuncdef("void CallbackFunc()");
+  // Registered once, with the first event type: a second registration of the same funcdef fails an
+  // assertion inside the library.
+  bool registered = false;
+  char const* const scope = engine->GetDefaultNamespace();
+  for (asUINT i = 0; i < engine->GetFuncdefCount() && !registered; ++i)
+  {
+    asITypeInfo const* const funcdef = engine->GetFuncdefByIndex(i);
+    registered = funcdef != nullptr && std::strcmp(funcdef->GetName(), "CallbackFunc") == 0 &&
+                 std::strcmp(funcdef->GetNamespace(), scope != nullptr ? scope : "") == 0;
+  }
+  if (!registered)
+    engine->RegisterFuncdef("void CallbackFunc()");
   Method(engine, name, name + "& opAddAssign(CallbackFunc@ cb)", asMETHOD(CASEventProviderProxy, AddCallback));
   Method(engine, name, name + "& opSubAssign(CallbackFunc@ cb)", asMETHOD(CASEventProviderProxy, RemoveCallback));
   if (derived)
