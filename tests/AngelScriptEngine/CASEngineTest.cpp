@@ -81,6 +81,16 @@ TEST_F(CASEngineScriptTest, PrintWithoutASinkWritesStandardOutput)
   EXPECT_TRUE(finished);
 }
 
+// Strings built from numbers and texts reach print whole, under the sanitizers too.
+TEST_F(CASEngineScriptTest, PrintOfBuiltStrings)
+{
+  ASSERT_TRUE(Build("double a = 1.5;\n")) << mLog.All();
+  ASSERT_TRUE(Run("print(\"a=\" + a + \" b=\" + a + \"\\n\"); string s = \"x\"; s += 2; print(s + a);")) << mLog.All();
+  ASSERT_EQ(mLog.Infos().size(), 2u) << mLog.All();
+  EXPECT_EQ(mLog.Infos()[0], "a=1.5 b=1.5\n");
+  EXPECT_EQ(mLog.Infos()[1], "x21.5");
+}
+
 TEST_F(CASEngineScriptTest, RandomRanges)
 {
   struct SCase
