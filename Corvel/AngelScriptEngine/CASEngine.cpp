@@ -22,6 +22,7 @@
 #include "Corvel/AngelScriptEngine/Private/MessageTexts.h"
 #include "Corvel/AngelScriptEngine/Private/ScriptMemory.h"
 #include "Corvel/AngelScriptEngine/Private/ScriptPaths.h"
+#include "Corvel/AngelScriptEngine/ScriptStrings.h"
 #include "Corvel/Core/OwnedPtr.h"
 #include "Corvel/Core/RefCountItem.h"
 #include "Corvel/System/FileSystem.h"
@@ -58,6 +59,36 @@ void OnMessage(asSMessageInfo const* message, void* wrapper)
 void OnException(asIScriptContext* context, void* wrapper)
 {
   static_cast<CASEngine*>(wrapper)->ExceptionCallback(context);
+}
+
+// The globals that take a script string, called generically: the string is read by ReadScriptString.
+CASEngine& WrapperOf(asIScriptGeneric* generic)
+{
+  return *static_cast<CASEngine*>(generic->GetAuxiliary());
+}
+std::string StringArgument(asIScriptGeneric* generic)
+{
+  return ReadScriptString(generic->GetArgAddress(0));
+}
+void PrintGeneric(asIScriptGeneric* generic)
+{
+  WrapperOf(generic).Print(StringArgument(generic));
+}
+void ExecGeneric(asIScriptGeneric* generic)
+{
+  generic->SetReturnByte(WrapperOf(generic).Exec(StringArgument(generic)) ? 1 : 0);
+}
+void CompileGeneric(asIScriptGeneric* generic)
+{
+  generic->SetReturnAddress(WrapperOf(generic).Compile(StringArgument(generic)));
+}
+void EvalGeneric(asIScriptGeneric* generic)
+{
+  generic->SetReturnAddress(WrapperOf(generic).Eval(StringArgument(generic)));
+}
+void CompileEvalGeneric(asIScriptGeneric* generic)
+{
+  generic->SetReturnAddress(WrapperOf(generic).CompileEval(StringArgument(generic)));
 }
 
 // The clock is read every this many lines of a run.
@@ -253,8 +284,7 @@ bool CASEngine::Init(Core::IMessageLog* sink)
 
   mAnyTypeId = mEngine->GetTypeIdByDecl("any@");
 
-  mEngine->RegisterGlobalFunction("void print(const string &in)", asMETHOD(CASEngine, Print),
-                                  asCALL_THISCALL_ASGLOBAL, this);
+  mEngine->RegisterGlobalFunction("void print(const string &in)", asFUNCTION(PrintGeneric), asCALL_GENERIC, this);
   mEngine->RegisterGlobalFunction("double rand(double min=0,double max=1)", asMETHOD(CASEngine, Random),
                                   asCALL_THISCALL_ASGLOBAL, this);
   mEngine->RegisterObjectType("bytecode", 0, asOBJ_REF);
@@ -262,18 +292,16 @@ bool CASEngine::Init(Core::IMessageLog* sink)
                                    asCALL_THISCALL);
   mEngine->RegisterObjectBehaviour("bytecode", asBEHAVE_RELEASE, "void f()", asMETHOD(IBytecode, Release),
                                    asCALL_THISCALL);
-  mEngine->RegisterGlobalFunction("bool exec(const string &in)", asMETHOD(CASEngine, Exec),
-                                  asCALL_THISCALL_ASGLOBAL, this);
+  mEngine->RegisterGlobalFunction("bool exec(const string &in)", asFUNCTION(ExecGeneric), asCALL_GENERIC, this);
   mEngine->RegisterGlobalFunction("bool exec(const bytecode &in)", asMETHOD(CASEngine, ExecBytecode),
                                   asCALL_THISCALL_ASGLOBAL, this);
-  mEngine->RegisterGlobalFunction("bytecode@ compile(const string &in)", asMETHOD(CASEngine, Compile),
-                                  asCALL_THISCALL_ASGLOBAL, this);
-  mEngine->RegisterGlobalFunction("any@ eval(const string &in)", asMETHOD(CASEngine, Eval),
-                                  asCALL_THISCALL_ASGLOBAL, this);
+  mEngine->RegisterGlobalFunction("bytecode@ compile(const string &in)", asFUNCTION(CompileGeneric), asCALL_GENERIC,
+                                  this);
+  mEngine->RegisterGlobalFunction("any@ eval(const string &in)", asFUNCTION(EvalGeneric), asCALL_GENERIC, this);
   mEngine->RegisterGlobalFunction("any@ eval(const bytecode &in)", asMETHOD(CASEngine, EvalBytecode),
                                   asCALL_THISCALL_ASGLOBAL, this);
-  if (mEngine->RegisterGlobalFunction("bytecode@ compileEval(const string &in)", asMETHOD(CASEngine, CompileEval),
-                                      asCALL_THISCALL_ASGLOBAL, this) < 0)
+  if (mEngine->RegisterGlobalFunction("bytecode@ compileEval(const string &in)", asFUNCTION(CompileEvalGeneric),
+                                      asCALL_GENERIC, this) < 0)
     return false;
 
   mContext = mEngine->CreateContext();

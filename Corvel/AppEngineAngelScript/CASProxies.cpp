@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "Corvel/AngelScriptEngine/ScriptStrings.h"
 #include "Corvel/AppEngine/ModelObjectQuery.h"
 #include "Corvel/DataModel/Objects/CaptureObjectTypes.h"
 #include "Corvel/DataModel/Objects/IAction.h"
@@ -33,18 +34,6 @@ private:
   asIScriptEngine* mEngine;
   std::string mPrevious;
 };
-
-// A copy of the script string at address: script temporaries need not be aligned for std::string, so the
-// object is only read through an aligned byte copy of itself.
-std::string ReadScriptString(void const* address)
-{
-  if (address == nullptr)
-    return std::string();
-  alignas(std::string) unsigned char raw[sizeof(std::string)];
-  std::memcpy(raw, address, sizeof raw);
-  std::string const* const view = reinterpret_cast<std::string const*>(raw);
-  return std::string(view->data(), view->size());
-}
 
 std::string TypeName(char const* name, char const* own)
 {
@@ -350,20 +339,20 @@ void StringAddProxyGeneric(asIScriptGeneric* generic)
 void StringAddTextGeneric(asIScriptGeneric* generic)
 {
   std::string text = static_cast<CASConstCaptureStringProxy*>(generic->GetObject())
-                         ->AddText(ReadScriptString(generic->GetArgObject(0)));
+                         ->AddText(AngelScriptEngine::ReadScriptString(generic->GetArgObject(0)));
   generic->SetReturnObject(&text);
 }
 
 void StringAssignTextGeneric(asIScriptGeneric* generic)
 {
   CASCaptureStringProxy* const self = static_cast<CASCaptureStringProxy*>(generic->GetObject());
-  generic->SetReturnAddress(&self->AssignText(ReadScriptString(generic->GetArgObject(0))));
+  generic->SetReturnAddress(&self->AssignText(AngelScriptEngine::ReadScriptString(generic->GetArgObject(0))));
 }
 
 void StringAddAssignTextGeneric(asIScriptGeneric* generic)
 {
   CASCaptureStringProxy* const self = static_cast<CASCaptureStringProxy*>(generic->GetObject());
-  generic->SetReturnAddress(&self->AddAssignText(ReadScriptString(generic->GetArgObject(0))));
+  generic->SetReturnAddress(&self->AddAssignText(AngelScriptEngine::ReadScriptString(generic->GetArgObject(0))));
 }
 
 } // namespace
