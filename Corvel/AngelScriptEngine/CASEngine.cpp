@@ -1,5 +1,7 @@
 #include "Corvel/AngelScriptEngine/CASEngine.h"
 
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,9 +20,12 @@
 #include "Corvel/AngelScriptEngine/ASSnippets.h"
 #include "Corvel/AngelScriptEngine/Private/ConfinedScriptFile.h"
 #include "Corvel/AngelScriptEngine/Private/MessageTexts.h"
+#include "Corvel/AngelScriptEngine/Private/ScriptMemory.h"
 #include "Corvel/AngelScriptEngine/Private/ScriptPaths.h"
+#include "Corvel/AngelScriptEngine/ScriptStrings.h"
 #include "Corvel/Core/OwnedPtr.h"
 #include "Corvel/Core/RefCountItem.h"
+#include "Corvel/System/FileSystem.h"
 
 namespace Corvel {
 namespace AngelScriptEngine {
@@ -56,6 +61,52 @@ void OnException(asIScriptContext* context, void* wrapper)
   static_cast<CASEngine*>(wrapper)->ExceptionCallback(context);
 }
 
+// The globals that take a script string, called generically: the string is read by ReadScriptString.
+CASEngine& WrapperOf(asIScriptGeneric* generic)
+{
+  return *static_cast<CASEngine*>(generic->GetAuxiliary());
+}
+std::string StringArgument(asIScriptGeneric* generic)
+{
+  return ReadScriptString(generic->GetArgAddress(0));
+}
+void PrintGeneric(asIScriptGeneric* generic)
+{
+  WrapperOf(generic).Print(StringArgument(generic));
+}
+void ExecGeneric(asIScriptGeneric* generic)
+{
+  generic->SetReturnByte(WrapperOf(generic).Exec(StringArgument(generic)) ? 1 : 0);
+}
+void CompileGeneric(asIScriptGeneric* generic)
+{
+  generic->SetReturnAddress(WrapperOf(generic).Compile(StringArgument(generic)));
+}
+void EvalGeneric(asIScriptGeneric* generic)
+{
+  generic->SetReturnAddress(WrapperOf(generic).Eval(StringArgument(generic)));
+}
+void CompileEvalGeneric(asIScriptGeneric* generic)
+{
+  generic->SetReturnAddress(WrapperOf(generic).CompileEval(StringArgument(generic)));
+}
+
+// The clock is read every this many lines of a run.
+constexpr unsigned kLinesPerClockCheck = 64;
+
+enum EOverBudget
+{
+  kWithinBudget,
+  kOverTime,
+  kOverCallDepth,
+  kOverMemory
+};
+
+double SteadySeconds(void*)
+{
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 } // namespace
 
 // Makes a non-null sink the one in force for a call and restores the previous one on every way out.
@@ -74,16 +125,120 @@ private:
   Core::IMessageLog* mPrevious;
 };
 
+// The budget of one run of script code: the outermost run sets the deadline and charges the engine's memory
+// account on this thread; Finish reports a run over budget once, at the outermost level.
+class CASEngine::CRunScope
+{
+public:
+  CRunScope(CASEngine& engine, double seconds)
+      : mEngine(engine), mOuter(engine.mRunDepth++ == 0), mPrevious(nullptr)
+  {
+    if (mOuter)
+    {
+      mEngine.mDeadline = mEngine.Now() + seconds;
+      mEngine.mOverBudget = kWithinBudget;
+      mEngine.mLinesUntilCheck = 0;
+      mEngine.mMemory->mExceeded = mEngine.mMemory->mUsed.load() > mEngine.mMemory->mLimit;
+    }
+    mPrevious = Private::SetThreadMemoryAccount(mEngine.mMemory.get());
+  }
+  ~CRunScope()
+  {
+    Private::SetThreadMemoryAccount(mPrevious);
+    --mEngine.mRunDepth;
+  }
+  // Whether the outermost run went over a budget; reported here.
+  bool Finish(double seconds)
+  {
+    if (!mOuter)
+      return false;
+    if (mEngine.mOverBudget == kWithinBudget && mEngine.mMemory->mExceeded)
+      mEngine.mOverBudget = kOverMemory;
+    if (mEngine.mOverBudget == kWithinBudget)
+      return false;
+    std::string text = "Error: Script stopped: ";
+    if (mEngine.mOverBudget == kOverTime)
+      text += "it ran longer than its time budget of " + std::to_string(std::lround(seconds * 1000.0)) + " ms";
+    else if (mEngine.mOverBudget == kOverCallDepth)
+      text += "its calls nested deeper than " + std::to_string(kMaxCallDepth);
+    else
+      text += "it allocated more than its memory budget of " +
+              std::to_string(mEngine.mMemory->mLimit >> 20) + " MB";
+    Core::IMessageLog* const sink = mEngine.mSink != nullptr ? mEngine.mSink : mEngine.mRunReportSink;
+    if (sink != nullptr)
+      sink->AddMessage(Core::IMessageLog::kError, text.c_str(), 0);
+    return true;
+  }
+
+private:
+  CASEngine& mEngine;
+  const bool mOuter;
+  Private::SMemoryAccount* mPrevious;
+};
+
 CASEngine::CASEngine()
     : mEngine(nullptr),
       mContext(nullptr),
       mModule(nullptr),
       mBuilder(nullptr),
       mSink(nullptr),
+      mRunReportSink(nullptr),
       mOpenGL(false),
-      mAnyTypeId(0)
+      mAnyTypeId(0),
+      mClock(&SteadySeconds),
+      mClockUser(nullptr),
+      mLoadSeconds(kLoadSeconds),
+      mRunSeconds(kRunSeconds),
+      mRunDepth(0),
+      mLinesUntilCheck(0),
+      mDeadline(0.0),
+      mOverBudget(kWithinBudget),
+      mMemory(new Private::SMemoryAccount)
 {
+  mMemory->mLimit = kMemoryBudgetBytes;
   mGenerator.Seed();
+}
+
+void CASEngine::SetClock(FClock clock, void* user)
+{
+  mClock = clock != nullptr ? clock : &SteadySeconds;
+  mClockUser = clock != nullptr ? user : nullptr;
+}
+
+void CASEngine::SetTimeBudgets(double loadSeconds, double runSeconds)
+{
+  mLoadSeconds = loadSeconds;
+  mRunSeconds = runSeconds;
+}
+
+void CASEngine::SetMemoryBudget(std::size_t bytes)
+{
+  mMemory->mLimit = bytes;
+}
+
+double CASEngine::Now() const
+{
+  return mClock(mClockUser);
+}
+
+void CASEngine::LineCallback(asIScriptContext* context, void* wrapper)
+{
+  CASEngine* const self = static_cast<CASEngine*>(wrapper);
+  if (self->mRunDepth == 0)
+    return;
+  if (self->mOverBudget == kWithinBudget)
+  {
+    if (self->mMemory->mExceeded)
+      self->mOverBudget = kOverMemory;
+    else if (self->mLinesUntilCheck-- == 0)
+    {
+      self->mLinesUntilCheck = kLinesPerClockCheck - 1;
+      if (self->Now() > self->mDeadline)
+        self->mOverBudget = kOverTime;
+    }
+  }
+  if (self->mOverBudget != kWithinBudget)
+    context->Abort();
 }
 
 CASEngine::~CASEngine()
@@ -96,6 +251,7 @@ bool CASEngine::Init(Core::IMessageLog* sink)
   CSinkScope scope(*this, sink);
   Reset();
   PrepareMultithreadOnce();
+  Private::InstallScriptMemoryFunctions();
 
   mEngine = asCreateScriptEngine(ANGELSCRIPT_VERSION);
   if (mEngine == nullptr)
@@ -106,7 +262,10 @@ bool CASEngine::Init(Core::IMessageLog* sink)
 
   mEngine->SetEngineProperty(asEP_AUTO_GARBAGE_COLLECT, 0);
   mEngine->SetEngineProperty(asEP_ALLOW_UNSAFE_REFERENCES, 1);
-  mEngine->SetEngineProperty(asEP_BUILD_WITHOUT_LINE_CUES, 1);
+  // Line cues let the budgets stop a run; global variables are initialised under the load budget.
+  mEngine->SetEngineProperty(asEP_BUILD_WITHOUT_LINE_CUES, 0);
+  mEngine->SetEngineProperty(asEP_MAX_CALL_STACK_SIZE, kMaxCallDepth);
+  mEngine->SetEngineProperty(asEP_INIT_GLOBAL_VARS_AFTER_BUILD, 0);
   mEngine->SetEngineProperty(asEP_OPTIMIZE_BYTECODE, 1);
   const int characterLiterals = mEngine->SetEngineProperty(asEP_USE_CHARACTER_LITERALS, 1);
   mEngine->SetEngineProperty(asEP_INCLUDE_JIT_INSTRUCTIONS, 1);
@@ -125,8 +284,7 @@ bool CASEngine::Init(Core::IMessageLog* sink)
 
   mAnyTypeId = mEngine->GetTypeIdByDecl("any@");
 
-  mEngine->RegisterGlobalFunction("void print(const string &in)", asMETHOD(CASEngine, Print),
-                                  asCALL_THISCALL_ASGLOBAL, this);
+  mEngine->RegisterGlobalFunction("void print(const string &in)", asFUNCTION(PrintGeneric), asCALL_GENERIC, this);
   mEngine->RegisterGlobalFunction("double rand(double min=0,double max=1)", asMETHOD(CASEngine, Random),
                                   asCALL_THISCALL_ASGLOBAL, this);
   mEngine->RegisterObjectType("bytecode", 0, asOBJ_REF);
@@ -134,24 +292,23 @@ bool CASEngine::Init(Core::IMessageLog* sink)
                                    asCALL_THISCALL);
   mEngine->RegisterObjectBehaviour("bytecode", asBEHAVE_RELEASE, "void f()", asMETHOD(IBytecode, Release),
                                    asCALL_THISCALL);
-  mEngine->RegisterGlobalFunction("bool exec(const string &in)", asMETHOD(CASEngine, Exec),
-                                  asCALL_THISCALL_ASGLOBAL, this);
+  mEngine->RegisterGlobalFunction("bool exec(const string &in)", asFUNCTION(ExecGeneric), asCALL_GENERIC, this);
   mEngine->RegisterGlobalFunction("bool exec(const bytecode &in)", asMETHOD(CASEngine, ExecBytecode),
                                   asCALL_THISCALL_ASGLOBAL, this);
-  mEngine->RegisterGlobalFunction("bytecode@ compile(const string &in)", asMETHOD(CASEngine, Compile),
-                                  asCALL_THISCALL_ASGLOBAL, this);
-  mEngine->RegisterGlobalFunction("any@ eval(const string &in)", asMETHOD(CASEngine, Eval),
-                                  asCALL_THISCALL_ASGLOBAL, this);
+  mEngine->RegisterGlobalFunction("bytecode@ compile(const string &in)", asFUNCTION(CompileGeneric), asCALL_GENERIC,
+                                  this);
+  mEngine->RegisterGlobalFunction("any@ eval(const string &in)", asFUNCTION(EvalGeneric), asCALL_GENERIC, this);
   mEngine->RegisterGlobalFunction("any@ eval(const bytecode &in)", asMETHOD(CASEngine, EvalBytecode),
                                   asCALL_THISCALL_ASGLOBAL, this);
-  if (mEngine->RegisterGlobalFunction("bytecode@ compileEval(const string &in)", asMETHOD(CASEngine, CompileEval),
-                                      asCALL_THISCALL_ASGLOBAL, this) < 0)
+  if (mEngine->RegisterGlobalFunction("bytecode@ compileEval(const string &in)", asFUNCTION(CompileEvalGeneric),
+                                      asCALL_GENERIC, this) < 0)
     return false;
 
   mContext = mEngine->CreateContext();
   if (mContext == nullptr)
     return false;
   mContext->SetExceptionCallback(asFUNCTION(OnException), this, asCALL_CDECL);
+  mContext->SetLineCallback(asFUNCTION(LineCallback), this, asCALL_CDECL);
 
   mBuilder = new CScriptBuilder();
   mBuilder->SetIncludeCallback(&CASEngine::IncludeCallback, this);
@@ -175,6 +332,7 @@ void CASEngine::Reset()
   mOpenGL = false;
   mModule = nullptr;
   mScriptFolders.clear();
+  Private::ForgetMemoryAccount(mMemory.get());
   asThreadCleanup();
 }
 
@@ -223,14 +381,30 @@ void CASEngine::AddScriptFolderOf(char const* sectionName)
   mScriptFolders.push_back(folder);
 }
 
+int CASEngine::AddFileSection(std::string const& path, char const* from)
+{
+  std::string text;
+  const System::EReadResult read = System::ReadRegularFile(path.c_str(), kMaxScriptFileBytes, text);
+  if (read != System::kReadDone)
+  {
+    const std::string message = "Cannot load script '" + path + "': " + System::ReadResultText(read);
+    if (mEngine != nullptr)
+      mEngine->WriteMessage(from != nullptr ? from : path.c_str(), 0, 0, asMSGTYPE_ERROR, message.c_str());
+    return -1;
+  }
+  return mBuilder->AddSectionFromMemory(path.c_str(), text.c_str(), static_cast<unsigned int>(text.size()), 0);
+}
+
 bool CASEngine::LoadScriptFile(char const* path, Core::IMessageLog* sink)
 {
   CSinkScope scope(*this, sink);
-  if (path == nullptr || !EnsureModule())
+  if (path == nullptr || path[0] == '\0' || !EnsureModule())
     return false;
-  if (mBuilder->AddSectionFromFile(path) < 0)
+  // Named by its absolute, normalised path: the builder never sees "..".
+  const std::string normalised = Private::ResolveAgainst(path, std::string());
+  if (normalised.empty() || AddFileSection(normalised, nullptr) < 0)
     return false;
-  AddScriptFolderOf(path);
+  AddScriptFolderOf(normalised.c_str());
   return true;
 }
 
@@ -248,9 +422,11 @@ bool CASEngine::LoadScriptCode(char const* sectionName, char const* code, Core::
 bool CASEngine::BuildScripts(Core::IMessageLog* sink)
 {
   CSinkScope scope(*this, sink);
-  if (!EnsureModule())
+  if (!EnsureModule() || mBuilder->BuildModule() < 0)
     return false;
-  return mBuilder->BuildModule() >= 0;
+  CRunScope run(*this, mLoadSeconds);
+  const int initialised = mModule->ResetGlobalVars(mContext);
+  return !run.Finish(mLoadSeconds) && initialised >= 0;
 }
 
 int CASEngine::IncludeCallback(char const* include, char const* from, CScriptBuilder* builder, void* user)
@@ -266,7 +442,7 @@ int CASEngine::IncludeCallback(char const* include, char const* from, CScriptBui
       self->mEngine->WriteMessage(from != nullptr ? from : "", 0, 0, asMSGTYPE_ERROR, text.c_str());
     return -1;
   }
-  return builder->AddSectionFromFile(path.c_str());
+  return self->AddFileSection(path, from);
 }
 
 bool CASEngine::ResolveScriptFilePath(std::string const& path, char const* callingSection,
@@ -335,7 +511,9 @@ bool CASEngine::Exec(std::string const& text)
 {
   if (!EnsureModule())
     return false;
-  return ExecuteSnippet(mEngine, text.c_str(), nullptr, 0, mModule, mContext) == asEXECUTION_FINISHED;
+  CRunScope run(*this, mRunSeconds);
+  const int r = ExecuteSnippet(mEngine, text.c_str(), nullptr, 0, mModule, mContext);
+  return !run.Finish(mRunSeconds) && r == asEXECUTION_FINISHED;
 }
 
 bool CASEngine::ExecBytecode(IBytecode const& bytecode)
@@ -355,7 +533,9 @@ CScriptAny* CASEngine::Eval(std::string const& text)
   if (!EnsureModule())
     return nullptr;
   CScriptAny* result = nullptr;
-  if (ExecuteSnippet(mEngine, code.c_str(), &result, mAnyTypeId, mModule, mContext) != asEXECUTION_FINISHED)
+  CRunScope run(*this, mRunSeconds);
+  const int r = ExecuteSnippet(mEngine, code.c_str(), &result, mAnyTypeId, mModule, mContext);
+  if (run.Finish(mRunSeconds) || r != asEXECUTION_FINISHED)
   {
     if (result != nullptr)
       result->Release();
@@ -406,7 +586,14 @@ void CASEngine::MessageCallback(asSMessageInfo const* message)
 
 void CASEngine::ExceptionCallback(asIScriptContext* context)
 {
-  if (mSink == nullptr || context == nullptr)
+  if (context == nullptr)
+    return;
+  // Past the call depth the engine raises this exception; the run is over budget and stops at its next line.
+  char const* const exception = context->GetExceptionString();
+  if (mRunDepth > 0 && mOverBudget == kWithinBudget && exception != nullptr &&
+      std::strcmp(exception, "Stack overflow") == 0)
+    mOverBudget = mMemory->mExceeded ? kOverMemory : kOverCallDepth;
+  if (mSink == nullptr)
     return;
   int column = 0;
   char const* section = nullptr;
@@ -415,7 +602,8 @@ void CASEngine::ExceptionCallback(asIScriptContext* context)
   mSink->AddMessage(Core::IMessageLog::kError, text.c_str(), 0);
 }
 
-CASEngine::CASScript::CASScript(asIScriptFunction* function, CASEngine* owner) : mFunction(function), mOwner(owner)
+CASEngine::CASScript::CASScript(asIScriptFunction* function, CASEngine* owner)
+    : mFunction(function), mOwner(owner), mDisabled(false)
 {
 }
 
@@ -429,11 +617,12 @@ bool CASEngine::CASScript::Run(void* result, int typeId, bool wantsResult, Core:
 {
   CSinkScope scope(*mOwner, sink);
   asIScriptContext* const context = mOwner->mContext;
-  if (mFunction == nullptr || context == nullptr)
+  if (mFunction == nullptr || context == nullptr || mDisabled)
     return false;
   const bool nested = asGetActiveContext() == context;
   if (nested && context->PushState() < 0)
     return false;
+  CRunScope run(*mOwner, mOwner->mRunSeconds);
   bool answer = false;
   if (context->Prepare(mFunction) >= 0)
   {
@@ -447,6 +636,11 @@ bool CASEngine::CASScript::Run(void* result, int typeId, bool wantsResult, Core:
   }
   if (nested)
     context->PopState();
+  if (run.Finish(mOwner->mRunSeconds))
+  {
+    mDisabled = true;
+    answer = false;
+  }
   return answer;
 }
 

@@ -8,10 +8,18 @@
 // script opens only files inside the folders of the script sections loaded from files, and a section
 // includes only files inside its own folder.
 //
+// Every run of script code has a budget: global initialisation at BuildScripts a time budget for the load,
+// every other run (snippets, commands, their nested runs included) a time budget per outermost run; calls
+// nest at most kMaxCallDepth deep, and the blocks AngelScript allocates while the engine's scripts run stay
+// within the engine's memory budget (Private/ScriptMemory.h). A run over budget is aborted and reported to
+// the sink in force as an error, and a compiled snippet whose run went over budget is disabled.
+//
 // Not thread-safe: one wrapper and its scripts are used from one thread at a time. Objects made through the
 // wrapper (compiled scripts, bytecode holders, script commands) use its context and engine and are destroyed
 // before it is reset or destroyed.
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +37,10 @@ class CScriptAny;
 
 namespace Corvel {
 namespace AngelScriptEngine {
+
+namespace Private {
+struct SMemoryAccount;
+} // namespace Private
 
 class CASEngine
 {
@@ -51,7 +63,16 @@ public:
 
     AngelScript::asIScriptFunction* mFunction;
     CASEngine* mOwner;
+    bool mDisabled;
   };
+
+  // The budgets of script runs.
+  static constexpr double kLoadSeconds = 1.0;
+  static constexpr double kRunSeconds = 0.1;
+  static constexpr unsigned kMaxCallDepth = 1000;
+  static constexpr std::size_t kMemoryBudgetBytes = std::size_t(256) << 20;
+  // A monotonic clock in seconds; the default reads the steady clock.
+  typedef double (*FClock)(void* user);
 
   // What the script type bytecode holds.
   typedef Core::IRefCountItem<IASScript&> IBytecode;
@@ -65,6 +86,13 @@ public:
   bool Init(Core::IMessageLog* sink);
   // Releases everything Init made; the sink and the generator stay.
   void Reset();
+  // Replaces the clock of the time budgets (tests); null restores the steady clock.
+  void SetClock(FClock clock, void* user);
+  // The time budgets in seconds (tests); the memory budget in bytes.
+  void SetTimeBudgets(double loadSeconds, double runSeconds);
+  void SetMemoryBudget(std::size_t bytes);
+  // Where reports of runs over budget go when no sink is in force.
+  void SetRunReportSink(Core::IMessageLog* sink) { mRunReportSink = sink; }
   // The sink in force outside calls that bring their own.
   void SetMessageSink(Core::IMessageLog* sink) { mSink = sink; }
   // The engine, null before Init.
@@ -75,7 +103,11 @@ public:
   bool EnableExtension(char const* name);
   bool IsOpenGLEnabled() const { return mOpenGL; }
 
-  // Add a section to the shared module; a file's folder becomes one the scripts may read and write.
+  // Script files and their includes are regular files of at most this size (the bound of skin documents).
+  static constexpr std::size_t kMaxScriptFileBytes = std::size_t(64) << 20;
+
+  // Add a section to the shared module; a file's folder becomes one the scripts may read and write (the
+  // caller confines path to the skin's folders).
   bool LoadScriptFile(char const* path, Core::IMessageLog* sink);
   bool LoadScriptCode(char const* sectionName, char const* code, Core::IMessageLog* sink);
   // Compiles the sections added so far into the shared module.
@@ -110,6 +142,8 @@ public:
 private:
   class CSinkScope;
   friend class CSinkScope;
+  class CRunScope;
+  friend class CRunScope;
 
   CASEngine(CASEngine const&) = delete;
   CASEngine& operator=(CASEngine const&) = delete;
@@ -117,7 +151,12 @@ private:
   // The shared module, made on first need; null when there is no builder or engine.
   bool EnsureModule();
   void AddScriptFolderOf(char const* sectionName);
+  // Reads the file at the absolute, normalised path into a section of the module; errors are reported as
+  // messages of section from (or of the file).
+  int AddFileSection(std::string const& path, char const* from);
   std::string RewriteEval(std::string const& text) const;
+  static void LineCallback(AngelScript::asIScriptContext* context, void* wrapper);
+  double Now() const;
   static int IncludeCallback(char const* include, char const* from, AngelScript::CScriptBuilder* builder,
                              void* user);
 
@@ -126,10 +165,21 @@ private:
   AngelScript::asIScriptModule* mModule;
   AngelScript::CScriptBuilder* mBuilder;
   Core::IMessageLog* mSink;
+  Core::IMessageLog* mRunReportSink;
   bool mOpenGL;
   int mAnyTypeId;
   Math::CRandomGenerator mGenerator;
   std::vector<std::string> mScriptFolders;
+  FClock mClock;
+  void* mClockUser;
+  double mLoadSeconds;
+  double mRunSeconds;
+  // The run in progress: nesting depth, deadline, the budget it went over (0 while within).
+  int mRunDepth;
+  unsigned mLinesUntilCheck;
+  double mDeadline;
+  int mOverBudget;
+  std::unique_ptr<Private::SMemoryAccount> mMemory;
 };
 
 } // namespace AngelScriptEngine

@@ -233,7 +233,10 @@ IAppScriptEngine* CSkinModel::GetScriptEngine()
     return nullptr;
   mScriptEngine = mScriptEngineFactory->Create();
   if (mScriptEngine != nullptr)
+  {
+    mScriptEngine->SetRunReportLog(mObjects.GetLog());
     AddDisconnectable(mScriptEngine, 1);
+  }
   return mScriptEngine;
 }
 

@@ -329,7 +329,8 @@ void ParseNameAndComment(DataModel::IObjectInfo& info, Containers::IConstNamedAt
                          char const* prefix);
 // Adds every ";"-separated name of text to names (the factory's referenced names when null).
 void AddIdList(CSkinModelFactory& factory, char const* text, ISkinModelExposure* names);
-// The whole file as a new zero-terminated text (delete[] by the caller; null for an empty file).
+// The whole file as a new zero-terminated text (delete[] by the caller; null for an empty file); only a
+// regular file within the size bound of skin documents is read.
 bool ReadWholeFile(char const* path, char*& text, Core::IMessageLog* log);
 
 } // namespace AppEngine

@@ -15,6 +15,8 @@
 #include "Corvel/DataModel/Bindings/TCaptureValueWrapper.h"
 #include "Corvel/Serialization/CMemDataObject.h"
 #include "Corvel/Serialization/NamedAttributeGetters.h"
+#include "Corvel/System/CFilePath.h"
+#include "Corvel/System/PathConfinement.h"
 
 namespace Corvel
 {
@@ -299,12 +301,27 @@ bool CSkinModelFactory::OnScriptStart(Containers::IConstNamedAttributes const& a
   if (!path.empty() && path.back() != '/' && source[0] != '/')
     path += '/';
   path += source;
+  // The source lies inside the skin's own folder tree; its path is handed on normalised.
+  char const* const skinFolder = mParser != nullptr ? mParser->GetCurrentFolder() : nullptr;
+  System::CFilePath normalised(path.c_str());
+  normalised.Normalize();
+  if (skinFolder != nullptr && skinFolder[0] != '\0' && !normalised.IsAbsolute())
+    normalised.MakeAbsolute(skinFolder);
+  char* const canonical = System::ResolveCanonicalPath(normalised.GetText(), nullptr);
+  path = canonical != nullptr ? canonical : "";
+  delete[] canonical;
+  if (skinFolder == nullptr || skinFolder[0] == '\0' || path.empty() ||
+      !System::IsPathInsideFolder(path.c_str(), skinFolder))
+  {
+    AddMessage(0, (std::string("SCRIPT: source refused (outside the skin's folder): ") + source).c_str());
+    return false;
+  }
   if (!Containers::AttributeEquals(attributes, "preprocess", "true"))
     return loader->LoadScriptFile(path.c_str(), mLog);
 
   char* read = nullptr;
   if (!ReadWholeFile(path.c_str(), read, mLog))
-    return true;
+    return false;
   // An empty file reads as no text at all.
   std::unique_ptr<char[]> text(read != nullptr ? read : new char[1]{});
   char* substituted = nullptr;

@@ -44,6 +44,8 @@ public:
   virtual bool DeclareObjects(IConstSkinDynamicObjectsDictionary const& objects) = 0;
   // Binds the exposed objects to their script proxies.
   virtual bool RegisterObjects(IConstSkinDynamicObjectsDictionary const& objects) = 0;
+  // Where reports of script runs stopped over their budget go when the run brings no log of its own.
+  virtual void SetRunReportLog(Core::IMessageLog* log) { static_cast<void>(log); }
 };
 
 class IAppScriptEngineFactory

@@ -6,12 +6,14 @@
 #include <string>
 
 #include "Corvel/AppEngine/CSkinModelFactory.h"
+#include "Corvel/AppEngine/CSkinParser.h"
 #include "Corvel/AppEngine/ParamKeywordReaders.h"
 #include "Corvel/CoreUtilities/TDestroyAdapter.h"
 #include "Corvel/DataModel/Bindings/TCaptureValueWrapper.h"
 #include "Corvel/DataModel/Objects/CEnumToText.h"
 #include "Corvel/DataModel/Objects/CParamTextEnumValueBuilderString.h"
 #include "Corvel/Serialization/NamedAttributeGetters.h"
+#include "Corvel/System/FileSystem.h"
 
 namespace Corvel
 {
@@ -311,29 +313,26 @@ bool ReadWholeFile(char const* path, char*& text, Core::IMessageLog* log)
 {
   text = nullptr;
   std::string const shown = path != nullptr ? path : "";
-  std::FILE* const file = path != nullptr ? std::fopen(path, "rb") : nullptr;
-  if (file == nullptr)
+  std::string content;
+  const System::EReadResult read = System::ReadRegularFile(path, CSkinParser::kMaxBytesRead, content);
+  if (read == System::kReadCannotOpen)
   {
     if (log != nullptr)
       log->AddMessage(0, ("Failed to open file '" + shown + "'").c_str(), 0);
     return false;
   }
-  long size = -1;
-  if (std::fseek(file, 0, SEEK_END) == 0)
-    size = std::ftell(file);
-  bool ok = size >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
-  if (ok && size > 0)
+  if (read != System::kReadDone)
   {
-    std::unique_ptr<char[]> buffer(new char[static_cast<std::size_t>(size) + 1]);
-    ok = std::fread(buffer.get(), 1, static_cast<std::size_t>(size), file) == static_cast<std::size_t>(size);
-    buffer[size] = '\0';
-    if (ok)
-      text = buffer.release();
+    if (log != nullptr)
+      log->AddMessage(0, ("Failed to load file '" + shown + "': " + System::ReadResultText(read)).c_str(), 0);
+    return false;
   }
-  std::fclose(file);
-  if (!ok && log != nullptr)
-    log->AddMessage(0, ("Failed to load file '" + shown + "'").c_str(), 0);
-  return ok;
+  if (!content.empty())
+  {
+    text = new char[content.size() + 1];
+    std::memcpy(text, content.c_str(), content.size() + 1);
+  }
+  return true;
 }
 
 } // namespace AppEngine

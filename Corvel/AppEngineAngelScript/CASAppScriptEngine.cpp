@@ -229,11 +229,23 @@ long CASAppScriptEngine::ParseIndex(std::string const& key)
 
 // Declaration
 
+bool CASAppScriptEngine::IsScriptIdentifier(asIScriptEngine const* engine, std::string const& name)
+{
+  asUINT length = 0;
+  return engine != nullptr && !name.empty() &&
+         engine->ParseToken(name.c_str(), name.size(), &length) == asTC_IDENTIFIER && length == name.size();
+}
+
 std::unique_ptr<CASAppScriptEngine::CDeclaredNode> CASAppScriptEngine::DeclareNode(CNameNode const& node)
 {
   std::unique_ptr<CDeclaredNode> declared(new CDeclaredNode);
+  asIScriptEngine* const engine = mEngine.GetScriptEngine();
   for (auto const& child : node.mNamed)
   {
+    // A name that is not one identifier of the script language is left out with everything under it:
+    // no declaration is built from it.
+    if (!IsScriptIdentifier(engine, child.first))
+      continue;
     std::unique_ptr<CDeclaredNode> member = DeclareNode(*child.second);
     if (member->mSize > 0 && !member->mType.empty())
       declared->mMembers.emplace_back(child.first, std::move(member));
@@ -246,7 +258,6 @@ std::unique_ptr<CASAppScriptEngine::CDeclaredNode> CASAppScriptEngine::DeclareNo
     if (element->mSize == 0 || element->mType.empty() || first.first.empty())
       element.reset();
   }
-  asIScriptEngine* const engine = mEngine.GetScriptEngine();
   if (node.mRoot)
   {
     for (auto const& member : declared->mMembers)

@@ -53,6 +53,7 @@ public:
 
   // Disconnects, then sets the wrapper up anew. Returns false when it has no engine.
   bool Initialize();
+  void SetRunReportLog(Core::IMessageLog* log) override { mEngine.SetRunReportSink(log); }
 
   AngelScriptEngine::CASEngine& GetEngine() { return mEngine; }
 
@@ -101,6 +102,8 @@ public:
   static CNameNode* GetChildNode(CNameNode& node, std::string const& component, std::string const& path);
   // The index between the brackets of key, or -1 when it is no index of 0 or more.
   static long ParseIndex(std::string const& key);
+  // Whether name is one identifier of the script language (no keyword, nothing around it).
+  static bool IsScriptIdentifier(AngelScript::asIScriptEngine const* engine, std::string const& name);
 
 private:
   class CTrackedCommand;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "Corvel/AngelScriptEngine/ScriptStrings.h"
 #include "Corvel/AppEngine/ModelObjectQuery.h"
 #include "Corvel/DataModel/Objects/CaptureObjectTypes.h"
 #include "Corvel/DataModel/Objects/IAction.h"
@@ -33,18 +34,6 @@ private:
   asIScriptEngine* mEngine;
   std::string mPrevious;
 };
-
-// A copy of the script string at address: script temporaries need not be aligned for std::string, so the
-// object is only read through an aligned byte copy of itself.
-std::string ReadScriptString(void const* address)
-{
-  if (address == nullptr)
-    return std::string();
-  alignas(std::string) unsigned char raw[sizeof(std::string)];
-  std::memcpy(raw, address, sizeof raw);
-  std::string const* const view = reinterpret_cast<std::string const*>(raw);
-  return std::string(view->data(), view->size());
-}
 
 std::string TypeName(char const* name, char const* own)
 {
@@ -350,20 +339,20 @@ void StringAddProxyGeneric(asIScriptGeneric* generic)
 void StringAddTextGeneric(asIScriptGeneric* generic)
 {
   std::string text = static_cast<CASConstCaptureStringProxy*>(generic->GetObject())
-                         ->AddText(ReadScriptString(generic->GetArgObject(0)));
+                         ->AddText(AngelScriptEngine::ReadScriptString(generic->GetArgObject(0)));
   generic->SetReturnObject(&text);
 }
 
 void StringAssignTextGeneric(asIScriptGeneric* generic)
 {
   CASCaptureStringProxy* const self = static_cast<CASCaptureStringProxy*>(generic->GetObject());
-  generic->SetReturnAddress(&self->AssignText(ReadScriptString(generic->GetArgObject(0))));
+  generic->SetReturnAddress(&self->AssignText(AngelScriptEngine::ReadScriptString(generic->GetArgObject(0))));
 }
 
 void StringAddAssignTextGeneric(asIScriptGeneric* generic)
 {
   CASCaptureStringProxy* const self = static_cast<CASCaptureStringProxy*>(generic->GetObject());
-  generic->SetReturnAddress(&self->AddAssignText(ReadScriptString(generic->GetArgObject(0))));
+  generic->SetReturnAddress(&self->AddAssignText(AngelScriptEngine::ReadScriptString(generic->GetArgObject(0))));
 }
 
 } // namespace
@@ -878,7 +867,18 @@ bool CASEventProviderProxy::RegisterScriptType(asIScriptEngine* engine, char con
 bool CASEventProviderProxy::RegisterAs(asIScriptEngine* engine, std::string const& name, bool derived)
 {
   CASProxyBase::RegisterAs(engine, name, true);
-  engine->RegisterFuncdef("void CallbackFunc()");
+  // Registered once, with the first event type: a second registration of the same funcdef fails an
+  // assertion inside the library.
+  bool registered = false;
+  char const* const scope = engine->GetDefaultNamespace();
+  for (asUINT i = 0; i < engine->GetFuncdefCount() && !registered; ++i)
+  {
+    asITypeInfo const* const funcdef = engine->GetFuncdefByIndex(i);
+    registered = funcdef != nullptr && std::strcmp(funcdef->GetName(), "CallbackFunc") == 0 &&
+                 std::strcmp(funcdef->GetNamespace(), scope != nullptr ? scope : "") == 0;
+  }
+  if (!registered)
+    engine->RegisterFuncdef("void CallbackFunc()");
   Method(engine, name, name + "& opAddAssign(CallbackFunc@ cb)", asMETHOD(CASEventProviderProxy, AddCallback));
   Method(engine, name, name + "& opSubAssign(CallbackFunc@ cb)", asMETHOD(CASEventProviderProxy, RemoveCallback));
   if (derived)

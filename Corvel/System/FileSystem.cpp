@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include "Corvel/System/CFilePath.h"
 
@@ -61,6 +63,59 @@ bool CreateFolders(char const* path)
   if (folder.GetLength() >= length)
     return false;
   return CreateFolders(folder.GetText()) && CreateFolder(path);
+}
+
+EReadResult ReadRegularFile(char const* path, std::size_t maxBytes, std::string& text)
+{
+  text.clear();
+  const int fd = path != nullptr ? open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+  if (fd < 0)
+    return kReadCannotOpen;
+  struct stat status;
+  EReadResult result = kReadDone;
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+    result = kReadNotRegular;
+  else if (static_cast<unsigned long long>(status.st_size) > maxBytes)
+    result = kReadTooLarge;
+  else
+    text.reserve(static_cast<std::size_t>(status.st_size));
+  char buffer[65536];
+  while (result == kReadDone)
+  {
+    const ssize_t got = read(fd, buffer, sizeof(buffer));
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got < 0)
+      result = kReadFailed;
+    if (got <= 0)
+      break;
+    if (text.size() + static_cast<std::size_t>(got) > maxBytes)
+      result = kReadTooLarge;
+    else
+      text.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(fd);
+  if (result != kReadDone)
+    text.clear();
+  return result;
+}
+
+char const* ReadResultText(EReadResult result)
+{
+  switch (result)
+  {
+  case kReadDone:
+    return "read";
+  case kReadCannotOpen:
+    return "cannot be opened";
+  case kReadNotRegular:
+    return "not a regular file";
+  case kReadTooLarge:
+    return "too large";
+  case kReadFailed:
+    break;
+  }
+  return "cannot be read";
 }
 
 } // namespace System

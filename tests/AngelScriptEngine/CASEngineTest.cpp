@@ -81,6 +81,27 @@ TEST_F(CASEngineScriptTest, PrintWithoutASinkWritesStandardOutput)
   EXPECT_TRUE(finished);
 }
 
+// Strings built from numbers and texts reach print whole, under the sanitizers too.
+TEST_F(CASEngineScriptTest, PrintOfBuiltStrings)
+{
+  ASSERT_TRUE(Build("double a = 1.5;\n")) << mLog.All();
+  // Locals of several sizes before the strings put the script's string temporaries at every offset.
+  char const* const locals[] = {"", "int8 b = 1;", "int c = 1;", "int8 b = 1; int c = 2;", "double d = 1; int8 b = 1;",
+                                "int c = 1; int e = 2; int8 b = 3;"};
+  for (char const* prefix : locals)
+  {
+    mLog.Clear();
+    const std::string snippet = std::string(prefix) +
+                                " print(\"a=\" + a + \" b=\" + a + \"\\n\"); string s = \"x\"; s += 2; print(s + a);"
+                                " double l = 2.5; print(\"l=\" + l + s.substr(0, 1) + formatFloat(l, \"\", 0, 1));";
+    ASSERT_TRUE(Run(snippet.c_str())) << prefix << "\n" << mLog.All();
+    ASSERT_EQ(mLog.Infos().size(), 3u) << prefix << "\n" << mLog.All();
+    EXPECT_EQ(mLog.Infos()[0], "a=1.5 b=1.5\n") << prefix;
+    EXPECT_EQ(mLog.Infos()[1], "x21.5") << prefix;
+    EXPECT_EQ(mLog.Infos()[2], "l=2.5x2.5") << prefix;
+  }
+}
+
 TEST_F(CASEngineScriptTest, RandomRanges)
 {
   struct SCase

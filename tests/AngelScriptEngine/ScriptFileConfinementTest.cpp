@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "AngelScriptEngine/ScriptTestSupport.h"
@@ -138,6 +140,38 @@ TEST_F(ScriptFileConfinementTest, CodeWithoutAFolderIncludesNothing)
   const std::string include = "#include \"" + mTree.Path("inc.as") + "\"\n";
   EXPECT_FALSE(mEngine.LoadScriptCode("inline", include.c_str(), &mLog));
   EXPECT_EQ(mLog.Errors().size(), 1u) << mLog.All();
+}
+
+// Script files and their includes are regular files within the size bound, named by normalised paths.
+TEST_F(ScriptFileConfinementTest, ScriptFilesAreBoundedRegularFiles)
+{
+  ASSERT_EQ(::mkfifo(mTree.Path("skin/scripts/fifo.as").c_str(), 0600), 0);
+  {
+    std::ofstream large(mTree.Path("skin/scripts/large.as"));
+  }
+  std::filesystem::resize_file(mTree.Path("skin/scripts/large.as"), CASEngine::kMaxScriptFileBytes + 1);
+  const std::string includesFifo = mTree.Write("skin/scripts/inc.as", "#include \"fifo.as\"\n");
+  struct SCase
+  {
+    std::string mPath;
+    char const* mReason;
+  };
+  const SCase cases[] = {
+      {mTree.Path("skin/scripts/fifo.as"), "not a regular file"},
+      {mTree.Path("skin/scripts/large.as"), "too large"},
+      {mTree.Path("skin/scripts"), "not a regular file"},
+      {includesFifo, "not a regular file"},
+      {mTree.Path("skin/scripts/../../../../../../../../../../../../../../../../missing.as"), "cannot be opened"},
+  };
+  for (auto const& row : cases)
+  {
+    CRecordingLog log;
+    CASEngine engine;
+    ASSERT_TRUE(engine.Init(nullptr));
+    EXPECT_FALSE(engine.LoadScriptFile(row.mPath.c_str(), &log)) << row.mPath;
+    EXPECT_NE(log.All().find(row.mReason), std::string::npos) << row.mPath << "\n" << log.All();
+    EXPECT_TRUE(engine.GetScriptFolders().empty()) << row.mPath;
+  }
 }
 
 } // namespace

@@ -227,15 +227,16 @@ TEST_F(ScriptElementsTest, EmptyPreprocessedScriptIsLoadedAsEmptyCode)
   EXPECT_EQ((Texts{""}), mEngines.mRecord.mCodes);
 }
 
-TEST_F(ScriptElementsTest, EmptyScriptHandedOnDirectlyIsEmptyCode)
+TEST_F(ScriptElementsTest, ScriptWithoutASkinFolderIsRefused)
 {
-  // Without a parser the text is handed on as read, with no substitution in between.
+  // Without a parser there is no skin folder to confine the source to.
   CSkinModelFactory factory(&mBuild.mLog, nullptr, &mBuild.mModel, nullptr);
   Containers::CNamedAttributes attributes;
   attributes.SetValue("src", mScript.c_str());
   attributes.SetValue("preprocess", "true");
-  EXPECT_TRUE(factory.OnScriptStart(attributes));
-  EXPECT_EQ((Texts{""}), mEngines.mRecord.mCodes);
+  EXPECT_FALSE(factory.OnScriptStart(attributes));
+  EXPECT_TRUE(mEngines.mRecord.mCodes.empty());
+  EXPECT_EQ((Texts{"SCRIPT: source refused (outside the skin's folder): " + mScript}), mBuild.mLog.Errors());
 }
 
 TEST_F(ScriptElementsTest, ScriptInsideACollectionIsRefusedForEveryItemBuild)

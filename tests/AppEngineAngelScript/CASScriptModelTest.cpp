@@ -8,6 +8,7 @@
 
 #include "AppEngineAngelScript/ScriptModelTestSupport.h"
 #include "Corvel/DataModel/Objects/CCaptureParam.h"
+#include "Corvel/Core/CEventProvider.h"
 #include "Corvel/DataModel/Objects/CCaptureString.h"
 
 namespace CASScriptModelTestUnit {
@@ -99,6 +100,25 @@ TEST_F(CASScriptModelTest, NamesBecomeMembers)
   // The malformed name leaves a plain group.
   EXPECT_EQ(Global("bad"), "Cv::Object bad");
   EXPECT_EQ(Run("a.default = 1;").rfind("compile", 0), 0u);
+}
+
+// Names that are not one script identifier are left out before any declaration is built from them; the
+// other names stay reachable, an event with members among them (its type registers no second funcdef).
+TEST_F(CASScriptModelTest, NamesThatAreNotIdentifiersAreLeftOut)
+{
+  char const* const names[] = {"c[10]x.v", "c[10] .v", "c[10]].v", "c.x y", "c.int", "c.9a", "c.a-b",
+                               "c.v(", "c.\xc3\xa9t\xc3\xa9", "for", "m[1] x", "e.a b", "e.void"};
+  Add<CFakeCollection, DataModel::IConstCollection>("c").mCount = 1;
+  Add<CCaptureString, ICaptureString>("c[0].v");
+  Add<Core::CEventProvider, Core::IEventProvider>("e");
+  Add<CCaptureParam, ICaptureParam>("e.ok").GetParamInfo().SetMax(10.0);
+  Add<CCaptureParam, ICaptureParam>("ok").GetParamInfo().SetMax(10.0);
+  for (char const* name : names)
+    Add<CCaptureParam, ICaptureParam>(name).GetParamInfo().SetMax(10.0);
+  DeclareAndRegister();
+  ASSERT_TRUE(Build("int unused;")) << mLog.mEntries.size();
+  EXPECT_EQ(Run("ok = 1; e.ok = 2; c[0].v = \"x\";"), "");
+  EXPECT_EQ(Run("c.x = 1;").rfind("compile", 0), 0u);
 }
 
 TEST_F(CASScriptModelTest, SparseAndByteOrderedElements)

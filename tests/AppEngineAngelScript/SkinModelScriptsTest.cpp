@@ -7,6 +7,7 @@
 #include "AppEngine/ModelBuildTestSupport.h"
 #include "Corvel/AppEngine/ICollection.h"
 #include "Corvel/DataModel/Objects/CaptureObjectTypes.h"
+#include "Corvel/DataModel/Objects/IAction.h"
 
 namespace SkinModelScriptsTestUnit {
 namespace {
@@ -107,6 +108,55 @@ TEST(SkinModelScriptsTest, EmptyCollectionDeclaresItsTemplateItem)
   mix->SetCount(1);
   build.Find<DataModel::Objects::ICaptureParam>("go")->SetValue(1.0);
   EXPECT_DOUBLE_EQ(build.Find<DataModel::Objects::ICaptureParam>("mix[0].gain")->GetValue(), 7.0);
+}
+
+// Strings built from the model's values and texts reach print whole, under the sanitizers too.
+TEST(SkinModelScriptsTest, ScriptActionPrintsBuiltStrings)
+{
+  CModelBuild build;
+  ASSERT_TRUE(build.Load("<MODEL><PARAM id='a' max='10' default='1.5' exposed='true'/>"
+                         "<STRING id='t' default='x' exposed='true'/>"
+                         "<ACTION type='Script' id='show' script='print(\"a=\" + a + \" b=\" + a + \"\\n\");"
+                         " print(t + \" \" + a); print(\"t=\" + t);'/>"
+                         "<ACTION type='Script' id='local' script='int i = 1; double a = 1.5; "
+                         "print(\"a=\" + a + \" b=\" + a + \"\\n\"); print(t + \"=\" + i);'/></MODEL>"))
+      << (build.mLog.Errors().empty() ? "" : build.mLog.Errors()[0]);
+  build.Find<DataModel::Objects::ICaptureParam>("a")->SetValue(1.5);
+  DataModel::Objects::IConstAction* const show = build.Find<DataModel::Objects::IConstAction>("show");
+  ASSERT_NE(show, nullptr);
+  ::testing::internal::CaptureStdout();
+  show->Execute();
+  build.Find<DataModel::Objects::IConstAction>("local")->Execute();
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "a=1.5 b=1.5\nx 1.5t=xa=1.5 b=1.5\nx=1");
+}
+
+// A script that never ends is stopped at its time budget, reported in the model's log and disabled; the
+// model stays usable.
+TEST(SkinModelScriptsTest, EndlessScriptsAreStoppedAndDisabled)
+{
+  CModelBuild build;
+  ASSERT_TRUE(build.Load("<MODEL><PARAM id='spin' max='10' on_value_changed_script='for (;;) {}'/>"
+                         "<PARAM id='big' max='10' on_value_changed_script='array&lt;double&gt; a(250000000);'/>"
+                         "<PARAM id='n' max='10' exposed='true'/>"
+                         "<PARAM id='ok' max='10' on_value_changed_script='n = 3;'/>"
+                         "</MODEL>"))
+      << (build.mLog.Errors().empty() ? "" : build.mLog.Errors()[0]);
+  for (char const* name : {"spin", "big"})
+  {
+    DataModel::Objects::ICaptureParam* const param = build.Find<DataModel::Objects::ICaptureParam>(name);
+    ASSERT_NE(param, nullptr) << name;
+    build.mLog.Clear();
+    param->SetValue(1.0);
+    int stops = 0;
+    for (std::string const& error : build.mLog.Errors())
+      stops += error.rfind("Error: Script stopped: ", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(stops, 1) << name;
+    build.mLog.Clear();
+    param->SetValue(2.0);
+    EXPECT_TRUE(build.mLog.Errors().empty()) << name << ": the stopped script runs again";
+  }
+  build.Find<DataModel::Objects::ICaptureParam>("ok")->SetValue(1.0);
+  EXPECT_DOUBLE_EQ(build.Find<DataModel::Objects::ICaptureParam>("n")->GetValue(), 3.0);
 }
 
 } // namespace

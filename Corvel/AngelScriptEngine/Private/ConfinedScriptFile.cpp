@@ -5,6 +5,7 @@
 #include <angelscript/scriptfile.h>
 
 #include "Corvel/AngelScriptEngine/CASEngine.h"
+#include "Corvel/AngelScriptEngine/ScriptStrings.h"
 
 namespace Corvel {
 namespace AngelScriptEngine {
@@ -40,6 +41,15 @@ int OpenConfined(std::string const& path, std::string const& mode, CScriptFile* 
   return file->Open(resolved, mode);
 }
 
+// Called generically: the script strings are read by ReadScriptString.
+void OpenConfinedGeneric(asIScriptGeneric* generic)
+{
+  const int result = OpenConfined(ReadScriptString(generic->GetArgAddress(0)),
+                                  ReadScriptString(generic->GetArgAddress(1)),
+                                  static_cast<CScriptFile*>(generic->GetObject()));
+  generic->SetReturnDWord(static_cast<asDWORD>(result));
+}
+
 } // namespace
 
 void RegisterConfinedScriptFile(asIScriptEngine* engine)
@@ -50,8 +60,8 @@ void RegisterConfinedScriptFile(asIScriptEngine* engine)
                                   asCALL_THISCALL);
   engine->RegisterObjectBehaviour("file", asBEHAVE_RELEASE, "void f()", asMETHOD(CScriptFile, Release),
                                   asCALL_THISCALL);
-  engine->RegisterObjectMethod("file", "int open(const string &in, const string &in)", asFUNCTION(OpenConfined),
-                               asCALL_CDECL_OBJLAST);
+  engine->RegisterObjectMethod("file", "int open(const string &in, const string &in)",
+                               asFUNCTION(OpenConfinedGeneric), asCALL_GENERIC);
   engine->RegisterObjectMethod("file", "int close()", asMETHOD(CScriptFile, Close), asCALL_THISCALL);
   engine->RegisterObjectMethod("file", "int getSize() const", asMETHOD(CScriptFile, GetSize), asCALL_THISCALL);
   engine->RegisterObjectMethod("file", "bool isEndOfFile() const", asMETHOD(CScriptFile, IsEOF), asCALL_THISCALL);

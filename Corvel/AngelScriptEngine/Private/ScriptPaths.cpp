@@ -52,7 +52,13 @@ std::string ResolveAgainst(std::string const& path, std::string const& base)
 {
   fs::path resolved(path);
   if (resolved.is_relative())
-    resolved = fs::path(base) / resolved;
+  {
+    std::error_code error;
+    const fs::path folder = base.empty() ? fs::current_path(error) : fs::path(base);
+    if (error)
+      return std::string();
+    resolved = folder / resolved;
+  }
   return WithoutTrailingSeparator(resolved);
 }
 

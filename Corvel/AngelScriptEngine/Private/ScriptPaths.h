@@ -15,7 +15,7 @@ std::string FolderOfSection(char const* sectionName);
 // links resolved.
 bool IsInsideFolder(std::string const& path, std::string const& folder);
 
-// path made absolute against base (when relative) and normalised.
+// path made absolute against base (the current folder when empty) and normalised; empty on failure.
 std::string ResolveAgainst(std::string const& path, std::string const& base);
 
 } // namespace Private

@@ -1,0 +1,115 @@
+#include "Corvel/AngelScriptEngine/Private/ScriptMemory.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <unordered_map>
+
+#include <dlfcn.h>
+
+#include <angelscript.h>
+
+namespace Corvel {
+namespace AngelScriptEngine {
+namespace Private {
+
+namespace {
+
+// Blocks at least this large may be refused; the engine's own small blocks never are (it does not check
+// them for null).
+constexpr std::size_t kRefusableBytes = std::size_t(64) << 10;
+
+struct SBlock
+{
+  SMemoryAccount* mAccount;
+  std::size_t mSize;
+};
+
+// Never destroyed: blocks may be freed while the process exits.
+std::mutex& BlocksLock()
+{
+  static std::mutex* const lock = new std::mutex;
+  return *lock;
+}
+std::unordered_map<void*, SBlock>& Blocks()
+{
+  static std::unordered_map<void*, SBlock>* const blocks = new std::unordered_map<void*, SBlock>;
+  return *blocks;
+}
+
+thread_local SMemoryAccount* tAccount = nullptr;
+
+void* Allocate(std::size_t size)
+{
+  SMemoryAccount* const account = tAccount;
+  if (account == nullptr)
+    return std::malloc(size);
+  if (size >= kRefusableBytes && account->mUsed.load() + size > account->mLimit)
+  {
+    account->mExceeded = true;
+    return nullptr;
+  }
+  void* const block = std::malloc(size);
+  if (block == nullptr)
+    return nullptr;
+  {
+    std::lock_guard<std::mutex> const guard(BlocksLock());
+    Blocks()[block] = SBlock{account, size};
+  }
+  if (account->mUsed.fetch_add(size) + size > account->mLimit)
+    account->mExceeded = true;
+  return block;
+}
+
+void Free(void* block)
+{
+  if (block == nullptr)
+    return;
+  {
+    std::lock_guard<std::mutex> const guard(BlocksLock());
+    auto& blocks = Blocks();
+    if (!blocks.empty())
+    {
+      auto const found = blocks.find(block);
+      if (found != blocks.end())
+      {
+        found->second.mAccount->mUsed.fetch_sub(found->second.mSize);
+        blocks.erase(found);
+      }
+    }
+  }
+  std::free(block);
+}
+
+} // namespace
+
+void InstallScriptMemoryFunctions()
+{
+  static std::once_flag installed;
+  std::call_once(installed, [] {
+    // The library keeps pointers to these functions: their module must outlive it.
+    Dl_info info;
+    if (dladdr(reinterpret_cast<void*>(&Allocate), &info) != 0 && info.dli_fname != nullptr)
+      dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    AngelScript::asSetGlobalMemoryFunctions(&Allocate, &Free);
+  });
+}
+
+SMemoryAccount* SetThreadMemoryAccount(SMemoryAccount* account)
+{
+  SMemoryAccount* const previous = tAccount;
+  tAccount = account;
+  return previous;
+}
+
+void ForgetMemoryAccount(SMemoryAccount* account)
+{
+  std::lock_guard<std::mutex> const guard(BlocksLock());
+  auto& blocks = Blocks();
+  for (auto it = blocks.begin(); it != blocks.end();)
+    it = it->second.mAccount == account ? blocks.erase(it) : std::next(it);
+  account->mUsed = 0;
+}
+
+} // namespace Private
+} // namespace AngelScriptEngine
+} // namespace Corvel

@@ -1,0 +1,34 @@
+#pragma once
+// The memory budget of scripts. AngelScript's memory functions are replaced, once per process, by ones that
+// charge every block allocated while a script of a budgeted engine runs on the calling thread to that
+// engine's account and credit it when the block is freed. A large block that would pass the account's
+// limit is refused (the array add-on then raises "Out of memory"); smaller ones are granted and mark the
+// account as exceeded, and the engine stops the run at its next line. Blocks are plain malloc blocks, so
+// blocks made before the functions were installed (or by another copy of them) are freed alike.
+
+#include <atomic>
+#include <cstddef>
+
+namespace Corvel {
+namespace AngelScriptEngine {
+namespace Private {
+
+struct SMemoryAccount
+{
+  std::atomic<std::size_t> mUsed{0};
+  std::size_t mLimit = 0;
+  std::atomic<bool> mExceeded{false};
+};
+
+// Installs the memory functions; the module that holds them then stays loaded for the rest of the process.
+void InstallScriptMemoryFunctions();
+
+// The account charged on this thread (null: none); returns the previous one.
+SMemoryAccount* SetThreadMemoryAccount(SMemoryAccount* account);
+
+// Forgets the blocks charged to account (before it is destroyed); they are freed as plain blocks later.
+void ForgetMemoryAccount(SMemoryAccount* account);
+
+} // namespace Private
+} // namespace AngelScriptEngine
+} // namespace Corvel

@@ -1,0 +1,153 @@
+// Every run of script code has a budget: a run past its time (on an injected clock that advances with every
+// reading), its call depth or its memory is stopped, reported, and its compiled snippet is disabled.
+
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "AngelScriptEngine/ScriptTestSupport.h"
+#include "Corvel/AngelScriptEngine/CASEngine.h"
+
+namespace ScriptBudgetTestUnit {
+namespace {
+
+using namespace Corvel::AngelScriptEngine;
+using namespace Corvel::AngelScriptEngine::Testing;
+
+// Each reading advances the clock by 1 ms: an endless loop reaches any budget after a bounded number of
+// lines, whatever the machine's speed.
+struct SSteppingClock
+{
+  static double Read(void* user)
+  {
+    SSteppingClock* const self = static_cast<SSteppingClock*>(user);
+    self->mNow += 0.001;
+    ++self->mReadings;
+    return self->mNow;
+  }
+  double mNow = 0.0;
+  int mReadings = 0;
+};
+
+class ScriptBudgetTest : public CScriptFixture
+{
+protected:
+  void SetUp() override
+  {
+    CScriptFixture::SetUp();
+    mEngine.SetClock(&SSteppingClock::Read, &mClock);
+  }
+  bool Reported(char const* text) const { return mLog.All().find(text) != std::string::npos; }
+
+  SSteppingClock mClock;
+};
+
+TEST_F(ScriptBudgetTest, RunsPastTheirBudgetStopAndTheirSnippetIsDisabled)
+{
+  struct SCase
+  {
+    char const* mSnippet;
+    char const* mReport;
+  };
+  const SCase cases[] = {
+      {"for (;;) {}", "Script stopped: it ran longer than its time budget of 100 ms"},
+      {"int n = 0; while (true) { n++; }", "Script stopped: it ran longer than its time budget of 100 ms"},
+      {"exec(\"for (;;) {}\");", "Script stopped: it ran longer than its time budget of 100 ms"},
+      {"recurse(1);", "Script stopped: its calls nested deeper than 1000"},
+      {"array<double> a(250000000); counter = a.length();",
+       "Script stopped: it allocated more than its memory budget of 256 MB"},
+  };
+  ASSERT_TRUE(Build("int counter = 0;\nint recurse(int n) { return recurse(n + 1) + 1; }\n")) << mLog.All();
+  for (SCase const& row : cases)
+  {
+    mLog.Clear();
+    std::unique_ptr<IASScript> script(mEngine.CreateScript(row.mSnippet, &mLog, nullptr, 0));
+    ASSERT_NE(script, nullptr) << row.mSnippet << "\n" << mLog.All();
+    EXPECT_FALSE(script->Execute(&mLog)) << row.mSnippet;
+    EXPECT_TRUE(Reported(row.mReport)) << row.mSnippet << "\n" << mLog.All();
+    EXPECT_EQ(mLog.Errors().size(), 1u + (Reported("Exception") ? 1u : 0u)) << row.mSnippet << "\n" << mLog.All();
+    // Disabled: it neither runs nor reports again.
+    mLog.Clear();
+    const int readings = mClock.mReadings;
+    EXPECT_FALSE(script->Execute(&mLog)) << row.mSnippet;
+    EXPECT_TRUE(mLog.Errors().empty()) << row.mSnippet << "\n" << mLog.All();
+    EXPECT_EQ(mClock.mReadings, readings) << row.mSnippet;
+    // The engine stays usable.
+    EXPECT_TRUE(Run("counter = 7;")) << row.mSnippet << "\n" << mLog.All();
+    EXPECT_EQ(EvalInt("counter"), 7) << row.mSnippet;
+  }
+}
+
+// Small blocks are granted; the run stops at the line after the one that passed the budget.
+TEST_F(ScriptBudgetTest, ManySmallBlocksStopAtTheMemoryBudget)
+{
+  mEngine.SetTimeBudgets(1e9, 1e9);
+  mEngine.SetMemoryBudget(std::size_t(16) << 20);
+  ASSERT_TRUE(Build("array<array<double>@> kept;\n")) << mLog.All();
+  std::unique_ptr<IASScript> script(
+      mEngine.CreateScript("for (;;) kept.insertLast(array<double>(1000));", &mLog, nullptr, 0));
+  ASSERT_NE(script, nullptr) << mLog.All();
+  EXPECT_FALSE(script->Execute(&mLog));
+  EXPECT_TRUE(Reported("Script stopped: it allocated more than its memory budget of 16 MB")) << mLog.All();
+  const int kept = EvalInt("kept.length()");
+  EXPECT_GT(kept, 1000);
+  EXPECT_LT(kept, 2100);
+  // Freed blocks are credited: once the kept arrays are gone, runs allocate again.
+  EXPECT_TRUE(Run("kept.resize(0); array<double> a(1000000);")) << mLog.All();
+}
+
+TEST_F(ScriptBudgetTest, RunsWithinTheBudgetFinish)
+{
+  ASSERT_TRUE(Build("int sum(int n) { int s = 0; for (int i = 0; i < n; i++) s += i; return s; }\n"
+                    "int depth(int n) { return n == 0 ? 0 : depth(n - 1) + 1; }\n"))
+      << mLog.All();
+  // About 2,000 lines: about 30 readings of 1 ms.
+  EXPECT_EQ(EvalInt("sum(1000)"), 499500) << mLog.All();
+  EXPECT_EQ(EvalInt("depth(900)"), 900) << mLog.All();
+  EXPECT_EQ(EvalInt("array<double>(1000000).length()"), 1000000) << mLog.All();
+  // Each run has a budget of its own.
+  std::unique_ptr<IASScript> script(mEngine.CreateScript("int s = sum(1000);", &mLog, nullptr, 0));
+  ASSERT_NE(script, nullptr) << mLog.All();
+  for (int i = 0; i < 5; ++i)
+    EXPECT_TRUE(script->Execute(&mLog)) << i << "\n" << mLog.All();
+  EXPECT_TRUE(mLog.Errors().empty()) << mLog.All();
+}
+
+TEST_F(ScriptBudgetTest, GlobalInitialisationHasTheLoadBudget)
+{
+  struct SCase
+  {
+    char const* mCode;
+    char const* mReport;
+  };
+  const SCase cases[] = {
+      {"int spin() { for (;;) {} return 0; }\nint g = spin();\n",
+       "Script stopped: it ran longer than its time budget of 1000 ms"},
+      {"int down(int n) { return down(n + 1); }\nint g = down(0);\n", "Script stopped: its calls nested deeper than 1000"},
+      {"array<double> g(250000000);\n", "Script stopped: it allocated more than its memory budget of 256 MB"},
+  };
+  for (SCase const& row : cases)
+  {
+    CRecordingLog log;
+    CASEngine engine;
+    SSteppingClock clock;
+    ASSERT_TRUE(engine.Init(nullptr));
+    engine.SetClock(&SSteppingClock::Read, &clock);
+    ASSERT_TRUE(engine.LoadScriptCode("main", row.mCode, &log)) << log.All();
+    EXPECT_FALSE(engine.BuildScripts(&log)) << row.mCode;
+    EXPECT_NE(log.All().find(row.mReport), std::string::npos) << row.mCode << "\n" << log.All();
+  }
+  // Within the load budget: about 60 readings of the clock.
+  CRecordingLog log;
+  CASEngine engine;
+  SSteppingClock clock;
+  ASSERT_TRUE(engine.Init(nullptr));
+  engine.SetClock(&SSteppingClock::Read, &clock);
+  ASSERT_TRUE(engine.LoadScriptCode(
+      "main", "int slow() { int s = 0; for (int i = 0; i < 1800; i++) s += i; return s; }\nint g = slow();\n", &log));
+  EXPECT_TRUE(engine.BuildScripts(&log)) << log.All();
+}
+
+} // namespace
+} // namespace ScriptBudgetTestUnit
