@@ -18,6 +18,9 @@ constexpr float kMaxLayoutExtent = 16777216.0f; // 2^24
 // layout adds them in 64 bits and saturates the sum to it, so no value reaches a signed overflow.
 constexpr int kMaxLayoutValue = 16777216; // 2^24
 
+// The largest width or height of an editor, a skin or a window a skin can ask for.
+constexpr int kMaxWindowExtent = 8192;
+
 inline int BoundedLayoutValue(long long value)
 {
   if (value > kMaxLayoutValue)
