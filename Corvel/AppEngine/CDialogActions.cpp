@@ -435,6 +435,17 @@ void COpenURLAction::Execute()
     if (!mRoots.empty() && !IsInsideRoots(mRoots, url))
       return;
   }
+  if (!application.empty() && !System::IsOpenableApplication(application.c_str()))
+  {
+    // A program name or path is never started: only installed desktop applications are.
+    if (!mRefusalShown)
+    {
+      mRefusalShown = true;
+      std::string const text = "\"" + application + "\" is not an installed desktop application; nothing was opened.";
+      GUI::ShowErrorMessageBox(nullptr, text.c_str(), "Open Error");
+    }
+    return;
+  }
   System::ShellOpen(url.c_str(), application.c_str());
 }
 

@@ -161,6 +161,7 @@ private:
   DataModel::Objects::IConstCaptureString* mUrlString = nullptr;
   DataModel::Objects::IConstCaptureString* mApplicationString = nullptr;
   DataModel::Objects::IConstCaptureParam* mRootIndexParam = nullptr;
+  bool mRefusalShown = false;  // an application that is no desktop application is reported once
 };
 
 class COpenURLActionFactory : public CBaseCustomActionFactory

@@ -93,19 +93,19 @@ std::string ClipboardDataType(Runtime::IDynamicObject const& object)
 char const* OrNull(std::string const& text) { return text.empty() ? nullptr : text.c_str(); }
 
 // Where a load or save reads or writes: the path (from the string when there is one) resolved against
-// the roots. False when a path from the string leaves the roots.
+// the roots. False when the path leaves the roots and the user data folders, unless the user chose it.
 bool ResolveObjectFilePath(std::string const& literal, IConstCaptureString const* string,
                            std::vector<std::string> const& roots, IConstCaptureParam const* rootIndexParam,
-                           bool mustExist, std::string& path)
+                           bool mustExist, bool chosenByUser, std::string& path)
 {
   path = NormalizedPath(string != nullptr ? StringValue(string) : literal);
   if (rootIndexParam != nullptr)
     ResolveRootPath(roots, path, mustExist, ParamIndex(rootIndexParam));
   else
     ResolveRootPath(roots, path, false, -1);
-  if (string != nullptr && !roots.empty())
-    return IsInsideRoots(roots, path);
-  return true;
+  if (chosenByUser)
+    return true;
+  return IsInsideRoots(roots, path) || IsInsideRoots(GetUserDataFolders(), path);
 }
 
 } // namespace
@@ -123,7 +123,11 @@ CObjectFileAction::CObjectFileAction(Containers::IConstNamedAttributes const& at
   SplitRootPaths(mRoots, NormalizedPath(AttributeText(attributes, "root_path")).c_str());
 }
 
-void CObjectFileAction::SetFilePath(char const* path) { mFilePath = NormalizedPath(Text(path)); }
+void CObjectFileAction::SetFilePath(char const* path)
+{
+  mFilePath = NormalizedPath(Text(path));
+  mChosenByUser = true;
+}
 
 bool CObjectFileAction::ConnectObjectAndPath(IAppModelConnect& model)
 {
@@ -143,7 +147,7 @@ void CObjectFileAction::DisconnectObjectAndPath()
 
 bool CObjectFileAction::ResolvePath(bool forLoad, std::string& path) const
 {
-  return ResolveObjectFilePath(mFilePath, mFilePathString, mRoots, mRootIndexParam, forLoad, path);
+  return ResolveObjectFilePath(mFilePath, mFilePathString, mRoots, mRootIndexParam, forLoad, mChosenByUser, path);
 }
 
 CLoadObjectAction::CLoadObjectAction(Containers::IConstNamedAttributes const& attributes, char const* objectId,

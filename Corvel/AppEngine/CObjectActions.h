@@ -26,6 +26,7 @@ constexpr char const* kObjectClipboardTypePrefix = "{A94BDC9F-2AAA-4E3B-B357-965
 class CObjectFileAction : public CBaseCustomAction
 {
 public:
+  // A path the user chose in a dialog: it is not confined to the roots.
   void SetFilePath(char const* path);
 
 protected:
@@ -48,6 +49,7 @@ private:
   DataModel::Objects::IConstCaptureParam* mRootIndexParam = nullptr;
   std::string mObjectId;
   std::string mFilePathStringId;
+  bool mChosenByUser = false;  // the path came from a file dialog and is taken as it is
 };
 
 class CLoadObjectAction : public CObjectFileAction

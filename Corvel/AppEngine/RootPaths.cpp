@@ -1,6 +1,7 @@
 #include "Corvel/AppEngine/RootPaths.h"
 
 #include <cstring>
+#include <mutex>
 
 #include "Corvel/System/CFilePath.h"
 #include "Corvel/System/FileSystem.h"
@@ -97,6 +98,28 @@ bool IsInsideRoots(std::vector<std::string> const& roots, std::string const& pat
       return true;
   }
   return false;
+}
+
+namespace {
+
+std::mutex gUserDataLock;
+std::vector<std::string> gUserDataFolders;  // guarded by gUserDataLock
+
+} // namespace
+
+void SetUserDataFolders(std::vector<std::string> const& folders)
+{
+  std::vector<std::string> kept;
+  for (std::string const& folder : folders)
+    SplitRootPaths(kept, folder.c_str());
+  std::lock_guard<std::mutex> guard(gUserDataLock);
+  gUserDataFolders = kept;
+}
+
+std::vector<std::string> GetUserDataFolders()
+{
+  std::lock_guard<std::mutex> guard(gUserDataLock);
+  return gUserDataFolders;
 }
 
 } // namespace AppEngine

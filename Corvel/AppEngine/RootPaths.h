@@ -23,5 +23,11 @@ int MakeRelativeToRoots(std::vector<std::string> const& roots, std::string& path
 // Whether path (absolute) lies inside one of the roots, "..", links and letter case taken into account.
 bool IsInsideRoots(std::vector<std::string> const& roots, std::string const& path);
 
+// The product's user data folders (the application's folder in the user's documents): object files of the
+// skin actions may lie there as well as in the actions' root folders. The application sets them once it
+// knows them; they replace the previous ones (none at start).
+void SetUserDataFolders(std::vector<std::string> const& folders);
+std::vector<std::string> GetUserDataFolders();
+
 } // namespace AppEngine
 } // namespace Corvel

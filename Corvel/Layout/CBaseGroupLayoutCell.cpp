@@ -1,5 +1,7 @@
 #include "Corvel/Layout/CBaseGroupLayoutCell.h"
 
+#include "Corvel/Layout/LayoutArithmetic.h"
+
 namespace Corvel {
 namespace Layout {
 
@@ -11,7 +13,9 @@ CBaseGroupLayoutCell::CEntry::CEntry(ILayoutCell* cell, CLayoutOptions const* op
 }
 
 CBaseGroupLayoutCell::CBaseGroupLayoutCell(int hMargin, int vMargin)
-  : mRelayoutCommand(this, &CBaseGroupLayoutCell::RequestLayout), mHMargin(hMargin), mVMargin(vMargin)
+  : mRelayoutCommand(this, &CBaseGroupLayoutCell::RequestLayout),
+    mHMargin(BoundedLayoutValue(hMargin)),
+    mVMargin(BoundedLayoutValue(vMargin))
 {
 }
 
@@ -112,24 +116,27 @@ void CBaseGroupLayoutCell::SetAutoHeight(bool autoHeight)
   RequestLayout();
 }
 
-void CBaseGroupLayoutCell::SetRequestedSize(Core::C2DSize const& size)
+void CBaseGroupLayoutCell::SetRequestedSize(Core::C2DSize const& value)
 {
+  Core::C2DSize const size = BoundedLayoutSize(value);
   if (size == mRequestedSize)
     return;
   mRequestedSize = size;
   RequestLayout();
 }
 
-void CBaseGroupLayoutCell::SetHMargin(int margin)
+void CBaseGroupLayoutCell::SetHMargin(int value)
 {
+  int const margin = BoundedLayoutValue(value);
   if (margin == mHMargin)
     return;
   mHMargin = margin;
   RequestLayout();
 }
 
-void CBaseGroupLayoutCell::SetVMargin(int margin)
+void CBaseGroupLayoutCell::SetVMargin(int value)
 {
+  int const margin = BoundedLayoutValue(value);
   if (margin == mVMargin)
     return;
   mVMargin = margin;

@@ -81,9 +81,9 @@ CGroupLayoutCell::CGroupLayoutCell(int width, int height, int hMargin, int vMarg
 
 CGroupLayoutCell::CGroupLayoutCell(Core::C2DSize const& requestedSize, int hMargin, int vMargin, int spacing,
                                    int layoutType)
-  : CBaseGroupLayoutCell(hMargin, vMargin), mSpacing(spacing), mLayoutType(layoutType)
+  : CBaseGroupLayoutCell(hMargin, vMargin), mSpacing(BoundedLayoutValue(spacing)), mLayoutType(layoutType)
 {
-  mRequestedSize = requestedSize;
+  mRequestedSize = BoundedLayoutSize(requestedSize);
   mInsertPoint = mChildren.end();
 }
 
@@ -175,8 +175,9 @@ bool CGroupLayoutCell::EnableNotifications(bool enable)
   return CBaseGroupLayoutCell::EnableNotifications(enable);
 }
 
-void CGroupLayoutCell::SetSpacing(int spacing)
+void CGroupLayoutCell::SetSpacing(int value)
 {
+  int const spacing = BoundedLayoutValue(value);
   if (spacing == mSpacing)
     return;
   mSpacing = spacing;
@@ -211,10 +212,10 @@ void CGroupLayoutCell::ComputeContentSize(bool update)
 
 void CGroupLayoutCell::ComputeLineContentSize(bool update, bool vertical)
 {
-  const int mainMargin = vertical ? mVMargin : mHMargin;
-  const int crossMargin = vertical ? mHMargin : mVMargin;
-  int running = mainMargin;
-  int cross = 0;
+  const long long mainMargin = vertical ? mVMargin : mHMargin;
+  const long long crossMargin = vertical ? mHMargin : mVMargin;
+  long long running = mainMargin;
+  long long cross = 0;
   bool any = false;
   for (CEntry const& entry : mChildren)
   {
@@ -222,23 +223,24 @@ void CGroupLayoutCell::ComputeLineContentSize(bool update, bool vertical)
       continue;
     const Core::C2DSize size = MeasureChild(entry, update);
     CLayoutOptions const& options = *entry.mOptions;
-    running = (MainPositionSet(options, vertical) ? MainPosition(options, vertical) : running) +
-              Main(size, vertical) + mSpacing;
-    const int need = CrossPositionSet(options, vertical)
-                       ? Cross(size, vertical) + CrossPosition(options, vertical) + crossMargin
-                       : Cross(size, vertical) + 2 * crossMargin;
+    running = BoundedLayoutValue(MainPositionSet(options, vertical) ? MainPosition(options, vertical) : running) +
+              static_cast<long long>(Main(size, vertical)) + mSpacing;
+    const long long need = CrossPositionSet(options, vertical)
+                             ? static_cast<long long>(Cross(size, vertical)) + CrossPosition(options, vertical) +
+                                 crossMargin
+                             : Cross(size, vertical) + 2 * crossMargin;
     cross = std::max(cross, need);
     any = true;
   }
   if (any)
     running -= mSpacing;
-  mContentSize = MakeSize(running + mainMargin, cross, vertical);
+  mContentSize = MakeSize(BoundedLayoutValue(running + mainMargin), BoundedLayoutValue(cross), vertical);
 }
 
 void CGroupLayoutCell::ComputeReflowContentSize(bool update, bool vertical)
 {
-  const int mainMargin = vertical ? mVMargin : mHMargin;
-  const int crossMargin = vertical ? mHMargin : mVMargin;
+  const long long mainMargin = vertical ? mVMargin : mHMargin;
+  const long long crossMargin = vertical ? mHMargin : mVMargin;
   const bool autoMain = vertical ? mAutoHeight : mAutoWidth;
   const bool fixedMain = vertical ? mFixedHeight : mFixedWidth;
   int wrap;
@@ -249,10 +251,10 @@ void CGroupLayoutCell::ComputeReflowContentSize(bool update, bool vertical)
   else
     wrap = Main(mSize, vertical);
 
-  int x = 0;
-  int widest = 0;
-  int crossSoFar = 0;
-  int lineCross = 0;
+  long long x = 0;
+  long long widest = 0;
+  long long crossSoFar = 0;
+  long long lineCross = 0;
   bool lineEmpty = true;
   bool firstLine = true;
   for (CEntry const& entry : mChildren)
@@ -261,8 +263,8 @@ void CGroupLayoutCell::ComputeReflowContentSize(bool update, bool vertical)
       continue;
     const Core::C2DSize size = MeasureChild(entry, update);
     CLayoutOptions const& options = *entry.mOptions;
-    const int w = Main(size, vertical);
-    const int h = Cross(size, vertical);
+    const long long w = Main(size, vertical);
+    const long long h = Cross(size, vertical);
     if (x + w > wrap - 2 * mainMargin || lineEmpty)
     {
       // x still holds the spacing after the previous line's last child.
@@ -275,32 +277,32 @@ void CGroupLayoutCell::ComputeReflowContentSize(bool update, bool vertical)
     }
     if (MainPositionSet(options, vertical))
       x = MainPosition(options, vertical);
-    x = x + w + mSpacing;
-    const int need = CrossPositionSet(options, vertical) ? h + CrossPosition(options, vertical) + crossMargin : h;
+    x = BoundedLayoutValue(x + w + mSpacing);
+    const long long need = CrossPositionSet(options, vertical) ? h + CrossPosition(options, vertical) + crossMargin : h;
     lineCross = std::max(lineCross, need);
   }
   if (!lineEmpty)
     x -= mSpacing;
-  mContentSize =
-    MakeSize(std::max(widest, x) + 2 * mainMargin, crossSoFar + lineCross + 2 * crossMargin, vertical);
+  mContentSize = MakeSize(BoundedLayoutValue(std::max(widest, x) + 2 * mainMargin),
+                          BoundedLayoutValue(crossSoFar + lineCross + 2 * crossMargin), vertical);
 }
 
 void CGroupLayoutCell::ComputeStackContentSize(bool update)
 {
-  int width = 0;
-  int height = 0;
+  long long width = 0;
+  long long height = 0;
   for (CEntry const& entry : mChildren)
   {
     if (!Counts(entry))
       continue;
     const Core::C2DSize size = MeasureChild(entry, update);
     CLayoutOptions const& options = *entry.mOptions;
-    width = std::max(width, options.IsHPositionSet() ? options.GetHPosition() + size.mWidth + mHMargin
-                                                     : size.mWidth + 2 * mHMargin);
-    height = std::max(height, options.IsVPositionSet() ? options.GetVPosition() + size.mHeight + mVMargin
-                                                       : size.mHeight + 2 * mVMargin);
+    const long long w = size.mWidth;
+    const long long h = size.mHeight;
+    width = std::max(width, options.IsHPositionSet() ? options.GetHPosition() + w + mHMargin : w + 2LL * mHMargin);
+    height = std::max(height, options.IsVPositionSet() ? options.GetVPosition() + h + mVMargin : h + 2LL * mVMargin);
   }
-  mContentSize = Core::C2DSize(width, height);
+  mContentSize = Core::C2DSize(BoundedLayoutValue(width), BoundedLayoutValue(height));
 }
 
 void CGroupLayoutCell::ComputeLayout(Core::C2DPoint const& origin, Core::C2DPoint const& position)
@@ -420,8 +422,8 @@ void CGroupLayoutCell::PlaceLine(Core::C2DPoint const& content, bool vertical)
   const int crossExtent = Cross(mSize, vertical);
   const int internalAlign = vertical ? static_cast<int>(mInternalVAlign) : static_cast<int>(mInternalHAlign);
 
-  int x = contentMain + mainMargin +
-          InternalShift(internalAlign, Main(mSize, vertical) - Main(mContentSize, vertical));
+  long long x = static_cast<long long>(contentMain) + mainMargin +
+                InternalShift(internalAlign, Main(mSize, vertical) - Main(mContentSize, vertical));
   for (CEntry& entry : mChildren)
   {
     if (entry.mCell == nullptr)
@@ -434,15 +436,15 @@ void CGroupLayoutCell::PlaceLine(Core::C2DPoint const& content, bool vertical)
     CLayoutOptions const& options = *entry.mOptions;
     const Core::C2DSize size = entry.mCell->GetSize();
     if (MainPositionSet(options, vertical))
-      x = contentMain + MainPosition(options, vertical);
+      x = static_cast<long long>(contentMain) + MainPosition(options, vertical);
     const int crossStart =
       CrossPositionSet(options, vertical)
-        ? contentCross + CrossPosition(options, vertical)
+        ? BoundedLayoutValue(static_cast<long long>(contentCross) + CrossPosition(options, vertical))
         : AlignInBox(CrossAlign(options, vertical), contentCross, crossExtent, Cross(size, vertical), crossMargin);
-    const Core::C2DPoint place = MakePoint(x, crossStart, vertical);
-    entry.mCell->ComputeLayout(
-      place, Core::C2DPoint(place.mX - content.mX - mHMargin, place.mY - content.mY - mVMargin));
-    x += Main(size, vertical) + mSpacing;
+    const Core::C2DPoint place = MakePoint(BoundedLayoutValue(x), crossStart, vertical);
+    entry.mCell->ComputeLayout(place, BoundedLayoutPoint(static_cast<long long>(place.mX) - content.mX - mHMargin,
+                                                         static_cast<long long>(place.mY) - content.mY - mVMargin));
+    x = BoundedLayoutValue(x + Main(size, vertical) + mSpacing);
   }
 }
 
@@ -454,14 +456,15 @@ void CGroupLayoutCell::PlaceStack(Core::C2DPoint const& content)
       continue;
     CLayoutOptions const& options = *entry.mOptions;
     const Core::C2DSize size = entry.mCell->GetSize();
-    const int left = options.IsHPositionSet() ? content.mX + options.GetHPosition()
-                                              : AlignInBox(options.GetHAlign(), content.mX, mSize.mWidth,
-                                                           size.mWidth, mHMargin);
-    const int top = options.IsVPositionSet() ? content.mY + options.GetVPosition()
-                                             : AlignInBox(options.GetVAlign(), content.mY, mSize.mHeight,
-                                                          size.mHeight, mVMargin);
+    const int left = options.IsHPositionSet()
+                       ? BoundedLayoutValue(static_cast<long long>(content.mX) + options.GetHPosition())
+                       : AlignInBox(options.GetHAlign(), content.mX, mSize.mWidth, size.mWidth, mHMargin);
+    const int top = options.IsVPositionSet()
+                      ? BoundedLayoutValue(static_cast<long long>(content.mY) + options.GetVPosition())
+                      : AlignInBox(options.GetVAlign(), content.mY, mSize.mHeight, size.mHeight, mVMargin);
     entry.mCell->ComputeLayout(Core::C2DPoint(left, top),
-                               Core::C2DPoint(left - content.mX - mHMargin, top - content.mY - mVMargin));
+                               BoundedLayoutPoint(static_cast<long long>(left) - content.mX - mHMargin,
+                                                  static_cast<long long>(top) - content.mY - mVMargin));
   }
 }
 

@@ -1,5 +1,7 @@
 #include "Corvel/Layout/CLayoutOptions.h"
 
+#include "Corvel/Layout/LayoutArithmetic.h"
+
 #include <cmath>
 
 namespace Corvel {
@@ -51,8 +53,9 @@ void CLayoutOptions::SetHAlign(Core::Align::EHAlign align)
   mChangedEvent.Notify();
 }
 
-void CLayoutOptions::SetHPosition(int position)
+void CLayoutOptions::SetHPosition(int value)
 {
+  int const position = BoundedLayoutValue(value);
   if (mHPositionSet && position == mHPosition)
     return;
   mHPosition = position;
@@ -60,8 +63,9 @@ void CLayoutOptions::SetHPosition(int position)
   mChangedEvent.Notify();
 }
 
-void CLayoutOptions::SetVPosition(int position)
+void CLayoutOptions::SetVPosition(int value)
 {
+  int const position = BoundedLayoutValue(value);
   if (mVPositionSet && position == mVPosition)
     return;
   mVPosition = position;

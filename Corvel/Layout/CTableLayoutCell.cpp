@@ -45,9 +45,11 @@ void CTableLayoutCell::CRow::Remove()
 }
 
 CTableLayoutCell::CTableLayoutCell(int width, int height, int hMargin, int vMargin, int hSpacing, int vSpacing)
-  : CBaseGroupLayoutCell(hMargin, vMargin), mHSpacing(hSpacing), mVSpacing(vSpacing)
+  : CBaseGroupLayoutCell(hMargin, vMargin),
+    mHSpacing(BoundedLayoutValue(hSpacing)),
+    mVSpacing(BoundedLayoutValue(vSpacing))
 {
-  mRequestedSize = Core::C2DSize(width, height);
+  mRequestedSize = BoundedLayoutSize(Core::C2DSize(width, height));
 }
 
 CTableLayoutCell::~CTableLayoutCell()
@@ -282,10 +284,10 @@ void CTableLayoutCell::ComputeContentSize(bool update)
     ++i;
   }
 
-  int width = (mColumnCount - 1) * mHSpacing + 2 * mHMargin;
+  long long width = static_cast<long long>(mColumnCount - 1) * mHSpacing + 2LL * mHMargin;
   for (int n = 0; n < mColumnCount; ++n)
     width += mColumnWidths[n];
-  int height = (mRowCount - 1) * mVSpacing + 2 * mVMargin;
+  long long height = static_cast<long long>(mRowCount - 1) * mVSpacing + 2LL * mVMargin;
   i = 0;
   for (CRow* row : mRows)
   {
@@ -295,7 +297,7 @@ void CTableLayoutCell::ComputeContentSize(bool update)
       height += mRowHeights[i];
     ++i;
   }
-  mContentSize = Core::C2DSize(width, height);
+  mContentSize = Core::C2DSize(BoundedLayoutValue(width), BoundedLayoutValue(height));
 }
 
 void CTableLayoutCell::ComputeLayout(Core::C2DPoint const& origin, Core::C2DPoint const& position)
@@ -439,8 +441,9 @@ void CTableLayoutCell::ComputeLayout(Core::C2DPoint const& origin, Core::C2DPoin
     // Placement.
     const int hExtra = mSize.mWidth - mContentSize.mWidth;
     const int vExtra = mSize.mHeight - mContentSize.mHeight;
-    const int x0 = content.mX + mHMargin + InternalShift(mInternalHAlign, hExtra);
-    int y = content.mY + mVMargin + InternalShift(mInternalVAlign, vExtra);
+    const int x0 = BoundedLayoutValue(static_cast<long long>(content.mX) + mHMargin +
+                                      InternalShift(mInternalHAlign, hExtra));
+    int y = BoundedLayoutValue(static_cast<long long>(content.mY) + mVMargin + InternalShift(mInternalVAlign, vExtra));
     i = 0;
     for (CRow* row : mRows)
     {
@@ -461,11 +464,12 @@ void CTableLayoutCell::ComputeLayout(Core::C2DPoint const& origin, Core::C2DPoin
         const int left = AlignInBox(entry.mOptions->GetHAlign(), x, columnWidth, size.mWidth);
         const int top = AlignInBox(entry.mOptions->GetVAlign(), y, rowHeight, size.mHeight);
         entry.mCell->ComputeLayout(Core::C2DPoint(left, top),
-                                   Core::C2DPoint(left - content.mX - mHMargin, top - y));
-        x += columnWidth + mHSpacing;
+                                   BoundedLayoutPoint(static_cast<long long>(left) - content.mX - mHMargin,
+                                                      static_cast<long long>(top) - y));
+        x = BoundedLayoutValue(static_cast<long long>(x) + columnWidth + mHSpacing);
         ++n;
       }
-      y += rowHeight + mVSpacing;
+      y = BoundedLayoutValue(static_cast<long long>(y) + rowHeight + mVSpacing);
       ++i;
     }
   }

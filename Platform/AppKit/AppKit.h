@@ -208,7 +208,12 @@ namespace AppKit {
 // window background, then every visible view from the content view down, each clipped to its bounds,
 // drawn with "drawRect:" and then its subviews in order.
 void DisplayWindow(id window, CGContextRef context);
-// Paints the window's display pass into a 32-bit image of its content size and writes it as PNG.
+// The largest side of a picture the PNG writer holds (cairo's image surfaces hold no more).
+constexpr int kMaxPictureExtent = 32767;
+// Whether the window's content fits in a picture (each side 1 to kMaxPictureExtent pixels).
+bool WindowPictureFits(id window);
+// Paints the window's display pass into a 32-bit image of its content size and writes it as PNG; false,
+// with a message on stderr and nothing written, when the picture would not fit.
 bool WriteWindowPNG(id window, char const* path);
 
 // The X11 window that shows window (made now when it has none yet, mapped once the window is visible), or 0

@@ -483,9 +483,7 @@ void PopUpSynchronize(id self, SEL)
 }
 void PopUpRemoveAll(id self, SEL)
 {
-  id menu = PopUpMenu(self, nullptr);
-  while (ObjCSend<NSInteger>(menu, "numberOfItems") > 0)
-    ObjCSend<void, NSInteger>(menu, "removeItemAtIndex:", 0);
+  ObjCSend(PopUpMenu(self, nullptr), "removeAllItems");
   ObjCSend<void, NSInteger>(PopUpCell(self), "selectItemAtIndex:", -1);
   PopUpSynchronize(self, nullptr);
 }

@@ -1,4 +1,5 @@
 // Display passes: views draw through the current graphics context into a window's backing store.
+#include <cstdio>
 #include <vector>
 
 #include "Platform/AppKit/AppKit.h"
@@ -73,15 +74,30 @@ void DisplayWindow(id window, CGContextRef context)
   CGContextRestoreGState(context);
 }
 
+bool WindowPictureFits(id window)
+{
+  if (window == nullptr)
+    return false;
+  const CGRect frame = ObjCSend<CGRect>(window, "frame");
+  auto fits = [](CGFloat side) { return side + 0.5 >= 1.0 && side + 0.5 < kMaxPictureExtent + 1.0; };
+  return fits(frame.size.width) && fits(frame.size.height);
+}
+
 bool WriteWindowPNG(id window, char const* path)
 {
   if (window == nullptr || path == nullptr)
     return false;
   const CGRect frame = ObjCSend<CGRect>(window, "frame");
+  if (!WindowPictureFits(window))
+  {
+    std::fprintf(stderr, "AppKit: a picture of %.0f x %.0f pixels does not fit a PNG picture (1 to %d a side); "
+                         "%s is not written\n",
+                 static_cast<double>(frame.size.width), static_cast<double>(frame.size.height), kMaxPictureExtent,
+                 path);
+    return false;
+  }
   const size_t width = static_cast<size_t>(frame.size.width + 0.5);
   const size_t height = static_cast<size_t>(frame.size.height + 0.5);
-  if (width == 0 || height == 0)
-    return false;
   std::vector<uint32_t> pixels(width * height, 0);
   CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
   CGContextRef context = CGBitmapContextCreate(pixels.data(), width, height, 8, width * 4, space,

@@ -241,6 +241,16 @@ void MenuRemoveItemAtIndex(id self, SEL, NSInteger index)
   Item(item)->mMenu = nullptr;
   objc_release(item);
 }
+void MenuRemoveAllItems(id self, SEL)
+{
+  std::vector<id> items;
+  items.swap(Menu(self)->mItems);
+  for (id item : items)
+  {
+    Item(item)->mMenu = nullptr;
+    objc_release(item);
+  }
+}
 NSInteger MenuNumberOfItems(id self, SEL)
 {
   return static_cast<NSInteger>(Menu(self)->mItems.size());
@@ -673,6 +683,7 @@ void LoadMenuClasses(Class object)
   AddMethod(gMenuClass, "addItem:", ObjCImp(MenuAddItem));
   AddMethod(gMenuClass, "addItemWithTitle:action:keyEquivalent:", ObjCImp(MenuAddItemWithTitle));
   AddMethod(gMenuClass, "removeItemAtIndex:", ObjCImp(MenuRemoveItemAtIndex));
+  AddMethod(gMenuClass, "removeAllItems", ObjCImp(MenuRemoveAllItems));
   AddMethod(gMenuClass, "numberOfItems", ObjCImp(MenuNumberOfItems));
   AddMethod(gMenuClass, "itemAtIndex:", ObjCImp(MenuItemAtIndex));
   AddMethod(gMenuClass, "indexOfItem:", ObjCImp(MenuIndexOfItem));

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -230,7 +231,8 @@ TEST_F(OpenActionTest, TargetsAndApplicationsFromStringsAreCheckedBeforeAnything
       {"executable", PathOf("tool.sh"), "", {}},
       {"desktop launcher", PathOf("run.desktop"), "", {}},
       {"other application", "https://quorvane.example", "xterm", {}},
-      {"the element's application", PathOf("manual.pdf"), "viewer", {"viewer", PathOf("manual.pdf")}},
+      {"the element's application", PathOf("manual.pdf"), "viewer",
+       {"gio", "launch", DesktopEntry("viewer"), PathOf("manual.pdf")}},
       {"file manager", PathOf("manual.pdf"), "Finder", {"xdg-open", mRoot}},
   };
   for (SOpenRow const& row : rows)
@@ -240,6 +242,40 @@ TEST_F(OpenActionTest, TargetsAndApplicationsFromStringsAreCheckedBeforeAnything
     Run("open");
     EXPECT_EQ(row.mExpected, Opened()) << row.mName;
   }
+}
+
+TEST_F(OpenActionTest, ATimerFiredOpenWithAProgramStartsNothingAndIsReportedOnce)
+{
+  std::ofstream(PathOf("run.sh")) << "touch '" << PathOf("ran") << "'\n";
+  struct SRow
+  {
+    char const* mApplication;
+    std::string mUrl;
+  } const rows[] = {{"touch", PathOf("made")}, {"rm", PathOf("run.sh")}, {"sh", PathOf("run.sh")},
+                    {"/usr/bin/touch", PathOf("made")}, {"../bin/touch", PathOf("made")},
+                    {"viewer", PathOf("run.sh")}};
+  std::string model = "<MODEL><TIMER id='t' refresh_time_ms='100'/>";
+  for (SRow const& row : rows)
+  {
+    std::string const id = "open" + std::to_string(&row - rows);
+    model += "<ACTION type='OpenUrl' id='" + id + "' application='" + row.mApplication + "' url='" + row.mUrl +
+             "'/><ACTION_TRIGGER action_id='" + id + "' event_id='t.elapsed'/>";
+  }
+  ASSERT_TRUE(Load(model + "</MODEL>"));
+  ExpectAlerts(5);
+  mBuild.mTimers.Advance(1000);
+  Texts expected;
+  for (int i = 0; i < 10; ++i)
+    expected.insert(expected.end(), {"gio", "launch", DesktopEntry("viewer"), PathOf("run.sh")});
+  EXPECT_EQ(expected, Opened()) << "only the desktop application starts";
+  EXPECT_FALSE(std::filesystem::exists(PathOf("made")));
+  EXPECT_FALSE(std::filesystem::exists(PathOf("ran")));
+  EXPECT_TRUE(std::filesystem::exists(PathOf("run.sh")));
+  std::vector<TitleAndText> shown;
+  for (int i = 0; i < 5; ++i)
+    shown.emplace_back("Open Error", "\"" + std::string(rows[i].mApplication) +
+                                         "\" is not an installed desktop application; nothing was opened.");
+  EXPECT_EQ(shown, mAlerts.mShown) << "each refusing action reports once";
 }
 
 TEST_F(OpenActionTest, WithRootFoldersAStringTargetMustLieInsideOne)

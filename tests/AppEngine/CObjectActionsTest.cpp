@@ -7,6 +7,7 @@
 
 #include "AppEngine/PlatformActionTestSupport.h"
 #include "Corvel/AppEngine/CCustomActionWrapper.h"
+#include "Corvel/AppEngine/RootPaths.h"
 #include "Corvel/Containers/CNamedAttributes.h"
 #include "Corvel/System/CClipboard.h"
 #include "Corvel/System/IClipboard.h"
@@ -24,18 +25,25 @@ constexpr char const* kParamType = "{99671D9A-E4F3-4fd8-BCCD-6F28E23A6B3F}";
 class ObjectFileActionTest : public Testing::CPlatformActionTest
 {
 protected:
-  // A model with gain, a string object, the alive switch and load and save actions on both objects.
+  // A model with gain, a string object, the alive switch and load and save actions on both objects, their
+  // root folder the test's folder.
   void LoadModel(std::string const& extra = "")
   {
+    std::string const file = PathOf("gain.xml") + "' root_path='" + mRoot;
     ASSERT_TRUE(Load("<MODEL><PARAM id='gain' max='1' default='0.25'/><STRING id='name' default='n'/>"
                      "<ACTION type='SaveObject' id='save' object_id='gain' applicative_type='Mixer' file_path='" +
-                     PathOf("gain.xml") + "'/>"
+                     file + "'/>"
                      "<ACTION type='LoadObject' id='load' object_id='gain' applicative_type='Mixer' file_path='" +
-                     PathOf("gain.xml") + "'/>"
-                     "<ACTION type='LoadObject' id='loadAny' object_id='gain' file_path='" + PathOf("gain.xml") +
-                     "'/><ACTION type='LoadObject' id='loadName' object_id='name' file_path='" + PathOf("gain.xml") +
-                     "'/>" + extra + "</MODEL>"))
+                     file + "'/>"
+                     "<ACTION type='LoadObject' id='loadAny' object_id='gain' file_path='" + file +
+                     "'/><ACTION type='LoadObject' id='loadName' object_id='name' file_path='" + file + "'/>" + extra +
+                     "</MODEL>"))
         << ::testing::PrintToString(mBuild.mLog.Errors());
+  }
+  void TearDown() override
+  {
+    SetUserDataFolders({});
+    Testing::CPlatformActionTest::TearDown();
   }
   void WriteFile(std::string const& name, std::string const& text) { std::ofstream(PathOf(name)) << text; }
 };
@@ -126,7 +134,7 @@ TEST_F(ObjectFileActionTest, RelativePathWithRootsIsReadWhereItWasWritten)
 TEST_F(ObjectFileActionTest, FailedSaveShowsAnErrorBox)
 {
   LoadModel("<ACTION type='SaveObject' id='saveNowhere' object_id='gain' file_path='" + PathOf("none/x.xml") +
-            "'/>");
+            "' root_path='" + mRoot + "'/>");
   ExpectAlerts();
   Run("saveNowhere");
   EXPECT_EQ((std::vector<TitleAndText>{{"Save File Error", "Could not save data to file."}}), mAlerts.mShown);
@@ -156,6 +164,55 @@ TEST_F(ObjectFileActionTest, PathStringsThatLeaveTheRootsAreRefused)
   SetText("path", "in.xml");
   Run("saveStr");
   EXPECT_TRUE(std::ifstream(PathOf("a/b/root/in.xml")).good());
+}
+
+TEST_F(ObjectFileActionTest, LiteralPathsOutsideTheRootsAndTheUserDataFoldersAreRefused)
+{
+  MakeFolder("home/notes");
+  MakeFolder("a/b/root");
+  MakeFolder("user");
+  WriteFile("home/notes/notes.txt", "my notes");
+  WriteFile("home/notes/export.xml", "<Export content='0.75'/>");
+  WriteFile("user/in.xml", "<Export content='0.75'/>");
+  SetUserDataFolders({PathOf("user")});
+  std::string const root = "' root_path='" + PathOf("a/b/root") + "'/>";
+  LoadModel("<ACTION type='SaveObject' id='saveNotes' object_id='gain' file_path='" + PathOf("home/notes/notes.txt") +
+            "'/><ACTION type='SaveObject' id='saveUp' object_id='gain' file_path='../../../x" + root +
+            "<ACTION type='SaveObject' id='saveUpAbsolute' object_id='gain' file_path='" + PathOf("a/b/root/../x") +
+            root + "<ACTION type='SaveObject' id='saveRelative' object_id='gain' file_path='x.xml'/>"
+            "<ACTION type='LoadObject' id='loadNotes' object_id='gain' file_path='" + PathOf("home/notes/export.xml") +
+            "'/><ACTION type='LoadObject' id='loadUp' object_id='gain' file_path='../../../home/notes/export.xml" +
+            root + "<ACTION type='SaveObject' id='saveInRoot' object_id='gain' file_path='in.xml" + root +
+            "<ACTION type='SaveObject' id='saveUser' object_id='gain' file_path='" + PathOf("user/out.xml") + "'/>"
+            "<ACTION type='LoadObject' id='loadUser' object_id='gain' file_path='" + PathOf("user/in.xml") + "'/>");
+  for (char const* action : {"saveNotes", "saveUp", "saveUpAbsolute", "saveRelative"})
+  {
+    mAlerts.mShown.clear();
+    ExpectAlerts();
+    Run(action);
+    EXPECT_EQ((std::vector<TitleAndText>{{"Save File Error", "Could not save data to file."}}), mAlerts.mShown)
+        << action;
+  }
+  EXPECT_EQ("my notes", ReadFile(PathOf("home/notes/notes.txt")));
+  EXPECT_FALSE(std::ifstream(PathOf("x")).good());
+  EXPECT_FALSE(std::ifstream(PathOf("a/x")).good());
+  for (char const* action : {"loadNotes", "loadUp"})
+  {
+    mAlerts.mShown.clear();
+    ExpectAlerts();
+    Run(action);
+    EXPECT_EQ(0.25, Value("gain")) << action;
+    EXPECT_EQ((std::vector<TitleAndText>{{"Load File Error", "Could not load data from file."}}), mAlerts.mShown)
+        << action;
+  }
+  mAlerts.mShown.clear();
+  Run("saveInRoot");
+  Run("saveUser");
+  EXPECT_TRUE(std::ifstream(PathOf("a/b/root/in.xml")).good());
+  EXPECT_TRUE(std::ifstream(PathOf("user/out.xml")).good());
+  Run("loadUser");
+  EXPECT_EQ(0.75, Value("gain"));
+  EXPECT_TRUE(mAlerts.mShown.empty());
 }
 
 TEST_F(ObjectFileActionTest, DialogsLoadAndSaveTheChosenFileAndCancelWritesZero)

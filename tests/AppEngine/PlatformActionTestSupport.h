@@ -1,12 +1,14 @@
 #pragma once
 // A model build with the built-in action types registered, headless, for the tests of the platform-service
 // actions: file panels and alerts are answered by scripts, the pasteboard starts empty, and a recording
-// "xdg-open" (and "viewer") stand first on PATH, so that what the open service was asked is read back.
+// "xdg-open", "gio" (and "viewer", "xterm", "touch") stand first on PATH, "viewer" and "xterm"
+// are desktop applications, so that what the open service was asked is read back.
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -20,6 +22,7 @@
 #include "Platform/AppKit/AppKit.h"
 #include "Platform/AppKit/FilePanels.h"
 #include "Platform/AppKit/PasteboardTestHooks.h"
+#include "System/OpenedProgramsTestSupport.h"
 #include "System/TemporaryFolder.h"
 
 namespace Corvel {
@@ -60,7 +63,7 @@ protected:
     mBuild.mFactory->RegisterCustomActionType("Count", new CCountActionFactory, 1);
     mRecord = PathOf("record");
     MakeFolder("bin");
-    for (char const* name : {"xdg-open", "viewer", "xterm"})
+    for (char const* name : {"xdg-open", "gio", "viewer", "xterm", "touch"})
     {
       std::string const path = PathOf(std::string("bin/") + name);
       std::ofstream script(path);
@@ -68,13 +71,23 @@ protected:
       script.close();
       ::chmod(path.c_str(), 0755);
     }
-    char const* const path = std::getenv("PATH");
-    mOldPath = path != nullptr ? path : "";
-    ::setenv("PATH", (PathOf("bin") + ":" + mOldPath).c_str(), 1);
+    MakeFolder("share/applications");
+    for (char const* name : {"viewer", "xterm"})
+      std::ofstream(PathOf(std::string("share/applications/") + name + ".desktop")) << "[Desktop Entry]\n";
+    for (char const* name : {"PATH", "XDG_DATA_HOME", "XDG_DATA_DIRS"})
+    {
+      char const* const value = std::getenv(name);
+      mOldEnvironment.emplace_back(name, value != nullptr ? value : "");
+    }
+    ::setenv("PATH", (PathOf("bin") + ":" + mOldEnvironment[0].second).c_str(), 1);
+    ::setenv("XDG_DATA_HOME", PathOf("share").c_str(), 1);
+    ::setenv("XDG_DATA_DIRS", PathOf("none").c_str(), 1);
   }
   void TearDown() override
   {
-    ::setenv("PATH", mOldPath.c_str(), 1);
+    EXPECT_TRUE(WaitForOpenedPrograms());
+    for (auto const& variable : mOldEnvironment)
+      ::setenv(variable.first.c_str(), variable.second.c_str(), 1);
     Platform::AppKit::ClearModalScripts();
     Platform::AppKit::ResetPasteboard();
     TemporaryFolderTest::TearDown();
@@ -83,6 +96,7 @@ protected:
   // Program names and arguments the open service was asked to start since the last call.
   std::vector<std::string> Opened()
   {
+    EXPECT_TRUE(WaitForOpenedPrograms());
     std::vector<std::string> arguments;
     {
       std::ifstream file(mRecord, std::ios::binary);
@@ -114,6 +128,11 @@ protected:
     for (int i = 0; i < count; ++i)
       Platform::AppKit::PushModalScript(&RecordAlert, &mAlerts);
   }
+  // The desktop entry file an application name stands for.
+  std::string DesktopEntry(char const* name) const
+  {
+    return PathOf(std::string("share/applications/") + name + ".desktop");
+  }
   static std::string ReadFile(std::string const& path)
   {
     std::ifstream file(path);
@@ -123,7 +142,7 @@ protected:
   CModelBuild mBuild;
   SAlertLog mAlerts;
   std::string mRecord;
-  std::string mOldPath;
+  std::vector<std::pair<std::string, std::string>> mOldEnvironment;
 };
 
 typedef std::pair<std::string, std::string> TitleAndText;

@@ -2,6 +2,7 @@
 // and batched building of large containers.
 
 #include <climits>
+#include <cstdlib>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "Corvel/Layout/CTableLayoutCell.h"
+#include "Corvel/Layout/LayoutArithmetic.h"
 #include "Layout/LayoutTestCells.h"
 
 namespace Corvel {
@@ -171,6 +173,82 @@ TEST(LayoutBatchTest, BuildingInsideABatchLaysOutOnce)
   EXPECT_EQ(C2DSize(30 * 5 + 29 + 2, 30 * 3 + 29 + 2), table->GetSize());
   EXPECT_EQ(C2DSize(18 * 11, 17 * 10), flow->GetSize()); // 18 boxes and spacings a line
   EXPECT_EQ(C2DSize(198, 121 + 170), root.GetSize());
+}
+
+// A group or table of two boxes with hostile margins, spacing and child position, laid out (reflowing rows
+// too): no signed overflow, sizes within the layout's bound, and no cell smaller than the same cell with
+// those values at 0.
+TEST(LayoutLimitsTest, HostileIntegersNeitherOverflowNorShrinkTheCell)
+{
+  struct SRow
+  {
+    char const* mName;
+    int mHMargin, mVMargin, mSpacing, mPosition;
+  } const rows[] = {
+      {"h margin", INT_MAX, 0, 0, 0},      {"v margin", 0, INT_MAX, 0, 0},      {"spacing", 0, 0, INT_MAX, 0},
+      {"all at the top", INT_MAX, INT_MAX, INT_MAX, INT_MAX}, {"negative margin", INT_MIN, INT_MIN, 0, 0},
+      {"negative spacing", 0, 0, INT_MIN, 0}, {"position", 0, 0, 0, INT_MAX},  {"negative position", 0, 0, 0, INT_MIN},
+  };
+  auto lay = [](ILayoutCell& container, IGroupLayoutCell& group, int position) {
+    CBox a(10, 10);
+    CBox b(20, 30);
+    CLayoutOptions options;
+    if (position != 0)
+    {
+      options.SetHPosition(position);
+      options.SetVPosition(position);
+    }
+    group.AddCell(&a, &options, 0);
+    group.AddCell(&b, nullptr, 0);
+    container.EnableLayout(true);
+    container.Layout(C2DPoint(0, 0));
+    C2DSize const size = container.GetSize();
+    a.RemoveFromParent();
+    b.RemoveFromParent();
+    return size;
+  };
+  for (SRow const& row : rows)
+  {
+    bool const grows = row.mHMargin >= 0 && row.mVMargin >= 0 && row.mSpacing >= 0 && row.mPosition >= 0;
+    for (int type : {eHorizontal, eVertical, eStack})
+      for (bool reflow : {false, true})
+      {
+        CGroupLayoutCell plain(0, 0, 0, 0, 0, type);
+        CGroupLayoutCell hostile(0, 0, row.mHMargin, row.mVMargin, row.mSpacing, type);
+        plain.SetReflow(reflow);
+        hostile.SetReflow(reflow);
+        if (reflow)
+        {
+          plain.SetRequestedSize(C2DSize(25, 0));
+          hostile.SetRequestedSize(C2DSize(25, 0));
+        }
+        C2DSize const small = lay(plain, plain, 0);
+        C2DSize const large = lay(hostile, hostile, row.mPosition);
+        EXPECT_LE(std::abs(large.mWidth), kMaxLayoutValue) << row.mName << " type " << type << " reflow " << reflow;
+        EXPECT_LE(std::abs(large.mHeight), kMaxLayoutValue) << row.mName << " type " << type << " reflow " << reflow;
+        if (grows)
+        {
+          EXPECT_GE(large.mWidth, small.mWidth) << row.mName << " type " << type << " reflow " << reflow;
+          EXPECT_GE(large.mHeight, small.mHeight) << row.mName << " type " << type << " reflow " << reflow;
+        }
+      }
+    CTableLayoutCell plain(0, 0, 0, 0, 0, 0);
+    CTableLayoutCell hostile(0, 0, row.mHMargin, row.mVMargin, row.mSpacing, row.mSpacing);
+    for (CTableLayoutCell* table : {&plain, &hostile})
+    {
+      table->AddRow(CTableLayoutCell::SRowSettings());
+      table->AddRow(CTableLayoutCell::SRowSettings());
+    }
+    C2DSize const small = lay(plain, plain, 0);
+    C2DSize const large = lay(hostile, hostile, row.mPosition);
+    EXPECT_LE(std::abs(large.mWidth), kMaxLayoutValue) << row.mName << " table";
+    EXPECT_LE(std::abs(large.mHeight), kMaxLayoutValue) << row.mName << " table";
+    if (grows)
+    {
+      EXPECT_GE(large.mWidth, small.mWidth) << row.mName << " table";
+      EXPECT_GE(large.mHeight, small.mHeight) << row.mName << " table";
+    }
+  }
 }
 
 } // namespace

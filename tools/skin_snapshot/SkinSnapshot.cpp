@@ -562,7 +562,7 @@ bool CSkinSnapshot::ReplayEvents(std::istream& events, std::ostream& out, std::s
 bool CSkinSnapshot::Paint(SSnapshotImage& image)
 {
   id const window = mParts->Window();
-  if (window == nullptr)
+  if (window == nullptr || !AK::WindowPictureFits(window))
     return false;
   CGRect const frame = ObjCSend<CGRect>(window, "frame");
   image.mWidth = static_cast<int>(frame.size.width + 0.5);
@@ -779,7 +779,7 @@ int RunSkinSnapshot(int argc, char const* const* argv, std::ostream& out, std::o
   if (!snapshot.WritePNG(arguments.mOut.c_str()))
   {
     err << "skin_snapshot: cannot write " << arguments.mOut << "\n";
-    return 1;
+    return AK::WindowPictureFits(static_cast<id>(snapshot.GetWindow())) ? 1 : 2;
   }
   if (!arguments.mBoxes.empty())
   {

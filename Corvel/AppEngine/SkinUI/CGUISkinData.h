@@ -63,6 +63,7 @@ public:
   std::vector<Core::CCharString> const& GetFontFiles() const { return mFontFiles; }
   std::vector<Layout::ILayoutCell*> const& GetRootCells() const { return mRootCells; }
   std::vector<GUI::IChildCreate*> const& GetChildObjects() const { return mChildObjects; }
+  std::vector<GUI::ILightWidget*> const& GetLightWidgets() const { return mLightWidgets; }
   int GetCaptureCount() const { return mCaptureCount; }
 
 private:

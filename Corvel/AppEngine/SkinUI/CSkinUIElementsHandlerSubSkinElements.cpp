@@ -77,8 +77,11 @@ bool CSkinUIElementsHandler::OpenCvmlWidget(IConstNamedAttributes const& attribu
   if (HasText(src) || HasText(innerCVML))
     AddPostOpenCommand(new Core::TReturnCommand<CGUISubSkinLightWidget, bool>(widget, &CGUISubSkinLightWidget::EnsureLoaded));
 
+  // The widget belongs to the skin data being built (a collection item's own, in an item), which unloads it
+  // before it frees the cells the sub-skin's cells hang in; its names go to the model they are published in.
+  ISkinUI* const holder = mSkinData != nullptr ? mSkinData : skinData;
+  holder->GetModel().AddDisconnectable(widget, 0);
   ISkinModel& model = GetModel();
-  model.AddDisconnectable(widget, 0);
   bool result = true;
   char const* const id = attributes.GetValue("id");
   if (HasText(id))
@@ -87,7 +90,7 @@ bool CSkinUIElementsHandler::OpenCvmlWidget(IConstNamedAttributes const& attribu
     if (Containers::AttributeEquals(attributes, "persistent", "true"))
       result = DataModel::Bindings::PublishSubSkinPersistentData(mFactory, id, *widget) && result;
   }
-  skinData->AddLightWidget(widget);
+  holder->AddLightWidget(widget);
   return result;
 }
 

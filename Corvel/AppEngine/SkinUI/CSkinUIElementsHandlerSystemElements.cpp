@@ -1,6 +1,8 @@
 // The system widget elements: native check box, drop-down list and action button, each bound to a model
 // object and placed as a native widget of a fixed size.
 
+#include <memory>
+
 #include "Corvel/AppEngine/CSkinModelFactory.h"
 #include "Corvel/AppEngine/SkinUI/CSkinUIElementsHandler.h"
 #include "Corvel/AppEngine/TConnectCommand.h"
@@ -19,6 +21,7 @@ namespace {
 
 using Containers::IConstNamedAttributes;
 using DataModel::Controls::CBaseParamTextViewer;
+using DataModel::GUIWidgets::CGUISysParamDropDownList;
 using DataModel::Objects::IConstCaptureParam;
 
 // An action button whose click is one gesture of its control, so the skin reports it as an edit.
@@ -36,19 +39,45 @@ protected:
   }
 };
 
-// Points the list's text viewer back at the model's fallback parameter when the skin is disconnected.
+// Pauses the list's item rebuilds while its model is disabled: a skin being released rebuilds no list.
+class CPauseListRebuilds : public Core::ICommand
+{
+public:
+  CPauseListRebuilds(CGUISysParamDropDownList& list, ISkinModel& model) : mList(list), mModel(model)
+  {
+    mModel.GetEnableChangedEvent().AddListener(this);
+  }
+  ~CPauseListRebuilds() override { mModel.GetEnableChangedEvent().RemoveAllListenersOf(this); }
+  CPauseListRebuilds(CPauseListRebuilds const&) = delete;
+  CPauseListRebuilds& operator=(CPauseListRebuilds const&) = delete;
+  void Execute() override { mList.PauseItemRebuilds(!mModel.IsEnabled()); }
+
+private:
+  CGUISysParamDropDownList& mList;
+  ISkinModel& mModel;
+};
+
+// Points the list's text viewer back at the model's fallback parameter when the skin is disconnected (the
+// list's rebuilds stay paused from the model's release on).
 class CReleaseListTextViewer : public Core::ICommand
 {
 public:
-  CReleaseListTextViewer(CBaseParamTextViewer& viewer, IConstCaptureParam& fallback)
-      : mViewer(viewer), mFallback(fallback)
+  CReleaseListTextViewer(CGUISysParamDropDownList& list, ISkinModel& model, IConstCaptureParam& fallback)
+      : mViewer(list.GetTextViewer()), mFallback(fallback), mPause(new CPauseListRebuilds(list, model)), mList(list)
   {
   }
-  void Execute() override { mViewer.SetParam(&mFallback); }
+  void Execute() override
+  {
+    mPause.reset();
+    mList.PauseItemRebuilds(true);
+    mViewer.SetParam(&mFallback);
+  }
 
 private:
   CBaseParamTextViewer& mViewer;
   IConstCaptureParam& mFallback;
+  std::unique_ptr<CPauseListRebuilds> mPause;
+  CGUISysParamDropDownList& mList;
 };
 
 // "width" and "height", defaulting to the widget's current size; negative values become 0.
@@ -103,11 +132,8 @@ bool CSkinUIElementsHandler::OnSystemParamDropDownListStart(IConstNamedAttribute
   CTextViewer& viewer = list->GetTextViewer();
   mFactory.AddLinkCommand(new TConnectCommand<CTextViewer, DataModel::Objects::IConstCaptureParam>(
       &model.GetObjects(), &viewer, &CTextViewer::SetParam, attributes.GetValue("param_id")));
-  Core::ICommand* const release = new SystemElementsUnit::CReleaseListTextViewer(viewer, model.GetNotFoundParam());
   if (mSkinData != nullptr)
-    mSkinData->AddReleaseCommand(release);
-  else
-    delete release;
+    mSkinData->AddReleaseCommand(new SystemElementsUnit::CReleaseListTextViewer(*list, model, model.GetNotFoundParam()));
 
   bool const options = ApplyParamControlOptions(list->GetControl(), attributes, "");
   bool const format = ParseValueFormat(mFactory, viewer.GetValueToText(), attributes);

@@ -17,6 +17,7 @@
 #include "Corvel/Graphics/CImageGraphics.h"
 #include "Corvel/Graphics/IBitmap.h"
 #include "Corvel/Graphics/IImage.h"
+#include "Corvel/Layout/LayoutArithmetic.h"
 #include "Corvel/Serialization/ModelState/CModelState.h"
 #include "Corvel/Serialization/NamedAttributeGetters.h"
 
@@ -323,8 +324,17 @@ bool CSkinUIFactory::SetUpRootWidget(IConstNamedAttributes const& attributes, bo
   }
 
   // Size.
-  int const width = Containers::GetIntAttribute(attributes, "width", -1);
-  int const height = Containers::GetIntAttribute(attributes, "height", -1);
+  int width = Containers::GetIntAttribute(attributes, "width", -1);
+  int height = Containers::GetIntAttribute(attributes, "height", -1);
+  for (int* side : {&width, &height})
+    if (*side > Layout::kMaxWindowExtent)
+    {
+      std::string const text = std::string("SKIN: a ") + (side == &width ? "width" : "height") + " of " +
+                               std::to_string(*side) + " pixels is more than a skin may have; " +
+                               std::to_string(Layout::kMaxWindowExtent) + " is used.";
+      AddMessage(1, text.c_str());
+      *side = Layout::kMaxWindowExtent;
+    }
   GUI::CWidget* const nativeHost = dynamic_cast<GUI::CWidget*>(mSkinWidget->GetWidget());
   GUI::ILightWidget* const lightHost = mSkinWidget->GetLightWidget();
   if ((nativeHost != nullptr || lightHost != nullptr) && (width != -1 || height != -1))

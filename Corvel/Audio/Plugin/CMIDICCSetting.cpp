@@ -1,7 +1,9 @@
 #include "Corvel/Audio/Plugin/CMIDICCSetting.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "Corvel/Serialization/IDataStream.h"
@@ -18,6 +20,12 @@ constexpr char const* kTypeNames[CMIDICCSetting::kTypesCount] = {"CC", "NoteOnOf
 
 constexpr int kMaxChannel = 16;
 constexpr int kMaxNumber = 127;
+
+// An infinity becomes the largest finite value of its sign (a stored setting holds finite ends only).
+double FiniteValue(double value)
+{
+  return std::min(std::max(value, -std::numeric_limits<double>::max()), std::numeric_limits<double>::max());
+}
 
 int FindName(char const* const* names, int count, char const* name)
 {
@@ -158,13 +166,14 @@ void CMIDICCSetting::SetType(int type)
 
 void CMIDICCSetting::SetChannel(int channel)
 {
-  if (Exchange(mChannel, channel))
+  // Clamped to what a stored setting may hold, so that every state written loads again.
+  if (Exchange(mChannel, std::min(std::max(channel, 0), kMaxChannel)))
     NotifyChanged();
 }
 
 void CMIDICCSetting::SetNumber(int number)
 {
-  if (Exchange(mNumber, number))
+  if (Exchange(mNumber, std::min(std::max(number, 0), kMaxNumber)))
     NotifyChanged();
 }
 
@@ -182,13 +191,13 @@ void CMIDICCSetting::SetCurve(int curve)
 
 void CMIDICCSetting::SetMin(double value)
 {
-  if (Exchange(mMin, value))
+  if (!std::isnan(value) && Exchange(mMin, FiniteValue(value)))
     NotifyChanged();
 }
 
 void CMIDICCSetting::SetMax(double value)
 {
-  if (Exchange(mMax, value))
+  if (!std::isnan(value) && Exchange(mMax, FiniteValue(value)))
     NotifyChanged();
 }
 

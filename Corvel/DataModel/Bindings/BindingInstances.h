@@ -9,6 +9,9 @@
 // non-zero value pauses its proxy, with 0 resumes it, and notifies in both cases; it reads 1.0 while
 // paused. After Disconnect every wrapper reads its info's default.
 
+#include <algorithm>
+#include <cmath>
+
 #include "Corvel/Audio/Plugin/CMIDICCMessage.h"
 #include "Corvel/Audio/Plugin/IMIDICCSetting.h"
 #include "Corvel/Core/TValue.h"
@@ -25,11 +28,27 @@ namespace Bindings {
 typedef TCaptureValueWrapper<Audio::Plugin::IMIDICCSetting, Objects::IConstParamInfo, Objects::CParamInfo, bool, bool,
                              System::CMTEventProvider>
     CMIDIEnabledWrapper;
-typedef TCaptureValueWrapper<Audio::Plugin::IMIDICCSetting, Objects::IConstParamInfo, Objects::CParamInfo, int, int,
-                             System::CMTEventProvider>
+// A wrapper whose writes are clamped to its info's range (a NaN write is ignored), as a parameter clamps
+// to its range: whatever writes a MIDI setting (script, link, preset), it holds only what its state may hold.
+template <class TWrapper>
+class TRangeClampedWrapper : public TWrapper
+{
+public:
+  using TWrapper::TWrapper;
+  void SetValue(double value) override
+  {
+    if (std::isnan(value))
+      return;
+    Objects::IConstParamInfo const& info = this->GetInfo();
+    TWrapper::SetValue(std::max(std::min(value, info.GetMax()), info.GetMin()));
+  }
+};
+
+typedef TRangeClampedWrapper<TCaptureValueWrapper<Audio::Plugin::IMIDICCSetting, Objects::IConstParamInfo,
+                                                  Objects::CParamInfo, int, int, System::CMTEventProvider>>
     CMIDIIntWrapper;
-typedef TCaptureValueWrapper<Audio::Plugin::IMIDICCSetting, Objects::IConstParamInfo, Objects::CParamInfo, double,
-                             double, Core::CEventProvider>
+typedef TRangeClampedWrapper<TCaptureValueWrapper<Audio::Plugin::IMIDICCSetting, Objects::IConstParamInfo,
+                                                  Objects::CParamInfo, double, double, Core::CEventProvider>>
     CMIDIRangeWrapper;
 typedef TConstCaptureValueWrapper<Audio::Plugin::IConstMIDICCMessage, Objects::IConstParamInfo, Objects::CParamInfo,
                                   int, Core::CEventProvider>

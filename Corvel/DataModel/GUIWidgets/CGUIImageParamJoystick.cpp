@@ -4,6 +4,7 @@
 
 #include "Corvel/DataModel/GUIWidgets/ParamWidgetFunctions.h"
 #include "Corvel/Graphics/ISimple2DRegion.h"
+#include "Corvel/Layout/LayoutArithmetic.h"
 
 namespace Corvel {
 namespace DataModel {
@@ -11,9 +12,13 @@ namespace GUIWidgets {
 
 namespace Joystick {
 
+// Rounded and bounded to the layout's range (a NaN gives 0).
 int Round(double value)
 {
-  return static_cast<int>(std::floor(value + 0.5));
+  double const rounded = std::floor(value + 0.5);
+  if (!(std::fabs(rounded) <= Layout::kMaxLayoutValue))
+    return std::isnan(rounded) ? 0 : (rounded > 0 ? Layout::kMaxLayoutValue : -Layout::kMaxLayoutValue);
+  return static_cast<int>(rounded);
 }
 
 } // namespace Joystick
@@ -63,9 +68,10 @@ Core::C2DPoint CImageJoystickGraphics::ComputeThumbPosition() const
   Core::C2DPoint const centre = GetThumbCentre();
   double const px = mX.GetPosition();
   double const py = mY.GetPosition();
-  int const x = Joystick::Round((mSize.mWidth - 2.0 * mHMargin) * px) - centre.mX + mHMargin;
-  int const y = Joystick::Round((mSize.mHeight - 2.0 * mVMargin) * (1.0 - py)) - centre.mY + mVMargin;
-  return Core::C2DPoint(x, y);
+  long long const x = static_cast<long long>(Joystick::Round((mSize.mWidth - 2.0 * mHMargin) * px)) - centre.mX + mHMargin;
+  long long const y =
+      static_cast<long long>(Joystick::Round((mSize.mHeight - 2.0 * mVMargin) * (1.0 - py))) - centre.mY + mVMargin;
+  return Layout::BoundedLayoutPoint(x, y);
 }
 
 void CImageJoystickGraphics::Draw(Graphics::IDrawSurface& surface, Graphics::ISimple2DRegion const* updateRegion)
@@ -113,7 +119,7 @@ void CImageJoystickGraphics::SetAlphaImage(int state, Graphics::ISharedImage con
 
 void CImageJoystickGraphics::SetHMargin(int margin)
 {
-  if (!ParamWidget::ChangeSetting(mHMargin, static_cast<int32_t>(margin)))
+  if (!ParamWidget::ChangeSetting(mHMargin, static_cast<int32_t>(Layout::BoundedLayoutValue(margin))))
     return;
   mMarginsChangedEvent.Notify();
   OnPositionChanged();
@@ -122,7 +128,7 @@ void CImageJoystickGraphics::SetHMargin(int margin)
 
 void CImageJoystickGraphics::SetVMargin(int margin)
 {
-  if (!ParamWidget::ChangeSetting(mVMargin, static_cast<int32_t>(margin)))
+  if (!ParamWidget::ChangeSetting(mVMargin, static_cast<int32_t>(Layout::BoundedLayoutValue(margin))))
     return;
   mMarginsChangedEvent.Notify();
   OnPositionChanged();
@@ -179,8 +185,8 @@ void CGUIImageParamJoystick::EnableFineEditDialog(bool enabled)
 void CGUIImageParamJoystick::UpdatePixelRanges()
 {
   Core::C2DSize const size = mDrawer.GetSize();
-  int const xRange = size.mWidth - 2 * mDrawer.GetHMargin();
-  int const yRange = size.mHeight - 2 * mDrawer.GetVMargin();
+  int const xRange = Layout::BoundedLayoutValue(static_cast<long long>(size.mWidth) - 2LL * mDrawer.GetHMargin());
+  int const yRange = Layout::BoundedLayoutValue(static_cast<long long>(size.mHeight) - 2LL * mDrawer.GetVMargin());
   mMousePart.SetXPixelRange(xRange);
   mMousePart.SetYPixelRange(yRange);
   mKeyboardPart.SetXPixelRange(xRange);

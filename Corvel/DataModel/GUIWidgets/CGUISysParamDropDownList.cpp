@@ -47,9 +47,19 @@ int CGUISysParamDropDownList::ItemOfPosition(int itemsCount, double position)
   return static_cast<int>((itemsCount - 1) * clamped + 0.5);
 }
 
+void CGUISysParamDropDownList::PauseItemRebuilds(bool paused)
+{
+  mRebuildsPaused = paused;
+  if (!paused && mRebuildMissed)
+    RebuildItems();
+}
+
 void CGUISysParamDropDownList::RebuildItems()
 {
   if (!mAutomaticItems || GetNativeHandle() == nullptr)
+    return;
+  mRebuildMissed = mRebuildsPaused;
+  if (mRebuildsPaused)
     return;
   const bool enabled = mEventsHandler.mEnabled;
   mEventsHandler.mEnabled = false;

@@ -29,6 +29,9 @@ public:
 
   // Refills the automatic items without writing the parameter; nothing without automatic items or a list.
   void RebuildItems();
+  // While paused (its skin is being released) nothing is rebuilt; resuming rebuilds once when a rebuild was
+  // asked for meanwhile.
+  void PauseItemRebuilds(bool paused);
 
   Controls::CParamControl& GetControl() { return mControl; }
   Controls::CBaseParamTextViewer& GetTextViewer() { return mTextViewer; }
@@ -60,6 +63,8 @@ private:
   Core::TCommand<CGUISysParamDropDownList> mUpdateCommand;
   CGUISysParamDropDownListEventsHandler mEventsHandler;
   bool mAutomaticItems;
+  bool mRebuildsPaused = false;
+  bool mRebuildMissed = false;
 };
 
 } // namespace GUIWidgets

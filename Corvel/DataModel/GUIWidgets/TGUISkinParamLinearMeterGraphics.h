@@ -27,6 +27,7 @@
 #include "Corvel/Graphics/CMultiFilmStripDrawer.h"
 #include "Corvel/Graphics/IDrawSurface.h"
 #include "Corvel/Graphics/ISimple2DRegion.h"
+#include "Corvel/Layout/LayoutArithmetic.h"
 
 namespace Corvel {
 namespace DataModel {
@@ -95,7 +96,7 @@ public:
   // Stores the size, then fits the track along its travel so that it and the thumb's overhangs fill it.
   void SetSize(Core::C2DSize const& size) override
   {
-    C2DGraphicsBase::SetSize(size);
+    C2DGraphicsBase::SetSize(Layout::BoundedLayoutSize(size));
     Core::C2DSize track = mTrack.GetSize();
     int const overhangs = GetOverhangBefore() + GetOverhangAfter();
     if (mTrack.IsHorizontal())
@@ -130,8 +131,8 @@ public:
     Core::C2DPoint const c = GetTrackCenter();
     Core::C2DPoint const t = GetThumbCenter();
     if (mTrack.IsHorizontal())
-      return Core::C2DPoint(std::max(0, t.mX - mTrack.GetMarginBefore()), std::max(t.mY, c.mY) - c.mY);
-    return Core::C2DPoint(std::max(t.mX, c.mX) - c.mX, std::max(0, t.mY - mTrack.GetMarginAfter()));
+      return Core::C2DPoint(std::max(0, t.mX - MarginBefore()), std::max(t.mY, c.mY) - c.mY);
+    return Core::C2DPoint(std::max(t.mX, c.mX) - c.mX, std::max(0, t.mY - MarginAfter()));
   }
   // The thumb image's top-left corner inside the drawer.
   Core::C2DPoint GetThumbPosition()
@@ -140,8 +141,8 @@ public:
     Core::C2DPoint const c = GetTrackCenter();
     Core::C2DPoint const t = GetThumbCenter();
     Core::C2DSize const track = mTrack.GetSize();
-    int const m1 = mTrack.GetMarginBefore();
-    int const m2 = mTrack.GetMarginAfter();
+    int const m1 = MarginBefore();
+    int const m2 = MarginAfter();
     double const p = mTrack.GetPosition();
     if (mTrack.IsHorizontal())
       return Core::C2DPoint(o.mX - t.mX + m1 + Round((track.mWidth - 1 - m1 - m2) * p), std::max(t.mY, c.mY) - t.mY);
@@ -157,7 +158,7 @@ public:
   int GetTravelLength()
   {
     Core::C2DSize const track = mTrack.GetSize();
-    return (mTrack.IsHorizontal() ? track.mWidth : track.mHeight) - mTrack.GetMarginBefore() - mTrack.GetMarginAfter();
+    return (mTrack.IsHorizontal() ? track.mWidth : track.mHeight) - MarginBefore() - MarginAfter();
   }
 
   CMultiBitmapLinearDrawer& GetTrack() { return mTrack; }
@@ -179,27 +180,30 @@ protected:
 
 private:
   static int Round(double value) { return static_cast<int>(std::trunc(value + 0.5)); }
+  // Centres and margins are bounded where they are read, whoever wrote them (skin, binding, script).
   static Core::C2DPoint Resolve(Core::C2DPoint const& center, Core::C2DSize const& size)
   {
-    return Core::C2DPoint(center.mX == -1 ? (size.mWidth - 1) / 2 : center.mX,
-                          center.mY == -1 ? (size.mHeight - 1) / 2 : center.mY);
+    return Core::C2DPoint(Layout::BoundedLayoutValue(center.mX == -1 ? (size.mWidth - 1) / 2 : center.mX),
+                          Layout::BoundedLayoutValue(center.mY == -1 ? (size.mHeight - 1) / 2 : center.mY));
   }
+  int MarginBefore() const { return Layout::BoundedLayoutValue(mTrack.GetMarginBefore()); }
+  int MarginAfter() const { return Layout::BoundedLayoutValue(mTrack.GetMarginAfter()); }
   // The thumb's overhangs before and after the track along the travel (0 without thumb).
   int GetOverhangBefore()
   {
     Core::C2DSize const thumb = GetThumbSize();
     Core::C2DPoint const t = GetThumbCenter();
     if (mTrack.IsHorizontal())
-      return thumb.mWidth != 0 ? std::max(0, t.mX - mTrack.GetMarginBefore()) : 0;
-    return thumb.mHeight != 0 ? std::max(0, t.mY - mTrack.GetMarginAfter()) : 0;
+      return thumb.mWidth != 0 ? std::max(0, t.mX - MarginBefore()) : 0;
+    return thumb.mHeight != 0 ? std::max(0, t.mY - MarginAfter()) : 0;
   }
   int GetOverhangAfter()
   {
     Core::C2DSize const thumb = GetThumbSize();
     Core::C2DPoint const t = GetThumbCenter();
     if (mTrack.IsHorizontal())
-      return thumb.mWidth != 0 ? std::max(0, thumb.mWidth - 1 - t.mX - mTrack.GetMarginAfter()) : 0;
-    return thumb.mHeight != 0 ? std::max(0, thumb.mHeight - 1 - t.mY - mTrack.GetMarginBefore()) : 0;
+      return thumb.mWidth != 0 ? std::max(0, thumb.mWidth - 1 - t.mX - MarginAfter()) : 0;
+    return thumb.mHeight != 0 ? std::max(0, thumb.mHeight - 1 - t.mY - MarginBefore()) : 0;
   }
   Core::C2DRectangle ThumbRectangle() { return Core::C2DRectangle(GetThumbPosition(), GetThumbSize()); }
   Core::C2DRectangle TrackRectangle() { return Core::C2DRectangle(GetTrackOffset(), mTrack.GetSize()); }

@@ -369,7 +369,7 @@ private:
     }
     if (!AK::WriteWindowPNG(window, mOut.c_str())) {
       std::fprintf(stderr, "au-host: cannot write %s\n", mOut.c_str());
-      return 1;
+      return AK::WindowPictureFits(window) ? 1 : 2;
     }
     return 0;
   }

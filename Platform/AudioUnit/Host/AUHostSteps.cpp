@@ -323,7 +323,7 @@ private:
         return 2;
       if (!AK::WriteWindowPNG(mWindow, rest.c_str())) {
         std::fprintf(stderr, "au-host: cannot write %s\n", rest.c_str());
-        return 1;
+        return AK::WindowPictureFits(mWindow) ? 1 : 2;
       }
       return 0;
     }

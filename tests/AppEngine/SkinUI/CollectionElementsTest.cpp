@@ -10,7 +10,9 @@
 
 #include "AppEngine/SkinUI/RealElementsTestSupport.h"
 #include "Corvel/AppEngine/CSkinCollection.h"
+#include "Corvel/AppEngine/SkinUI/CGUISubSkinLightWidget.h"
 #include "Corvel/AppEngine/SkinUI/CSkinUICollectionItemFactory.h"
+#include "Corvel/GUI/ILightWidget.h"
 #include "Corvel/GUI/IObject.h"
 #include "Corvel/Layout/CGroupLayoutCell.h"
 #include "Corvel/Layout/CLayoutCell.h"
@@ -312,6 +314,50 @@ TEST_F(SkinUICollections, TheTemplateItemLivesBetweenPrecompileAndRemoval)
   EXPECT_FALSE(Has("c[].gain"));
   EXPECT_EQ(0, collection->GetItemFactory()->GetCount());
   EXPECT_FALSE(collection->HasTemplateItem());
+}
+
+TEST_F(SkinUICollections, ItemsHoldingSubSkinsShowThemAndAreRemovedCleanly)
+{
+  std::string const subSkin = "<CVML_WIDGET innerCVML=\"&lt;SKIN width='50' height='30'/&gt;\" width='50' height='30'/>";
+  struct SRow
+  {
+    char const* mName;
+    std::string mSkin;
+  } const rows[] = {
+      {"one item", "<SKIN><ROW id='r'><COLLECTION id='c' count='1'>" + subSkin + "</COLLECTION></ROW></SKIN>"},
+      {"no item", "<SKIN><ROW id='r'><COLLECTION id='c' count='0'>" + subSkin + "</COLLECTION></ROW></SKIN>"},
+      {"for each", "<SKIN><COLLECTION id='a' count='2'><PARAM id='$item_id$.x'/></COLLECTION><ROW id='r'>"
+                   "<FOREACH id='c' collection_id='a'>" + subSkin + "</FOREACH></ROW></SKIN>"},
+      {"window", "<SKIN><COLLECTION id='c' count='1'><CVML_WINDOW visible='false' innerCVML=\"&lt;SKIN width='20'"
+                 " height='20'/&gt;\"/></COLLECTION></SKIN>"},
+  };
+  for (SRow const& row : rows)
+  {
+    ASSERT_TRUE(Load(row.mSkin)) << row.mName << ::testing::PrintToString(Errors());
+    CSkinCollectionBase* const collection = Collection("c");
+    ASSERT_NE(nullptr, collection) << row.mName;
+    if (CSkinCollection* const counted = dynamic_cast<CSkinCollection*>(collection))
+    {
+      counted->SetCount(3);
+      counted->SetCount(1);
+      counted->SetCount(2);
+    }
+    for (int i = 0; i < collection->GetItemFactory()->GetCount(); ++i)
+    {
+      CSkinUICollectionItem* const item = Item(*collection, i);
+      ASSERT_NE(nullptr, item) << row.mName << " " << i;
+      if (std::string(row.mName) != "window")
+      {
+        EXPECT_EQ(1u, item->GetSkinData().GetRootCells().size()) << row.mName << " " << i;
+      }
+      int loaded = 0;
+      for (GUI::ILightWidget* widget : item->GetSkinData().GetLightWidgets())
+        if (CGUISubSkinLightWidget* const subSkin = dynamic_cast<CGUISubSkinLightWidget*>(widget))
+          loaded += subSkin->IsLoaded() ? 1 : 0;
+      EXPECT_EQ(1, loaded) << row.mName << " " << i << ": the item shows its sub-skin";
+    }
+  }
+  mHost.mSkin.Unload();
 }
 
 } // namespace

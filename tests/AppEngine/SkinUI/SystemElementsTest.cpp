@@ -136,6 +136,37 @@ TEST_F(SystemElements, ControlsFollowTheirParameterAndAnUnknownIdShowsTheNotFoun
   EXPECT_TRUE(mSkin.Logged(0, "nothing: Unknown identifier (object does not exist)."));
 }
 
+TEST_F(SystemElements, AReleasedSkinRebuildsNoDropDownList)
+{
+  ASSERT_TRUE(Load("<PARAM id='long' type='integer' min='0' max='499'/><SYSTEM_PARAM_DROPDOWN_LIST param_id='long'/>"));
+  CGUISysParamDropDownList* const list = Find<CGUISysParamDropDownList>();
+  ASSERT_NE(nullptr, list);
+  ASSERT_EQ(500, list->GetItemsCount());
+  id const menu = objc_retain(ObjCSend<id>(static_cast<id>(list->GetNativeHandle()), "menu"));
+  id const first = objc_retain(ObjCSend<id, NSInteger>(menu, "itemAtIndex:", 0));
+  mSkin.mHost.mSkin.Unload();
+  id const firstAfter = ObjCSend<id, NSInteger>(menu, "itemAtIndex:", 0);
+  EXPECT_EQ(first, firstAfter) << "the list was rebuilt while released";
+  objc_release(first);
+  objc_release(menu);
+
+  // A model paused and resumed rebuilds a changed list once, when it resumes.
+  ASSERT_TRUE(Load("<PARAM id='long' type='integer' min='0' max='499'/><SYSTEM_PARAM_DROPDOWN_LIST param_id='long'/>"));
+  CGUISysParamDropDownList* const again = Find<CGUISysParamDropDownList>();
+  ASSERT_NE(nullptr, again);
+  mSkin.Model().Enable(false);
+  again->RebuildItems();
+  EXPECT_EQ(500, again->GetItemsCount());
+  id const kept = objc_retain(ObjCSend<id, NSInteger>(
+      ObjCSend<id>(static_cast<id>(again->GetNativeHandle()), "menu"), "itemAtIndex:", 0));
+  mSkin.Model().Enable(true);
+  id const rebuilt = ObjCSend<id, NSInteger>(ObjCSend<id>(static_cast<id>(again->GetNativeHandle()), "menu"),
+                                             "itemAtIndex:", 0);
+  EXPECT_NE(kept, rebuilt);
+  objc_release(kept);
+  EXPECT_EQ(500, again->GetItemsCount());
+}
+
 TEST_F(SystemElements, ADefaultButtonOutsideAWindowIsItsOwnDefault)
 {
   ASSERT_TRUE(Load("<SYSTEM_ACTION_BUTTON action_id='inc' default_button='true'/>"));

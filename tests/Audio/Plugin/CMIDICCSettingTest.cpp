@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -197,6 +198,33 @@ TEST(CMIDICCSettingTest, OutOfRangeStoredFieldsAreRefused)
     ExpectSameFields(setting, original);
     EXPECT_EQ(counter.mCount, 0) << row.key;
   }
+}
+
+TEST(CMIDICCSettingTest, SettersClampToWhatAStoredSettingHolds)
+{
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double largest = std::numeric_limits<double>::max();
+  CMIDICCSetting setting = MakeSetting();
+  setting.SetChannel(-5);
+  EXPECT_EQ(setting.GetChannel(), 0);
+  setting.SetChannel(1000);
+  EXPECT_EQ(setting.GetChannel(), 16);
+  setting.SetNumber(5000);
+  EXPECT_EQ(setting.GetNumber(), 127);
+  setting.SetNumber(INT_MIN);
+  EXPECT_EQ(setting.GetNumber(), 0);
+  setting.SetMin(-inf);
+  EXPECT_EQ(setting.GetMin(), -largest);
+  setting.SetMax(inf);
+  EXPECT_EQ(setting.GetMax(), largest);
+  setting.SetMax(nan);
+  EXPECT_EQ(setting.GetMax(), largest);
+  CMemDataObject saved;
+  ASSERT_TRUE(setting.Serialize(saved));
+  CMIDICCSetting loaded;
+  EXPECT_TRUE(loaded.DeSerialize(saved));
+  ExpectSameFields(loaded, setting);
 }
 
 TEST(CMIDICCSettingTest, SerializeRefusesCurveOrTypeOutsideTheTables)

@@ -4,10 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdlib>
+
+#include "Corvel/Layout/LayoutArithmetic.h"
+
 #include "DataModel/GUIWidgets/ParamWidgetTestSupport.h"
 
 namespace CGUIImageParamJoystickTestUnit {
 namespace {
+
+using Corvel::Layout::kMaxLayoutValue;
 
 using Corvel::DataModel::GUIWidgets::CGUIImageParamJoystick;
 using namespace ParamWidgetTestSupport;
@@ -82,6 +89,30 @@ TEST_F(JoystickTest, PixelRangesFollowTheTravel)
   EXPECT_NEAR(1.0, mX.Value(), 1e-9);
   EXPECT_NEAR(1.0, mY.Value(), 1e-9);
   EXPECT_FALSE(mJoystick.GetWidgetState().IsPushed());
+}
+
+TEST_F(JoystickTest, HostileMarginsAndSizesStayDefined)
+{
+  struct SRow
+  {
+    int mMargin;
+    int mSize;
+  } const rows[] = {{INT_MAX, 100}, {INT_MIN, 100}, {10, INT_MAX}, {INT_MAX, INT_MAX}, {INT_MIN, INT_MAX}};
+  for (SRow const& row : rows)
+  {
+    Graphics().SetSize(C2DSize(row.mSize, row.mSize));
+    Graphics().SetHMargin(row.mMargin);
+    Graphics().SetVMargin(row.mMargin);
+    for (double value : {0.0, 0.5, 1.0})
+    {
+      mX.mParam.SetValue(value);
+      mY.mParam.SetValue(value);
+      C2DPoint const thumb = Graphics().GetThumbPosition();
+      EXPECT_LE(std::abs(thumb.mX), kMaxLayoutValue) << row.mMargin << " " << row.mSize;
+      EXPECT_LE(std::abs(thumb.mY), kMaxLayoutValue) << row.mMargin << " " << row.mSize;
+    }
+    EXPECT_LE(std::abs(mJoystick.GetMousePart().GetXPixelRange()), kMaxLayoutValue);
+  }
 }
 
 TEST_F(JoystickTest, OnlyTheThumbHits)

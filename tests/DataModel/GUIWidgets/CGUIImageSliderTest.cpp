@@ -1,12 +1,15 @@
 #include "Corvel/DataModel/GUIWidgets/CGUIImageSlider.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "Corvel/Layout/LayoutArithmetic.h"
 #include "DataModel/GUIWidgets/ParamWidgetTestSupport.h"
 
 namespace CGUIImageSliderTestUnit {
@@ -15,6 +18,7 @@ namespace {
 using Corvel::DataModel::GUIWidgets::CSkinLinearParamSlider;
 using Corvel::Graphics::ISharedImage;
 using namespace ParamWidgetTestSupport;
+using Corvel::Layout::kMaxLayoutValue;
 
 std::pair<int, int> XY(C2DPoint const& point)
 {
@@ -62,6 +66,36 @@ protected:
   SHosted mHosted;
   std::unique_ptr<ISharedImage> mEmpty, mFilled, mThumb;
 };
+
+TEST_F(SliderTest, HostileCentresAndMarginsStayDefined)
+{
+  struct SRow
+  {
+    int mCenter;
+    int mMargin;
+  } const rows[] = {{INT_MIN, 10}, {INT_MAX, 10}, {-1, INT_MAX}, {-1, INT_MIN}, {INT_MAX, INT_MAX}};
+  for (bool horizontal : {true, false})
+    for (SRow const& row : rows)
+    {
+      SetUpSlider(horizontal);
+      auto& graphics = mSlider.GetSliderGraphics();
+      graphics.mThumbCenter = C2DPoint(row.mCenter, row.mCenter);
+      graphics.mTrackCenter = C2DPoint(row.mCenter, row.mCenter);
+      graphics.GetTrack().SetMarginBefore(row.mMargin);
+      graphics.GetTrack().SetMarginAfter(row.mMargin);
+      mSlider.SetSize(graphics.GetPreferredSize());
+      for (double value : {0.0, 0.5, 1.0})
+      {
+        mParam.mParam.SetValue(value);
+        C2DPoint const thumb = Thumb();
+        C2DPoint const track = graphics.GetTrackOffset();
+        EXPECT_LE(std::abs(static_cast<long long>(thumb.mX)), 4LL * kMaxLayoutValue) << row.mCenter << " " << row.mMargin;
+        EXPECT_LE(std::abs(static_cast<long long>(track.mY)), 4LL * kMaxLayoutValue) << row.mCenter << " " << row.mMargin;
+      }
+      graphics.GetTravelLength();
+      graphics.HitTest(C2DPoint(1, 1));
+    }
+}
 
 TEST_F(SliderTest, HorizontalThumbTravelsBetweenTheMargins)
 {

@@ -140,6 +140,11 @@ TEST_F(MenusTest, ItemsAnswerTheirIndexesAndState)
   ObjCSend<void, NSInteger>(mMenu, "removeItemAtIndex:", 0);
   EXPECT_EQ(ObjCSend<NSInteger>(mMenu, "numberOfItems"), 4);
   EXPECT_STREQ(NSStringUTF8(ObjCSend<id>(ObjCSend<id, NSInteger>(mMenu, "itemAtIndex:", 0), "title")), "Two");
+  id const kept = objc_retain(ObjCSend<id, NSInteger>(mMenu, "itemAtIndex:", 0));
+  ObjCSend(mMenu, "removeAllItems");
+  EXPECT_EQ(ObjCSend<NSInteger>(mMenu, "numberOfItems"), 0);
+  EXPECT_EQ(ObjCSend<id>(kept, "menu"), nullptr) << "a removed item belongs to no menu";
+  objc_release(kept);
 }
 
 TEST_F(MenusTest, AChoiceRunsTheItemsActionBeforeTheClickReturns)

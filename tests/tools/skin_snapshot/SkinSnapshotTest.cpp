@@ -324,5 +324,22 @@ TEST_F(SkinSnapshot, CommandLineFailures)
   EXPECT_EQ(1, Run({empty, PathOf("e.png"), "--set", "x=1"}, out, err));
 }
 
+TEST_F(SkinSnapshot, HugeSkinsAreBoundedAndPicturesThatDoNotFitAreRefused)
+{
+  std::string out;
+  std::string err;
+  std::string const wide = Write("wide.xml", "<SKIN width='20000' height='3' background_color='#FF0000'/>");
+  ASSERT_EQ(0, Run({wide, PathOf("wide.png")}, out, err)) << err;
+  SSnapshotImage image;
+  ASSERT_TRUE(ReadSnapshotPNG(PathOf("wide.png").c_str(), image));
+  EXPECT_EQ(8192, image.mWidth);
+  EXPECT_EQ(3, image.mHeight);
+
+  std::string const text = Write("text.xml", "<SKIN><TEXT text='a' width='2147483647' height='10'/></SKIN>");
+  EXPECT_EQ(2, Run({text, PathOf("text.png")}, out, err));
+  EXPECT_NE(std::string::npos, err.find("cannot write")) << err;
+  EXPECT_FALSE(std::filesystem::exists(PathOf("text.png")));
+}
+
 } // namespace
 } // namespace SkinSnapshotTestUnit

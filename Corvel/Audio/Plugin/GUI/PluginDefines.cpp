@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "Corvel/AppEngine/RootPaths.h"
 #include "Corvel/Audio/Plugin/CGUIConnections.h"
 #include "Corvel/Audio/Plugin/IAudioPluginDataPath.h"
 #include "Corvel/Audio/Plugin/PluginFolders.h"
@@ -50,7 +51,11 @@ void SetPluginDefines(IPluginGUIConnections const& connections, Containers::INam
     defines.SetValue("PLUGIN_DATA_PATH", TextOrEmpty(dataPath.get()));
   }
   if (IAudioPluginDataPath const* const paths = connections.GetDataPath())
+  {
     defines.SetValue("PLUGIN_USER_DOCUMENTS_PATH", TextOrEmpty(paths->GetUserFolder()));
+    // Object files of the skin actions may lie in the plug-in's user folder.
+    AppEngine::SetUserDataFolders({TextOrEmpty(paths->GetUserFolder())});
+  }
   SetCount(defines, "PLUGIN_INPUT_PARAMS_COUNT", CountOf(connections.GetInputParams()));
   SetCount(defines, "PLUGIN_INPUT_CURVES_COUNT", CountOf(connections.GetInputCurves()));
   SetCount(defines, "PLUGIN_INPUT_SURFACES_COUNT", CountOf(connections.GetInputSurfaces()));

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@
 
 #include "Audio/Plugin/GUI/SkinGUITestFakes.h"
 #include "Corvel/AppEngine/ICustomAction.h"
+#include "Corvel/AppEngine/RootPaths.h"
 #include "Corvel/Audio/Plugin/GUI/CAudioPluginSkinGUI.h"
 #include "Corvel/Audio/Plugin/CMIDIController.h"
 #include "Corvel/Audio/Plugin/IAudioPluginDataPath.h"
@@ -30,6 +32,7 @@
 #include "Platform/AppKit/AppKit.h"
 #include "Platform/AppKit/FilePanels.h"
 #include "Platform/CoreFoundation/CFRunLoop.h"
+#include "System/OpenedProgramsTestSupport.h"
 #include "System/TemporaryFolder.h"
 
 namespace CAudioPluginSkinGUITestUnit {
@@ -424,13 +427,16 @@ protected:
     ::setenv("PATH", mOldPath.c_str(), 1);
     SkinEditor::TearDown();
   }
+  // What the open service was asked, in sorted order (the programs run side by side), once all have finished.
   std::vector<std::string> Opened()
   {
+    EXPECT_TRUE(WaitForOpenedPrograms());
     std::vector<std::string> lines;
     std::ifstream file(mRecord);
     for (std::string line; std::getline(file, line);)
       lines.push_back(line);
     std::remove(mRecord.c_str());
+    std::sort(lines.begin(), lines.end());
     return lines;
   }
 
@@ -446,8 +452,8 @@ TEST_F(SkinEditorServices, WebPagesManualAndLegalInformationOpenThroughTheOpenSe
   EXPECT_TRUE(mEditor->OpenWebsite());
   mEditor->OpenManual();
   mEditor->ShowLegalInformation();
-  std::vector<std::string> const web = {"https://www.quorvane-audio.example/Skins/?plugin",
-                                        "https://www.quorvane-audio.example/?plugin"};
+  std::vector<std::string> const web = {"https://www.quorvane-audio.example/?plugin",
+                                        "https://www.quorvane-audio.example/Skins/?plugin"};
   EXPECT_EQ(web, Opened()) << "no data-path object: no manual, no legal information";
 
   mConnections.dataPath = &mDataPath;
@@ -455,9 +461,22 @@ TEST_F(SkinEditorServices, WebPagesManualAndLegalInformationOpenThroughTheOpenSe
   mEditor->GetMenuAction(CAudioPluginSkinGUI::kUserManualAction).Execute();
   mEditor->GetMenuAction(CAudioPluginSkinGUI::kCheckForUpdatesAction).Execute();
   mEditor->GetMenuAction(CAudioPluginSkinGUI::kLegalInformationAction).Execute();
-  std::vector<std::string> const local = {"/data/Manual.pdf", "https://www.quorvane-audio.example/?plugin",
-                                          "/data/Legal"};
+  std::vector<std::string> const local = {"/data/Legal", "/data/Manual.pdf",
+                                          "https://www.quorvane-audio.example/?plugin"};
   EXPECT_EQ(local, Opened());
+}
+
+TEST_F(SkinEditorServices, SkinObjectFilesMayLieInThePluginsUserFolder)
+{
+  mDataPath.mUser = PathOf("user/");
+  mConnections.dataPath = &mDataPath;
+  Connect();
+  ASSERT_TRUE(mEditor->Open(Content(mWindow)));
+  std::vector<std::string> const folders = AppEngine::GetUserDataFolders();
+  AppEngine::SetUserDataFolders({});
+  mEditor->Close();
+  EXPECT_TRUE(AppEngine::IsInsideRoots(folders, PathOf("user/gain.xml")));
+  EXPECT_FALSE(AppEngine::IsInsideRoots(folders, PathOf("gain.xml")));
 }
 
 TEST_F(SkinEditor, ExtraDefinesReachEverySkinAndReplaceEachOther)

@@ -255,11 +255,11 @@ public:
   char const* GetLegalFolder() const override { return mLegal.c_str(); }
   char const* GetGlobalSettingsFilePath() const override { return ""; }
   char const* GetSettingsFolder() const override { return ""; }
-  char const* GetUserFolder() const override { return ""; }
+  char const* GetUserFolder() const override { return mUser.c_str(); }
   char const* GetUserPresetsFolder() const override { return mUserPresets.c_str(); }
   char const* GetUserSkinsFolder() const override { return mUserSkins.c_str(); }
 
-  std::string mFactorySkins, mUserSkins, mManual, mAboutSkin, mFactoryPresets, mLegal, mUserPresets;
+  std::string mFactorySkins, mUserSkins, mManual, mAboutSkin, mFactoryPresets, mLegal, mUserPresets, mUser;
 };
 
 // Counts the states pushed, the undos, redos and updates; undo is possible once a state was pushed or when

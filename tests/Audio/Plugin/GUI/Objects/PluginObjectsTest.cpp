@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -10,6 +12,7 @@
 #include "Corvel/AppEngine/CSkinModelExposure.h"
 #include "Corvel/Core/IRefreshTime.h"
 #include "Corvel/Core/TCommand.h"
+#include "Corvel/Serialization/CMemDataObject.h"
 #include "DataModel/TestListener.h"
 
 namespace PluginObjectsTestUnit {
@@ -173,6 +176,56 @@ TEST_F(PluginObjects, MIDISettingObjectsReachTheirListenersAndTakeTheParameterDe
   outputCC->SetValue(9.0);
   EXPECT_EQ(mPlugin.mMIDI->GetOutputMIDISettings().GetItem(0).GetNumber(), 9);
   EXPECT_EQ(mMIDIOut.mCount, 1);
+}
+
+TEST_F(PluginObjects, MIDISettingWritesAreClampedSoThatTheStateLoadsAgain)
+{
+  Register(nullptr);
+  double const inf = std::numeric_limits<double>::infinity();
+  double const nan = std::numeric_limits<double>::quiet_NaN();
+  ICaptureParam* const minimum = mSkin.Find<ICaptureParam>("midi.input0.min");
+  ASSERT_NE(minimum, nullptr);
+  double const low = minimum->GetInfo().GetMin();
+  double const high = minimum->GetInfo().GetMax();
+  Plugin::IMIDICCSetting& input = mPlugin.mMIDI->GetInputMIDISettings().GetItem(0);
+  Plugin::IMIDICCSetting& output = mPlugin.mMIDI->GetOutputMIDISettings().GetItem(0);
+  auto channel = [](Plugin::IMIDICCSetting& setting) { return static_cast<double>(setting.GetChannel()); };
+  auto number = [](Plugin::IMIDICCSetting& setting) { return static_cast<double>(setting.GetNumber()); };
+  auto lower = [](Plugin::IMIDICCSetting& setting) { return setting.GetMin(); };
+  auto upper = [](Plugin::IMIDICCSetting& setting) { return setting.GetMax(); };
+  struct Row
+  {
+    char const* name;
+    Plugin::IMIDICCSetting& setting;
+    std::function<double(Plugin::IMIDICCSetting&)> field;
+    double written;
+    double held;
+  } const rows[] = {
+      {"midi.input0.channel", input, channel, -5.0, 0.0},   {"midi.input0.channel", input, channel, 1000.0, 16.0},
+      {"midi.input0.channel", input, channel, 3.0, 3.0},    {"midi.input0.cc", input, number, 1000.0, 127.0},
+      {"midi.input0.cc", input, number, 5000.0, 127.0},     {"midi.input0.cc", input, number, -1.0, 0.0},
+      {"midi.input0.cc", input, number, 1e300, 127.0},     {"midi.input0.cc", input, number, nan, 127.0},
+      {"midi.output0.channel", output, channel, -inf, 0.0}, {"midi.input0.min", input, lower, 1e9, high},
+      {"midi.input0.min", input, lower, -inf, low},         {"midi.input0.min", input, lower, nan, low},
+      {"midi.input0.max", input, upper, inf, high},         {"midi.input0.max", input, upper, -1e9, low},
+  };
+  for (Row const& row : rows)
+  {
+    ICaptureParam* const object = mSkin.Find<ICaptureParam>(row.name);
+    ASSERT_NE(object, nullptr) << row.name;
+    object->SetValue(row.written);
+    EXPECT_EQ(row.field(row.setting), row.held) << row.name << " " << row.written;
+  }
+  // Every setting saved after such writes loads again.
+  for (auto* settings : {&mPlugin.mMIDI->GetInputMIDISettings(), &mPlugin.mMIDI->GetOutputMIDISettings()})
+    for (int i = 0; i < settings->GetCount(); ++i)
+    {
+      Corvel::Serialization::CMemDataObject saved;
+      ASSERT_TRUE(Plugin::CMIDICCSetting(settings->GetItem(i)).Serialize(saved)) << i;
+      Plugin::CMIDICCSetting loaded;
+      EXPECT_TRUE(loaded.DeSerialize(saved)) << i;
+      EXPECT_EQ(loaded.GetChannel(), settings->GetItem(i).GetChannel()) << i;
+    }
 }
 
 TEST_F(PluginObjects, ValueDescriptionsWithAndWithoutProcessInformation)
