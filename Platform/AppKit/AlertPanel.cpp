@@ -4,6 +4,7 @@
 
 #include "Platform/AppKit/AppKit.h"
 #include "Platform/AppKit/Private/AppKitState.h"
+#include "Platform/AppKit/Private/ControlDrawing.h"
 #include "Platform/CoreGraphics/CGCairo.h"
 
 using namespace Platform::AppKit::Private;
@@ -34,15 +35,17 @@ void DrawText(cairo_t* cr, std::string const& text, double x, double y, double s
   cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, size);
   cairo_move_to(cr, x, y);
-  cairo_show_text(cr, text.c_str());
+  cairo_show_text(cr, ValidUtf8(text).c_str());
 }
 
 void PanelDrawRect(id self, SEL, CGRect)
 {
   SAlertInfo const* info = Info(self);
+  if (info == nullptr)
+    return;
   CGContextRef context = NSGraphicsContextCurrentPort();
-  cairo_t* cr = CGContextBeginCairoDrawing(context);
-  if (info == nullptr || cr == nullptr)
+  cairo_t* cr = BeginControlDrawing(context);
+  if (cr == nullptr)
     return;
   cairo_set_source_rgb(cr, 0, 0, 0);
   DrawText(cr, info->mMessageText, kMargin, 30, 14, true);
@@ -59,7 +62,7 @@ void PanelDrawRect(id self, SEL, CGRect)
     cairo_set_source_rgb(cr, 0, 0, 0);
     DrawText(cr, info->mButtons[static_cast<std::size_t>(i)], r.origin.x + 8, r.origin.y + 17, 12, false);
   }
-  CGContextEndCairoDrawing(context);
+  EndControlDrawing(context, cr);
 }
 
 void PanelMouseDown(id self, SEL, id event)

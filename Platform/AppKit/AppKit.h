@@ -268,6 +268,13 @@ void PostKeyEvent(id window, NSEventType type, char const* characters, unsigned 
                   NSEventModifierFlags flags);
 void SetMouseLocation(NSPoint screenLocation);
 
+// Key events on a display: the characters a keysym gives. GetKeysymCharacters: the platform's character
+// of a function key (U+F700 onwards; functionKey tells so) or of Return, Enter, Tab, Shift-Tab (0x19),
+// Escape and BackSpace (0x7F), empty for other keysyms. GetKeysymText: the keysym's character as UTF-8
+// (how text is typed without an input method), empty when it has none.
+std::string GetKeysymCharacters(unsigned long keysym, bool* functionKey);
+std::string GetKeysymText(unsigned long keysym);
+
 // Counts of sends of a selector to views and windows of AppKit, for tests that check no native call
 // was made ("setHidden:", "setEnabled:", "setFrame:", ...).
 long GetSendCount(char const* selector);

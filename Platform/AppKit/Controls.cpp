@@ -9,6 +9,7 @@
 #include "Platform/AppKit/Foundation.h"
 #include "Platform/AppKit/Pasteboard.h"
 #include "Platform/AppKit/Private/AppKitState.h"
+#include "Platform/AppKit/Private/ControlDrawing.h"
 #include "Platform/CoreGraphics/CGCairo.h"
 
 using namespace Platform::AppKit::Private;
@@ -112,11 +113,11 @@ NSRect Bounds(id view)
   return NSMakeRect(0, 0, frame.size.width, frame.size.height);
 }
 
-// Cairo on the current display pass with a top-left origin over the view's bounds; null outside a pass.
+// The control's own cairo state on the current display pass with a top-left origin over the view's bounds;
+// null outside a pass.
 cairo_t* BeginDrawing(id view)
 {
-  CGContextRef context = NSGraphicsContextCurrentPort();
-  cairo_t* cr = CGContextBeginCairoDrawing(context);
+  cairo_t* cr = BeginControlDrawing(NSGraphicsContextCurrentPort());
   if (cr == nullptr)
     return nullptr;
   if (!NSGraphicsContextIsFlipped())
@@ -129,9 +130,21 @@ cairo_t* BeginDrawing(id view)
   return cr;
 }
 
-void EndDrawing()
+void EndDrawing(cairo_t* cr)
 {
-  CGContextEndCairoDrawing(NSGraphicsContextCurrentPort());
+  EndControlDrawing(NSGraphicsContextCurrentPort(), cr);
+}
+
+void ShowText(cairo_t* cr, std::string const& text)
+{
+  cairo_show_text(cr, ValidUtf8(text).c_str());
+}
+
+double TextAdvance(cairo_t* cr, std::string const& text)
+{
+  cairo_text_extents_t extents;
+  cairo_text_extents(cr, ValidUtf8(text).c_str(), &extents);
+  return extents.x_advance;
 }
 
 void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r)
@@ -160,11 +173,9 @@ void Bezel(cairo_t* cr, NSRect r, bool pressed, bool highlighted)
 
 void CenteredText(cairo_t* cr, std::string const& text, NSRect r, double grey)
 {
-  cairo_text_extents_t extents;
-  cairo_text_extents(cr, text.c_str(), &extents);
   cairo_set_source_rgb(cr, grey, grey, grey);
-  cairo_move_to(cr, (r.size.width - extents.x_advance) / 2, r.size.height / 2 + 4.5);
-  cairo_show_text(cr, text.c_str());
+  cairo_move_to(cr, (r.size.width - TextAdvance(cr, text)) / 2, r.size.height / 2 + 4.5);
+  ShowText(cr, text);
 }
 
 id SuperInit(id self, NSRect frame)
@@ -341,7 +352,7 @@ void ButtonDrawRect(id self, SEL, NSRect)
     }
     cairo_set_source_rgb(cr, grey, grey, grey);
     cairo_move_to(cr, side + 5, r.size.height / 2 + 4.5);
-    cairo_show_text(cr, state->mTitle.c_str());
+    ShowText(cr, state->mTitle);
   }
   else
   {
@@ -351,7 +362,7 @@ void ButtonDrawRect(id self, SEL, NSRect)
     Bezel(cr, r, state->mType == 1 && state->mState == NSOnState, isDefault && state->mEnabled);
     CenteredText(cr, state->mTitle, r, isDefault && state->mEnabled ? 1.0 : grey);
   }
-  EndDrawing();
+  EndDrawing(cr);
 }
 
 // ---- default button of a window ----
@@ -539,7 +550,7 @@ void PopUpDrawRect(id self, SEL, NSRect)
   const double grey = state->mEnabled ? 0.0 : 0.6;
   cairo_set_source_rgb(cr, grey, grey, grey);
   cairo_move_to(cr, 9, r.size.height / 2 + 4.5);
-  cairo_show_text(cr, state->mTitle.c_str());
+  ShowText(cr, state->mTitle);
   // The pop-up arrows: up and down.
   const double x = r.size.width - 14, y = r.size.height / 2;
   cairo_move_to(cr, x - 4, y - 2);
@@ -551,7 +562,7 @@ void PopUpDrawRect(id self, SEL, NSRect)
   cairo_line_to(cr, x + 4, y + 2);
   cairo_close_path(cr);
   cairo_fill(cr);
-  EndDrawing();
+  EndDrawing(cr);
 }
 
 // ---- NSTextField ----
@@ -773,7 +784,7 @@ void FieldDrawRect(id self, SEL, NSRect)
     cairo_stroke(cr);
   }
   cairo_text_extents_t extents;
-  cairo_text_extents(cr, state->mText.c_str(), &extents);
+  cairo_text_extents(cr, ValidUtf8(state->mText).c_str(), &extents);
   if (state->mAllSelected && !state->mText.empty())
   {
     cairo_set_source_rgb(cr, 0.70, 0.82, 1.0);
@@ -782,7 +793,7 @@ void FieldDrawRect(id self, SEL, NSRect)
   }
   cairo_set_source_rgba(cr, state->mTextColor[0], state->mTextColor[1], state->mTextColor[2], state->mTextColor[3]);
   cairo_move_to(cr, 4, r.size.height / 2 + 4.5);
-  cairo_show_text(cr, state->mText.c_str());
+  ShowText(cr, state->mText);
   if (state->mEditing)
   {
     cairo_set_line_width(cr, 1);
@@ -790,7 +801,7 @@ void FieldDrawRect(id self, SEL, NSRect)
     cairo_line_to(cr, 4.5 + extents.x_advance + 1, r.size.height - 4);
     cairo_stroke(cr);
   }
-  EndDrawing();
+  EndDrawing(cr);
 }
 
 // ---- NSApplication ----

@@ -9,6 +9,7 @@
 
 #include "Platform/AppKit/Foundation.h"
 #include "Platform/AppKit/Private/AppKitState.h"
+#include "Platform/AppKit/Private/ControlDrawing.h"
 #include "Platform/CoreGraphics/CGCairo.h"
 
 using namespace Platform::AppKit::Private;
@@ -139,15 +140,17 @@ void Show(cairo_t* cr, std::string const& text, double x, double y, double size)
 {
   cairo_set_font_size(cr, size);
   cairo_move_to(cr, x, y);
-  cairo_show_text(cr, text.c_str());
+  cairo_show_text(cr, ValidUtf8(text).c_str());
 }
 
 void ChooserDrawRect(id self, SEL, CGRect)
 {
   SFilePanelState* state = Panel(PanelOfView(self));
+  if (state == nullptr)
+    return;
   CGContextRef context = NSGraphicsContextCurrentPort();
-  cairo_t* cr = CGContextBeginCairoDrawing(context);
-  if (state == nullptr || cr == nullptr)
+  cairo_t* cr = BeginControlDrawing(context);
+  if (cr == nullptr)
     return;
   cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_source_rgb(cr, 0, 0, 0);
@@ -195,7 +198,7 @@ void ChooserDrawRect(id self, SEL, CGRect)
     cairo_set_source_rgb(cr, 0, 0, 0);
     Show(cr, i == 0 ? "OK" : "Cancel", r.origin.x + 10, r.origin.y + 17, 12);
   }
-  CGContextEndCairoDrawing(context);
+  EndControlDrawing(context, cr);
 }
 
 void Redraw(id view)

@@ -10,6 +10,7 @@
 #include <cairo.h>
 
 #include "Platform/AppKit/Private/AppKitState.h"
+#include "Platform/AppKit/Private/ControlDrawing.h"
 #include "Platform/CoreGraphics/CGCairo.h"
 
 using namespace Platform::AppKit;
@@ -370,7 +371,7 @@ void TabViewMouseDown(id self, SEL, id event)
 void TabViewDrawRect(id self, SEL, NSRect)
 {
   CGContextRef context = NSGraphicsContextCurrentPort();
-  cairo_t* cr = context != nullptr ? CGContextBeginCairoDrawing(context) : nullptr;
+  cairo_t* cr = BeginControlDrawing(context);
   if (cr == nullptr)
     return;
   STabViewState* state = Tabs(self);
@@ -395,11 +396,11 @@ void TabViewDrawRect(id self, SEL, NSRect)
       cairo_scale(cr, 1, -1);
     cairo_set_font_size(cr, 11);
     cairo_move_to(cr, 0, 4);
-    cairo_show_text(cr, Item(state->mItems[i])->mLabel.c_str());
+    cairo_show_text(cr, ValidUtf8(Item(state->mItems[i])->mLabel).c_str());
     cairo_restore(cr);
   }
   cairo_restore(cr);
-  CGContextEndCairoDrawing(context);
+  EndControlDrawing(context, cr);
 }
 
 // ---- NSClipView ----

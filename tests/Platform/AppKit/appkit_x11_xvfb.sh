@@ -1,0 +1,65 @@
+#!/bin/bash
+# Drives appkit_x11_probe on a private Xvfb display with xdotool (and xclip): one part per run.
+#   appkit_x11_xvfb.sh PROBE PART
+# close: a drag, then the window destroyed from outside at once, ten times: the process lives and ends well.
+# typing: non-Latin text typed into a text field and into the save panel's name arrives as UTF-8, with
+#         the host's locale C and with a UTF-8 locale.
+set -u
+probe=$1
+part=$2
+source "$(dirname "$0")/../../xvfb_session.sh"
+start_xvfb
+
+# Waits for the probe to end; its status in $status.
+finish() {
+  status=
+  for _ in $(seq 100); do
+    if ! kill -0 "$demo_pid" 2> /dev/null; then
+      wait "$demo_pid"
+      status=$?
+      demo_pid=
+      return
+    fi
+    sleep 0.1
+  done
+  fail "the probe did not end"
+}
+expect() { grep -qxF -- "$1" "$work/log" || fail "missing log line: $1"; }
+
+case "$part" in
+close)
+  for run in $(seq 10); do
+    start_demo probe "$probe" redraw
+    xdotool mousemove --window "$window" 100 100 mousedown 1 mousemove --window "$window" 140 90 \
+      mousemove --window "$window" 180 80 mouseup 1 windowclose "$window"
+    finish
+    [ "$status" = 0 ] || fail "run $run: the process ended with status $status"
+    expect closed
+    expect lived
+    grep -q "X Error" "$work/log" && fail "run $run: an X error reached Xlib's default handler"
+  done
+  ;;
+typing)
+  text='Lautstärke Жλ中 العربية'
+  for locale in C de_DE.UTF-8; do
+    "$probe" bind "$text" || fail "cannot bind the text's characters to keys"
+    LC_ALL=$locale start_demo probe "$probe" --locale field
+    xdotool type --delay 40 "$text"
+    xdotool mousemove --window "$window" 345 97 click 1  # OK
+    finish
+    expect "ok: $text"
+    mkdir -p "$work/presets"
+    "$probe" bind "$text" || fail "cannot bind the text's characters to keys"
+    LC_ALL=$locale start_demo probe "$probe" --locale save "$work/presets"
+    xdotool type --delay 40 "$text"
+    xdotool key Return
+    finish
+    expect "saved: $work/presets/$text"
+  done
+  ;;
+*)
+  echo "unknown part $part"
+  exit 2
+  ;;
+esac
+echo "PASS"
