@@ -635,6 +635,13 @@ std::map<id, std::pair<id, NSEventType>> gTracking;
 void WindowSendEvent(id self, SEL, id event)
 {
   SWindowState* state = Window(self);
+  if (StateOf<SEventState>(event)->mType == NSKeyDown)
+  {
+    // Key equivalents first (the default button's Return, the focused field's editing commands).
+    static SEL const equivalent = Sel("performKeyEquivalent:");
+    if (class_respondsToSelector(object_getClass(self), equivalent) && ObjCSend<BOOL, id>(self, equivalent, event) != NO)
+      return;
+  }
   SEventState* e = StateOf<SEventState>(event);
   id content = state->mContentView;
   char const* selector = nullptr;

@@ -11,6 +11,7 @@
 #include "Platform/AppKit/Private/AppKitState.h"
 #include "Platform/AppKit/Private/ControlDrawing.h"
 #include "Platform/CoreGraphics/CGCairo.h"
+#include "Platform/CoreText/CoreText.h"
 
 using namespace Platform::AppKit::Private;
 
@@ -59,6 +60,9 @@ struct SFieldState
   bool mAllSelected = false;
   bool mBordered = true;
   bool mScrollable = false;
+  bool mEnabled = true;
+  std::size_t mCaret = 0;  // byte offset of the caret, at a character boundary
+  double mScroll = 0;      // how far the text is scrolled left to keep the caret in sight
   CGFloat mBackground[4] = {1, 1, 1, 1};
   CGFloat mTextColor[4] = {0, 0, 0, 1};
   id mFont = nullptr;    // not retained
@@ -365,6 +369,10 @@ void ButtonDrawRect(id self, SEL, NSRect)
   EndDrawing(cr);
 }
 
+void PassKeyUp(id self, SEL selector, id event);
+bool MoveFocusForKey(id self, std::string const& characters, NSEventModifierFlags flags);
+void FieldSelectAll(id self, SEL, id);
+
 // ---- default button of a window ----
 
 void WindowSetDefaultButtonCell(id self, SEL, id cell)
@@ -405,17 +413,73 @@ BOOL WindowPerformKeyEquivalent(id self, SEL, id event)
 {
   if (ObjCSend<NSEventType>(event, "type") != NSKeyDown)
     return NO;
-  if ((ObjCSend<NSEventModifierFlags>(event, "modifierFlags") & NSCommandKeyMask) != 0)
+  // Control acts as Command for key equivalents on this platform.
+  if ((ObjCSend<NSEventModifierFlags>(event, "modifierFlags") & (NSCommandKeyMask | NSControlKeyMask)) != 0)
     return ViewsPerformKeyEquivalent(ObjCSend<id>(self, "contentView"), event) ? YES : NO;
   const std::string characters = NSStringUTF8(ObjCSend<id>(event, "characters"));
   if (characters != "\r" && characters != "\x03")
     return NO;
   id cell = WindowDefaultButtonCell(self, nullptr);
   id button = cell != nullptr ? StateOf<SButtonCellState>(cell)->mButton : nullptr;
-  if (button == nullptr || !Button(button)->mEnabled)
+  if (button == nullptr || !Button(button)->mEnabled || ObjCSend<BOOL>(button, "isHiddenOrHasHiddenAncestor") != NO)
     return NO;
+  // The field being edited ends its edit before the button acts.
+  id responder = ObjCSend<id>(self, "firstResponder");
+  if (responder != nullptr && class_respondsToSelector(object_getClass(responder), sel_registerName("validateEditing")))
+    ObjCSend(responder, "validateEditing");
   ObjCSend<void, id>(button, "performClick:", nullptr);
   return YES;
+}
+
+// The key-view loop: the visible, enabled views of the window that accept the focus, from the top-left
+// corner row by row.
+void CollectKeyViews(id view, NSPoint origin, std::vector<std::pair<NSPoint, id>>& views)
+{
+  if (view == nullptr || ObjCSend<BOOL>(view, "isHidden") != NO)
+    return;
+  const NSRect frame = ObjCSend<NSRect>(view, "frame");
+  const NSPoint at{origin.x + frame.origin.x, origin.y + frame.origin.y + frame.size.height};
+  if ((IsA(view, gFieldClass) || IsA(view, gButtonClass) || IsA(view, gPopUpClass)) &&
+      ObjCSend<BOOL>(view, "acceptsFirstResponder") != NO && ObjCSend<BOOL>(view, "isEnabled") != NO)
+    views.emplace_back(at, view);
+  for (id subview : NSViewSubviews(view))
+    CollectKeyViews(subview, NSPoint{origin.x + frame.origin.x, origin.y + frame.origin.y}, views);
+}
+void WindowSelectKeyView(id self, id from, bool backward)
+{
+  std::vector<std::pair<NSPoint, id>> views;
+  id content = ObjCSend<id>(self, "contentView");
+  const NSRect frame = content != nullptr ? ObjCSend<NSRect>(content, "frame") : NSRect{};
+  for (id subview : NSViewSubviews(content))
+    CollectKeyViews(subview, NSPoint{-frame.origin.x, -frame.origin.y}, views);
+  if (views.empty())
+    return;
+  std::stable_sort(views.begin(), views.end(), [](auto const& a, auto const& b) {
+    return a.first.y != b.first.y ? a.first.y > b.first.y : a.first.x < b.first.x;
+  });
+  const long count = static_cast<long>(views.size());
+  long index = backward ? count - 1 : 0;
+  for (long i = 0; i < count; ++i)
+    if (views[static_cast<std::size_t>(i)].second == from)
+      index = ((backward ? i - 1 : i + 1) + count) % count;
+  id next = views[static_cast<std::size_t>(index)].second;
+  if (ObjCSend<BOOL, id>(self, "makeFirstResponder:", next) != NO && IsA(next, gFieldClass))
+    FieldSelectAll(next, nullptr, nullptr);
+}
+void WindowSelectNextKeyView(id self, SEL, id sender)
+{
+  WindowSelectKeyView(self, sender != nullptr ? sender : ObjCSend<id>(self, "firstResponder"), false);
+}
+void WindowSelectPreviousKeyView(id self, SEL, id sender)
+{
+  WindowSelectKeyView(self, sender != nullptr ? sender : ObjCSend<id>(self, "firstResponder"), true);
+}
+// Buttons and pop-up buttons with the focus: Tab and Shift-Tab move it, other keys go up.
+void ControlKeyDown(id self, SEL selector, id event)
+{
+  if (!MoveFocusForKey(self, NSStringUTF8(ObjCSend<id>(event, "characters")),
+                       ObjCSend<NSEventModifierFlags>(event, "modifierFlags")))
+    PassKeyUp(self, selector, event);
 }
 
 // ---- NSPopUpButton ----
@@ -571,10 +635,11 @@ void FieldNotify(id self, char const* selector)
 {
   ObjCSend<void, id>(self, selector, nullptr);
 }
-void FieldSetText(id self, std::string const& text)
+void FieldSetText(id self, std::string const& text, std::size_t caret = std::string::npos)
 {
   SFieldState* state = Field(self);
   state->mText = text;
+  state->mCaret = std::min(caret, text.size());
   objc_release(state->mTextString);
   state->mTextString = nullptr;
   Redisplay(self);
@@ -678,14 +743,72 @@ void FieldEndEdit(id self)
   state->mAllSelected = false;
   FieldNotify(self, "textDidEndEditing:");
 }
-// Replaces the selection (everything when all is selected) by text, or appends it.
+// The character boundaries of the text (grapheme clusters; bytes of text that is not valid UTF-8).
+std::vector<std::size_t> Boundaries(std::string const& text)
+{
+  std::vector<std::size_t> offsets(text.size() + 1);
+  const std::size_t count = CTTextGetClusterBoundaries(text.c_str(), offsets.data(), offsets.size());
+  if (count == 0)
+    for (std::size_t i = 0; i <= text.size(); ++i)
+      offsets[i] = i;
+  else
+    offsets.resize(count);
+  return offsets;
+}
+std::size_t PreviousBoundary(std::string const& text, std::size_t at)
+{
+  std::vector<std::size_t> const offsets = Boundaries(text);
+  std::size_t previous = 0;
+  for (std::size_t offset : offsets)
+    if (offset < at)
+      previous = offset;
+  return previous;
+}
+std::size_t NextBoundary(std::string const& text, std::size_t at)
+{
+  for (std::size_t offset : Boundaries(text))
+    if (offset > at)
+      return offset;
+  return text.size();
+}
+
+// Replaces the selection (everything when all is selected) by text, or inserts it at the caret.
 void FieldInsert(id self, std::string const& text)
 {
   FieldBeginEdit(self);
   SFieldState* state = Field(self);
-  FieldSetText(self, state->mAllSelected ? text : state->mText + text);
+  if (state->mAllSelected)
+    FieldSetText(self, text);
+  else
+    FieldSetText(self, state->mText.substr(0, state->mCaret) + text + state->mText.substr(state->mCaret),
+                 state->mCaret + text.size());
   state->mAllSelected = false;
   FieldNotify(self, "textDidChange:");
+}
+// Deletes the selection, or the character before (backward) or after the caret.
+void FieldDelete(id self, bool backward)
+{
+  SFieldState* state = Field(self);
+  std::size_t from = state->mCaret, to = state->mCaret;
+  if (state->mAllSelected)
+    from = 0, to = state->mText.size();
+  else if (backward)
+    from = PreviousBoundary(state->mText, state->mCaret);
+  else
+    to = NextBoundary(state->mText, state->mCaret);
+  if (from == to)
+    return;
+  FieldBeginEdit(self);
+  FieldSetText(self, state->mText.substr(0, from) + state->mText.substr(to), from);
+  state->mAllSelected = false;
+  FieldNotify(self, "textDidChange:");
+}
+void FieldMoveCaret(id self, std::size_t caret)
+{
+  SFieldState* state = Field(self);
+  state->mCaret = std::min(caret, state->mText.size());
+  state->mAllSelected = false;
+  Redisplay(self);
 }
 void CopyToPasteboard(std::string const& text)
 {
@@ -705,6 +828,8 @@ void FieldCopy(id self, SEL, id)
 }
 void FieldCut(id self, SEL, id)
 {
+  if (!Field(self)->mEnabled)
+    return;
   CopyToPasteboard(Field(self)->mText);
   FieldBeginEdit(self);
   FieldSetText(self, "");
@@ -713,6 +838,8 @@ void FieldCut(id self, SEL, id)
 }
 void FieldPaste(id self, SEL, id)
 {
+  if (!Field(self)->mEnabled)
+    return;
   id type = NSStringNew(kTextType);
   id data = ObjCSend<id, id>(NSPasteboardGeneral(), "dataForType:", type);
   objc_release(type);
@@ -720,40 +847,85 @@ void FieldPaste(id self, SEL, id)
     return;
   const char* bytes = static_cast<const char*>(ObjCSend<void const*>(data, "bytes"));
   const NSUInteger length = ObjCSend<NSUInteger>(data, "length");
-  FieldInsert(self, std::string(bytes != nullptr ? bytes : "", bytes != nullptr ? length : 0));
+  FieldInsert(self, ValidUtf8(std::string(bytes != nullptr ? bytes : "", bytes != nullptr ? length : 0)));
+}
+void PassKeyUp(id self, SEL selector, id event)
+{
+  reinterpret_cast<void (*)(id, SEL, id)>(class_getMethodImplementation(NSClass("NSView"), selector))(self, selector,
+                                                                                                     event);
+}
+// Tab and Shift-Tab move the focus along the window's key-view loop; true when the key was one of them.
+bool MoveFocusForKey(id self, std::string const& characters, NSEventModifierFlags flags)
+{
+  if ((flags & (NSCommandKeyMask | NSControlKeyMask | NSAlternateKeyMask)) != 0)
+    return false;
+  const bool backward = characters == "\x19" || (characters == "\t" && (flags & NSShiftKeyMask) != 0);
+  if (characters != "\t" && !backward)
+    return false;
+  if (id window = ObjCSend<id>(self, "window"))
+    ObjCSend<void, id>(window, backward ? "selectPreviousKeyView:" : "selectNextKeyView:", self);
+  return true;
 }
 void FieldKeyDown(id self, SEL selector, id event)
 {
+  SFieldState* state = Field(self);
   const NSEventModifierFlags flags = ObjCSend<NSEventModifierFlags>(event, "modifierFlags");
   const std::string characters = NSStringUTF8(ObjCSend<id>(event, "characters"));
-  if ((flags & (NSCommandKeyMask | NSControlKeyMask)) != 0 || characters.empty())
+  if (!state->mEnabled || (flags & (NSCommandKeyMask | NSControlKeyMask)) != 0 || characters.empty())
   {
-    reinterpret_cast<void (*)(id, SEL, id)>(class_getMethodImplementation(NSClass("NSView"), selector))(
-        self, selector, event);
+    PassKeyUp(self, selector, event);
     return;
   }
-  if (characters == "\r" || characters == "\n" || characters == "\t" || characters == "\x03")
+  if (characters == "\r" || characters == "\n" || characters == "\x03")
   {
     FieldEndEdit(self);
     return;
   }
-  if (characters == "\x7f" || characters == "\b")
+  if (characters == "\t" || characters == "\x19")
   {
-    FieldBeginEdit(self);
-    SFieldState* state = Field(self);
-    std::string text = state->mAllSelected ? std::string() : state->mText;
-    while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80)
-      text.pop_back();
-    if (!text.empty())
-      text.pop_back();
-    FieldSetText(self, text);
-    state->mAllSelected = false;
-    FieldNotify(self, "textDidChange:");
+    FieldEndEdit(self);
+    MoveFocusForKey(self, characters, flags);
     return;
   }
-  if (static_cast<unsigned char>(characters[0]) < 0x20 || characters.compare(0, 2, "\xEF\x9C") == 0)
-    return;  // other control keys and arrows
-  FieldInsert(self, characters);
+  if (characters == "\x7f" || characters == "\b")
+  {
+    FieldDelete(self, true);
+    return;
+  }
+  if (characters.compare(0, 2, "\xEF\x9C") == 0 && characters.size() == 3)  // function keys U+F700..U+F73F
+  {
+    const int key = static_cast<unsigned char>(characters[2]) - 0x80;
+    const bool selected = state->mAllSelected;
+    switch (key)
+    {
+    case 0x02:  // Left
+      FieldMoveCaret(self, selected ? 0 : PreviousBoundary(state->mText, state->mCaret));
+      return;
+    case 0x03:  // Right
+      FieldMoveCaret(self, selected ? state->mText.size() : NextBoundary(state->mText, state->mCaret));
+      return;
+    case 0x00:  // Up
+    case 0x29:  // Home
+      FieldMoveCaret(self, 0);
+      return;
+    case 0x01:  // Down
+    case 0x2B:  // End
+      FieldMoveCaret(self, state->mText.size());
+      return;
+    case 0x28:  // Delete forward
+      FieldDelete(self, false);
+      return;
+    default:
+      PassKeyUp(self, selector, event);
+      return;
+    }
+  }
+  if (static_cast<unsigned char>(characters[0]) < 0x20)
+  {
+    PassKeyUp(self, selector, event);  // Escape and other control keys go up the responder chain
+    return;
+  }
+  FieldInsert(self, ValidUtf8(characters));
 }
 BOOL FieldResign(id self, SEL)
 {
@@ -761,9 +933,47 @@ BOOL FieldResign(id self, SEL)
   return YES;
 }
 void FieldNotification(id, SEL, id) {}
-BOOL FieldPerformKeyEquivalent(id, SEL, id)
+// The editing commands of the focused field: Command-A, C, V and X (Control acts as Command).
+BOOL FieldPerformKeyEquivalent(id self, SEL, id event)
 {
-  return NO;
+  const NSEventModifierFlags flags = ObjCSend<NSEventModifierFlags>(event, "modifierFlags");
+  id window = ObjCSend<id>(self, "window");
+  if ((flags & (NSCommandKeyMask | NSControlKeyMask)) == 0 || window == nullptr ||
+      ObjCSend<id>(window, "firstResponder") != self)
+    return NO;
+  const std::string characters = NSStringUTF8(ObjCSend<id>(event, "characters"));
+  if (characters == "a" || characters == "A")
+    FieldSelectAll(self, nullptr, nullptr);
+  else if (characters == "c" || characters == "C")
+    FieldCopy(self, nullptr, nullptr);
+  else if (characters == "v" || characters == "V")
+    FieldPaste(self, nullptr, nullptr);
+  else if (characters == "x" || characters == "X")
+    FieldCut(self, nullptr, nullptr);
+  else
+    return NO;
+  return YES;
+}
+void FieldValidateEditing(id self, SEL)
+{
+  FieldEndEdit(self);
+}
+void FieldSetEnabled(id self, SEL selector, BOOL enabled)
+{
+  CountSend(selector);
+  SFieldState* state = Field(self);
+  state->mEnabled = enabled != NO;
+  if (!state->mEnabled)
+    FieldEndEdit(self);
+  Redisplay(self);
+}
+BOOL FieldIsEnabled(id self, SEL)
+{
+  return Field(self)->mEnabled ? YES : NO;
+}
+BOOL FieldAcceptsFirstResponder(id self, SEL)
+{
+  return Field(self)->mEnabled ? YES : NO;
 }
 void FieldDrawRect(id self, SEL, NSRect)
 {
@@ -783,24 +993,39 @@ void FieldDrawRect(id self, SEL, NSRect)
     cairo_rectangle(cr, 0.5, 0.5, r.size.width - 1, r.size.height - 1);
     cairo_stroke(cr);
   }
-  cairo_text_extents_t extents;
-  cairo_text_extents(cr, ValidUtf8(state->mText).c_str(), &extents);
+  const double width = TextAdvance(cr, state->mText);
+  const double caret = TextAdvance(cr, state->mText.substr(0, state->mCaret));
+  // The text scrolls so that the caret stays inside the field (4 pixels of margin on each side).
+  const double inside = std::max(1.0, r.size.width - 9);
+  if (caret - state->mScroll > inside)
+    state->mScroll = caret - inside;
+  if (caret < state->mScroll)
+    state->mScroll = caret;
+  state->mScroll = std::max(0.0, std::min(state->mScroll, std::max(0.0, width - inside)));
+  cairo_save(cr);
+  cairo_rectangle(cr, 2, 1, r.size.width - 4, r.size.height - 2);
+  cairo_clip(cr);
+  cairo_translate(cr, -state->mScroll, 0);
   if (state->mAllSelected && !state->mText.empty())
   {
     cairo_set_source_rgb(cr, 0.70, 0.82, 1.0);
-    cairo_rectangle(cr, 4, 3, extents.x_advance, r.size.height - 6);
+    cairo_rectangle(cr, 4, 3, width, r.size.height - 6);
     cairo_fill(cr);
   }
-  cairo_set_source_rgba(cr, state->mTextColor[0], state->mTextColor[1], state->mTextColor[2], state->mTextColor[3]);
+  if (state->mEnabled)
+    cairo_set_source_rgba(cr, state->mTextColor[0], state->mTextColor[1], state->mTextColor[2], state->mTextColor[3]);
+  else
+    cairo_set_source_rgba(cr, 0.6, 0.6, 0.6, state->mTextColor[3]);
   cairo_move_to(cr, 4, r.size.height / 2 + 4.5);
   ShowText(cr, state->mText);
   if (state->mEditing)
   {
     cairo_set_line_width(cr, 1);
-    cairo_move_to(cr, 4.5 + extents.x_advance + 1, 4);
-    cairo_line_to(cr, 4.5 + extents.x_advance + 1, r.size.height - 4);
+    cairo_move_to(cr, 4.5 + caret + 1, 4);
+    cairo_line_to(cr, 4.5 + caret + 1, r.size.height - 4);
     cairo_stroke(cr);
   }
+  cairo_restore(cr);
   EndDrawing(cr);
 }
 
@@ -891,6 +1116,7 @@ void LoadControlClasses()
   AddMethod(gButtonClass, "performClick:", ObjCImp(ButtonPerformClick));
   AddMethod(gButtonClass, "mouseDown:", ObjCImp(ButtonMouseDown));
   AddMethod(gButtonClass, "drawRect:", ObjCImp(ButtonDrawRect));
+  AddMethod(gButtonClass, "keyDown:", ObjCImp(ControlKeyDown));
   AddMethod(gButtonClass, "acceptsFirstResponder", ObjCImp(AnswerYes));
   AddMethod(gButtonClass, "isFlipped", ObjCImp(AnswerYes));
   objc_registerClassPair(gButtonClass);
@@ -899,6 +1125,8 @@ void LoadControlClasses()
   AddMethod(window, "setDefaultButtonCell:", ObjCImp(WindowSetDefaultButtonCell));
   AddMethod(window, "defaultButtonCell", ObjCImp(WindowDefaultButtonCell));
   AddMethod(window, "performKeyEquivalent:", ObjCImp(WindowPerformKeyEquivalent));
+  AddMethod(window, "selectNextKeyView:", ObjCImp(WindowSelectNextKeyView));
+  AddMethod(window, "selectPreviousKeyView:", ObjCImp(WindowSelectPreviousKeyView));
 
   gPopUpClass = MakeStateClass(view, "NSPopUpButton", "_popUpButtonState");
   AddMethod(gPopUpClass, "initWithFrame:", ObjCImp(PopUpInit));
@@ -919,6 +1147,7 @@ void LoadControlClasses()
   AddMethod(gPopUpClass, "performClick:", ObjCImp(PopUpPerformClick));
   AddMethod(gPopUpClass, "mouseDown:", ObjCImp(PopUpMouseDown));
   AddMethod(gPopUpClass, "drawRect:", ObjCImp(PopUpDrawRect));
+  AddMethod(gPopUpClass, "keyDown:", ObjCImp(ControlKeyDown));
   AddMethod(gPopUpClass, "acceptsFirstResponder", ObjCImp(AnswerYes));
   AddMethod(gPopUpClass, "isFlipped", ObjCImp(AnswerYes));
   objc_registerClassPair(gPopUpClass);
@@ -945,8 +1174,11 @@ void LoadControlClasses()
   AddMethod(gFieldClass, "textDidChange:", ObjCImp(FieldNotification));
   AddMethod(gFieldClass, "textDidEndEditing:", ObjCImp(FieldNotification));
   AddMethod(gFieldClass, "performKeyEquivalent:", ObjCImp(FieldPerformKeyEquivalent));
+  AddMethod(gFieldClass, "validateEditing", ObjCImp(FieldValidateEditing));
+  AddMethod(gFieldClass, "setEnabled:", ObjCImp(FieldSetEnabled));
+  AddMethod(gFieldClass, "isEnabled", ObjCImp(FieldIsEnabled));
   AddMethod(gFieldClass, "drawRect:", ObjCImp(FieldDrawRect));
-  AddMethod(gFieldClass, "acceptsFirstResponder", ObjCImp(AnswerYes));
+  AddMethod(gFieldClass, "acceptsFirstResponder", ObjCImp(FieldAcceptsFirstResponder));
   AddMethod(gFieldClass, "isFlipped", ObjCImp(AnswerYes));
   objc_registerClassPair(gFieldClass);
 

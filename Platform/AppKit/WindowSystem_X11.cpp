@@ -298,6 +298,22 @@ void Dispatch(XEvent& event)
       text = GetKeysymText(sym);
     }
     NSEventModifierFlags flags = Modifiers(event.xkey.state);
+    if (IsModifierKey(sym))
+    {
+      // A modifier key alone changes the flags (the event's state is the one before it).
+      NSEventModifierFlags mask = 0;
+      if (sym == XK_Shift_L || sym == XK_Shift_R)
+        mask = NSShiftKeyMask;
+      else if (sym == XK_Control_L || sym == XK_Control_R)
+        mask = NSControlKeyMask;
+      else if (sym == XK_Alt_L || sym == XK_Alt_R || sym == XK_Meta_L || sym == XK_Meta_R)
+        mask = NSAlternateKeyMask;
+      else if (sym == XK_Super_L || sym == XK_Super_R)
+        mask = NSCommandKeyMask;
+      flags = event.type == KeyPress ? flags | mask : flags & ~mask;
+      PostKeyEvent(window, NSFlagsChanged, "", static_cast<unsigned short>(event.xkey.keycode), flags);
+      break;
+    }
     if (sym != 0)
     {
       bool function = false;

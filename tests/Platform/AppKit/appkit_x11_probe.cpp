@@ -5,6 +5,9 @@
 //                                  when the window is closed, then runs on a moment and exits 0
 //   appkit_x11_probe field         a text field (focused), Cancel and the default button OK; a click or key
 //                                  on a button prints "ok: TEXT" or "cancel" and ends
+//   appkit_x11_probe dialog        two text fields (the upper one focused) over the same buttons: OK prints
+//                                  "ok: UPPER | LOWER"; a key that reaches the window prints "window key: C"
+//                                  and Escape there ends it, as a dialog closed by Escape
 //   appkit_x11_probe save FOLDER   a save panel in FOLDER; prints "saved: PATH" or "cancelled" and ends
 //   appkit_x11_probe bind TEXT     binds each character of TEXT that no key gives to a free key code, as a
 //                                  keyboard layout of that script would (xdotool then types them with no
@@ -106,6 +109,7 @@ int Redraw()
 }
 
 id gField = nullptr;
+id gLowerField = nullptr;
 
 id AddButton(id window, char const* title, NSRect frame, id target, char const* action)
 {
@@ -120,11 +124,14 @@ id AddButton(id window, char const* title, NSRect frame, id target, char const* 
   return button;
 }
 
-int Field()
+int Field(bool dialog)
 {
   Class targetClass = objc_allocateClassPair(NSClass("NSObject"), "ProbeTarget", 0);
   class_addMethod(targetClass, Sel("ok:"), ObjCImp(+[](id, SEL, id) {
-                    Say(std::string("ok: ") + NSStringUTF8(ObjCSend<id>(gField, "stringValue")));
+                    std::string line = std::string("ok: ") + NSStringUTF8(ObjCSend<id>(gField, "stringValue"));
+                    if (gLowerField != nullptr)
+                      line += std::string(" | ") + NSStringUTF8(ObjCSend<id>(gLowerField, "stringValue"));
+                    Say(line);
                     gDone = true;
                   }),
                   "v@:@");
@@ -135,9 +142,22 @@ int Field()
                   "v@:@");
   objc_registerClassPair(targetClass);
   id target = class_createInstance(targetClass, 0);
-  id window = NewWindow(WindowClass(), 400, 120);
-  gField = NSViewNew(NSClass("NSTextField"), NSMakeRect(10, 80, 380, 24));
+  Class windowClass = WindowClass();
+  class_addMethod(windowClass, Sel("keyDown:"), ObjCImp(+[](id, SEL, id event) {
+                    const std::string characters = NSStringUTF8(ObjCSend<id>(event, "characters"));
+                    Say("window key: " + (characters == "\x1b" ? std::string("Escape") : characters));
+                    if (characters == "\x1b")
+                      gDone = true;
+                  }),
+                  "v@:@");
+  id window = NewWindow(windowClass, 400, dialog ? 150 : 120);
+  gField = NSViewNew(NSClass("NSTextField"), NSMakeRect(10, dialog ? 110 : 80, 380, 24));
   ObjCSend<void, id>(ObjCSend<id>(window, "contentView"), "addSubview:", gField);
+  if (dialog)
+  {
+    gLowerField = NSViewNew(NSClass("NSTextField"), NSMakeRect(10, 75, 380, 24));
+    ObjCSend<void, id>(ObjCSend<id>(window, "contentView"), "addSubview:", gLowerField);
+  }
   AddButton(window, "Cancel", NSMakeRect(200, 10, 90, 26), target, "cancel:");
   id ok = AddButton(window, "OK", NSMakeRect(300, 10, 90, 26), target, "ok:");
   ObjCSend<void, id>(window, "setDefaultButtonCell:", ObjCSend<id>(ok, "cell"));
@@ -147,6 +167,7 @@ int Field()
   while (!gDone)
     CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.05, true);
   objc_release(gField);
+  objc_release(gLowerField);
   objc_release(window);
   objc_release(target);
   return 0;
@@ -248,8 +269,8 @@ int main(int argc, char** argv)
   }
   if (mode == "redraw")
     return Redraw();
-  if (mode == "field")
-    return Field();
+  if (mode == "field" || mode == "dialog")
+    return Field(mode == "dialog");
   if (mode == "save" && argc > first + 1)
     return Save(argv[first + 1]);
   std::fprintf(stderr, "appkit_x11_probe: unknown mode %s\n", mode.c_str());

@@ -2,6 +2,8 @@
 # Drives appkit_x11_probe on a private Xvfb display with xdotool (and xclip): one part per run.
 #   appkit_x11_xvfb.sh PROBE PART
 # close: a drag, then the window destroyed from outside at once, ten times: the process lives and ends well.
+# keys: Return presses the default button from a text field, Tab and Shift-Tab move between the fields,
+#       Control-A/C/V/X edit the focused one, Escape typed in a field reaches the window.
 # typing: non-Latin text typed into a text field and into the save panel's name arrives as UTF-8, with
 #         the host's locale C and with a UTF-8 locale.
 set -u
@@ -56,6 +58,19 @@ typing)
     finish
     expect "saved: $work/presets/$text"
   done
+  ;;
+keys)
+  start_demo probe "$probe" dialog
+  xdotool type --delay 40 ab
+  xdotool key --delay 40 Tab z shift+Tab ctrl+c Tab ctrl+v ctrl+a ctrl+x ctrl+v ctrl+v Return
+  finish
+  expect "ok: ab | abab"
+  grep -q "^window key" "$work/log" && fail "a key reached the window"
+  start_demo probe "$probe" dialog
+  xdotool type --delay 40 q
+  xdotool key Escape
+  finish
+  expect "window key: Escape"
   ;;
 *)
   echo "unknown part $part"
