@@ -938,8 +938,8 @@ BOOL FieldPerformKeyEquivalent(id self, SEL, id event)
 {
   const NSEventModifierFlags flags = ObjCSend<NSEventModifierFlags>(event, "modifierFlags");
   id window = ObjCSend<id>(self, "window");
-  if ((flags & (NSCommandKeyMask | NSControlKeyMask)) == 0 || window == nullptr ||
-      ObjCSend<id>(window, "firstResponder") != self)
+  if ((flags & (NSCommandKeyMask | NSControlKeyMask)) == 0 || (flags & (NSShiftKeyMask | NSAlternateKeyMask)) != 0 ||
+      window == nullptr || ObjCSend<id>(window, "firstResponder") != self)
     return NO;
   const std::string characters = NSStringUTF8(ObjCSend<id>(event, "characters"));
   if (characters == "a" || characters == "A")
