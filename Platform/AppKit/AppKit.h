@@ -267,6 +267,10 @@ void PostScrollEvent(id window, NSPoint location, CGFloat deltaY, NSEventModifie
 void PostKeyEvent(id window, NSEventType type, char const* characters, unsigned short keyCode,
                   NSEventModifierFlags flags);
 void SetMouseLocation(NSPoint screenLocation);
+// The window's base point of the pixel at (x, y) of its content counted from the top-left corner, as the
+// window system reports the pointer there: the pixel row y from the top is base row height - 1 - y, the
+// row the framework's conversion of points reads back as y.
+NSPoint GetBasePointOfPixel(id window, double x, double y);
 
 // Key events on a display: the characters a keysym gives. GetKeysymCharacters: the platform's character
 // of a function key (U+F700 onwards; functionKey tells so) or of Return, Enter, Tab, Shift-Tab (0x19),

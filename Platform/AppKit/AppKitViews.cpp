@@ -1,5 +1,6 @@
 // NSView, NSWindow and the application's modal loops.
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <cstdio>
 #include <map>
@@ -1112,6 +1113,12 @@ void PostKeyEvent(id window, NSEventType type, char const* characters, unsigned 
 void SetMouseLocation(NSPoint screenLocation)
 {
   gMouseLocation = screenLocation;
+}
+
+NSPoint GetBasePointOfPixel(id window, double x, double y)
+{
+  const double height = window != nullptr ? Window(window)->mFrame.size.height : 0.0;
+  return NSPoint{x, std::floor(height + 0.5) - 1.0 - y};
 }
 
 } // namespace AppKit

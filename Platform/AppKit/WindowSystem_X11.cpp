@@ -185,7 +185,7 @@ void Dispatch(XEvent& event)
       return;
     }
   }
-  auto base = [&](int x, int y) { return NSPoint{static_cast<double>(x), static_cast<double>(native->mHeight - 1 - y)}; };
+  auto base = [&](int x, int y) { return GetBasePointOfPixel(window, x, y); };
   switch (event.type)
   {
   case Expose:
