@@ -122,7 +122,13 @@ void Finish(id panel, bool ok)
   if (ok)
   {
     std::string path = state->mFolder;
-    if (!state->mName.empty())
+    const std::string highlighted =
+        state->mSelected > 0 && state->mSelected < static_cast<int>(state->mEntries.size())
+            ? state->mEntries[static_cast<std::size_t>(state->mSelected)]
+            : std::string();
+    if (state->mCanChooseDirectories && state->mName.empty() && !highlighted.empty() && highlighted.back() == '/')
+      path += (path.empty() || path.back() != '/' ? "/" : "") + highlighted.substr(0, highlighted.size() - 1);
+    else if (!state->mName.empty())
       path += (path.empty() || path.back() != '/' ? "/" : "") + state->mName;
     else if (!state->mCanChooseDirectories)
       return;  // a file needs a name
