@@ -175,6 +175,19 @@ void Dispatch(XEvent& event)
       return;
     }
   }
+  // A modal loop holds the pointer and the keys of every window but its own (and the windows it owns).
+  if (id modal = NSAppModalWindow())
+    if (window != modal && !StateOf<SWindowState>(window)->mPopup &&
+        (event.type == KeyPress || event.type == KeyRelease || event.type == ButtonPress ||
+         event.type == ButtonRelease || event.type == MotionNotify))
+    {
+      bool owned = false;
+      for (id parent = StateOf<SWindowState>(window)->mParentWindow; parent != nullptr && !owned;
+           parent = StateOf<SWindowState>(parent)->mParentWindow)
+        owned = parent == modal;
+      if (!owned)
+        return;
+    }
   SNativeWindow* native = gWindows[window];
   if (!gPopups.empty())
   {

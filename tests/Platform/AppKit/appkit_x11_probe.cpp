@@ -8,6 +8,9 @@
 //   appkit_x11_probe dialog        two text fields (the upper one focused) over the same buttons: OK prints
 //                                  "ok: UPPER | LOWER"; a key that reaches the window prints "window key: C"
 //                                  and Escape there ends it, as a dialog closed by Escape
+//   appkit_x11_probe modal         a window "main" logging its clicks ("main click") under a modal panel named
+//                                  "probe" with a button Done that ends the modal loop ("modal ended"); the
+//                                  main window then stays up a moment and the probe ends
 //   appkit_x11_probe save FOLDER   a save panel in FOLDER; prints "saved: PATH" or "cancelled" and ends
 //   appkit_x11_probe bind TEXT     binds each character of TEXT that no key gives to a free key code, as a
 //                                  keyboard layout of that script would (xdotool then types them with no
@@ -173,6 +176,38 @@ int Field(bool dialog)
   return 0;
 }
 
+int Modal()
+{
+  Class viewClass = objc_allocateClassPair(NSClass("NSView"), "ProbeClickView", 0);
+  class_addMethod(viewClass, Sel("mouseDown:"), ObjCImp(+[](id, SEL, id) { Say("main click"); }), "v@:@");
+  objc_registerClassPair(viewClass);
+  Class targetClass = objc_allocateClassPair(NSClass("NSObject"), "ProbeModalTarget", 0);
+  class_addMethod(targetClass, Sel("done:"), ObjCImp(+[](id, SEL, id) { NSAppStopModalWithCode(1); }), "v@:@");
+  objc_registerClassPair(targetClass);
+  id target = class_createInstance(targetClass, 0);
+  id main = NSWindowNew(NSClass("NSWindow"), NSMakeRect(0, 300, 300, 200), NSTitledWindowMask);
+  id title = NSStringNew("main");
+  ObjCSend<void, id>(main, "setTitle:", title);
+  objc_release(title);
+  id view = NSViewNew(viewClass, NSMakeRect(0, 0, 300, 200));
+  ObjCSend<void, id>(main, "setContentView:", view);
+  objc_release(view);
+  ObjCSend<void, id>(main, "makeKeyAndOrderFront:", nullptr);
+  Run(0.3);
+  id panel = NewWindow(NSClass("NSWindow"), 200, 100);
+  ObjCSend<void, NSPoint>(panel, "setFrameOrigin:", NSPoint{400, 100});
+  AddButton(panel, "Done", NSMakeRect(100, 10, 90, 26), target, "done:");
+  Say("ready");
+  NSAppRunModalForWindow(panel);
+  Say("modal ended");
+  ObjCSend<void, id>(panel, "orderOut:", nullptr);
+  Run(1.0);
+  objc_release(panel);
+  objc_release(main);
+  objc_release(target);
+  return 0;
+}
+
 int Save(char const* folder)
 {
   id panel = NSSavePanelNew();
@@ -271,6 +306,8 @@ int main(int argc, char** argv)
     return Redraw();
   if (mode == "field" || mode == "dialog")
     return Field(mode == "dialog");
+  if (mode == "modal")
+    return Modal();
   if (mode == "save" && argc > first + 1)
     return Save(argv[first + 1]);
   std::fprintf(stderr, "appkit_x11_probe: unknown mode %s\n", mode.c_str());

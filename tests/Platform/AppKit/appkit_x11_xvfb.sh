@@ -4,6 +4,7 @@
 # close: a drag, then the window destroyed from outside at once, ten times: the process lives and ends well.
 # keys: Return presses the default button from a text field, Tab and Shift-Tab move between the fields,
 #       Control-A/C/V/X edit the focused one, Escape typed in a field reaches the window.
+# modal: clicks and keys on another window while a modal panel is up reach nothing, then or later.
 # typing: non-Latin text typed into a text field and into the save panel's name arrives as UTF-8, with
 #         the host's locale C and with a UTF-8 locale.
 set -u
@@ -71,6 +72,18 @@ keys)
   xdotool key Escape
   finish
   expect "window key: Escape"
+  ;;
+modal)
+  start_demo probe "$probe" modal
+  main=$(xdotool search --name '^main$' | head -n 1)
+  [ -n "$main" ] || fail "no main window"
+  xdotool mousemove --window "$main" 150 100 click 1 mousedown 1 mousemove --window "$main" 170 110 mouseup 1
+  xdotool key a
+  sleep 0.5
+  xdotool mousemove --window "$window" 145 77 click 1  # Done
+  finish
+  expect "modal ended"
+  grep -q "main click" "$work/log" && fail "the main window took a click while the modal panel was up"
   ;;
 *)
   echo "unknown part $part"
