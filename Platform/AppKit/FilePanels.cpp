@@ -270,11 +270,15 @@ void ChooserKeyDown(id self, SEL, id event)
     Finish(panel, false);
   else if (characters == "\x7f" || characters == "\b")
   {
+    // A whole character goes.
+    while (!state->mName.empty() && (static_cast<unsigned char>(state->mName.back()) & 0xC0) == 0x80)
+      state->mName.pop_back();
     if (!state->mName.empty())
       state->mName.pop_back();
   }
-  else if (!characters.empty() && static_cast<unsigned char>(characters[0]) >= 0x20 && characters != "/")
-    state->mName += characters;
+  else if (!characters.empty() && static_cast<unsigned char>(characters[0]) >= 0x20 && characters != "/" &&
+           characters.compare(0, 2, "\xEF\x9C") != 0)  // not the function keys' private-use characters
+    state->mName += ValidUtf8(characters);
   Redraw(self);
 }
 

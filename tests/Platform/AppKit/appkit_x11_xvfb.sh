@@ -28,6 +28,12 @@ finish() {
   fail "the probe did not end"
 }
 expect() { grep -qxF -- "$1" "$work/log" || fail "missing log line: $1"; }
+# A display of its own for the next run (its keyboard map as the X server starts it).
+fresh_display() {
+  kill "$xvfb_pid" 2> /dev/null
+  wait "$xvfb_pid" 2> /dev/null
+  start_xvfb
+}
 
 case "$part" in
 close)
@@ -45,19 +51,26 @@ close)
 typing)
   text='Lautstärke Жλ中 العربية'
   for locale in C de_DE.UTF-8; do
+    fresh_display
     "$probe" bind "$text" || fail "cannot bind the text's characters to keys"
     LC_ALL=$locale start_demo probe "$probe" --locale field
+    xdotool windowfocus --sync "$window"
+    sleep 0.3
     xdotool type --delay 40 "$text"
     xdotool mousemove --window "$window" 345 97 click 1  # OK
     finish
     expect "ok: $text"
     mkdir -p "$work/presets"
+    fresh_display
     "$probe" bind "$text" || fail "cannot bind the text's characters to keys"
     LC_ALL=$locale start_demo probe "$probe" --locale save "$work/presets"
-    xdotool type --delay 40 "$text"
+    xdotool windowfocus --sync "$window"
+    sleep 0.3
+    xdotool type --delay 100 "$text"
+    xdotool key Left Right BackSpace BackSpace
     xdotool key Return
     finish
-    expect "saved: $work/presets/$text"
+    expect "saved: $work/presets/Lautstärke Жλ中 العرب"  # the arrows moved the caret, BackSpace took two letters
   done
   ;;
 keys)
