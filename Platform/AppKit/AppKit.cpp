@@ -241,6 +241,7 @@ id AlertWindow(id self, SEL)
 NSModalResponse AlertRunModal(id self, SEL)
 {
   SAlertState* state = StateOf<SAlertState>(self);
+  LayOutAlertPanel(state->mWindow, self);
   WindowSystemShowAlert(state->mWindow, state->mInfo);
   const NSModalResponse answer = NSAppRunModalForWindow(state->mWindow);
   ObjCSend(state->mWindow, "orderOut:", static_cast<id>(nullptr));

@@ -150,6 +150,8 @@ void RegisterAlertWindow(id window, id alert);
 // The key window (null when none).
 id KeyWindow();
 void InstallAlertPanelContent(id window, id alert);
+// Sizes the alert's panel to its wrapped texts and buttons and centres it on the key window (the screen).
+void LayOutAlertPanel(id window, id alert);
 
 // The window system: headless (memory only) or X11.
 NSRect WindowSystemScreenFrame();
