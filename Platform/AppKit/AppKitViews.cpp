@@ -116,6 +116,7 @@ id ViewInitWithFrame(id self, SEL, NSRect frame)
 
 void ViewDealloc(id self, SEL)
 {
+  ForgetToolTipsOf(self);
   SViewState* state = View(self);
   for (id subview : state->mSubviews)
   {
@@ -369,6 +370,7 @@ id gKeyWindow = nullptr;
 
 void WindowDealloc(id self, SEL)
 {
+  ForgetToolTipsOf(self);
   SWindowState* state = Window(self);
   if (gKeyWindow == self)
     gKeyWindow = nullptr;
@@ -636,6 +638,8 @@ std::map<id, std::pair<id, NSEventType>> gTracking;
 void WindowSendEvent(id self, SEL, id event)
 {
   SWindowState* state = Window(self);
+  if (!state->mToolTip)
+    ToolTipEvent(self, event);
   if (StateOf<SEventState>(event)->mType == NSKeyDown)
   {
     // Key equivalents first (the default button's Return, the focused field's editing commands).
@@ -1015,6 +1019,22 @@ id NSAppModalWindow()
 {
   SModalSession* session = TopPanelSession();
   return session != nullptr ? session->mWindow : nullptr;
+}
+
+void Platform::AppKit::Private::PostHorizontalScrollEvent(id window, NSPoint location, CGFloat deltaX,
+                                                          NSEventModifierFlags flags)
+{
+  if (window == nullptr)
+    return;
+  SEventState* state = new SEventState;
+  state->mType = NSScrollWheel;
+  state->mLocation = location;
+  state->mDeltaX = deltaX;
+  state->mModifiers = flags;
+  state->mWindow = window;
+  id event = NewEvent(state);
+  ObjCSend<void, id>(window, "sendEvent:", event);
+  objc_release(event);
 }
 
 void Platform::AppKit::Private::UpdateTrackingAreas(id window, NSPoint base, id event, bool dragging)

@@ -2,6 +2,7 @@
 #include "Platform/AppKit/Controls.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -370,6 +371,7 @@ void ButtonDrawRect(id self, SEL, NSRect)
 }
 
 void PassKeyUp(id self, SEL selector, id event);
+void ForgetHover(id view, NSToolTipTag tag);
 bool MoveFocusForKey(id self, std::string const& characters, NSEventModifierFlags flags);
 void FieldSelectAll(id self, SEL, id);
 
@@ -1067,6 +1069,7 @@ void ViewRemoveToolTip(id self, SEL, NSToolTipTag tag)
   auto it = gToolTips.find(self);
   if (it == gToolTips.end())
     return;
+  ForgetHover(self, tag);
   std::vector<SToolTip>& tips = it->second;
   tips.erase(std::remove_if(tips.begin(), tips.end(), [tag](SToolTip const& tip) { return tip.mTag == tag; }),
              tips.end());
@@ -1074,11 +1077,158 @@ void ViewRemoveToolTip(id self, SEL, NSToolTipTag tag)
     gToolTips.erase(it);
 }
 
+// ---- shown tool tips ----
+
+// The rectangle under the pointer, waiting for its delay, and the window showing its text.
+struct SHover
+{
+  id mWindow = nullptr;  // not retained
+  id mView = nullptr;    // not retained
+  NSToolTipTag mTag = 0;
+  NSPoint mPoint{0, 0};  // in the view
+  CFRunLoopTimerRef mTimer = nullptr;
+  id mShown = nullptr;   // the tool tip's window, owned
+  std::string mText;
+};
+SHover gHover;
+double gToolTipDelay = 0.5;
+Class gToolTipViewClass = nullptr;
+
+void StopToolTipTimer()
+{
+  if (gHover.mTimer != nullptr)
+  {
+    CFRunLoopTimerInvalidate(gHover.mTimer);
+    CFRelease(gHover.mTimer);
+    gHover.mTimer = nullptr;
+  }
+}
+
+void HideToolTip()
+{
+  StopToolTipTimer();
+  if (gHover.mShown != nullptr)
+  {
+    ObjCSend<void, id>(gHover.mShown, "orderOut:", nullptr);
+    objc_release(gHover.mShown);
+    gHover.mShown = nullptr;
+  }
+  gHover.mView = nullptr;
+  gHover.mWindow = nullptr;
+  gHover.mText.clear();
+}
+
+void ToolTipViewDrawRect(id self, SEL, NSRect)
+{
+  cairo_t* cr = BeginDrawing(self);
+  if (cr == nullptr)
+    return;
+  const NSRect r = Bounds(self);
+  cairo_set_source_rgb(cr, 1.0, 1.0, 0.88);
+  cairo_rectangle(cr, 0, 0, r.size.width, r.size.height);
+  cairo_fill_preserve(cr);
+  cairo_set_source_rgb(cr, 0.45, 0.45, 0.45);
+  cairo_set_line_width(cr, 1);
+  cairo_stroke(cr);
+  cairo_set_font_size(cr, 12);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_move_to(cr, 4, r.size.height / 2 + 4);
+  ShowText(cr, gHover.mText);
+  EndDrawing(cr);
+}
+
+// The delay passed with the pointer still over the rectangle: the owner's text, shown under the pointer.
+void ShowToolTip(CFRunLoopTimerRef, void*)
+{
+  StopToolTipTimer();
+  std::string text;
+  if (gHover.mView == nullptr || !Platform::AppKit::GetToolTipAt(gHover.mView, gHover.mPoint, text) || text.empty())
+    return;
+  gHover.mText = text;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+  cairo_t* cr = cairo_create(surface);
+  cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, 12);
+  const double width = std::ceil(TextAdvance(cr, text)) + 8;
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  const NSPoint base = ObjCSend<NSPoint, NSPoint, id>(gHover.mView, "convertPoint:toView:", gHover.mPoint, nullptr);
+  const NSPoint screen = ObjCSend<NSPoint, NSPoint>(gHover.mWindow, "convertBaseToScreen:", base);
+  const double height = 18;
+  id window = NSWindowNew(NSClass("NSPanel"), NSMakeRect(screen.x + 4, screen.y - 22 - height, width, height),
+                          NSBorderlessWindowMask);
+  StateOf<SWindowState>(window)->mToolTip = true;
+  id title = NSStringNew("tooltip");
+  ObjCSend<void, id>(window, "setTitle:", title);
+  objc_release(title);
+  id view = NSViewNew(gToolTipViewClass, NSMakeRect(0, 0, width, height));
+  ObjCSend<void, id>(window, "setContentView:", view);
+  objc_release(view);
+  gHover.mShown = window;
+  ObjCSend<void, id>(window, "orderFront:", nullptr);
+}
+
+// The rectangle under the pointer was removed.
+void ForgetHover(id view, NSToolTipTag tag)
+{
+  if (gHover.mView == view && gHover.mTag == tag)
+    HideToolTip();
+}
+
+// The pointer moved to base of window: a new rectangle under it starts the delay; leaving hides the tip.
+void ToolTipPointerMoved(id window, NSPoint base)
+{
+  id content = ObjCSend<id>(window, "contentView");
+  id view = content != nullptr ? ObjCSend<id, NSPoint>(content, "hitTest:", base) : nullptr;
+  for (; view != nullptr; view = ObjCSend<id>(view, "superview"))
+  {
+    auto it = gToolTips.find(view);
+    if (it == gToolTips.end())
+      continue;
+    const NSPoint local = ObjCSend<NSPoint, NSPoint, id>(view, "convertPoint:fromView:", base, nullptr);
+    for (auto tip = it->second.rbegin(); tip != it->second.rend(); ++tip)
+      if (NSPointInRect(local, tip->mRect))
+      {
+        if (gHover.mView == view && gHover.mTag == tip->mTag)
+        {
+          gHover.mPoint = local;
+          return;  // still over the same rectangle
+        }
+        HideToolTip();
+        gHover.mWindow = window;
+        gHover.mView = view;
+        gHover.mTag = tip->mTag;
+        gHover.mPoint = local;
+        gHover.mTimer = CFRunLoopTimerCreate(nullptr, CFAbsoluteTimeGetCurrent() + gToolTipDelay, 0, 0, 0,
+                                             ShowToolTip, nullptr);
+        CFRunLoopAddTimer(CFRunLoopGetMain(), gHover.mTimer, kCFRunLoopCommonModes);
+        return;
+      }
+  }
+  HideToolTip();
+}
+
 } // namespace
 
 namespace Platform {
 namespace AppKit {
 namespace Private {
+
+void ToolTipEvent(id window, id event)
+{
+  const NSEventType type = StateOf<SEventState>(event)->mType;
+  if (type == NSMouseMoved)
+    ToolTipPointerMoved(window, StateOf<SEventState>(event)->mLocation);
+  else if (gHover.mView != nullptr || gHover.mShown != nullptr)
+    HideToolTip();  // a press, a drag, a key or the wheel
+}
+
+void ForgetToolTipsOf(id view)
+{
+  gToolTips.erase(view);
+  if (gHover.mView == view || gHover.mWindow == view)
+    HideToolTip();
+}
 
 void LoadControlClasses()
 {
@@ -1188,6 +1338,11 @@ void LoadControlClasses()
   AddMethod(gNumberClass, "intValue", ObjCImp(NumberIntValue));
   AddMethod(gNumberClass, "dealloc", ObjCImp(NumberDealloc));
   objc_registerClassPair(gNumberClass);
+
+  gToolTipViewClass = MakeStateClass(view, "NSToolTipView", nullptr);
+  AddMethod(gToolTipViewClass, "drawRect:", ObjCImp(ToolTipViewDrawRect));
+  AddMethod(gToolTipViewClass, "isFlipped", ObjCImp(AnswerYes));
+  objc_registerClassPair(gToolTipViewClass);
 }
 
 } // namespace Private
@@ -1227,6 +1382,16 @@ std::string GetPopUpButtonTitle(id popUpButton)
 {
   NSApplicationLoad();
   return IsA(popUpButton, gPopUpClass) ? PopUp(popUpButton)->mTitle : std::string();
+}
+
+void SetToolTipDelay(double seconds)
+{
+  gToolTipDelay = seconds;
+}
+
+std::string GetShownToolTip()
+{
+  return gHover.mShown != nullptr ? gHover.mText : std::string();
 }
 
 int GetToolTipCount(id view)

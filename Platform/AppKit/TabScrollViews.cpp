@@ -646,11 +646,17 @@ void ScrollWheel(id self, SEL, id event)
   id clip = state->mClipView;
   if (clip == nullptr || Clip(clip)->mDocument == nullptr)
     return;
-  const CGFloat lines = ObjCSend<CGFloat>(event, "deltaY");
+  CGFloat lines = ObjCSend<CGFloat>(event, "deltaY");
+  CGFloat columns = ObjCSend<CGFloat>(event, "deltaX");
+  // With Shift the wheel scrolls sideways.
+  if (columns == 0 && (ObjCSend<NSEventModifierFlags>(event, "modifierFlags") & NSShiftKeyMask) != 0)
+    std::swap(lines, columns);
   NSPoint offset = Clip(clip)->mOffset;
-  // In a flipped clip view the document's top is at offset 0; otherwise at the largest offset.
+  // In a flipped clip view the document's top is at offset 0; otherwise at the largest offset. A positive
+  // horizontal step shows more of the document's left.
   const bool flipped = ObjCSend<BOOL>(clip, "isFlipped") != NO;
   offset.y += (flipped ? -lines : lines) * state->mVerticalLine;
+  offset.x -= columns * state->mHorizontalLine;
   ClipScrollToPoint(clip, nullptr, offset);
 }
 

@@ -256,6 +256,12 @@ void Dispatch(XEvent& event)
         PostScrollEvent(window, base(b.x, b.y), b.button == 4 ? 1.0 : -1.0, Modifiers(b.state));
       break;
     }
+    if (b.button == 6 || b.button == 7)  // the horizontal wheel: left, right
+    {
+      if (event.type == ButtonPress)
+        PostHorizontalScrollEvent(window, base(b.x, b.y), b.button == 6 ? 1.0 : -1.0, Modifiers(b.state));
+      break;
+    }
     if (b.button != 1 && b.button != 3)
       break;
     if (event.type == ButtonPress)
@@ -418,7 +424,7 @@ void Create(id window, SWindowState* state)
   native->mWindow = XCreateSimpleWindow(gDisplay, RootWindow(gDisplay, screen), x, y, native->mWidth,
                                         native->mHeight, 0, BlackPixel(gDisplay, screen), WhitePixel(gDisplay, screen));
   XSelectInput(gDisplay, native->mWindow, kEventMask);
-  if (state->mPopup)
+  if (state->mPopup || state->mToolTip)
   {
     XSetWindowAttributes attributes;
     attributes.override_redirect = True;

@@ -212,6 +212,37 @@ TEST_F(ControlsTest, ToolTipRectanglesAnswerThroughTheirOwner)
   objc_autoreleasePoolPop(pool);
 }
 
+// Hovering over a rectangle shows the owner's text after the delay; leaving it or a press hides it.
+TEST_F(ControlsTest, HoveringARectangleShowsItsTextAfterTheDelay)
+{
+  void* pool = objc_autoreleasePoolPush();
+  SetToolTipDelay(0.05);
+  id view = AddView(NSClass("NSView"), NSMakeRect(0, 0, 100, 50));
+  id owner = class_createInstance(ToolTipOwnerClass(), 0);
+  static char const kText[] = "Gain";
+  ObjCSend<NSInteger, NSRect, id, void*>(view, "addToolTipRect:owner:userData:", NSMakeRect(0, 0, 40, 40), owner,
+                                         (void*)kText);
+  auto waitForTip = [] {
+    for (int i = 0; i < 100 && GetShownToolTip().empty(); ++i)
+      CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, false);
+    return GetShownToolTip();
+  };
+  PostMouseEvent(mWindow, NSMouseMoved, NSPoint{10, 10}, 0, 0);
+  EXPECT_EQ(GetShownToolTip(), "") << "not before the delay";
+  EXPECT_EQ(waitForTip(), "Gain");
+  PostMouseEvent(mWindow, NSMouseMoved, NSPoint{80, 10}, 0, 0);
+  EXPECT_EQ(GetShownToolTip(), "") << "the pointer left the rectangle";
+  PostMouseEvent(mWindow, NSMouseMoved, NSPoint{20, 20}, 0, 0);
+  EXPECT_EQ(waitForTip(), "Gain");
+  PostMouseEvent(mWindow, NSLeftMouseDown, NSPoint{20, 20}, 1, 0);
+  EXPECT_EQ(GetShownToolTip(), "") << "a press hides it";
+  PostMouseEvent(mWindow, NSLeftMouseUp, NSPoint{20, 20}, 1, 0);
+  ObjCSend(view, "removeFromSuperview");
+  objc_release(owner);
+  SetToolTipDelay(0.5);
+  objc_autoreleasePoolPop(pool);
+}
+
 // Keys as the window system gives them: the platform's function-key characters carry the function flag.
 void Key(id window, char const* characters, NSEventModifierFlags flags = 0)
 {
@@ -246,7 +277,7 @@ TEST_F(ControlsTest, TextFieldsMoveTheCaretAndDeleteWholeCharacters)
     ObjCSend<void, id>(field, "setStringValue:", empty);
     objc_release(empty);
     for (char const* key : c.mKeys)
-      Key(mWindow, key, std::string(key).compare(0, 2, "\xEF\x9C") == 0 ? NSFunctionKeyMask : 0);
+      Key(mWindow, key, std::string(key).compare(0, 2, "\xEF\x9C") == 0 ? NSFunctionKeyMask : NSEventModifierFlags{0});
     STextFieldInfo info;
     ASSERT_TRUE(GetTextFieldInfo(field, info));
     EXPECT_EQ(info.mText, c.mText);

@@ -11,6 +11,7 @@
 //   appkit_x11_probe modal         a window "main" logging its clicks ("main click") under a modal panel named
 //                                  "probe" with a button Done that ends the modal loop ("modal ended"); the
 //                                  main window then stays up a moment and the probe ends
+//   appkit_x11_probe tooltip       a view whose left half has the tool tip "Gain"; closed by the window system
 //   appkit_x11_probe save FOLDER   a save panel in FOLDER; prints "saved: PATH" or "cancelled" and ends
 //   appkit_x11_probe bind TEXT     binds each character of TEXT that no key gives to a free key code, as a
 //                                  keyboard layout of that script would (xdotool then types them with no
@@ -208,6 +209,32 @@ int Modal()
   return 0;
 }
 
+int ToolTip()
+{
+  Class ownerClass = objc_allocateClassPair(NSClass("NSObject"), "ProbeToolTipOwner", 0);
+  class_addMethod(ownerClass, Sel("view:stringForToolTip:point:userData:"),
+                  ObjCImp(+[](id, SEL, id, NSInteger, CGPoint, void*) -> id {
+                    static id const text = NSStringNew("Gain");
+                    return text;
+                  }),
+                  "@@:@q{CGPoint=dd}^v");
+  objc_registerClassPair(ownerClass);
+  id owner = class_createInstance(ownerClass, 0);
+  id window = NewWindow(WindowClass(), 300, 100);
+  id view = NSViewNew(NSClass("NSView"), NSMakeRect(0, 0, 300, 100));
+  ObjCSend<void, id>(window, "setContentView:", view);
+  ObjCSend<NSInteger, NSRect, id, void*>(view, "addToolTipRect:owner:userData:", NSMakeRect(0, 0, 150, 100), owner,
+                                         nullptr);
+  ObjCSend<void, id>(window, "makeKeyAndOrderFront:", nullptr);
+  Say("ready");
+  while (!gDone)
+    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.05, true);
+  objc_release(view);
+  objc_release(window);
+  objc_release(owner);
+  return 0;
+}
+
 int Save(char const* folder)
 {
   id panel = NSSavePanelNew();
@@ -308,6 +335,8 @@ int main(int argc, char** argv)
     return Field(mode == "dialog");
   if (mode == "modal")
     return Modal();
+  if (mode == "tooltip")
+    return ToolTip();
   if (mode == "save" && argc > first + 1)
     return Save(argv[first + 1]);
   std::fprintf(stderr, "appkit_x11_probe: unknown mode %s\n", mode.c_str());

@@ -5,6 +5,7 @@
 # keys: Return presses the default button from a text field, Tab and Shift-Tab move between the fields,
 #       Control-A/C/V/X edit the focused one, Escape typed in a field reaches the window.
 # modal: clicks and keys on another window while a modal panel is up reach nothing, then or later.
+# tooltip: hovering over the rectangle shows a tool-tip window; leaving it hides the window.
 # typing: non-Latin text typed into a text field and into the save panel's name arrives as UTF-8, with
 #         the host's locale C and with a UTF-8 locale.
 set -u
@@ -97,6 +98,21 @@ modal)
   finish
   expect "modal ended"
   grep -q "main click" "$work/log" && fail "the main window took a click while the modal panel was up"
+  ;;
+tooltip)
+  start_demo probe "$probe" tooltip
+  shown() { xdotool search --onlyvisible --name '^tooltip$' > /dev/null 2>&1; }
+  xdotool mousemove --window "$window" 250 50
+  sleep 1
+  shown && fail "a tool tip outside the rectangle"
+  xdotool mousemove --window "$window" 40 50 mousemove --window "$window" 45 52
+  for _ in $(seq 50); do shown && break; sleep 0.1; done
+  shown || fail "no tool-tip window"
+  xdotool mousemove --window "$window" 250 50
+  for _ in $(seq 50); do shown || break; sleep 0.1; done
+  shown && fail "the tool tip stayed after the pointer left"
+  xdotool windowclose "$window"
+  finish
   ;;
 *)
   echo "unknown part $part"
