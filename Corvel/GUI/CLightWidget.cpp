@@ -1,5 +1,7 @@
 #include "Corvel/GUI/CLightWidget.h"
 
+#include <memory>
+
 #include "Corvel/Graphics/CBitmap.h"
 #include "Corvel/Graphics/CSimple2DRegion.h"
 #include "Corvel/Graphics/I2DGraphics.h"
@@ -44,7 +46,11 @@ using CLightWidgetUnit::SamePoint;
 class CLightWidget::CLightMouseTarget : public virtual IMouseTarget
 {
 public:
-  explicit CLightMouseTarget(CLightWidget& owner) : mOwner(owner), mMouseOver(false), mAutoFocus(false) {}
+  explicit CLightMouseTarget(CLightWidget& owner)
+      : mOwner(owner), mMouseOver(false), mAutoFocus(false), mAlive(std::make_shared<bool>(true))
+  {
+  }
+  ~CLightMouseTarget() override { *mAlive = false; }
 
   void OnLeftButtonDown(IMouseEvent const& event) override
   {
@@ -63,7 +69,8 @@ public:
   void OnMouseEnter(IMouseEvent const& event) override
   {
     SetOver(true);
-    Pass(event, &IMouseTarget::OnMouseEnter);
+    if (!Pass(event, &IMouseTarget::OnMouseEnter))
+      return;
     mOwner.mMouseOverChangedEvent.Notify();
     if (mAutoFocus && Private::OSXIsKeyWindow(mOwner.GetNativeWindow()))
       mOwner.SetFocus(true);
@@ -72,14 +79,14 @@ public:
   void OnMouseHover(IMouseEvent const& event) override
   {
     SetOver(true);
-    Pass(event, &IMouseTarget::OnMouseHover);
-    mOwner.mMouseHoverEvent.Notify(event.GetPosition());
+    if (Pass(event, &IMouseTarget::OnMouseHover))
+      mOwner.mMouseHoverEvent.Notify(event.GetPosition());
   }
   void OnMouseLeave(IMouseEvent const& event) override
   {
     SetOver(false);
-    Pass(event, &IMouseTarget::OnMouseLeave);
-    mOwner.mMouseOverChangedEvent.Notify();
+    if (Pass(event, &IMouseTarget::OnMouseLeave))
+      mOwner.mMouseOverChangedEvent.Notify();
   }
   void OnMouseDrag(IMouseEvent const& event) override { Pass(event, &IMouseTarget::OnMouseDrag); }
   void OnMouseWheel(IMouseEvent const& event) override { Pass(event, &IMouseTarget::OnMouseWheel); }
@@ -99,17 +106,24 @@ private:
     mMouseOver = over;
     mOwner.UpdateState();
   }
-  void Pass(IMouseEvent const& event, Handler handler)
+  // The handler, then the input listeners; false when the widget went away meanwhile (a handler deleted it).
+  bool Pass(IMouseEvent const& event, Handler handler)
   {
+    std::shared_ptr<bool> const alive = mAlive;
     (static_cast<IMouseTarget&>(mOwner.mMouseHandler).*handler)(event);
+    if (!*alive)
+      return false;
     mOwner.mInputEvents.Notify(event);
+    return *alive;
   }
   void Press(IMouseEvent const& event, Handler handler)
   {
     SetOver(true);
-    Pass(event, handler);
-    mOwner.SetFocus(true);
+    if (Pass(event, handler))
+      mOwner.SetFocus(true);
   }
+
+  std::shared_ptr<bool> mAlive;  // false once the target (and its widget) is destroyed
 };
 
 // The widget's IKeyboardTarget: the handler member, then the input-event listeners; focus changes update
@@ -354,6 +368,7 @@ CLightWidget::CLightWidget()
 
 CLightWidget::~CLightWidget()
 {
+  mDeletedEvent.Notify();
   // A widget being destroyed is off screen: its drawer is gone, so no redraw request of its subtree may
   // climb through it.
   mVisible = false;

@@ -115,6 +115,8 @@ public:
   virtual CKeyboardTarget& GetKeyboardHandler() { return mKeyboardHandler; }
   virtual CMouseTarget& GetMouseHandler() { return mMouseHandler; }
   Core::IEventProvider& GetPositionChangedEvent() { return mPositionChangedEvent; }
+  // Notified first thing when the widget is destroyed (listeners must not call it any more).
+  Core::IEventProvider& GetDeletedEvent() { return mDeletedEvent; }
 
   // The drawing alpha (0..255) of an opacity: limited to 0..1, NaN counting as 1.
   static int OpacityToAlpha(float opacity);
@@ -155,6 +157,7 @@ private:
   CLightWidget* mParentWidget;  // mParent when it is a CLightWidget (direct access to its children)
   IWidget* mHost;
   IInputManager* mInputManager;
+  Core::CEventProvider mDeletedEvent;
   Core::CEventProvider mVisibleChangedEvent;
   Core::CEventProvider mEnabledChangedEvent;
   Core::CEventProvider mPositionChangedEvent;

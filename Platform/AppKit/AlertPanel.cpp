@@ -1,9 +1,15 @@
-// The content of an alert's panel: the headline, the text and the buttons (first on the right), drawn by
-// the panel's view; a click on a button or Return (the first button) ends the alert's modal loop.
+// The content of an alert's panel: the headline, the text and the buttons (first on the right; OK when the
+// alert has none), drawn by the panel's view; the panel is sized to the wrapped text and centred on the key
+// window. A click on a button or Return (the first button) ends the alert's modal loop.
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "Platform/AppKit/AppKit.h"
 #include "Platform/AppKit/Private/AppKitState.h"
+#include "Platform/AppKit/Private/ControlDrawing.h"
 #include "Platform/CoreGraphics/CGCairo.h"
 
 using namespace Platform::AppKit::Private;
@@ -12,7 +18,8 @@ using Platform::AppKit::SAlertInfo;
 namespace {
 
 char const* const kAlertVariable = "_alert";
-const double kButtonWidth = 90, kButtonHeight = 26, kMargin = 16;
+const double kButtonWidth = 90, kButtonHeight = 26, kMargin = 16, kMinWidth = 420, kMaxWidth = 640;
+const double kMessageSize = 14, kMessageLine = 18, kInformativeSize = 12, kInformativeLine = 15;
 
 SAlertInfo const* Info(id view)
 {
@@ -21,12 +28,130 @@ SAlertInfo const* Info(id view)
   return alert != nullptr ? &StateOf<SAlertState>(static_cast<id>(alert))->mInfo : nullptr;
 }
 
-// Button i in the view's flipped coordinates.
-CGRect ButtonRect(id view, int index)
+// The buttons shown: the alert's, or OK when it has none (as the platform does).
+std::vector<std::string> Buttons(SAlertInfo const& info)
+{
+  return info.mButtons.empty() ? std::vector<std::string>{"OK"} : info.mButtons;
+}
+
+// A cairo context for measuring text in the panel's font.
+struct SMeasure
+{
+  SMeasure()
+  {
+    mSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    mCairo = cairo_create(mSurface);
+  }
+  ~SMeasure()
+  {
+    cairo_destroy(mCairo);
+    cairo_surface_destroy(mSurface);
+  }
+  double Width(std::string const& text, double size, bool bold)
+  {
+    cairo_select_font_face(mCairo, "sans-serif", CAIRO_FONT_SLANT_NORMAL,
+                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(mCairo, size);
+    cairo_text_extents_t extents;
+    cairo_text_extents(mCairo, ValidUtf8(text).c_str(), &extents);
+    return extents.x_advance;
+  }
+  cairo_surface_t* mSurface;
+  cairo_t* mCairo;
+};
+
+// The text's lines: its own line feeds, then words wrapped at width (a longer word broken where it must).
+std::vector<std::string> Wrap(std::string const& text, double size, bool bold, double width)
+{
+  SMeasure measure;
+  std::vector<std::string> lines;
+  std::string const valid = ValidUtf8(text);
+  std::size_t start = 0;
+  while (start <= valid.size())
+  {
+    std::size_t end = valid.find('\n', start);
+    if (end == std::string::npos)
+      end = valid.size();
+    std::string paragraph = valid.substr(start, end - start);
+    if (!paragraph.empty() && paragraph.back() == '\r')
+      paragraph.pop_back();
+    std::string line;
+    std::size_t at = 0;
+    while (at <= paragraph.size())
+    {
+      std::size_t space = paragraph.find(' ', at);
+      if (space == std::string::npos)
+        space = paragraph.size();
+      std::string word = paragraph.substr(at, space - at);
+      std::string candidate = line.empty() ? word : line + " " + word;
+      if (!line.empty() && measure.Width(candidate, size, bold) > width)
+      {
+        lines.push_back(line);
+        candidate = word;
+      }
+      // A word wider than the line is broken between characters.
+      while (measure.Width(candidate, size, bold) > width && candidate.size() > 1)
+      {
+        std::size_t cut = candidate.size() - 1;
+        while (cut > 1 && (measure.Width(candidate.substr(0, cut), size, bold) > width ||
+                           (static_cast<unsigned char>(candidate[cut]) & 0xC0) == 0x80))
+          --cut;
+        lines.push_back(candidate.substr(0, cut));
+        candidate = candidate.substr(cut);
+      }
+      line = candidate;
+      at = space + 1;
+    }
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+struct SLayout
+{
+  double mWidth = kMinWidth, mHeight = 150;
+  std::vector<std::string> mMessage, mInformative;
+  std::vector<double> mButtonWidths;
+};
+
+SLayout LayOut(SAlertInfo const& info)
+{
+  SLayout layout;
+  SMeasure measure;
+  std::vector<std::string> const buttons = Buttons(info);
+  double buttonsWidth = kMargin;
+  for (std::string const& title : buttons)
+  {
+    layout.mButtonWidths.push_back(std::max(kButtonWidth, std::ceil(measure.Width(title, 12, false)) + 20));
+    buttonsWidth += layout.mButtonWidths.back() + 8;
+  }
+  double widest = 0;
+  for (auto const& [text, size, bold] : {std::make_tuple(info.mMessageText, kMessageSize, true),
+                                         std::make_tuple(info.mInformativeText, kInformativeSize, false)})
+    for (std::string const& line : Wrap(text, size, bold, 1e9))
+      widest = std::max(widest, measure.Width(line, size, bold));
+  layout.mWidth = std::min(kMaxWidth, std::max({kMinWidth, std::ceil(widest) + 2 * kMargin + 1, buttonsWidth + kMargin}));
+  const double textWidth = layout.mWidth - 2 * kMargin;
+  layout.mMessage = Wrap(info.mMessageText, kMessageSize, true, textWidth);
+  layout.mInformative = info.mInformativeText.empty() ? std::vector<std::string>()
+                                                      : Wrap(info.mInformativeText, kInformativeSize, false, textWidth);
+  const double text = kMargin + layout.mMessage.size() * kMessageLine +
+                      (layout.mInformative.empty() ? 0.0 : 8 + layout.mInformative.size() * kInformativeLine);
+  layout.mHeight = std::max(150.0, std::ceil(text + kMargin + kButtonHeight + kMargin));
+  return layout;
+}
+
+// Button i in the view's flipped coordinates, the first on the right.
+CGRect ButtonRect(id view, SAlertInfo const& info, int index)
 {
   const CGRect bounds = ObjCSend<CGRect>(view, "bounds");
-  const double x = bounds.size.width - kMargin - (index + 1) * kButtonWidth - index * 8;
-  return CGRectMake(x, bounds.size.height - kMargin - kButtonHeight, kButtonWidth, kButtonHeight);
+  SLayout const layout = LayOut(info);
+  double right = bounds.size.width - kMargin;
+  for (int i = 0; i < index; ++i)
+    right -= layout.mButtonWidths[static_cast<std::size_t>(i)] + 8;
+  const double width = layout.mButtonWidths[static_cast<std::size_t>(index)];
+  return CGRectMake(right - width, bounds.size.height - kMargin - kButtonHeight, width, kButtonHeight);
 }
 
 void DrawText(cairo_t* cr, std::string const& text, double x, double y, double size, bool bold)
@@ -34,22 +159,36 @@ void DrawText(cairo_t* cr, std::string const& text, double x, double y, double s
   cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, size);
   cairo_move_to(cr, x, y);
-  cairo_show_text(cr, text.c_str());
+  cairo_show_text(cr, ValidUtf8(text).c_str());
 }
 
 void PanelDrawRect(id self, SEL, CGRect)
 {
   SAlertInfo const* info = Info(self);
-  CGContextRef context = NSGraphicsContextCurrentPort();
-  cairo_t* cr = CGContextBeginCairoDrawing(context);
-  if (info == nullptr || cr == nullptr)
+  if (info == nullptr)
     return;
+  CGContextRef context = NSGraphicsContextCurrentPort();
+  cairo_t* cr = BeginControlDrawing(context);
+  if (cr == nullptr)
+    return;
+  SLayout const layout = LayOut(*info);
   cairo_set_source_rgb(cr, 0, 0, 0);
-  DrawText(cr, info->mMessageText, kMargin, 30, 14, true);
-  DrawText(cr, info->mInformativeText, kMargin, 56, 12, false);
-  for (int i = 0; i < static_cast<int>(info->mButtons.size()); ++i)
+  double y = kMargin + 12;
+  for (std::string const& line : layout.mMessage)
   {
-    const CGRect r = ButtonRect(self, i);
+    DrawText(cr, line, kMargin, y, kMessageSize, true);
+    y += kMessageLine;
+  }
+  y += 8;
+  for (std::string const& line : layout.mInformative)
+  {
+    DrawText(cr, line, kMargin, y, kInformativeSize, false);
+    y += kInformativeLine;
+  }
+  std::vector<std::string> const buttons = Buttons(*info);
+  for (int i = 0; i < static_cast<int>(buttons.size()); ++i)
+  {
+    const CGRect r = ButtonRect(self, *info, i);
     cairo_rectangle(cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
     cairo_set_source_rgb(cr, i == 0 ? 0.75 : 0.95, i == 0 ? 0.85 : 0.95, i == 0 ? 1.0 : 0.95);
     cairo_fill_preserve(cr);
@@ -57,9 +196,9 @@ void PanelDrawRect(id self, SEL, CGRect)
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
     cairo_set_source_rgb(cr, 0, 0, 0);
-    DrawText(cr, info->mButtons[static_cast<std::size_t>(i)], r.origin.x + 8, r.origin.y + 17, 12, false);
+    DrawText(cr, buttons[static_cast<std::size_t>(i)], r.origin.x + 10, r.origin.y + 17, 12, false);
   }
-  CGContextEndCairoDrawing(context);
+  EndControlDrawing(context, cr);
 }
 
 void PanelMouseDown(id self, SEL, id event)
@@ -69,8 +208,8 @@ void PanelMouseDown(id self, SEL, id event)
     return;
   const CGPoint p = ObjCSend<CGPoint, CGPoint, id>(self, "convertPoint:fromView:",
                                                    ObjCSend<CGPoint>(event, "locationInWindow"), nullptr);
-  for (int i = 0; i < static_cast<int>(info->mButtons.size()); ++i)
-    if (NSPointInRect(p, ButtonRect(self, i)))
+  for (int i = 0; i < static_cast<int>(Buttons(*info).size()); ++i)
+    if (NSPointInRect(p, ButtonRect(self, *info, i)))
       NSAppEndSheet(ObjCSend<id>(self, "window"), NSAlertFirstButtonReturn + i);
 }
 
@@ -107,6 +246,19 @@ Class PanelViewClass()
 namespace Platform {
 namespace AppKit {
 namespace Private {
+
+void LayOutAlertPanel(id window, id alert)
+{
+  SLayout const layout = LayOut(StateOf<SAlertState>(alert)->mInfo);
+  id parent = KeyWindow();
+  const NSRect area = parent != nullptr && parent != window ? ObjCSend<NSRect>(parent, "frame") : NSScreenMainFrame();
+  const NSRect frame = NSMakeRect(std::floor(area.origin.x + (area.size.width - layout.mWidth) / 2),
+                                  std::floor(area.origin.y + (area.size.height - layout.mHeight) / 2), layout.mWidth,
+                                  layout.mHeight);
+  ObjCSend<void, NSRect, BOOL>(window, "setFrame:display:", frame, YES);
+  if (id view = ObjCSend<id>(window, "contentView"))
+    ObjCSend<void, NSRect>(view, "setFrame:", NSMakeRect(0, 0, layout.mWidth, layout.mHeight));
+}
 
 void InstallAlertPanelContent(id window, id alert)
 {

@@ -188,6 +188,10 @@ CGFloat EventDeltaY(id self, SEL)
 {
   return StateOf<SEventState>(self)->mDeltaY;
 }
+CGFloat EventDeltaX(id self, SEL)
+{
+  return StateOf<SEventState>(self)->mDeltaX;
+}
 id EventCharacters(id self, SEL)
 {
   SEventState* state = StateOf<SEventState>(self);
@@ -241,6 +245,7 @@ id AlertWindow(id self, SEL)
 NSModalResponse AlertRunModal(id self, SEL)
 {
   SAlertState* state = StateOf<SAlertState>(self);
+  LayOutAlertPanel(state->mWindow, self);
   WindowSystemShowAlert(state->mWindow, state->mInfo);
   const NSModalResponse answer = NSAppRunModalForWindow(state->mWindow);
   ObjCSend(state->mWindow, "orderOut:", static_cast<id>(nullptr));
@@ -303,6 +308,7 @@ void LoadClasses()
   Add(event, "locationInWindow", ObjCImp(EventLocation));
   Add(event, "clickCount", ObjCImp(EventClickCount));
   Add(event, "deltaY", ObjCImp(EventDeltaY));
+  Add(event, "deltaX", ObjCImp(EventDeltaX));
   Add(event, "characters", ObjCImp(EventCharacters));
   Add(event, "modifierFlags", ObjCImp(EventModifierFlags));
   Add(event, "keyCode", ObjCImp(EventKeyCode));

@@ -272,6 +272,17 @@ void PostScrollEvent(id window, NSPoint location, CGFloat deltaY, NSEventModifie
 void PostKeyEvent(id window, NSEventType type, char const* characters, unsigned short keyCode,
                   NSEventModifierFlags flags);
 void SetMouseLocation(NSPoint screenLocation);
+// The window's base point of the pixel at (x, y) of its content counted from the top-left corner, as the
+// window system reports the pointer there: the pixel row y from the top is base row height - 1 - y, the
+// row the framework's conversion of points reads back as y.
+NSPoint GetBasePointOfPixel(id window, double x, double y);
+
+// Key events on a display: the characters a keysym gives. GetKeysymCharacters: the platform's character
+// of a function key (U+F700 onwards; functionKey tells so) or of Return, Enter, Tab, Shift-Tab (0x19),
+// Escape and BackSpace (0x7F), empty for other keysyms. GetKeysymText: the keysym's character as UTF-8
+// (how text is typed without an input method), empty when it has none.
+std::string GetKeysymCharacters(unsigned long keysym, bool* functionKey);
+std::string GetKeysymText(unsigned long keysym);
 
 // Counts of sends of a selector to views and windows of AppKit, for tests that check no native call
 // was made ("setHidden:", "setEnabled:", "setFrame:", ...).

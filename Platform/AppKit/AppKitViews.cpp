@@ -1,5 +1,6 @@
 // NSView, NSWindow and the application's modal loops.
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <cstdio>
 #include <map>
@@ -115,6 +116,7 @@ id ViewInitWithFrame(id self, SEL, NSRect frame)
 
 void ViewDealloc(id self, SEL)
 {
+  ForgetToolTipsOf(self);
   SViewState* state = View(self);
   for (id subview : state->mSubviews)
   {
@@ -368,6 +370,7 @@ id gKeyWindow = nullptr;
 
 void WindowDealloc(id self, SEL)
 {
+  ForgetToolTipsOf(self);
   SWindowState* state = Window(self);
   if (gKeyWindow == self)
     gKeyWindow = nullptr;
@@ -635,6 +638,15 @@ std::map<id, std::pair<id, NSEventType>> gTracking;
 void WindowSendEvent(id self, SEL, id event)
 {
   SWindowState* state = Window(self);
+  if (!state->mToolTip)
+    ToolTipEvent(self, event);
+  if (StateOf<SEventState>(event)->mType == NSKeyDown)
+  {
+    // Key equivalents first (the default button's Return, the focused field's editing commands).
+    static SEL const equivalent = Sel("performKeyEquivalent:");
+    if (class_respondsToSelector(object_getClass(self), equivalent) && ObjCSend<BOOL, id>(self, equivalent, event) != NO)
+      return;
+  }
   SEventState* e = StateOf<SEventState>(event);
   id content = state->mContentView;
   char const* selector = nullptr;
@@ -1009,6 +1021,22 @@ id NSAppModalWindow()
   return session != nullptr ? session->mWindow : nullptr;
 }
 
+void Platform::AppKit::Private::PostHorizontalScrollEvent(id window, NSPoint location, CGFloat deltaX,
+                                                          NSEventModifierFlags flags)
+{
+  if (window == nullptr)
+    return;
+  SEventState* state = new SEventState;
+  state->mType = NSScrollWheel;
+  state->mLocation = location;
+  state->mDeltaX = deltaX;
+  state->mModifiers = flags;
+  state->mWindow = window;
+  id event = NewEvent(state);
+  ObjCSend<void, id>(window, "sendEvent:", event);
+  objc_release(event);
+}
+
 void Platform::AppKit::Private::UpdateTrackingAreas(id window, NSPoint base, id event, bool dragging)
 {
   if (window == nullptr || Window(window)->mContentView == nullptr)
@@ -1105,6 +1133,12 @@ void PostKeyEvent(id window, NSEventType type, char const* characters, unsigned 
 void SetMouseLocation(NSPoint screenLocation)
 {
   gMouseLocation = screenLocation;
+}
+
+NSPoint GetBasePointOfPixel(id window, double x, double y)
+{
+  const double height = window != nullptr ? Window(window)->mFrame.size.height : 0.0;
+  return NSPoint{x, std::floor(height + 0.5) - 1.0 - y};
 }
 
 } // namespace AppKit

@@ -2,6 +2,7 @@
 #include "Platform/AppKit/Controls.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -9,7 +10,9 @@
 #include "Platform/AppKit/Foundation.h"
 #include "Platform/AppKit/Pasteboard.h"
 #include "Platform/AppKit/Private/AppKitState.h"
+#include "Platform/AppKit/Private/ControlDrawing.h"
 #include "Platform/CoreGraphics/CGCairo.h"
+#include "Platform/CoreText/CoreText.h"
 
 using namespace Platform::AppKit::Private;
 
@@ -58,6 +61,9 @@ struct SFieldState
   bool mAllSelected = false;
   bool mBordered = true;
   bool mScrollable = false;
+  bool mEnabled = true;
+  std::size_t mCaret = 0;  // byte offset of the caret, at a character boundary
+  double mScroll = 0;      // how far the text is scrolled left to keep the caret in sight
   CGFloat mBackground[4] = {1, 1, 1, 1};
   CGFloat mTextColor[4] = {0, 0, 0, 1};
   id mFont = nullptr;    // not retained
@@ -112,11 +118,11 @@ NSRect Bounds(id view)
   return NSMakeRect(0, 0, frame.size.width, frame.size.height);
 }
 
-// Cairo on the current display pass with a top-left origin over the view's bounds; null outside a pass.
+// The control's own cairo state on the current display pass with a top-left origin over the view's bounds;
+// null outside a pass.
 cairo_t* BeginDrawing(id view)
 {
-  CGContextRef context = NSGraphicsContextCurrentPort();
-  cairo_t* cr = CGContextBeginCairoDrawing(context);
+  cairo_t* cr = BeginControlDrawing(NSGraphicsContextCurrentPort());
   if (cr == nullptr)
     return nullptr;
   if (!NSGraphicsContextIsFlipped())
@@ -129,9 +135,21 @@ cairo_t* BeginDrawing(id view)
   return cr;
 }
 
-void EndDrawing()
+void EndDrawing(cairo_t* cr)
 {
-  CGContextEndCairoDrawing(NSGraphicsContextCurrentPort());
+  EndControlDrawing(NSGraphicsContextCurrentPort(), cr);
+}
+
+void ShowText(cairo_t* cr, std::string const& text)
+{
+  cairo_show_text(cr, ValidUtf8(text).c_str());
+}
+
+double TextAdvance(cairo_t* cr, std::string const& text)
+{
+  cairo_text_extents_t extents;
+  cairo_text_extents(cr, ValidUtf8(text).c_str(), &extents);
+  return extents.x_advance;
 }
 
 void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r)
@@ -160,11 +178,9 @@ void Bezel(cairo_t* cr, NSRect r, bool pressed, bool highlighted)
 
 void CenteredText(cairo_t* cr, std::string const& text, NSRect r, double grey)
 {
-  cairo_text_extents_t extents;
-  cairo_text_extents(cr, text.c_str(), &extents);
   cairo_set_source_rgb(cr, grey, grey, grey);
-  cairo_move_to(cr, (r.size.width - extents.x_advance) / 2, r.size.height / 2 + 4.5);
-  cairo_show_text(cr, text.c_str());
+  cairo_move_to(cr, (r.size.width - TextAdvance(cr, text)) / 2, r.size.height / 2 + 4.5);
+  ShowText(cr, text);
 }
 
 id SuperInit(id self, NSRect frame)
@@ -341,7 +357,7 @@ void ButtonDrawRect(id self, SEL, NSRect)
     }
     cairo_set_source_rgb(cr, grey, grey, grey);
     cairo_move_to(cr, side + 5, r.size.height / 2 + 4.5);
-    cairo_show_text(cr, state->mTitle.c_str());
+    ShowText(cr, state->mTitle);
   }
   else
   {
@@ -351,8 +367,13 @@ void ButtonDrawRect(id self, SEL, NSRect)
     Bezel(cr, r, state->mType == 1 && state->mState == NSOnState, isDefault && state->mEnabled);
     CenteredText(cr, state->mTitle, r, isDefault && state->mEnabled ? 1.0 : grey);
   }
-  EndDrawing();
+  EndDrawing(cr);
 }
+
+void PassKeyUp(id self, SEL selector, id event);
+void ForgetHover(id view, NSToolTipTag tag);
+bool MoveFocusForKey(id self, std::string const& characters, NSEventModifierFlags flags);
+void FieldSelectAll(id self, SEL, id);
 
 // ---- default button of a window ----
 
@@ -394,17 +415,73 @@ BOOL WindowPerformKeyEquivalent(id self, SEL, id event)
 {
   if (ObjCSend<NSEventType>(event, "type") != NSKeyDown)
     return NO;
-  if ((ObjCSend<NSEventModifierFlags>(event, "modifierFlags") & NSCommandKeyMask) != 0)
+  // Control acts as Command for key equivalents on this platform.
+  if ((ObjCSend<NSEventModifierFlags>(event, "modifierFlags") & (NSCommandKeyMask | NSControlKeyMask)) != 0)
     return ViewsPerformKeyEquivalent(ObjCSend<id>(self, "contentView"), event) ? YES : NO;
   const std::string characters = NSStringUTF8(ObjCSend<id>(event, "characters"));
   if (characters != "\r" && characters != "\x03")
     return NO;
   id cell = WindowDefaultButtonCell(self, nullptr);
   id button = cell != nullptr ? StateOf<SButtonCellState>(cell)->mButton : nullptr;
-  if (button == nullptr || !Button(button)->mEnabled)
+  if (button == nullptr || !Button(button)->mEnabled || ObjCSend<BOOL>(button, "isHiddenOrHasHiddenAncestor") != NO)
     return NO;
+  // The field being edited ends its edit before the button acts.
+  id responder = ObjCSend<id>(self, "firstResponder");
+  if (responder != nullptr && class_respondsToSelector(object_getClass(responder), sel_registerName("validateEditing")))
+    ObjCSend(responder, "validateEditing");
   ObjCSend<void, id>(button, "performClick:", nullptr);
   return YES;
+}
+
+// The key-view loop: the visible, enabled views of the window that accept the focus, from the top-left
+// corner row by row.
+void CollectKeyViews(id view, NSPoint origin, std::vector<std::pair<NSPoint, id>>& views)
+{
+  if (view == nullptr || ObjCSend<BOOL>(view, "isHidden") != NO)
+    return;
+  const NSRect frame = ObjCSend<NSRect>(view, "frame");
+  const NSPoint at{origin.x + frame.origin.x, origin.y + frame.origin.y + frame.size.height};
+  if ((IsA(view, gFieldClass) || IsA(view, gButtonClass) || IsA(view, gPopUpClass)) &&
+      ObjCSend<BOOL>(view, "acceptsFirstResponder") != NO && ObjCSend<BOOL>(view, "isEnabled") != NO)
+    views.emplace_back(at, view);
+  for (id subview : NSViewSubviews(view))
+    CollectKeyViews(subview, NSPoint{origin.x + frame.origin.x, origin.y + frame.origin.y}, views);
+}
+void WindowSelectKeyView(id self, id from, bool backward)
+{
+  std::vector<std::pair<NSPoint, id>> views;
+  id content = ObjCSend<id>(self, "contentView");
+  const NSRect frame = content != nullptr ? ObjCSend<NSRect>(content, "frame") : NSRect{};
+  for (id subview : NSViewSubviews(content))
+    CollectKeyViews(subview, NSPoint{-frame.origin.x, -frame.origin.y}, views);
+  if (views.empty())
+    return;
+  std::stable_sort(views.begin(), views.end(), [](auto const& a, auto const& b) {
+    return a.first.y != b.first.y ? a.first.y > b.first.y : a.first.x < b.first.x;
+  });
+  const long count = static_cast<long>(views.size());
+  long index = backward ? count - 1 : 0;
+  for (long i = 0; i < count; ++i)
+    if (views[static_cast<std::size_t>(i)].second == from)
+      index = ((backward ? i - 1 : i + 1) + count) % count;
+  id next = views[static_cast<std::size_t>(index)].second;
+  if (ObjCSend<BOOL, id>(self, "makeFirstResponder:", next) != NO && IsA(next, gFieldClass))
+    FieldSelectAll(next, nullptr, nullptr);
+}
+void WindowSelectNextKeyView(id self, SEL, id sender)
+{
+  WindowSelectKeyView(self, sender != nullptr ? sender : ObjCSend<id>(self, "firstResponder"), false);
+}
+void WindowSelectPreviousKeyView(id self, SEL, id sender)
+{
+  WindowSelectKeyView(self, sender != nullptr ? sender : ObjCSend<id>(self, "firstResponder"), true);
+}
+// Buttons and pop-up buttons with the focus: Tab and Shift-Tab move it, other keys go up.
+void ControlKeyDown(id self, SEL selector, id event)
+{
+  if (!MoveFocusForKey(self, NSStringUTF8(ObjCSend<id>(event, "characters")),
+                       ObjCSend<NSEventModifierFlags>(event, "modifierFlags")))
+    PassKeyUp(self, selector, event);
 }
 
 // ---- NSPopUpButton ----
@@ -537,7 +614,7 @@ void PopUpDrawRect(id self, SEL, NSRect)
   const double grey = state->mEnabled ? 0.0 : 0.6;
   cairo_set_source_rgb(cr, grey, grey, grey);
   cairo_move_to(cr, 9, r.size.height / 2 + 4.5);
-  cairo_show_text(cr, state->mTitle.c_str());
+  ShowText(cr, state->mTitle);
   // The pop-up arrows: up and down.
   const double x = r.size.width - 14, y = r.size.height / 2;
   cairo_move_to(cr, x - 4, y - 2);
@@ -549,7 +626,7 @@ void PopUpDrawRect(id self, SEL, NSRect)
   cairo_line_to(cr, x + 4, y + 2);
   cairo_close_path(cr);
   cairo_fill(cr);
-  EndDrawing();
+  EndDrawing(cr);
 }
 
 // ---- NSTextField ----
@@ -558,10 +635,11 @@ void FieldNotify(id self, char const* selector)
 {
   ObjCSend<void, id>(self, selector, nullptr);
 }
-void FieldSetText(id self, std::string const& text)
+void FieldSetText(id self, std::string const& text, std::size_t caret = std::string::npos)
 {
   SFieldState* state = Field(self);
   state->mText = text;
+  state->mCaret = std::min(caret, text.size());
   objc_release(state->mTextString);
   state->mTextString = nullptr;
   Redisplay(self);
@@ -665,14 +743,72 @@ void FieldEndEdit(id self)
   state->mAllSelected = false;
   FieldNotify(self, "textDidEndEditing:");
 }
-// Replaces the selection (everything when all is selected) by text, or appends it.
+// The character boundaries of the text (grapheme clusters; bytes of text that is not valid UTF-8).
+std::vector<std::size_t> Boundaries(std::string const& text)
+{
+  std::vector<std::size_t> offsets(text.size() + 1);
+  const std::size_t count = CTTextGetClusterBoundaries(text.c_str(), offsets.data(), offsets.size());
+  if (count == 0)
+    for (std::size_t i = 0; i <= text.size(); ++i)
+      offsets[i] = i;
+  else
+    offsets.resize(count);
+  return offsets;
+}
+std::size_t PreviousBoundary(std::string const& text, std::size_t at)
+{
+  std::vector<std::size_t> const offsets = Boundaries(text);
+  std::size_t previous = 0;
+  for (std::size_t offset : offsets)
+    if (offset < at)
+      previous = offset;
+  return previous;
+}
+std::size_t NextBoundary(std::string const& text, std::size_t at)
+{
+  for (std::size_t offset : Boundaries(text))
+    if (offset > at)
+      return offset;
+  return text.size();
+}
+
+// Replaces the selection (everything when all is selected) by text, or inserts it at the caret.
 void FieldInsert(id self, std::string const& text)
 {
   FieldBeginEdit(self);
   SFieldState* state = Field(self);
-  FieldSetText(self, state->mAllSelected ? text : state->mText + text);
+  if (state->mAllSelected)
+    FieldSetText(self, text);
+  else
+    FieldSetText(self, state->mText.substr(0, state->mCaret) + text + state->mText.substr(state->mCaret),
+                 state->mCaret + text.size());
   state->mAllSelected = false;
   FieldNotify(self, "textDidChange:");
+}
+// Deletes the selection, or the character before (backward) or after the caret.
+void FieldDelete(id self, bool backward)
+{
+  SFieldState* state = Field(self);
+  std::size_t from = state->mCaret, to = state->mCaret;
+  if (state->mAllSelected)
+    from = 0, to = state->mText.size();
+  else if (backward)
+    from = PreviousBoundary(state->mText, state->mCaret);
+  else
+    to = NextBoundary(state->mText, state->mCaret);
+  if (from == to)
+    return;
+  FieldBeginEdit(self);
+  FieldSetText(self, state->mText.substr(0, from) + state->mText.substr(to), from);
+  state->mAllSelected = false;
+  FieldNotify(self, "textDidChange:");
+}
+void FieldMoveCaret(id self, std::size_t caret)
+{
+  SFieldState* state = Field(self);
+  state->mCaret = std::min(caret, state->mText.size());
+  state->mAllSelected = false;
+  Redisplay(self);
 }
 void CopyToPasteboard(std::string const& text)
 {
@@ -692,6 +828,8 @@ void FieldCopy(id self, SEL, id)
 }
 void FieldCut(id self, SEL, id)
 {
+  if (!Field(self)->mEnabled)
+    return;
   CopyToPasteboard(Field(self)->mText);
   FieldBeginEdit(self);
   FieldSetText(self, "");
@@ -700,6 +838,8 @@ void FieldCut(id self, SEL, id)
 }
 void FieldPaste(id self, SEL, id)
 {
+  if (!Field(self)->mEnabled)
+    return;
   id type = NSStringNew(kTextType);
   id data = ObjCSend<id, id>(NSPasteboardGeneral(), "dataForType:", type);
   objc_release(type);
@@ -707,40 +847,85 @@ void FieldPaste(id self, SEL, id)
     return;
   const char* bytes = static_cast<const char*>(ObjCSend<void const*>(data, "bytes"));
   const NSUInteger length = ObjCSend<NSUInteger>(data, "length");
-  FieldInsert(self, std::string(bytes != nullptr ? bytes : "", bytes != nullptr ? length : 0));
+  FieldInsert(self, ValidUtf8(std::string(bytes != nullptr ? bytes : "", bytes != nullptr ? length : 0)));
+}
+void PassKeyUp(id self, SEL selector, id event)
+{
+  reinterpret_cast<void (*)(id, SEL, id)>(class_getMethodImplementation(NSClass("NSView"), selector))(self, selector,
+                                                                                                     event);
+}
+// Tab and Shift-Tab move the focus along the window's key-view loop; true when the key was one of them.
+bool MoveFocusForKey(id self, std::string const& characters, NSEventModifierFlags flags)
+{
+  if ((flags & (NSCommandKeyMask | NSControlKeyMask | NSAlternateKeyMask)) != 0)
+    return false;
+  const bool backward = characters == "\x19" || (characters == "\t" && (flags & NSShiftKeyMask) != 0);
+  if (characters != "\t" && !backward)
+    return false;
+  if (id window = ObjCSend<id>(self, "window"))
+    ObjCSend<void, id>(window, backward ? "selectPreviousKeyView:" : "selectNextKeyView:", self);
+  return true;
 }
 void FieldKeyDown(id self, SEL selector, id event)
 {
+  SFieldState* state = Field(self);
   const NSEventModifierFlags flags = ObjCSend<NSEventModifierFlags>(event, "modifierFlags");
   const std::string characters = NSStringUTF8(ObjCSend<id>(event, "characters"));
-  if ((flags & (NSCommandKeyMask | NSControlKeyMask)) != 0 || characters.empty())
+  if (!state->mEnabled || (flags & (NSCommandKeyMask | NSControlKeyMask)) != 0 || characters.empty())
   {
-    reinterpret_cast<void (*)(id, SEL, id)>(class_getMethodImplementation(NSClass("NSView"), selector))(
-        self, selector, event);
+    PassKeyUp(self, selector, event);
     return;
   }
-  if (characters == "\r" || characters == "\n" || characters == "\t" || characters == "\x03")
+  if (characters == "\r" || characters == "\n" || characters == "\x03")
   {
     FieldEndEdit(self);
     return;
   }
-  if (characters == "\x7f" || characters == "\b")
+  if (characters == "\t" || characters == "\x19")
   {
-    FieldBeginEdit(self);
-    SFieldState* state = Field(self);
-    std::string text = state->mAllSelected ? std::string() : state->mText;
-    while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80)
-      text.pop_back();
-    if (!text.empty())
-      text.pop_back();
-    FieldSetText(self, text);
-    state->mAllSelected = false;
-    FieldNotify(self, "textDidChange:");
+    FieldEndEdit(self);
+    MoveFocusForKey(self, characters, flags);
     return;
   }
-  if (static_cast<unsigned char>(characters[0]) < 0x20 || characters.compare(0, 2, "\xEF\x9C") == 0)
-    return;  // other control keys and arrows
-  FieldInsert(self, characters);
+  if (characters == "\x7f" || characters == "\b")
+  {
+    FieldDelete(self, true);
+    return;
+  }
+  if (characters.compare(0, 2, "\xEF\x9C") == 0 && characters.size() == 3)  // function keys U+F700..U+F73F
+  {
+    const int key = static_cast<unsigned char>(characters[2]) - 0x80;
+    const bool selected = state->mAllSelected;
+    switch (key)
+    {
+    case 0x02:  // Left
+      FieldMoveCaret(self, selected ? 0 : PreviousBoundary(state->mText, state->mCaret));
+      return;
+    case 0x03:  // Right
+      FieldMoveCaret(self, selected ? state->mText.size() : NextBoundary(state->mText, state->mCaret));
+      return;
+    case 0x00:  // Up
+    case 0x29:  // Home
+      FieldMoveCaret(self, 0);
+      return;
+    case 0x01:  // Down
+    case 0x2B:  // End
+      FieldMoveCaret(self, state->mText.size());
+      return;
+    case 0x28:  // Delete forward
+      FieldDelete(self, false);
+      return;
+    default:
+      PassKeyUp(self, selector, event);
+      return;
+    }
+  }
+  if (static_cast<unsigned char>(characters[0]) < 0x20)
+  {
+    PassKeyUp(self, selector, event);  // Escape and other control keys go up the responder chain
+    return;
+  }
+  FieldInsert(self, ValidUtf8(characters));
 }
 BOOL FieldResign(id self, SEL)
 {
@@ -748,9 +933,47 @@ BOOL FieldResign(id self, SEL)
   return YES;
 }
 void FieldNotification(id, SEL, id) {}
-BOOL FieldPerformKeyEquivalent(id, SEL, id)
+// The editing commands of the focused field: Command-A, C, V and X (Control acts as Command).
+BOOL FieldPerformKeyEquivalent(id self, SEL, id event)
 {
-  return NO;
+  const NSEventModifierFlags flags = ObjCSend<NSEventModifierFlags>(event, "modifierFlags");
+  id window = ObjCSend<id>(self, "window");
+  if ((flags & (NSCommandKeyMask | NSControlKeyMask)) == 0 || (flags & (NSShiftKeyMask | NSAlternateKeyMask)) != 0 ||
+      window == nullptr || ObjCSend<id>(window, "firstResponder") != self)
+    return NO;
+  const std::string characters = NSStringUTF8(ObjCSend<id>(event, "characters"));
+  if (characters == "a" || characters == "A")
+    FieldSelectAll(self, nullptr, nullptr);
+  else if (characters == "c" || characters == "C")
+    FieldCopy(self, nullptr, nullptr);
+  else if (characters == "v" || characters == "V")
+    FieldPaste(self, nullptr, nullptr);
+  else if (characters == "x" || characters == "X")
+    FieldCut(self, nullptr, nullptr);
+  else
+    return NO;
+  return YES;
+}
+void FieldValidateEditing(id self, SEL)
+{
+  FieldEndEdit(self);
+}
+void FieldSetEnabled(id self, SEL selector, BOOL enabled)
+{
+  CountSend(selector);
+  SFieldState* state = Field(self);
+  state->mEnabled = enabled != NO;
+  if (!state->mEnabled)
+    FieldEndEdit(self);
+  Redisplay(self);
+}
+BOOL FieldIsEnabled(id self, SEL)
+{
+  return Field(self)->mEnabled ? YES : NO;
+}
+BOOL FieldAcceptsFirstResponder(id self, SEL)
+{
+  return Field(self)->mEnabled ? YES : NO;
 }
 void FieldDrawRect(id self, SEL, NSRect)
 {
@@ -770,25 +993,40 @@ void FieldDrawRect(id self, SEL, NSRect)
     cairo_rectangle(cr, 0.5, 0.5, r.size.width - 1, r.size.height - 1);
     cairo_stroke(cr);
   }
-  cairo_text_extents_t extents;
-  cairo_text_extents(cr, state->mText.c_str(), &extents);
+  const double width = TextAdvance(cr, state->mText);
+  const double caret = TextAdvance(cr, state->mText.substr(0, state->mCaret));
+  // The text scrolls so that the caret stays inside the field (4 pixels of margin on each side).
+  const double inside = std::max(1.0, r.size.width - 9);
+  if (caret - state->mScroll > inside)
+    state->mScroll = caret - inside;
+  if (caret < state->mScroll)
+    state->mScroll = caret;
+  state->mScroll = std::max(0.0, std::min(state->mScroll, std::max(0.0, width - inside)));
+  cairo_save(cr);
+  cairo_rectangle(cr, 2, 1, r.size.width - 4, r.size.height - 2);
+  cairo_clip(cr);
+  cairo_translate(cr, -state->mScroll, 0);
   if (state->mAllSelected && !state->mText.empty())
   {
     cairo_set_source_rgb(cr, 0.70, 0.82, 1.0);
-    cairo_rectangle(cr, 4, 3, extents.x_advance, r.size.height - 6);
+    cairo_rectangle(cr, 4, 3, width, r.size.height - 6);
     cairo_fill(cr);
   }
-  cairo_set_source_rgba(cr, state->mTextColor[0], state->mTextColor[1], state->mTextColor[2], state->mTextColor[3]);
+  if (state->mEnabled)
+    cairo_set_source_rgba(cr, state->mTextColor[0], state->mTextColor[1], state->mTextColor[2], state->mTextColor[3]);
+  else
+    cairo_set_source_rgba(cr, 0.6, 0.6, 0.6, state->mTextColor[3]);
   cairo_move_to(cr, 4, r.size.height / 2 + 4.5);
-  cairo_show_text(cr, state->mText.c_str());
+  ShowText(cr, state->mText);
   if (state->mEditing)
   {
     cairo_set_line_width(cr, 1);
-    cairo_move_to(cr, 4.5 + extents.x_advance + 1, 4);
-    cairo_line_to(cr, 4.5 + extents.x_advance + 1, r.size.height - 4);
+    cairo_move_to(cr, 4.5 + caret + 1, 4);
+    cairo_line_to(cr, 4.5 + caret + 1, r.size.height - 4);
     cairo_stroke(cr);
   }
-  EndDrawing();
+  cairo_restore(cr);
+  EndDrawing(cr);
 }
 
 // ---- NSApplication ----
@@ -829,6 +1067,7 @@ void ViewRemoveToolTip(id self, SEL, NSToolTipTag tag)
   auto it = gToolTips.find(self);
   if (it == gToolTips.end())
     return;
+  ForgetHover(self, tag);
   std::vector<SToolTip>& tips = it->second;
   tips.erase(std::remove_if(tips.begin(), tips.end(), [tag](SToolTip const& tip) { return tip.mTag == tag; }),
              tips.end());
@@ -836,11 +1075,158 @@ void ViewRemoveToolTip(id self, SEL, NSToolTipTag tag)
     gToolTips.erase(it);
 }
 
+// ---- shown tool tips ----
+
+// The rectangle under the pointer, waiting for its delay, and the window showing its text.
+struct SHover
+{
+  id mWindow = nullptr;  // not retained
+  id mView = nullptr;    // not retained
+  NSToolTipTag mTag = 0;
+  NSPoint mPoint{0, 0};  // in the view
+  CFRunLoopTimerRef mTimer = nullptr;
+  id mShown = nullptr;   // the tool tip's window, owned
+  std::string mText;
+};
+SHover gHover;
+double gToolTipDelay = 0.5;
+Class gToolTipViewClass = nullptr;
+
+void StopToolTipTimer()
+{
+  if (gHover.mTimer != nullptr)
+  {
+    CFRunLoopTimerInvalidate(gHover.mTimer);
+    CFRelease(gHover.mTimer);
+    gHover.mTimer = nullptr;
+  }
+}
+
+void HideToolTip()
+{
+  StopToolTipTimer();
+  if (gHover.mShown != nullptr)
+  {
+    ObjCSend<void, id>(gHover.mShown, "orderOut:", nullptr);
+    objc_release(gHover.mShown);
+    gHover.mShown = nullptr;
+  }
+  gHover.mView = nullptr;
+  gHover.mWindow = nullptr;
+  gHover.mText.clear();
+}
+
+void ToolTipViewDrawRect(id self, SEL, NSRect)
+{
+  cairo_t* cr = BeginDrawing(self);
+  if (cr == nullptr)
+    return;
+  const NSRect r = Bounds(self);
+  cairo_set_source_rgb(cr, 1.0, 1.0, 0.88);
+  cairo_rectangle(cr, 0, 0, r.size.width, r.size.height);
+  cairo_fill_preserve(cr);
+  cairo_set_source_rgb(cr, 0.45, 0.45, 0.45);
+  cairo_set_line_width(cr, 1);
+  cairo_stroke(cr);
+  cairo_set_font_size(cr, 12);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_move_to(cr, 4, r.size.height / 2 + 4);
+  ShowText(cr, gHover.mText);
+  EndDrawing(cr);
+}
+
+// The delay passed with the pointer still over the rectangle: the owner's text, shown under the pointer.
+void ShowToolTip(CFRunLoopTimerRef, void*)
+{
+  StopToolTipTimer();
+  std::string text;
+  if (gHover.mView == nullptr || !Platform::AppKit::GetToolTipAt(gHover.mView, gHover.mPoint, text) || text.empty())
+    return;
+  gHover.mText = text;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+  cairo_t* cr = cairo_create(surface);
+  cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, 12);
+  const double width = std::ceil(TextAdvance(cr, text)) + 8;
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  const NSPoint base = ObjCSend<NSPoint, NSPoint, id>(gHover.mView, "convertPoint:toView:", gHover.mPoint, nullptr);
+  const NSPoint screen = ObjCSend<NSPoint, NSPoint>(gHover.mWindow, "convertBaseToScreen:", base);
+  const double height = 18;
+  id window = NSWindowNew(NSClass("NSPanel"), NSMakeRect(screen.x + 4, screen.y - 22 - height, width, height),
+                          NSBorderlessWindowMask);
+  StateOf<SWindowState>(window)->mToolTip = true;
+  id title = NSStringNew("tooltip");
+  ObjCSend<void, id>(window, "setTitle:", title);
+  objc_release(title);
+  id view = NSViewNew(gToolTipViewClass, NSMakeRect(0, 0, width, height));
+  ObjCSend<void, id>(window, "setContentView:", view);
+  objc_release(view);
+  gHover.mShown = window;
+  ObjCSend<void, id>(window, "orderFront:", nullptr);
+}
+
+// The rectangle under the pointer was removed.
+void ForgetHover(id view, NSToolTipTag tag)
+{
+  if (gHover.mView == view && gHover.mTag == tag)
+    HideToolTip();
+}
+
+// The pointer moved to base of window: a new rectangle under it starts the delay; leaving hides the tip.
+void ToolTipPointerMoved(id window, NSPoint base)
+{
+  id content = ObjCSend<id>(window, "contentView");
+  id view = content != nullptr ? ObjCSend<id, NSPoint>(content, "hitTest:", base) : nullptr;
+  for (; view != nullptr; view = ObjCSend<id>(view, "superview"))
+  {
+    auto it = gToolTips.find(view);
+    if (it == gToolTips.end())
+      continue;
+    const NSPoint local = ObjCSend<NSPoint, NSPoint, id>(view, "convertPoint:fromView:", base, nullptr);
+    for (auto tip = it->second.rbegin(); tip != it->second.rend(); ++tip)
+      if (NSPointInRect(local, tip->mRect))
+      {
+        if (gHover.mView == view && gHover.mTag == tip->mTag)
+        {
+          gHover.mPoint = local;
+          return;  // still over the same rectangle
+        }
+        HideToolTip();
+        gHover.mWindow = window;
+        gHover.mView = view;
+        gHover.mTag = tip->mTag;
+        gHover.mPoint = local;
+        gHover.mTimer = CFRunLoopTimerCreate(nullptr, CFAbsoluteTimeGetCurrent() + gToolTipDelay, 0, 0, 0,
+                                             ShowToolTip, nullptr);
+        CFRunLoopAddTimer(CFRunLoopGetMain(), gHover.mTimer, kCFRunLoopCommonModes);
+        return;
+      }
+  }
+  HideToolTip();
+}
+
 } // namespace
 
 namespace Platform {
 namespace AppKit {
 namespace Private {
+
+void ToolTipEvent(id window, id event)
+{
+  const NSEventType type = StateOf<SEventState>(event)->mType;
+  if (type == NSMouseMoved)
+    ToolTipPointerMoved(window, StateOf<SEventState>(event)->mLocation);
+  else if (gHover.mView != nullptr || gHover.mShown != nullptr)
+    HideToolTip();  // a press, a drag, a key or the wheel
+}
+
+void ForgetToolTipsOf(id view)
+{
+  gToolTips.erase(view);
+  if (gHover.mView == view || gHover.mWindow == view)
+    HideToolTip();
+}
 
 void LoadControlClasses()
 {
@@ -878,6 +1264,7 @@ void LoadControlClasses()
   AddMethod(gButtonClass, "performClick:", ObjCImp(ButtonPerformClick));
   AddMethod(gButtonClass, "mouseDown:", ObjCImp(ButtonMouseDown));
   AddMethod(gButtonClass, "drawRect:", ObjCImp(ButtonDrawRect));
+  AddMethod(gButtonClass, "keyDown:", ObjCImp(ControlKeyDown));
   AddMethod(gButtonClass, "acceptsFirstResponder", ObjCImp(AnswerYes));
   AddMethod(gButtonClass, "isFlipped", ObjCImp(AnswerYes));
   objc_registerClassPair(gButtonClass);
@@ -886,6 +1273,8 @@ void LoadControlClasses()
   AddMethod(window, "setDefaultButtonCell:", ObjCImp(WindowSetDefaultButtonCell));
   AddMethod(window, "defaultButtonCell", ObjCImp(WindowDefaultButtonCell));
   AddMethod(window, "performKeyEquivalent:", ObjCImp(WindowPerformKeyEquivalent));
+  AddMethod(window, "selectNextKeyView:", ObjCImp(WindowSelectNextKeyView));
+  AddMethod(window, "selectPreviousKeyView:", ObjCImp(WindowSelectPreviousKeyView));
 
   gPopUpClass = MakeStateClass(view, "NSPopUpButton", "_popUpButtonState");
   AddMethod(gPopUpClass, "initWithFrame:", ObjCImp(PopUpInit));
@@ -906,6 +1295,7 @@ void LoadControlClasses()
   AddMethod(gPopUpClass, "performClick:", ObjCImp(PopUpPerformClick));
   AddMethod(gPopUpClass, "mouseDown:", ObjCImp(PopUpMouseDown));
   AddMethod(gPopUpClass, "drawRect:", ObjCImp(PopUpDrawRect));
+  AddMethod(gPopUpClass, "keyDown:", ObjCImp(ControlKeyDown));
   AddMethod(gPopUpClass, "acceptsFirstResponder", ObjCImp(AnswerYes));
   AddMethod(gPopUpClass, "isFlipped", ObjCImp(AnswerYes));
   objc_registerClassPair(gPopUpClass);
@@ -932,8 +1322,11 @@ void LoadControlClasses()
   AddMethod(gFieldClass, "textDidChange:", ObjCImp(FieldNotification));
   AddMethod(gFieldClass, "textDidEndEditing:", ObjCImp(FieldNotification));
   AddMethod(gFieldClass, "performKeyEquivalent:", ObjCImp(FieldPerformKeyEquivalent));
+  AddMethod(gFieldClass, "validateEditing", ObjCImp(FieldValidateEditing));
+  AddMethod(gFieldClass, "setEnabled:", ObjCImp(FieldSetEnabled));
+  AddMethod(gFieldClass, "isEnabled", ObjCImp(FieldIsEnabled));
   AddMethod(gFieldClass, "drawRect:", ObjCImp(FieldDrawRect));
-  AddMethod(gFieldClass, "acceptsFirstResponder", ObjCImp(AnswerYes));
+  AddMethod(gFieldClass, "acceptsFirstResponder", ObjCImp(FieldAcceptsFirstResponder));
   AddMethod(gFieldClass, "isFlipped", ObjCImp(AnswerYes));
   objc_registerClassPair(gFieldClass);
 
@@ -943,6 +1336,11 @@ void LoadControlClasses()
   AddMethod(gNumberClass, "intValue", ObjCImp(NumberIntValue));
   AddMethod(gNumberClass, "dealloc", ObjCImp(NumberDealloc));
   objc_registerClassPair(gNumberClass);
+
+  gToolTipViewClass = MakeStateClass(view, "NSToolTipView", nullptr);
+  AddMethod(gToolTipViewClass, "drawRect:", ObjCImp(ToolTipViewDrawRect));
+  AddMethod(gToolTipViewClass, "isFlipped", ObjCImp(AnswerYes));
+  objc_registerClassPair(gToolTipViewClass);
 }
 
 } // namespace Private
@@ -982,6 +1380,16 @@ std::string GetPopUpButtonTitle(id popUpButton)
 {
   NSApplicationLoad();
   return IsA(popUpButton, gPopUpClass) ? PopUp(popUpButton)->mTitle : std::string();
+}
+
+void SetToolTipDelay(double seconds)
+{
+  gToolTipDelay = seconds;
+}
+
+std::string GetShownToolTip()
+{
+  return gHover.mShown != nullptr ? gHover.mText : std::string();
 }
 
 int GetToolTipCount(id view)

@@ -71,6 +71,10 @@ std::string GetPopUpButtonTitle(id popUpButton);
 // view (its own coordinates): the owner's answer for the last registered rectangle holding the point
 // (answeredNil tells a nil answer from an empty text); false when no rectangle holds the point.
 int GetToolTipCount(id view);
+// Hovering over a rectangle shows the owner's text in a tool-tip window (titled "tooltip") after the delay
+// (0.5 s); a press, a key or leaving the rectangle hides it. The text shown now, empty when none is.
+void SetToolTipDelay(double seconds);
+std::string GetShownToolTip();
 bool GetToolTipAt(id view, NSPoint point, std::string& text, bool* answeredNil = nullptr);
 
 } // namespace AppKit

@@ -9,6 +9,7 @@
 
 #include "Platform/AppKit/Foundation.h"
 #include "Platform/AppKit/Private/AppKitState.h"
+#include "Platform/AppKit/Private/ControlDrawing.h"
 #include "Platform/CoreGraphics/CGCairo.h"
 
 using namespace Platform::AppKit::Private;
@@ -121,7 +122,13 @@ void Finish(id panel, bool ok)
   if (ok)
   {
     std::string path = state->mFolder;
-    if (!state->mName.empty())
+    const std::string highlighted =
+        state->mSelected > 0 && state->mSelected < static_cast<int>(state->mEntries.size())
+            ? state->mEntries[static_cast<std::size_t>(state->mSelected)]
+            : std::string();
+    if (state->mCanChooseDirectories && state->mName.empty() && !highlighted.empty() && highlighted.back() == '/')
+      path += (path.empty() || path.back() != '/' ? "/" : "") + highlighted.substr(0, highlighted.size() - 1);
+    else if (!state->mName.empty())
       path += (path.empty() || path.back() != '/' ? "/" : "") + state->mName;
     else if (!state->mCanChooseDirectories)
       return;  // a file needs a name
@@ -139,15 +146,17 @@ void Show(cairo_t* cr, std::string const& text, double x, double y, double size)
 {
   cairo_set_font_size(cr, size);
   cairo_move_to(cr, x, y);
-  cairo_show_text(cr, text.c_str());
+  cairo_show_text(cr, ValidUtf8(text).c_str());
 }
 
 void ChooserDrawRect(id self, SEL, CGRect)
 {
   SFilePanelState* state = Panel(PanelOfView(self));
+  if (state == nullptr)
+    return;
   CGContextRef context = NSGraphicsContextCurrentPort();
-  cairo_t* cr = CGContextBeginCairoDrawing(context);
-  if (state == nullptr || cr == nullptr)
+  cairo_t* cr = BeginControlDrawing(context);
+  if (cr == nullptr)
     return;
   cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_source_rgb(cr, 0, 0, 0);
@@ -195,7 +204,7 @@ void ChooserDrawRect(id self, SEL, CGRect)
     cairo_set_source_rgb(cr, 0, 0, 0);
     Show(cr, i == 0 ? "OK" : "Cancel", r.origin.x + 10, r.origin.y + 17, 12);
   }
-  CGContextEndCairoDrawing(context);
+  EndControlDrawing(context, cr);
 }
 
 void Redraw(id view)
@@ -261,11 +270,15 @@ void ChooserKeyDown(id self, SEL, id event)
     Finish(panel, false);
   else if (characters == "\x7f" || characters == "\b")
   {
+    // A whole character goes.
+    while (!state->mName.empty() && (static_cast<unsigned char>(state->mName.back()) & 0xC0) == 0x80)
+      state->mName.pop_back();
     if (!state->mName.empty())
       state->mName.pop_back();
   }
-  else if (!characters.empty() && static_cast<unsigned char>(characters[0]) >= 0x20 && characters != "/")
-    state->mName += characters;
+  else if (!characters.empty() && static_cast<unsigned char>(characters[0]) >= 0x20 && characters != "/" &&
+           characters.compare(0, 2, "\xEF\x9C") != 0)  // not the function keys' private-use characters
+    state->mName += ValidUtf8(characters);
   Redraw(self);
 }
 

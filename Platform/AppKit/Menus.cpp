@@ -8,6 +8,7 @@
 
 #include "Platform/AppKit/AppKit.h"
 #include "Platform/AppKit/Private/AppKitState.h"
+#include "Platform/AppKit/Private/ControlDrawing.h"
 #include "Platform/CoreGraphics/CGCairo.h"
 
 using namespace Platform::AppKit::Private;
@@ -418,9 +419,11 @@ bool Choose(SPanel* panel, NSInteger index)
 void PanelDrawRect(id self, SEL, NSRect)
 {
   SPanel* panel = PanelOf(self);
+  if (panel == nullptr)
+    return;
   CGContextRef context = NSGraphicsContextCurrentPort();
-  cairo_t* cr = CGContextBeginCairoDrawing(context);
-  if (panel == nullptr || cr == nullptr)
+  cairo_t* cr = BeginControlDrawing(context);
+  if (cr == nullptr)
     return;
   const NSSize size = PanelSize(panel->mMenu);
   cairo_set_source_rgb(cr, 0.96, 0.96, 0.96);
@@ -461,7 +464,7 @@ void PanelDrawRect(id self, SEL, NSRect)
       cairo_stroke(cr);
     }
     cairo_move_to(cr, kPadding, top + 14.5);
-    cairo_show_text(cr, item->mTitle.c_str());
+    cairo_show_text(cr, ValidUtf8(item->mTitle).c_str());
     if (item->mSubmenu != nullptr)
     {
       cairo_move_to(cr, size.width - 14, top + 6);
@@ -471,7 +474,7 @@ void PanelDrawRect(id self, SEL, NSRect)
       cairo_fill(cr);
     }
   }
-  CGContextEndCairoDrawing(context);
+  EndControlDrawing(context, cr);
 }
 
 NSPoint LocalPoint(id view, id event)

@@ -10,6 +10,7 @@
 #include <cairo.h>
 
 #include "Platform/AppKit/Private/AppKitState.h"
+#include "Platform/AppKit/Private/ControlDrawing.h"
 #include "Platform/CoreGraphics/CGCairo.h"
 
 using namespace Platform::AppKit;
@@ -370,7 +371,7 @@ void TabViewMouseDown(id self, SEL, id event)
 void TabViewDrawRect(id self, SEL, NSRect)
 {
   CGContextRef context = NSGraphicsContextCurrentPort();
-  cairo_t* cr = context != nullptr ? CGContextBeginCairoDrawing(context) : nullptr;
+  cairo_t* cr = BeginControlDrawing(context);
   if (cr == nullptr)
     return;
   STabViewState* state = Tabs(self);
@@ -395,11 +396,11 @@ void TabViewDrawRect(id self, SEL, NSRect)
       cairo_scale(cr, 1, -1);
     cairo_set_font_size(cr, 11);
     cairo_move_to(cr, 0, 4);
-    cairo_show_text(cr, Item(state->mItems[i])->mLabel.c_str());
+    cairo_show_text(cr, ValidUtf8(Item(state->mItems[i])->mLabel).c_str());
     cairo_restore(cr);
   }
   cairo_restore(cr);
-  CGContextEndCairoDrawing(context);
+  EndControlDrawing(context, cr);
 }
 
 // ---- NSClipView ----
@@ -645,11 +646,17 @@ void ScrollWheel(id self, SEL, id event)
   id clip = state->mClipView;
   if (clip == nullptr || Clip(clip)->mDocument == nullptr)
     return;
-  const CGFloat lines = ObjCSend<CGFloat>(event, "deltaY");
+  CGFloat lines = ObjCSend<CGFloat>(event, "deltaY");
+  CGFloat columns = ObjCSend<CGFloat>(event, "deltaX");
+  // With Shift the wheel scrolls sideways.
+  if (columns == 0 && (ObjCSend<NSEventModifierFlags>(event, "modifierFlags") & NSShiftKeyMask) != 0)
+    std::swap(lines, columns);
   NSPoint offset = Clip(clip)->mOffset;
-  // In a flipped clip view the document's top is at offset 0; otherwise at the largest offset.
+  // In a flipped clip view the document's top is at offset 0; otherwise at the largest offset. A positive
+  // horizontal step shows more of the document's left.
   const bool flipped = ObjCSend<BOOL>(clip, "isFlipped") != NO;
   offset.y += (flipped ? -lines : lines) * state->mVerticalLine;
+  offset.x -= columns * state->mHorizontalLine;
   ClipScrollToPoint(clip, nullptr, offset);
 }
 

@@ -5,6 +5,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <clocale>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -30,6 +31,8 @@ namespace {
 struct SNativeWindow
 {
   Window mWindow = 0;
+  XIC mInput = nullptr;  // the input context of the input method, null without one
+  bool mDestroyed = false;  // destroyed from outside: nothing is drawn into it or asked of it any more
   int mWidth = 0;
   int mHeight = 0;
   cairo_surface_t* mSurface = nullptr;  // the X window
@@ -54,8 +57,35 @@ SClick gLastClick;
 Cursor gCursor = 0;
 bool gButtonDown = false;
 std::vector<id> gPopups;  // mapped pop-up panels, the last one holds the grabs
+XIM gInputMethod = nullptr;
+const long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
+                        KeyReleaseMask | StructureNotifyMask | FocusChangeMask | LeaveWindowMask;
 
 int Pump(CFRunLoopRef loop, CFTimeInterval maxWait);
+
+// Errors of requests naming a window that went away meanwhile (closed from outside) are part of normal
+// work; no X error ends the process: each is logged.
+int LogError(Display* display, XErrorEvent* error)
+{
+  char text[160] = {0};
+  XGetErrorText(display, error->error_code, text, sizeof(text) - 1);
+  std::fprintf(stderr, "AppKit: X error ignored: %s (request %d.%d, resource 0x%lx)\n", text, error->request_code,
+               error->minor_code, error->resourceid);
+  return 0;
+}
+
+// The input method when Xlib supports the locale the host set (never changed here); typed text then comes
+// from it as UTF-8, compose and dead keys included. Without one, keysyms are mapped to Unicode.
+void OpenInputMethod()
+{
+  if (!XSupportsLocale())
+  {
+    std::fprintf(stderr, "AppKit: the locale %s has no X input method; keys are mapped to text directly\n",
+                 std::setlocale(LC_CTYPE, nullptr));
+    return;
+  }
+  gInputMethod = XOpenIM(gDisplay, nullptr, nullptr, nullptr);
+}
 
 bool Open()
 {
@@ -70,7 +100,9 @@ bool Open()
       SetHeadless(true);
       return false;
     }
+    XSetErrorHandler(LogError);
     gDeleteWindow = XInternAtom(gDisplay, "WM_DELETE_WINDOW", False);
+    OpenInputMethod();
     Platform::CoreFoundation::SetRunLoopWaitHook(Pump);
   }
   return true;
@@ -83,7 +115,7 @@ double ScreenHeight()
 
 void Present(id window, SNativeWindow* native)
 {
-  if (!native->mMapped)
+  if (!native->mMapped || native->mDestroyed)
     return;
   if (native->mBacking == nullptr || cairo_image_surface_get_width(native->mBacking) != native->mWidth ||
       cairo_image_surface_get_height(native->mBacking) != native->mHeight)
@@ -143,6 +175,19 @@ void Dispatch(XEvent& event)
       return;
     }
   }
+  // A modal loop holds the pointer and the keys of every window but its own (and the windows it owns).
+  if (id modal = NSAppModalWindow())
+    if (window != modal && !StateOf<SWindowState>(window)->mPopup &&
+        (event.type == KeyPress || event.type == KeyRelease || event.type == ButtonPress ||
+         event.type == ButtonRelease || event.type == MotionNotify))
+    {
+      bool owned = false;
+      for (id parent = StateOf<SWindowState>(window)->mParentWindow; parent != nullptr && !owned;
+           parent = StateOf<SWindowState>(parent)->mParentWindow)
+        owned = parent == modal;
+      if (!owned)
+        return;
+    }
   SNativeWindow* native = gWindows[window];
   if (!gPopups.empty())
   {
@@ -153,7 +198,7 @@ void Dispatch(XEvent& event)
       return;
     }
   }
-  auto base = [&](int x, int y) { return NSPoint{static_cast<double>(x), static_cast<double>(native->mHeight - 1 - y)}; };
+  auto base = [&](int x, int y) { return GetBasePointOfPixel(window, x, y); };
   switch (event.type)
   {
   case Expose:
@@ -182,15 +227,19 @@ void Dispatch(XEvent& event)
     // window is gone: the errors of the requests that still name it are ignored.
     if (event.xdestroywindow.window == native->mWindow)
     {
-      XSync(gDisplay, False);
-      int (*const previous)(Display*, XErrorEvent*) = XSetErrorHandler(+[](Display*, XErrorEvent*) { return 0; });
+      native->mDestroyed = true;
+      gByX.erase(native->mWindow);
       ObjCSend(window, "close");
-      XSync(gDisplay, False);
-      XSetErrorHandler(previous);
     }
     return;
   case FocusIn:
+    if (native->mInput != nullptr)
+      XSetICFocus(native->mInput);
     ObjCSend(window, "makeKeyWindow");
+    break;
+  case FocusOut:
+    if (native->mInput != nullptr)
+      XUnsetICFocus(native->mInput);
     break;
   case LeaveNotify:
     if (event.xcrossing.mode == NotifyNormal)
@@ -205,6 +254,12 @@ void Dispatch(XEvent& event)
     {
       if (event.type == ButtonPress)
         PostScrollEvent(window, base(b.x, b.y), b.button == 4 ? 1.0 : -1.0, Modifiers(b.state));
+      break;
+    }
+    if (b.button == 6 || b.button == 7)  // the horizontal wheel: left, right
+    {
+      if (event.type == ButtonPress)
+        PostHorizontalScrollEvent(window, base(b.x, b.y), b.button == 6 ? 1.0 : -1.0, Modifiers(b.state));
       break;
     }
     if (b.button != 1 && b.button != 3)
@@ -237,22 +292,66 @@ void Dispatch(XEvent& event)
   case KeyPress:
   case KeyRelease:
   {
-    char text[32] = {0};
     KeySym sym = 0;
-    int length = XLookupString(&event.xkey, text, sizeof(text) - 1, &sym, nullptr);
-    text[length > 0 ? length : 0] = 0;
-    // Arrow keys as the platform's function-key characters (U+F700 up, down, left, right).
-    static const KeySym arrows[] = {XK_Up, XK_Down, XK_Left, XK_Right};
-    for (int i = 0; i < 4; ++i)
-      if (sym == arrows[i])
+    std::string text;
+    if (event.type == KeyPress && native->mInput != nullptr)
+    {
+      char buffer[64];
+      Status status = 0;
+      int length = Xutf8LookupString(native->mInput, &event.xkey, buffer, sizeof(buffer), &sym, &status);
+      if (status == XBufferOverflow)
       {
-        text[0] = static_cast<char>(0xEF);
-        text[1] = static_cast<char>(0x9C);
-        text[2] = static_cast<char>(0x80 + i);
-        text[3] = 0;
+        std::vector<char> larger(static_cast<std::size_t>(length));
+        length = Xutf8LookupString(native->mInput, &event.xkey, larger.data(), length, &sym, &status);
+        text.assign(larger.data(), static_cast<std::size_t>(std::max(0, length)));
       }
-    PostKeyEvent(window, event.type == KeyPress ? NSKeyDown : NSKeyUp, text,
-                 static_cast<unsigned short>(event.xkey.keycode), Modifiers(event.xkey.state));
+      else if (status == XLookupChars || status == XLookupBoth)
+        text.assign(buffer, static_cast<std::size_t>(std::max(0, length)));
+      if (status == XLookupChars)
+        sym = 0;
+    }
+    else
+    {
+      char buffer[32];
+      XLookupString(&event.xkey, buffer, sizeof(buffer), &sym, nullptr);
+      text = GetKeysymText(sym);
+    }
+    NSEventModifierFlags flags = Modifiers(event.xkey.state);
+    if (IsModifierKey(sym))
+    {
+      // A modifier key alone changes the flags (the event's state is the one before it).
+      NSEventModifierFlags mask = 0;
+      if (sym == XK_Shift_L || sym == XK_Shift_R)
+        mask = NSShiftKeyMask;
+      else if (sym == XK_Control_L || sym == XK_Control_R)
+        mask = NSControlKeyMask;
+      else if (sym == XK_Alt_L || sym == XK_Alt_R || sym == XK_Meta_L || sym == XK_Meta_R)
+        mask = NSAlternateKeyMask;
+      else if (sym == XK_Super_L || sym == XK_Super_R)
+        mask = NSCommandKeyMask;
+      flags = event.type == KeyPress ? flags | mask : flags & ~mask;
+      PostKeyEvent(window, NSFlagsChanged, "", static_cast<unsigned short>(event.xkey.keycode), flags);
+      break;
+    }
+    if (sym != 0)
+    {
+      bool function = false;
+      const std::string special = GetKeysymCharacters(sym, &function);
+      if (!special.empty())
+        text = special;
+      if (function)
+        flags |= NSFunctionKeyMask;
+      // With Control, the key's own character (Control acts as the key equivalents' Command key).
+      if ((event.xkey.state & ControlMask) != 0 && special.empty())
+      {
+        KeySym plain = XLookupKeysym(&event.xkey, (event.xkey.state & ShiftMask) != 0 ? 1 : 0);
+        const std::string character = GetKeysymText(plain != NoSymbol ? plain : sym);
+        if (!character.empty())
+          text = character;
+      }
+    }
+    PostKeyEvent(window, event.type == KeyPress ? NSKeyDown : NSKeyUp, text.c_str(),
+                 static_cast<unsigned short>(event.xkey.keycode), flags);
     break;
   }
   default:
@@ -275,7 +374,12 @@ int Pump(CFRunLoopRef loop, CFTimeInterval maxWait)
   {
     XEvent event;
     XNextEvent(gDisplay, &event);
-    Dispatch(event);
+    if (XFilterEvent(&event, None))
+      continue;  // taken by the input method (a dead key, a compose sequence)
+    if (event.type == MappingNotify)
+      XRefreshKeyboardMapping(&event.xmapping);  // the keyboard's map changed (a layout switch)
+    else
+      Dispatch(event);
     ++handled;
   }
   for (auto& entry : gWindows)
@@ -319,10 +423,8 @@ void Create(id window, SWindowState* state)
   const int screen = DefaultScreen(gDisplay);
   native->mWindow = XCreateSimpleWindow(gDisplay, RootWindow(gDisplay, screen), x, y, native->mWidth,
                                         native->mHeight, 0, BlackPixel(gDisplay, screen), WhitePixel(gDisplay, screen));
-  XSelectInput(gDisplay, native->mWindow,
-               ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask | KeyReleaseMask |
-                   StructureNotifyMask | FocusChangeMask | LeaveWindowMask);
-  if (state->mPopup)
+  XSelectInput(gDisplay, native->mWindow, kEventMask);
+  if (state->mPopup || state->mToolTip)
   {
     XSetWindowAttributes attributes;
     attributes.override_redirect = True;
@@ -339,6 +441,15 @@ void Create(id window, SWindowState* state)
     XDefineCursor(gDisplay, native->mWindow, gCursor);
   native->mSurface = cairo_xlib_surface_create(gDisplay, native->mWindow, DefaultVisual(gDisplay, screen),
                                                native->mWidth, native->mHeight);
+  if (gInputMethod != nullptr)
+  {
+    native->mInput = XCreateIC(gInputMethod, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow,
+                               native->mWindow, XNFocusWindow, native->mWindow, nullptr);
+    long filtered = 0;
+    if (native->mInput != nullptr && XGetICValues(native->mInput, XNFilterEvents, &filtered, nullptr) == nullptr &&
+        filtered != 0)
+      XSelectInput(gDisplay, native->mWindow, kEventMask | filtered);
+  }
   state->mNative = native;
   gWindows[window] = native;
   gByX[native->mWindow] = window;
@@ -365,7 +476,8 @@ void WindowSystemSetCursor(char const* name)
   auto shape = shapes.find(name != nullptr ? name : "arrow");
   gCursor = XCreateFontCursor(gDisplay, shape != shapes.end() ? shape->second : XC_left_ptr);
   for (auto& entry : gWindows)
-    XDefineCursor(gDisplay, entry.second->mWindow, gCursor);
+    if (!entry.second->mDestroyed)
+      XDefineCursor(gDisplay, entry.second->mWindow, gCursor);
   XFlush(gDisplay);
 }
 
@@ -387,6 +499,8 @@ void WindowSystemWindowChanged(id window)
     Create(window, state);
     native = static_cast<SNativeWindow*>(state->mNative);
   }
+  if (native->mDestroyed)
+    return;
   XStoreName(gDisplay, native->mWindow, state->mTitle.c_str());
   const int width = std::max(1, static_cast<int>(state->mFrame.size.width + 0.5));
   const int height = std::max(1, static_cast<int>(state->mFrame.size.height + 0.5));
@@ -430,8 +544,13 @@ void WindowSystemWindowClosed(id window)
   cairo_surface_destroy(native->mSurface);
   if (native->mBacking != nullptr)
     cairo_surface_destroy(native->mBacking);
-  gByX.erase(native->mWindow);
-  XDestroyWindow(gDisplay, native->mWindow);
+  if (native->mInput != nullptr)
+    XDestroyIC(native->mInput);
+  if (!native->mDestroyed)
+  {
+    gByX.erase(native->mWindow);
+    XDestroyWindow(gDisplay, native->mWindow);
+  }
   XFlush(gDisplay);
   StateOf<SWindowState>(window)->mNative = nullptr;
   gWindows.erase(found);

@@ -476,6 +476,53 @@ TEST_F(LightWidgetTree, InputReachesTheHandlerDelegateAndTheInputListeners)
   child.GetMouseHandler().SetDelegate(nullptr);
 }
 
+// A click handler may delete its own widget: the widget's target touches nothing of it afterwards.
+TEST_F(LightWidgetTree, AWidgetDeletedByItsOwnHandlerIsNotUsedAfterwards)
+{
+  struct CDeleter : public Corvel::GUI::CMouseTarget
+  {
+    void OnLeftButtonDown(Corvel::GUI::IMouseEvent const&) override { Delete(); }
+    void OnLeftClick(Corvel::GUI::IMouseEvent const&) override { Delete(); }
+    void OnMouseEnter(Corvel::GUI::IMouseEvent const&) override { Delete(); }
+    void OnMouseHover(Corvel::GUI::IMouseEvent const&) override { Delete(); }
+    void OnMouseLeave(Corvel::GUI::IMouseEvent const&) override { Delete(); }
+    void Delete()
+    {
+      mParent->RemoveChild(mWidget);
+      delete mWidget;
+      mWidget = nullptr;
+    }
+    CLightWidget* mParent = nullptr;
+    CLightWidget* mWidget = nullptr;
+  };
+  using Handler = void (Corvel::GUI::IMouseTarget::*)(Corvel::GUI::IMouseEvent const&);
+  const Handler handlers[] = {&Corvel::GUI::IMouseTarget::OnLeftButtonDown, &Corvel::GUI::IMouseTarget::OnLeftClick,
+                              &Corvel::GUI::IMouseTarget::OnMouseEnter, &Corvel::GUI::IMouseTarget::OnMouseHover,
+                              &Corvel::GUI::IMouseTarget::OnMouseLeave};
+  struct CInputCounter : public Corvel::Core::TIArgCommand<Corvel::GUI::IEvent const&>
+  {
+    void Execute(Corvel::GUI::IEvent const&) override { ++mCount; }
+    int mCount = 0;
+  };
+  for (Handler handler : handlers)
+  {
+    CDeleter deleter;
+    CInputCounter inputs;
+    bool destroyed = false;
+    auto* child = new CTrackedWidget(C2DRectangle(10, 10, 20, 20), destroyed);
+    mRoot.AddChild(child, 0);
+    child->GetMouseHandler().SetDelegate(&deleter);
+    child->GetInputEvents().AddListener(&inputs);
+    deleter.mParent = &mRoot;
+    deleter.mWidget = child;
+    CFixedMouseEvent event(C2DPoint(3, 4), true, false, false);
+    Corvel::GUI::IMouseTarget* target = child->GetMouseTarget();
+    (target->*handler)(event);
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(inputs.mCount, 0);
+  }
+}
+
 TEST_F(LightWidgetTree, RemoveChildAnswersTheModeAndZeroForANonChild)
 {
   CTestWidget lent(C2DRectangle(0, 0, 10, 10));

@@ -246,13 +246,8 @@ struct CSkinSnapshot::SParts
   bool mLeftDown = false;
 
   id Window() { return static_cast<id>(mWindow.GetNativeHandle()); }
-  int ContentHeight()
-  {
-    id const content = Window() != nullptr ? ObjCSend<id>(Window(), "contentView") : nullptr;
-    return content != nullptr ? static_cast<int>(ObjCSend<CGRect>(content, "frame").size.height + 0.5) : 0;
-  }
-  // A point of the content (top-left origin, pixel centre) in the window's base coordinates.
-  NSPoint Base(int x, int y) { return NSPoint{x + 0.5, ContentHeight() - y - 0.5}; }
+  // The pixel of the content at (x, y) from the top-left corner in the window's base coordinates.
+  NSPoint Base(int x, int y) { return AK::GetBasePointOfPixel(Window(), x, y); }
   void PushAnswers()
   {
     for (int i = 0; i < kStandingAnswers; ++i)

@@ -1,5 +1,7 @@
 #include "Corvel/GUI/OSX/CTooltipBase.h"
 
+#include "Corvel/GUI/CLightWidget.h"
+#include "Corvel/GUI/CWidgetRoot.h"
 #include "Corvel/GUI/ILightWidget.h"
 #include "Corvel/GUI/OSX/OSXFunctions.h"
 #include "Corvel/GUI/OSX/ObjCClasses.h"
@@ -42,6 +44,8 @@ CTooltipBase::CTooltipBase(Core::TIConstValue<char const*>* text)
       mLightWidget(nullptr),
       mTextListener(this, &CTooltipBase::OnTextChanged),
       mGeometryListener(this, &CTooltipBase::UpdateTooltipRect),
+      mWidgetDeletedListener(this, &CTooltipBase::OnWidgetDeleted),
+      mLightWidgetDeletedListener(this, &CTooltipBase::OnLightWidgetDeleted),
       mTag(-1),
       mTagView(nullptr),
       mOwner(nullptr),
@@ -148,8 +152,46 @@ void CTooltipBase::AttachListeners()
     mLightWidget->GetSizeChangedEvent().AddListener(&mGeometryListener);
     mLightWidget->GetHostPositionChangedEvent().AddListener(&mGeometryListener);
     mLightWidget->GetVisibleChangedEvent().AddListener(&mGeometryListener);
+    if (CLightWidget* light = dynamic_cast<CLightWidget*>(mLightWidget))
+      light->GetDeletedEvent().AddListener(&mLightWidgetDeletedListener);
   }
+  if (CWidgetRoot* root = dynamic_cast<CWidgetRoot*>(mWidget))
+    root->GetDeletedEvent().AddListener(&mWidgetDeletedListener);
   mListening = true;
+}
+
+// The host widget is being deleted: nothing of it may be asked any more; its view drops its rectangles.
+void CTooltipBase::OnWidgetDeleted()
+{
+  if (mListening && mLightWidget != nullptr)
+  {
+    mLightWidget->GetSizeChangedEvent().RemoveAllListenersOf(&mGeometryListener);
+    mLightWidget->GetHostPositionChangedEvent().RemoveAllListenersOf(&mGeometryListener);
+    mLightWidget->GetVisibleChangedEvent().RemoveAllListenersOf(&mGeometryListener);
+    if (CLightWidget* light = dynamic_cast<CLightWidget*>(mLightWidget))
+      light->GetDeletedEvent().RemoveAllListenersOf(&mLightWidgetDeletedListener);
+  }
+  mListening = false;
+  mLightWidget = nullptr;
+  mWidget = nullptr;
+  mTag = -1;
+  mTagView = nullptr;
+}
+
+// The light widget is being deleted: its rectangle leaves the host's view, which stays.
+void CTooltipBase::OnLightWidgetDeleted()
+{
+  RemoveRect();
+  if (mListening)
+  {
+    mWidget->GetSizeChangedEvent().RemoveAllListenersOf(&mGeometryListener);
+    mWidget->GetHostPositionChangedEvent().RemoveAllListenersOf(&mGeometryListener);
+    if (CWidgetRoot* root = dynamic_cast<CWidgetRoot*>(mWidget))
+      root->GetDeletedEvent().RemoveAllListenersOf(&mWidgetDeletedListener);
+    mListening = false;
+  }
+  mWidget = nullptr;
+  mLightWidget = nullptr;
 }
 
 void CTooltipBase::DetachListeners()
@@ -164,7 +206,11 @@ void CTooltipBase::DetachListeners()
       mLightWidget->GetSizeChangedEvent().RemoveAllListenersOf(&mGeometryListener);
       mLightWidget->GetHostPositionChangedEvent().RemoveAllListenersOf(&mGeometryListener);
       mLightWidget->GetVisibleChangedEvent().RemoveAllListenersOf(&mGeometryListener);
+      if (CLightWidget* light = dynamic_cast<CLightWidget*>(mLightWidget))
+        light->GetDeletedEvent().RemoveAllListenersOf(&mLightWidgetDeletedListener);
     }
+    if (CWidgetRoot* root = dynamic_cast<CWidgetRoot*>(mWidget))
+      root->GetDeletedEvent().RemoveAllListenersOf(&mWidgetDeletedListener);
     mListening = false;
   }
   mWidget = nullptr;

@@ -62,6 +62,8 @@ private:
   void AttachListeners();
   void DetachListeners();
   void* HostView();
+  void OnWidgetDeleted();
+  void OnLightWidgetDeleted();
 
   Core::TIConstValue<char const*>* mText;
   Graphics::IFont* mFont;
@@ -69,6 +71,8 @@ private:
   ILightWidget* mLightWidget;
   Core::TCommand<CTooltipBase> mTextListener;
   Core::TCommand<CTooltipBase> mGeometryListener;
+  Core::TCommand<CTooltipBase> mWidgetDeletedListener;
+  Core::TCommand<CTooltipBase> mLightWidgetDeletedListener;
   NSInteger mTag;
   id mTagView;  // the view carrying the rectangle
   id mOwner;

@@ -54,6 +54,7 @@ struct SEventState
   NSPoint mLocation{0, 0};
   NSInteger mClickCount = 0;
   CGFloat mDeltaY = 0;
+  CGFloat mDeltaX = 0;  // positive: towards the left
   std::string mCharacters;
   id mCharactersString = nullptr;  // made on first use, released with the event
   NSEventModifierFlags mModifiers = 0;
@@ -107,6 +108,7 @@ struct SWindowState
   id mAlert = nullptr;           // the alert this panel shows, not retained
   void* mNative = nullptr;       // the window system's window, null headless
   bool mPopup = false;           // a pop-up menu's panel: no decoration, takes the pointer and keys
+  bool mToolTip = false;         // a tool tip: no decoration, takes nothing
   bool mReleasedWhenClosed = false;
   id mStandardButtons[3] = {nullptr, nullptr, nullptr};  // retained, made on first use
 };
@@ -126,6 +128,8 @@ void DismissMenus();
 void WindowFrameChanged(id window, NSRect frame, bool tellWindowSystem);
 bool IsMenuOpen();
 id NewEvent(SEventState* state);
+// A horizontal wheel step (the window system's buttons 6 and 7), sent as PostScrollEvent sends its own.
+void PostHorizontalScrollEvent(id window, NSPoint location, CGFloat deltaX, NSEventModifierFlags flags);
 
 Class LoadViewClass(Class object);
 void LoadNotificationClasses(Class object);
@@ -142,6 +146,10 @@ Class LoadWindowClass(Class object);
 void LoadNativeWidgetSupport(Class object);
 // NSButton, NSPopUpButton, NSTextField, NSNumber and tool tips (after the native widget support).
 void LoadControlClasses();
+// Tool tips follow the window's input events (sent before the event is delivered).
+void ToolTipEvent(id window, id event);
+// A view or window going away: its tool-tip rectangles and any tip shown for it go.
+void ForgetToolTipsOf(id viewOrWindow);
 // NSTabView, NSTabViewItem, NSScrollView and NSClipView (after the native widget support).
 void LoadTabAndScrollClasses();
 // Views initialised and not yet deallocated.
@@ -150,6 +158,8 @@ void RegisterAlertWindow(id window, id alert);
 // The key window (null when none).
 id KeyWindow();
 void InstallAlertPanelContent(id window, id alert);
+// Sizes the alert's panel to its wrapped texts and buttons and centres it on the key window (the screen).
+void LayOutAlertPanel(id window, id alert);
 
 // The window system: headless (memory only) or X11.
 NSRect WindowSystemScreenFrame();

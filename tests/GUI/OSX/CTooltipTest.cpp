@@ -110,6 +110,35 @@ TEST_F(CTooltipTest, EmptyWidgetRegistersNoRectangle)
   empty.Destroy();
 }
 
+// A tooltip may outlive its widget: it forgets the widget when the widget goes.
+TEST_F(CTooltipTest, ATooltipDestroyedAfterItsWidgetTouchesNeitherWidget)
+{
+  {
+    CTooltip tip;
+    tip.SetText("A");
+    ASSERT_TRUE(tip.AttachToLightWidget(mA));
+    mRoot->RemoveChild(mA);
+    delete mA;
+    mA = nullptr;
+    EXPECT_EQ(Platform::AppKit::GetToolTipCount(View()), 0) << "the light widget's rectangle left the view";
+    EXPECT_EQ(tip.GetTooltipTag(), -1);
+  }
+  {
+    auto* widget = new CTestWidget;
+    widget->SetSize(Core::C2DSize(30, 20));
+    ASSERT_TRUE(widget->CreateNativeInView(mHost.mContent));
+    CTooltip tip;
+    ASSERT_TRUE(tip.AttachToWidget(widget));
+    widget->Destroy();
+    delete widget;
+  }
+  {
+    CTooltip tip;
+    ASSERT_TRUE(tip.AttachToLightWidget(mRoot));
+    mAdapter.reset();  // the host widget goes first, the light widget with it
+  }
+}
+
 TEST(CTooltipText, SetTextWithTheSameTextStillNotifies)
 {
   CTooltip tip;

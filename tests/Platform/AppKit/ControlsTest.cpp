@@ -212,5 +212,130 @@ TEST_F(ControlsTest, ToolTipRectanglesAnswerThroughTheirOwner)
   objc_autoreleasePoolPop(pool);
 }
 
+// Hovering over a rectangle shows the owner's text after the delay; leaving it or a press hides it.
+TEST_F(ControlsTest, HoveringARectangleShowsItsTextAfterTheDelay)
+{
+  void* pool = objc_autoreleasePoolPush();
+  SetToolTipDelay(0.05);
+  id view = AddView(NSClass("NSView"), NSMakeRect(0, 0, 100, 50));
+  id owner = class_createInstance(ToolTipOwnerClass(), 0);
+  static char const kText[] = "Gain";
+  ObjCSend<NSInteger, NSRect, id, void*>(view, "addToolTipRect:owner:userData:", NSMakeRect(0, 0, 40, 40), owner,
+                                         (void*)kText);
+  auto waitForTip = [] {
+    for (int i = 0; i < 100 && GetShownToolTip().empty(); ++i)
+      CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, false);
+    return GetShownToolTip();
+  };
+  PostMouseEvent(mWindow, NSMouseMoved, NSPoint{10, 10}, 0, 0);
+  EXPECT_EQ(GetShownToolTip(), "") << "not before the delay";
+  EXPECT_EQ(waitForTip(), "Gain");
+  PostMouseEvent(mWindow, NSMouseMoved, NSPoint{80, 10}, 0, 0);
+  EXPECT_EQ(GetShownToolTip(), "") << "the pointer left the rectangle";
+  PostMouseEvent(mWindow, NSMouseMoved, NSPoint{20, 20}, 0, 0);
+  EXPECT_EQ(waitForTip(), "Gain");
+  PostMouseEvent(mWindow, NSLeftMouseDown, NSPoint{20, 20}, 1, 0);
+  EXPECT_EQ(GetShownToolTip(), "") << "a press hides it";
+  PostMouseEvent(mWindow, NSLeftMouseUp, NSPoint{20, 20}, 1, 0);
+  ObjCSend(view, "removeFromSuperview");
+  objc_release(owner);
+  SetToolTipDelay(0.5);
+  objc_autoreleasePoolPop(pool);
+}
+
+// Keys as the window system gives them: the platform's function-key characters carry the function flag.
+void Key(id window, char const* characters, NSEventModifierFlags flags = 0)
+{
+  PostKeyEvent(window, NSKeyDown, characters, 0, flags);
+  PostKeyEvent(window, NSKeyUp, characters, 0, flags);
+}
+char const* const kLeft = "\xEF\x9C\x82";
+char const* const kRight = "\xEF\x9C\x83";
+char const* const kHome = "\xEF\x9C\xA9";
+char const* const kEnd = "\xEF\x9C\xAB";
+char const* const kForwardDelete = "\xEF\x9C\xA8";
+
+TEST_F(ControlsTest, TextFieldsMoveTheCaretAndDeleteWholeCharacters)
+{
+  id field = AddView(NSClass("NSTextField"), NSMakeRect(0, 0, 100, 22));
+  ObjCSend<BOOL, id>(mWindow, "makeFirstResponder:", field);
+  const struct
+  {
+    std::vector<char const*> mKeys;
+    char const* mText;
+  } cases[] = {
+      {{"a", "\xC3\xA4", "b", kLeft, kLeft, "\x7f"}, "\xC3\xA4" "b"},  // the caret moves; BackSpace takes "a"
+      {{"x", "y", kLeft, "\xD0\x96"}, "x\xD0\x96y"},                 // typed at the caret
+      {{"a", "\xE4\xB8\xAD", "\x7f"}, "a"},                         // BackSpace takes the whole character
+      {{"a", "b", "c", kHome, kForwardDelete, kEnd, "d"}, "bcd"},
+      {{"e", "\xCC\x81", "f", kLeft, "\x7f"}, "f"},                   // e + combining acute is one character
+      {{"q", kLeft, kLeft, kRight, kRight, kRight, "r"}, "qr"},       // no private-use characters inserted
+  };
+  for (auto const& c : cases)
+  {
+    id empty = NSStringNew("");
+    ObjCSend<void, id>(field, "setStringValue:", empty);
+    objc_release(empty);
+    for (char const* key : c.mKeys)
+      Key(mWindow, key, std::string(key).compare(0, 2, "\xEF\x9C") == 0 ? NSFunctionKeyMask : NSEventModifierFlags{0});
+    STextFieldInfo info;
+    ASSERT_TRUE(GetTextFieldInfo(field, info));
+    EXPECT_EQ(info.mText, c.mText);
+  }
+}
+
+TEST_F(ControlsTest, ADisabledTextFieldTakesNoTextAndNoFocus)
+{
+  id field = AddView(NSClass("NSTextField"), NSMakeRect(0, 0, 100, 22));
+  ObjCSend<BOOL, id>(mWindow, "makeFirstResponder:", field);
+  Key(mWindow, "a");
+  ObjCSend<void, BOOL>(field, "setEnabled:", NO);
+  EXPECT_EQ(ObjCSend<BOOL>(field, "isEnabled"), NO);
+  Key(mWindow, "b");
+  Key(mWindow, "v", NSControlKeyMask);
+  STextFieldInfo info;
+  ASSERT_TRUE(GetTextFieldInfo(field, info));
+  EXPECT_EQ(info.mText, "a");
+  EXPECT_FALSE(info.mEditing);
+  EXPECT_EQ(ObjCSend<BOOL>(field, "acceptsFirstResponder"), NO);
+}
+
+// Return reaches the default button even from a text field; Tab and Shift-Tab walk the fields top to
+// bottom; Control-A, C, V and X edit the focused field; Escape goes up to the window.
+TEST_F(ControlsTest, DialogKeysReachTheDefaultButtonTheKeyViewLoopAndTheFieldsCommands)
+{
+  void* pool = objc_autoreleasePoolPush();
+  id top = AddView(NSClass("NSTextField"), NSMakeRect(10, 70, 100, 22));
+  id bottom = AddView(NSClass("NSTextField"), NSMakeRect(10, 40, 100, 22));
+  id button = AddView(NSClass("NSButton"), NSMakeRect(10, 5, 80, 25));
+  ObjCSend<void, SEL>(button, "setAction:", sel_registerName("act:"));
+  ObjCSend<void, id>(button, "setTarget:", mTarget);
+  ObjCSend<void, id>(mWindow, "setDefaultButtonCell:", ObjCSend<id>(button, "cell"));
+  ObjCSend<BOOL, id>(mWindow, "makeFirstResponder:", top);
+  Key(mWindow, "a");
+  Key(mWindow, "b");
+  Key(mWindow, "\t");
+  EXPECT_EQ(ObjCSend<id>(mWindow, "firstResponder"), bottom);
+  Key(mWindow, "z");
+  Key(mWindow, "\x19");  // Shift-Tab
+  EXPECT_EQ(ObjCSend<id>(mWindow, "firstResponder"), top);
+  Key(mWindow, "c", NSControlKeyMask);  // all of "ab" is selected after Tab
+  Key(mWindow, "\t");
+  Key(mWindow, "v", NSControlKeyMask);  // replaces the selected "z"
+  Key(mWindow, "v", NSCommandKeyMask);
+  Key(mWindow, "a", NSControlKeyMask);
+  Key(mWindow, "x", NSControlKeyMask);
+  Key(mWindow, "v", NSControlKeyMask);
+  STextFieldInfo info;
+  ASSERT_TRUE(GetTextFieldInfo(bottom, info));
+  EXPECT_EQ(info.mText, "abab");
+  EXPECT_TRUE(mRecorder.mLog.empty());
+  Key(mWindow, "\r");
+  EXPECT_EQ(mRecorder.mLog, (std::vector<std::string>{"act"}));
+  ASSERT_TRUE(GetTextFieldInfo(bottom, info));
+  EXPECT_FALSE(info.mEditing) << "the edit ended before the button acted";
+  objc_autoreleasePoolPop(pool);
+}
+
 } // namespace
 } // namespace ControlsTestUnit

@@ -18,6 +18,7 @@ namespace {
 using Platform::AppKit::SFilePanelInfo;
 
 // Panel base coordinates (origin bottom-left, 480x400): a list row and the OK and Cancel buttons.
+const NSPoint kRowOne{50, 400 - (56 + 1 * 18 + 9)};
 const NSPoint kRowTwo{50, 400 - (56 + 2 * 18 + 9)};
 const NSPoint kOK{420, 25};
 const NSPoint kCancel{320, 25};
@@ -133,6 +134,36 @@ TEST_F(FilePanelsTest, ChooserTakesATypedNameOrAClickedFile)
     objc_release(folder);
     objc_release(types);
     objc_release(preset);
+    objc_release(panel);
+  }
+}
+
+// A folder panel answers the folder highlighted with one click; with none highlighted, the open folder.
+TEST_F(FilePanelsTest, FolderPanelAnswersTheHighlightedFolder)
+{
+  const struct
+  {
+    void (*mScript)(id, void*);
+    std::string mChosen;
+  } cases[] = {
+      {[](id window, void*) {
+         Click(window, kRowOne);  // "sub/"
+         Click(window, kOK);
+       },
+       "/sub"},
+      {[](id window, void*) { Click(window, kOK); }, ""},
+  };
+  for (auto const& c : cases)
+  {
+    id panel = NSOpenPanelNew();
+    ObjCSend<void, BOOL>(panel, "setCanChooseDirectories:", YES);
+    ObjCSend<void, BOOL>(panel, "setCanChooseFiles:", NO);
+    id folder = NSStringNew(mFolder.c_str());
+    Platform::AppKit::PushModalScript(c.mScript, nullptr);
+    EXPECT_EQ(NSOKButton, (ObjCSend<NSInteger, id, id, id>(panel, "runModalForDirectory:file:types:", folder, nullptr,
+                                                           nullptr)));
+    EXPECT_EQ(mFolder + c.mChosen, NSStringUTF8(ObjCSend<id>(panel, "filename")));
+    objc_release(folder);
     objc_release(panel);
   }
 }

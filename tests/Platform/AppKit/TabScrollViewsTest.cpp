@@ -148,5 +148,24 @@ TEST(ScrollViewTest, ClipViewDocumentScrollersAndLineSteps)
   objc_release(scroll);
 }
 
+// Shift and the wheel scroll sideways, as the horizontal wheel does.
+TEST(ScrollViewTest, ShiftAndTheWheelScrollSideways)
+{
+  Platform::AppKit::SetHeadless(true);
+  id scroll = NSViewNew(NSClass("NSScrollView"), NSMakeRect(0, 0, 100, 80));
+  id document = NSViewNew(NSClass("NSView"), NSMakeRect(0, 0, 300, 80));
+  ObjCSend<void, id>(scroll, "setDocumentView:", document);
+  objc_release(document);
+  id window = NSWindowNew(NSClass("NSWindow"), NSMakeRect(0, 0, 100, 80), NSTitledWindowMask);
+  ObjCSend<void, id>(ObjCSend<id>(window, "contentView"), "addSubview:", scroll);
+  Platform::AppKit::PostScrollEvent(window, NSPoint{20, 20}, -2, NSShiftKeyMask);
+  EXPECT_EQ(ObjCSend<CGRect>(scroll, "documentVisibleRect").origin.x, 20.0) << "two columns of 10 to the right";
+  Platform::AppKit::PostScrollEvent(window, NSPoint{20, 20}, 1, NSShiftKeyMask);
+  EXPECT_EQ(ObjCSend<CGRect>(scroll, "documentVisibleRect").origin.x, 10.0);
+  EXPECT_EQ(ObjCSend<CGRect>(scroll, "documentVisibleRect").origin.y, 0.0);
+  objc_release(window);
+  objc_release(scroll);
+}
+
 } // namespace
 } // namespace TabScrollViewsTestUnit

@@ -1,0 +1,122 @@
+#!/bin/bash
+# Drives appkit_x11_probe on a private Xvfb display with xdotool (and xclip): one part per run.
+#   appkit_x11_xvfb.sh PROBE PART
+# close: a drag, then the window destroyed from outside at once, ten times: the process lives and ends well.
+# keys: Return presses the default button from a text field, Tab and Shift-Tab move between the fields,
+#       Control-A/C/V/X edit the focused one, Escape typed in a field reaches the window.
+# modal: clicks and keys on another window while a modal panel is up reach nothing, then or later.
+# tooltip: hovering over the rectangle shows a tool-tip window; leaving it hides the window.
+# typing: non-Latin text typed into a text field and into the save panel's name arrives as UTF-8, with
+#         the host's locale C and with a UTF-8 locale.
+set -u
+probe=$1
+part=$2
+source "$(dirname "$0")/../../xvfb_session.sh"
+start_xvfb
+
+# Waits for the probe to end; its status in $status.
+finish() {
+  status=
+  for _ in $(seq 100); do
+    if ! kill -0 "$demo_pid" 2> /dev/null; then
+      wait "$demo_pid"
+      status=$?
+      demo_pid=
+      return
+    fi
+    sleep 0.1
+  done
+  fail "the probe did not end"
+}
+expect() { grep -qxF -- "$1" "$work/log" || fail "missing log line: $1"; }
+# A display of its own for the next run (its keyboard map as the X server starts it).
+fresh_display() {
+  kill "$xvfb_pid" 2> /dev/null
+  wait "$xvfb_pid" 2> /dev/null
+  start_xvfb
+}
+
+case "$part" in
+close)
+  for run in $(seq 10); do
+    start_demo probe "$probe" redraw
+    xdotool mousemove --window "$window" 100 100 mousedown 1 mousemove --window "$window" 140 90 \
+      mousemove --window "$window" 180 80 mouseup 1 windowclose "$window"
+    finish
+    [ "$status" = 0 ] || fail "run $run: the process ended with status $status"
+    expect closed
+    expect lived
+    grep -q "X Error" "$work/log" && fail "run $run: an X error reached Xlib's default handler"
+  done
+  ;;
+typing)
+  text='Lautstärke Жλ中 العربية'
+  for locale in C de_DE.UTF-8; do
+    fresh_display
+    "$probe" bind "$text" || fail "cannot bind the text's characters to keys"
+    LC_ALL=$locale start_demo probe "$probe" --locale field
+    xdotool windowfocus --sync "$window"
+    sleep 0.3
+    xdotool type --delay 40 "$text"
+    xdotool mousemove --window "$window" 345 97 click 1  # OK
+    finish
+    expect "ok: $text"
+    mkdir -p "$work/presets"
+    fresh_display
+    "$probe" bind "$text" || fail "cannot bind the text's characters to keys"
+    LC_ALL=$locale start_demo probe "$probe" --locale save "$work/presets"
+    xdotool windowfocus --sync "$window"
+    sleep 0.3
+    xdotool type --delay 100 "$text"
+    xdotool key Left Right BackSpace BackSpace
+    xdotool key Return
+    finish
+    expect "saved: $work/presets/Lautstärke Жλ中 العرب"  # the arrows moved the caret, BackSpace took two letters
+  done
+  ;;
+keys)
+  start_demo probe "$probe" dialog
+  xdotool type --delay 40 ab
+  xdotool key --delay 40 Tab z shift+Tab ctrl+c Tab ctrl+v ctrl+a ctrl+x ctrl+v ctrl+v Return
+  finish
+  expect "ok: ab | abab"
+  grep -q "^window key" "$work/log" && fail "a key reached the window"
+  start_demo probe "$probe" dialog
+  xdotool type --delay 40 q
+  xdotool key Escape
+  finish
+  expect "window key: Escape"
+  ;;
+modal)
+  start_demo probe "$probe" modal
+  main=$(xdotool search --name '^main$' | head -n 1)
+  [ -n "$main" ] || fail "no main window"
+  xdotool mousemove --window "$main" 150 100 click 1 mousedown 1 mousemove --window "$main" 170 110 mouseup 1
+  xdotool key a
+  sleep 0.5
+  xdotool mousemove --window "$window" 145 77 click 1  # Done
+  finish
+  expect "modal ended"
+  grep -q "main click" "$work/log" && fail "the main window took a click while the modal panel was up"
+  ;;
+tooltip)
+  start_demo probe "$probe" tooltip
+  shown() { xdotool search --onlyvisible --name '^tooltip$' > /dev/null 2>&1; }
+  xdotool mousemove --window "$window" 250 50
+  sleep 1
+  shown && fail "a tool tip outside the rectangle"
+  xdotool mousemove --window "$window" 40 50 mousemove --window "$window" 45 52
+  for _ in $(seq 50); do shown && break; sleep 0.1; done
+  shown || fail "no tool-tip window"
+  xdotool mousemove --window "$window" 250 50
+  for _ in $(seq 50); do shown || break; sleep 0.1; done
+  shown && fail "the tool tip stayed after the pointer left"
+  xdotool windowclose "$window"
+  finish
+  ;;
+*)
+  echo "unknown part $part"
+  exit 2
+  ;;
+esac
+echo "PASS"
