@@ -1,0 +1,155 @@
+// Skin elements as a skin author meets them in the skin snapshot: a sub-skin reloaded at run time in the
+// place of its content, with clicks landing there.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "System/TemporaryFolder.h"
+#include "skin_snapshot/SkinSnapshot.h"
+
+namespace SkinElementsSnapshotTestUnit {
+namespace {
+
+using namespace Corvel::AppEngine;
+
+// The box covered by pixels of colour rgb; empty (width 0) when there are none.
+struct SBox
+{
+  int mLeft = 0;
+  int mTop = 0;
+  int mWidth = 0;
+  int mHeight = 0;
+};
+
+SBox BoxOf(SSnapshotImage const& image, uint32_t rgb)
+{
+  int left = image.mWidth, top = image.mHeight, right = -1, bottom = -1;
+  for (int y = 0; y < image.mHeight; ++y)
+    for (int x = 0; x < image.mWidth; ++x)
+      if (image.RGB(x, y) == rgb)
+      {
+        left = std::min(left, x);
+        top = std::min(top, y);
+        right = std::max(right, x);
+        bottom = std::max(bottom, y);
+      }
+  SBox box;
+  if (right >= 0)
+    box = SBox{left, top, right - left + 1, bottom - top + 1};
+  return box;
+}
+
+std::string Text(SBox const& box)
+{
+  return std::to_string(box.mLeft) + "," + std::to_string(box.mTop) + " " + std::to_string(box.mWidth) + "x" +
+         std::to_string(box.mHeight);
+}
+
+class SkinElementsSnapshot : public TemporaryFolderTest
+{
+protected:
+  std::string Write(std::string const& name, std::string const& text)
+  {
+    std::ofstream(PathOf(name)) << text;
+    return PathOf(name);
+  }
+  // Replays events (one a line) and pumps; fails the test on a line it cannot read.
+  static void Replay(CSkinSnapshot& snapshot, std::string const& events)
+  {
+    std::istringstream in(events);
+    std::ostringstream out;
+    std::string error;
+    EXPECT_TRUE(snapshot.ReplayEvents(in, out, error)) << error;
+    snapshot.Pump(CSkinSnapshot::kPumpMs);
+  }
+};
+
+// A 60 x 30 sub-skin of colour colour whose whole area is an invisible button stepping main.steps.
+std::string Panel(char const* colour)
+{
+  return std::string("<SKIN background_color='") + colour +
+         "' width='60' height='30'><INVISIBLE_PARAM_BUTTON param_id='main.steps' width='60' height='30'/></SKIN>";
+}
+
+std::string Escaped(std::string const& text)
+{
+  std::string result;
+  for (char c : text)
+    result += c == '<' ? std::string("&lt;") : c == '>' ? std::string("&gt;") : std::string(1, c);
+  return result;
+}
+
+// The sub-skin "panel" (180 x 60 at (10, 31), its content centred at (70, 46)) reloaded from another text, another
+// file, or a file chosen in a FILE_SELECT_MENU: the new content is drawn where the old one was, and a click there
+// reaches it.
+TEST_F(SkinElementsSnapshot, ReloadedSubSkinTakesTheOldContentsPlace)
+{
+  MakeFolder("panels");
+  Write("panels/a.xml", Panel("#2A402A"));
+  std::string const second = Write("panels/b.xml", Panel("#402A2A"));
+  struct SCase
+  {
+    char const* mName;
+    std::string mSource;  // the CVML_WIDGET's source attribute
+    std::string mSetName;
+    std::string mSetValue;
+  } const cases[] = {
+      {"innerCVML", "innerCVML=\"" + Escaped(Panel("#2A402A")) + "\"", "panel.innerCVML", Panel("#402A2A")},
+      {"src", "src=\"" + PathOf("panels/a.xml") + "\"", "panel.src", second},
+      {"file-select menu", "src=\"" + PathOf("panels/a.xml") + "\"", "panels.selected_file_index", "-"},
+  };
+  for (SCase const& c : cases)
+  {
+    std::string const skin = Write(
+        "main.xml", "<SKIN width='200' height='100' background_color='#202020'>"
+                    "<MODEL id='main'><PARAM id='steps' type='integer' min='0' max='9'/></MODEL>"
+                    "<COLUMN margin='8' spacing='4'><WIDGET width='180' height='18'>"
+                    "<FILE_SELECT_MENU id='panels' directories='" +
+                        PathOf("panels") + "' file_types='*.xml' file_path_string_id='panel.src'/></WIDGET>"
+                                           "<CVML_WIDGET id='panel' width='180' height='60' " +
+                        c.mSource + "/></COLUMN></SKIN>");
+    CSkinSnapshot snapshot;
+    ASSERT_TRUE(snapshot.Load(skin.c_str(), 0, 0, {c.mSetName, "panel.src", "steps"}))
+        << c.mName << ": " << snapshot.GetReport();
+    SSnapshotImage image;
+    ASSERT_TRUE(snapshot.Paint(image)) << c.mName;
+    EXPECT_EQ("70,46 60x30", Text(BoxOf(image, 0x2A402A))) << c.mName;
+
+    std::string error;
+    if (c.mSetValue == "-")
+    {
+      // The menu lists the folder in the order of the directory walk: the index of b.xml is 0 or 1.
+      for (char const* index : {"0", "1"})
+        if (snapshot.Print("panel.src").find("b.xml") == std::string::npos)
+        {
+          ASSERT_TRUE(snapshot.Set(c.mSetName.c_str(), index, error)) << c.mName << ": " << error;
+          snapshot.Pump(CSkinSnapshot::kPumpMs);
+        }
+      EXPECT_NE(std::string::npos, snapshot.Print("panel.src").find("b.xml")) << c.mName;
+    }
+    else
+    {
+      ASSERT_TRUE(snapshot.Set(c.mSetName.c_str(), c.mSetValue.c_str(), error)) << c.mName << ": " << error;
+      snapshot.Pump(CSkinSnapshot::kPumpMs);
+    }
+    ASSERT_TRUE(snapshot.Paint(image)) << c.mName;
+    EXPECT_EQ(0, BoxOf(image, 0x2A402A).mWidth) << c.mName;
+    EXPECT_EQ("70,46 60x30", Text(BoxOf(image, 0x402A2A))) << c.mName;
+
+    // A click in the middle of the new place steps the parameter; one where the content was drawn
+    // shifted by the container's offset does not.
+    Replay(snapshot, "click 90 25\n");
+    EXPECT_EQ("steps 0 \"0.0\"", snapshot.Print("steps")) << c.mName;
+    Replay(snapshot, "move 98 60\nclick 98 60\n");
+    EXPECT_EQ("steps 1 \"1.0\"", snapshot.Print("steps")) << c.mName;
+  }
+}
+
+} // namespace
+} // namespace SkinElementsSnapshotTestUnit
