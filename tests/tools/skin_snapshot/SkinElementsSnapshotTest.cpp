@@ -1,5 +1,5 @@
 // Skin elements as a skin author meets them in the skin snapshot: a sub-skin reloaded at run time in the
-// place of its content, with clicks landing there.
+// place of its content, with clicks landing there; collections side by side in document order.
 
 #include <gtest/gtest.h>
 
@@ -148,6 +148,53 @@ TEST_F(SkinElementsSnapshot, ReloadedSubSkinTakesTheOldContentsPlace)
     EXPECT_EQ("steps 0 \"0.0\"", snapshot.Print("steps")) << c.mName;
     Replay(snapshot, "move 98 60\nclick 98 60\n");
     EXPECT_EQ("steps 1 \"1.0\"", snapshot.Print("steps")) << c.mName;
+  }
+}
+
+// The texts drawn, left to right.
+std::string TextsInOrder(CSkinSnapshot& snapshot)
+{
+  std::vector<SSnapshotTextBox> boxes;
+  EXPECT_TRUE(snapshot.PaintTextBoxes(boxes));
+  std::sort(boxes.begin(), boxes.end(),
+            [](SSnapshotTextBox const& a, SSnapshotTextBox const& b) { return a.mX < b.mX; });
+  std::string text;
+  for (SSnapshotTextBox const& box : boxes)
+    text += (text.empty() ? "" : " ") + box.mText;
+  return text;
+}
+
+// Collections side by side in a row, and a text after them: the items follow the document order, at load
+// and when the first collection grows.
+TEST_F(SkinElementsSnapshot, CollectionsSideBySideKeepTheDocumentOrder)
+{
+  std::string const item = "<TEXT value='$item_id$' width='40' text_color='#FFFFFF'/>";
+  struct SCase
+  {
+    char const* mName;
+    std::string mSecond;
+    char const* mLoaded;
+    char const* mGrown;
+  } const cases[] = {
+      {"two collections", "<COLLECTION id='b' count='2'>" + item + "</COLLECTION>", "a[0] a[1] b[0] b[1] Z",
+       "a[0] a[1] a[2] b[0] b[1] Z"},
+      {"a collection and a FOREACH over it", "<FOREACH id='b' collection_id='a'>" + item + "</FOREACH>",
+       "a[0] a[1] b[0] b[1] Z", "a[0] a[1] a[2] b[0] b[1] b[2] Z"},
+  };
+  for (SCase const& c : cases)
+  {
+    std::string const skin =
+        Write("collections.xml", "<SKIN width='400' height='30' background_color='#000000'><ROW>"
+                                 "<COLLECTION id='a' count='2'>" +
+                                     item + "</COLLECTION>" + c.mSecond +
+                                     "<TEXT value='Z' width='40' text_color='#FFFFFF'/></ROW></SKIN>");
+    CSkinSnapshot snapshot;
+    ASSERT_TRUE(snapshot.Load(skin.c_str(), 0, 0, {"a.count"})) << c.mName << ": " << snapshot.GetReport();
+    EXPECT_EQ(c.mLoaded, TextsInOrder(snapshot)) << c.mName;
+    std::string error;
+    ASSERT_TRUE(snapshot.Set("a.count", "3", error)) << c.mName << ": " << error;
+    snapshot.Pump(CSkinSnapshot::kPumpMs);
+    EXPECT_EQ(c.mGrown, TextsInOrder(snapshot)) << c.mName;
   }
 }
 
