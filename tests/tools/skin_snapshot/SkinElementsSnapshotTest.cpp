@@ -1,10 +1,13 @@
 // Skin elements as a skin author meets them in the skin snapshot: a sub-skin reloaded at run time in the
-// place of its content, with clicks landing there; collections side by side in document order.
+// place of its content, with clicks landing there; collections side by side in document order; a skin opened by a
+// relative path.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -196,6 +199,50 @@ TEST_F(SkinElementsSnapshot, CollectionsSideBySideKeepTheDocumentOrder)
     snapshot.Pump(CSkinSnapshot::kPumpMs);
     EXPECT_EQ(c.mGrown, TextsInOrder(snapshot)) << c.mName;
   }
+}
+
+// A skin opened by a path relative to the current folder: "$_DIR_$" names its folder (the image shows), a
+// sub-skin source relative to it is accepted, and a source outside the skin folders is refused with a report.
+TEST_F(SkinElementsSnapshot, SkinOpenedByARelativePath)
+{
+  char const* const data = std::getenv("CORVEL_TEST_DATA");
+  MakeFolder("sub");
+  MakeFolder("elsewhere");
+  std::filesystem::copy(std::string(data != nullptr ? data : "tests/data") +
+                            "/AppEngine/skins/paramcontrols/thumb.png",
+                        PathOf("sub/thumb.png"));
+  Write("sub/small.xml", "<SKIN background_color='#2A402A' width='30' height='20'/>");
+  Write("sub/small2.xml", "<SKIN background_color='#402A2A' width='30' height='20'/>");
+  Write("elsewhere/small3.xml", "<SKIN background_color='#2A2A40' width='30' height='20'/>");
+  Write("sub/rt.xml", "<SKIN width='100' height='40' background_color='#000000'><ROW spacing='10'>"
+                      "<IMAGE image='$_DIR_$thumb.png'/><CVML_WIDGET id='sub' src='small.xml'/></ROW></SKIN>");
+  std::string const relative = std::filesystem::relative(PathOf("sub/rt.xml")).string();
+  ASSERT_FALSE(std::filesystem::path(relative).is_absolute());
+
+  CSkinSnapshot snapshot;
+  ASSERT_TRUE(snapshot.Load(relative.c_str(), 0, 0, {"sub.src"})) << snapshot.GetReport();
+  EXPECT_EQ("", snapshot.GetReport());
+  SSnapshotImage image;
+  ASSERT_TRUE(snapshot.Paint(image));
+  EXPECT_GT(BoxOf(image, 0xF0F0F0).mWidth, 0) << "the image found through $_DIR_$";
+  EXPECT_GT(BoxOf(image, 0x2A402A).mWidth, 0);
+
+  std::string error;
+  ASSERT_TRUE(snapshot.Set("sub.src", "small2.xml", error)) << error;
+  snapshot.Pump(CSkinSnapshot::kPumpMs);
+  EXPECT_EQ("sub.src small2.xml \"small2.xml\"", snapshot.Print("sub.src"));
+  ASSERT_TRUE(snapshot.Paint(image));
+  EXPECT_GT(BoxOf(image, 0x402A2A).mWidth, 0) << "the source relative to the skin's folder loaded";
+  EXPECT_TRUE(snapshot.TakeAlerts().empty());
+
+  ASSERT_TRUE(snapshot.Set("sub.src", PathOf("elsewhere/small3.xml").c_str(), error)) << error;
+  snapshot.Pump(CSkinSnapshot::kPumpMs);
+  ASSERT_TRUE(snapshot.Paint(image));
+  EXPECT_EQ(0, BoxOf(image, 0x2A2A40).mWidth);
+  EXPECT_GT(BoxOf(image, 0x402A2A).mWidth, 0) << "a refused source keeps the content";
+  std::vector<std::string> const alerts = snapshot.TakeAlerts();
+  ASSERT_EQ(1u, alerts.size());
+  EXPECT_NE(std::string::npos, alerts[0].find("Sub-skin source refused (outside the skin folders)")) << alerts[0];
 }
 
 } // namespace
