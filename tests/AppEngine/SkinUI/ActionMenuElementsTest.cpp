@@ -300,6 +300,31 @@ TEST_F(ActionMenuElements, ScanOnLoadFalseWaitsForRefresh)
   EXPECT_EQ("one,two*", Show("f.Popup"));
 }
 
+TEST_F(ActionMenuElements, SelectionBeyondTheFileCountDoesNothing)
+{
+  MakeFile("one.preset");
+  MakeFile("two.preset");
+  ASSERT_TRUE(Load(Button("f.Popup") + "<STRING id='path'/>"
+                   "<INVISIBLE_PARAM_TOGGLE_SWITCH param_id='f.selected_file_index' width='1' height='1'/>"
+                   "<FILE_SELECT_MENU id='f' directories='" + mRoot + "' file_path_string_id='path'/>"))
+      << ::testing::PrintToString(mSkin.Errors());
+  ICaptureParam* const selection = mSkin.Find<ICaptureParam>("f.selected_file_index");
+  ASSERT_NE(nullptr, selection);
+  selection->SetValue(0);
+  std::string const first = mSkin.Find<ICaptureString>("path")->GetValue();
+  EXPECT_FALSE(first.empty());
+  for (double beyond : {2.0, 5.0, 1e9})
+  {
+    selection->BeginCapture();
+    selection->SetValue(beyond);
+    selection->EndCapture();
+    EXPECT_EQ(0.0, selection->GetValue()) << beyond;
+    EXPECT_EQ(first, mSkin.Find<ICaptureString>("path")->GetValue()) << beyond;
+  }
+  selection->SetValue(1);
+  EXPECT_NE(first, mSkin.Find<ICaptureString>("path")->GetValue()) << "an index within the count selects";
+}
+
 TEST_F(ActionMenuElements, FileMenuInsideAPopupMenuIsASubMenuWithoutPopup)
 {
   MakeFile("one.preset");
