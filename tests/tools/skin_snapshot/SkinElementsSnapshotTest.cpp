@@ -245,5 +245,41 @@ TEST_F(SkinElementsSnapshot, SkinOpenedByARelativePath)
   EXPECT_NE(std::string::npos, alerts[0].find("Sub-skin source refused (outside the skin folders)")) << alerts[0];
 }
 
+// A tiled IMAGE without a size across its line follows the layout: a column's width, a row's height.
+TEST_F(SkinElementsSnapshot, TiledImageTakesTheWidthOfItsColumn)
+{
+  char const* const data = std::getenv("CORVEL_TEST_DATA");
+  std::filesystem::copy(std::string(data != nullptr ? data : "tests/data") +
+                            "/AppEngine/skins/paramcontrols/thumb.png",
+                        PathOf("thumb.png"));
+  struct SCase
+  {
+    char const* mName;
+    char const* mLine;
+    char const* mBox;
+  } const cases[] = {
+      {"column", "<COLUMN width='80' height='50'><IMAGE image='thumb.png' repeat='true' height='20'/></COLUMN>",
+       "10,20 80x20"},
+      {"row", "<ROW width='80' height='50'><IMAGE image='thumb.png' repeat='true' width='22'/></ROW>",
+       "39,5 22x50"},
+  };
+  for (SCase const& c : cases)
+  {
+    std::string const skin = Write("tiled.xml", std::string("<SKIN width='100' height='60' background_color='#000000'>") +
+                                                    c.mLine + "</SKIN>");
+    CSkinSnapshot snapshot;
+    ASSERT_TRUE(snapshot.Load(skin.c_str())) << c.mName << ": " << snapshot.GetReport();
+    SSnapshotImage image;
+    ASSERT_TRUE(snapshot.Paint(image)) << c.mName;
+    SBox const light = BoxOf(image, 0xF0F0F0);
+    SBox const border = BoxOf(image, 0x969696);
+    SBox const box{std::min(light.mLeft, border.mLeft), std::min(light.mTop, border.mTop),
+                   std::max(light.mLeft + light.mWidth, border.mLeft + border.mWidth) -
+                       std::min(light.mLeft, border.mLeft),
+                   std::max(light.mTop + light.mHeight, border.mTop + border.mHeight) - std::min(light.mTop, border.mTop)};
+    EXPECT_EQ(c.mBox, Text(box)) << c.mName;
+  }
+}
+
 } // namespace
 } // namespace SkinElementsSnapshotTestUnit
