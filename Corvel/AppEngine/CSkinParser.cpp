@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 #include <vector>
 #include <locale>
@@ -464,6 +466,12 @@ bool CSkinParser::ParseFile(char const* path)
   filePath.Normalize();
   if (!filePath.IsAbsolute())
     filePath.MakeAbsolute(mCurrentFolder.GetText());
+  // A document opened by a relative path is taken from the process's current folder: its folder, "$_DIR_$"
+  // and the paths made from them are absolute.
+  std::error_code error;
+  std::filesystem::path const working = std::filesystem::current_path(error);
+  if (!filePath.IsAbsolute() && !error)
+    filePath = System::CFilePath((working / filePath.GetText()).lexically_normal().string().c_str());
   char* const folder = filePath.GetParentFolder();
   mCurrentFolder.Adopt(folder);
   const bool result = ParseFileInternal(filePath.GetText());

@@ -65,8 +65,10 @@ void CLightWidgetLayoutCell::ComputeLayout(Core::C2DPoint const& origin, Core::C
     if (Graphics::I2DGraphics* drawer = mWidget->GetGraphics())
       drawer->SetSize(NonNegative(mSize));
   }
+  // origin may be mOrigin itself (a relayout of this cell), which the children's pass overwrites.
+  Core::C2DPoint const kept = origin;
   CGroupLayoutCell::ComputeLayout(Core::C2DPoint(-mOffset.mDx, -mOffset.mDy), GetPosition());
-  mOrigin = origin;
+  mOrigin = kept;
 }
 
 Core::C2DPoint CLightWidget::GetScreenPosition()

@@ -69,8 +69,10 @@ void CWidgetLayoutCell::ComputeLayout(Core::C2DPoint const& origin, Core::C2DPoi
     mWidget->SetPosition(place);
     mWidget->SetSize(Core::C2DSize(std::max(0, mSize.mWidth), std::max(0, mSize.mHeight)));
   }
+  // origin may be mOrigin itself (a relayout of this cell), which the children's pass overwrites.
+  Core::C2DPoint const kept = origin;
   CGroupLayoutCell::ComputeLayout(Core::C2DPoint(-mOffset.mDx, -mOffset.mDy), GetPosition());
-  mOrigin = origin;
+  mOrigin = kept;
 }
 
 } // namespace GUI

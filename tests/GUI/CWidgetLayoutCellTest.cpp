@@ -59,6 +59,25 @@ TEST(CLightWidgetLayoutCellTest, AnOffsetMovesTheWidgetButNotItsChildrenInsideIt
   EXPECT_EQ(cells.mParentCell.GetOrigin().mX, 0);
 }
 
+// A cell laid out again on its own (a relayout, a request, a new offset) keeps the place its container gave it.
+TEST(CLightWidgetLayoutCellTest, LayingOutAgainKeepsThePlace)
+{
+  SLightCells cells;
+  cells.mParentCell.Layout(C2DPoint(30, 20));
+  for (int pass = 0; pass < 2; ++pass)
+  {
+    cells.mParentCell.Relayout();
+    cells.mParentCell.RequestLayout();
+    EXPECT_EQ(cells.mParent.GetPosition().mX, 30) << "pass " << pass;
+    EXPECT_EQ(cells.mParent.GetPosition().mY, 20) << "pass " << pass;
+    EXPECT_EQ(cells.mParentCell.GetOrigin().mX, 30) << "pass " << pass;
+  }
+  cells.mParentCell.SetOffset(Core::C2DVector(0, 5));
+  cells.mParentCell.SetOffset(Core::C2DVector(0, 0));
+  EXPECT_EQ(cells.mParent.GetPosition().mY, 20);
+  EXPECT_EQ(cells.mChild.GetPosition().mX, 10) << "the child inside it";
+}
+
 TEST(CLightWidgetLayoutCellTest, HiddenCellsHideTheirWidgets)
 {
   SLightCells cells;
@@ -125,6 +144,9 @@ TEST(CWidgetLayoutCellTest, KeepsTheWidgetsFirstSizeAndPlacesItInItsParent)
   widget.SetSize(C2DSize(60, 60));
   cell.Relayout();
   EXPECT_EQ(widget.GetSize(), C2DSize(30, 20)) << "later size changes of the widget are not picked up";
+  cell.Relayout();
+  EXPECT_EQ(widget.GetPosition().mX, 7) << "a second relayout keeps the place";
+  EXPECT_EQ(widget.GetPosition().mY, 9) << "a second relayout keeps the place";
   cell.SetDisplay(false);
   cell.Relayout();
   EXPECT_FALSE(widget.IsVisible());

@@ -35,6 +35,15 @@ namespace {
 namespace CF = Platform::CoreFoundation;
 namespace AK = Platform::AppKit;
 
+std::string Trim(std::string const& text)
+{
+  size_t const begin = text.find_first_not_of(" \t\r\n");
+  if (begin == std::string::npos)
+    return std::string();
+  size_t const end = text.find_last_not_of(" \t\r\n");
+  return text.substr(begin, end - begin + 1);
+}
+
 // Answers the message boxes of a load or an event with their first button, recording what they said.
 struct SAlertLog
 {
@@ -64,9 +73,33 @@ void AnswerModal(id window, void* context)
 struct SMenuChoice
 {
   bool mDismiss = false;
+  // "menu items": the items are printed, then the menu is dismissed.
+  bool mList = false;
   std::vector<int> mPath;
   SAlertLog* mAlerts = nullptr;
+  std::vector<std::string>* mPrinted = nullptr;
 };
+
+// "menu TITLE, TITLE*, SUB{}, -": "*" after a checked item, "{}" after a sub-menu's title, "-" a separator.
+std::string DescribeMenu(std::vector<AK::SMenuItemInfo> const& items)
+{
+  std::string text = "menu";
+  for (size_t i = 0; i < items.size(); ++i)
+  {
+    text += i == 0 ? " " : ", ";
+    if (items[i].mSeparator)
+    {
+      text += "-";
+      continue;
+    }
+    text += Trim(items[i].mTitle);
+    if (items[i].mChecked)
+      text += "*";
+    if (items[i].mHasSubmenu)
+      text += "{}";
+  }
+  return text;
+}
 
 void AnswerMenu(id window, void* context)
 {
@@ -77,21 +110,14 @@ void AnswerMenu(id window, void* context)
     AnswerModal(window, choice.mAlerts);
     return;
   }
-  if (choice.mDismiss || !AK::ChooseMenuItem(window, choice.mPath))
+  if (choice.mList && choice.mPrinted != nullptr)
+    choice.mPrinted->push_back(DescribeMenu(items));
+  if (choice.mDismiss || choice.mList || !AK::ChooseMenuItem(window, choice.mPath))
     AK::DismissMenu(window);
 }
 
 // Enough answers for the message boxes one load or one event may show.
 constexpr int kStandingAnswers = 8;
-
-std::string Trim(std::string const& text)
-{
-  size_t const begin = text.find_first_not_of(" \t\r\n");
-  if (begin == std::string::npos)
-    return std::string();
-  size_t const end = text.find_last_not_of(" \t\r\n");
-  return text.substr(begin, end - begin + 1);
-}
 
 bool ReadInt(std::string const& text, int& value)
 {
@@ -244,6 +270,8 @@ struct CSkinSnapshot::SParts
   std::vector<std::unique_ptr<SMenuChoice>> mMenuChoices;
   // Between a "down" and its "up": a "move" is a drag.
   bool mLeftDown = false;
+  // The items of the menus listed by "menu items" lines, in order.
+  std::vector<std::string> mMenuLines;
 
   id Window() { return static_cast<id>(mWindow.GetNativeHandle()); }
   // The pixel of the content at (x, y) from the top-left corner in the window's base coordinates.
@@ -320,11 +348,10 @@ bool CSkinSnapshot::Load(char const* path, int width, int height, std::vector<st
   }
   widget.SetPosition(Core::C2DPoint(0, 0));
   GUI::Private::OSXSetWindowContentSize(window, size);
+  // The key window, as a window the user works in: a hover gives focus, the wheel and keys reach the skin.
+  ObjCSend<void, id>(window, "makeKeyAndOrderFront:", nullptr);
   if (!mParts->mHeadless)
-  {
-    ObjCSend<void, id>(window, "makeKeyAndOrderFront:", nullptr);
     CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.05, true);
-  }
   Pump(kPumpMs);
   return loaded;
 }
@@ -434,8 +461,11 @@ bool CSkinSnapshot::ReplayEvents(std::istream& events, std::ostream& out, std::s
         break;
       std::unique_ptr<SMenuChoice> choice(new SMenuChoice);
       choice->mAlerts = &mParts->mAlerts;
+      choice->mPrinted = &mParts->mMenuLines;
       if (what == "dismiss")
         choice->mDismiss = true;
+      else if (what == "items")
+        choice->mList = true;
       else
       {
         std::istringstream path(what);
@@ -454,62 +484,77 @@ bool CSkinSnapshot::ReplayEvents(std::istream& events, std::ostream& out, std::s
     }
     mParts->PushAnswers();
 
-    // Keys go to the key window (a dialog the skin opened), else to the skin's window.
-    id const key = ObjCSend<id>(NSApp(), "keyWindow");
-    id const keyWindow = key != nullptr ? key : window;
+    // Keys go to the key window (a dialog the skin opened), else to the skin's window. Looked up again for
+    // every event: a key may close the window it went to.
+    auto keyWindow = [window] {
+      id const key = ObjCSend<id>(NSApp(), "keyWindow");
+      return key != nullptr ? key : window;
+    };
+    // Trailing modifier words ("shift", "alt", "ctrl"), any of them, after the fixed arguments.
+    auto takeModifiers = [&args](size_t fixed, NSEventModifierFlags& flags) {
+      for (size_t m = fixed; m < args.size(); ++m)
+      {
+        if (args[m] == "shift")
+          flags |= NSShiftKeyMask;
+        else if (args[m] == "alt")
+          flags |= NSAlternateKeyMask;
+        else if (args[m] == "ctrl")
+          flags |= NSControlKeyMask;
+        else
+          return false;
+      }
+      return true;
+    };
     int x = 0, y = 0;
     bool const hasPoint = args.size() >= 2 && ReadInt(args[0], x) && ReadInt(args[1], y);
     NSPoint const point = mParts->Base(x, y);
     if (verb == "move" || verb == "down" || verb == "up" || verb == "click" || verb == "double" || verb == "right")
     {
-      if (!hasPoint || args.size() != 2)
+      NSEventModifierFlags flags = 0;
+      if (!hasPoint)
         return fail("expected X Y");
+      if (!takeModifiers(2, flags))
+        return fail("unknown modifier");
       if (verb == "move")
-        AK::PostMouseEvent(window, mParts->mLeftDown ? NSLeftMouseDragged : NSMouseMoved, point, 0, 0);
+        AK::PostMouseEvent(window, mParts->mLeftDown ? NSLeftMouseDragged : NSMouseMoved, point, 0, flags);
       if (verb == "down" || verb == "click" || verb == "double")
-        AK::PostMouseEvent(window, NSLeftMouseDown, point, 1, 0);
+        AK::PostMouseEvent(window, NSLeftMouseDown, point, 1, flags);
       if (verb == "up" || verb == "click" || verb == "double")
-        AK::PostMouseEvent(window, NSLeftMouseUp, point, 1, 0);
+        AK::PostMouseEvent(window, NSLeftMouseUp, point, 1, flags);
       mParts->mLeftDown = verb == "down" || (mParts->mLeftDown && verb == "move");
       if (verb == "double")
       {
-        AK::PostMouseEvent(window, NSLeftMouseDown, point, 2, 0);
-        AK::PostMouseEvent(window, NSLeftMouseUp, point, 2, 0);
+        AK::PostMouseEvent(window, NSLeftMouseDown, point, 2, flags);
+        AK::PostMouseEvent(window, NSLeftMouseUp, point, 2, flags);
       }
       if (verb == "right")
       {
-        AK::PostMouseEvent(window, NSRightMouseDown, point, 1, 0);
-        AK::PostMouseEvent(window, NSRightMouseUp, point, 1, 0);
+        AK::PostMouseEvent(window, NSRightMouseDown, point, 1, flags);
+        AK::PostMouseEvent(window, NSRightMouseUp, point, 1, flags);
       }
     }
     else if (verb == "wheel")
     {
       int steps = 0;
-      if (!hasPoint || args.size() != 3 || !ReadInt(args[2], steps))
+      NSEventModifierFlags flags = 0;
+      if (!hasPoint || args.size() < 3 || !ReadInt(args[2], steps))
         return fail("expected X Y N");
-      AK::PostScrollEvent(window, point, steps, 0);
+      if (!takeModifiers(3, flags))
+        return fail("unknown modifier");
+      AK::PostScrollEvent(window, point, steps, flags);
     }
     else if (verb == "key")
     {
-      if (args.empty() || args.size() > 2)
-        return fail("expected NAME [shift|alt|ctrl]");
       NSEventModifierFlags flags = 0;
-      if (args.size() == 2)
-      {
-        if (args[1] == "shift")
-          flags = NSShiftKeyMask;
-        else if (args[1] == "alt")
-          flags = NSAlternateKeyMask;
-        else if (args[1] == "ctrl")
-          flags = NSControlKeyMask;
-        else
-          return fail("unknown modifier");
-      }
+      if (args.empty())
+        return fail("expected NAME [shift] [alt] [ctrl]");
+      if (!takeModifiers(1, flags))
+        return fail("unknown modifier");
       std::string const characters = KeyCharacters(args[0], flags);
       if (characters.empty())
         return fail("unknown key");
-      AK::PostKeyEvent(keyWindow, NSKeyDown, characters.c_str(), 0, flags);
-      AK::PostKeyEvent(keyWindow, NSKeyUp, characters.c_str(), 0, flags);
+      AK::PostKeyEvent(keyWindow(), NSKeyDown, characters.c_str(), 0, flags);
+      AK::PostKeyEvent(keyWindow(), NSKeyUp, characters.c_str(), 0, flags);
     }
     else if (verb == "type")
     {
@@ -519,8 +564,8 @@ bool CSkinSnapshot::ReplayEvents(std::istream& events, std::ostream& out, std::s
         unsigned char const first = static_cast<unsigned char>(text[c]);
         size_t const length = first < 0x80 ? 1 : first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : 2;
         std::string const character = text.substr(c, length);
-        AK::PostKeyEvent(keyWindow, NSKeyDown, character.c_str(), 0, 0);
-        AK::PostKeyEvent(keyWindow, NSKeyUp, character.c_str(), 0, 0);
+        AK::PostKeyEvent(keyWindow(), NSKeyDown, character.c_str(), 0, 0);
+        AK::PostKeyEvent(keyWindow(), NSKeyUp, character.c_str(), 0, 0);
         c += length;
       }
     }
@@ -545,6 +590,9 @@ bool CSkinSnapshot::ReplayEvents(std::istream& events, std::ostream& out, std::s
     AK::ClearModalScripts();
     mParts->PushAnswers();
     CF::RunLoopRunOnePass(kCFRunLoopDefaultMode);
+    for (std::string const& menu : mParts->mMenuLines)
+      out << menu << "\n";
+    mParts->mMenuLines.clear();
     for (std::string const& alert : TakeAlerts())
       out << alert << "\n";
   }
@@ -657,12 +705,13 @@ struct SArguments
   std::string mEvents;
   std::vector<std::string> mPrints;
   std::string mBoxes;
+  std::string mReport;
   bool mShow = false;
 };
 
 char const* const kUsage =
     "usage: skin_snapshot SKIN OUT.png [--size WxH] [--set NAME=VALUE]... [--events FILE] [--print NAME...]\n"
-    "                     [--boxes FILE] [--show]\n";
+    "                     [--boxes FILE] [--report FILE] [--show]\n";
 
 bool ParseArguments(int argc, char const* const* argv, SArguments& arguments, std::string& error)
 {
@@ -697,6 +746,8 @@ bool ParseArguments(int argc, char const* const* argv, SArguments& arguments, st
       arguments.mEvents = argv[++i];
     else if (arg == "--boxes" && hasValue)
       arguments.mBoxes = argv[++i];
+    else if (arg == "--report" && hasValue)
+      arguments.mReport = argv[++i];
     else if (arg == "--print" && hasValue)
     {
       while (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0)
@@ -742,35 +793,75 @@ int RunSkinSnapshot(int argc, char const* const* argv, std::ostream& out, std::o
   std::vector<std::string> referenced = arguments.mPrints;
   for (auto const& set : arguments.mSets)
     referenced.push_back(set.first);
+  // Every message box answered (the load's, then those of --set and the events), one "alert" line each.
+  std::string report;
+  auto writeReport = [&] {
+    if (arguments.mReport.empty())
+      return true;
+    std::ofstream file(arguments.mReport);
+    file << report;
+    file.close();
+    if (!file)
+      err << "skin_snapshot: cannot write " << arguments.mReport << "\n";
+    return static_cast<bool>(file);
+  };
   bool const loaded = snapshot.Load(arguments.mSkin.c_str(), arguments.mWidth, arguments.mHeight, referenced);
+  {
+    std::istringstream boxes(snapshot.GetReport());
+    for (std::string box; std::getline(boxes, box);)
+      report += "alert " + box + "\n";
+  }
   if (!loaded)
   {
     err << "skin_snapshot: cannot load " << arguments.mSkin << "\n" << snapshot.GetReport();
+    writeReport();
     return 1;
   }
   for (auto const& set : arguments.mSets)
     if (!snapshot.Set(set.first.c_str(), set.second.c_str(), error))
     {
       err << "skin_snapshot: " << error << "\n";
+      writeReport();
       return 1;
     }
   if (!arguments.mSets.empty())
     snapshot.Pump(CSkinSnapshot::kPumpMs);
+  for (std::string const& alert : snapshot.TakeAlerts())
+  {
+    out << alert << "\n";
+    report += alert + "\n";
+  }
   if (!arguments.mEvents.empty())
   {
     std::ifstream events(arguments.mEvents);
     if (!events)
     {
       err << "skin_snapshot: cannot read " << arguments.mEvents << "\n";
+      writeReport();
       return 1;
     }
-    if (!snapshot.ReplayEvents(events, out, error))
+    std::ostringstream replayed;
+    bool const replayedAll = snapshot.ReplayEvents(events, replayed, error);
+    out << replayed.str();
+    std::istringstream lines(replayed.str());
+    for (std::string line; std::getline(lines, line);)
+      if (line.compare(0, 6, "alert ") == 0)
+        report += line + "\n";
+    if (!replayedAll)
     {
       err << "skin_snapshot: " << error << "\n";
+      writeReport();
       return 1;
     }
     snapshot.Pump(CSkinSnapshot::kPumpMs);
   }
+  for (std::string const& alert : snapshot.TakeAlerts())
+  {
+    out << alert << "\n";
+    report += alert + "\n";
+  }
+  if (!writeReport())
+    return 1;
   if (!snapshot.WritePNG(arguments.mOut.c_str()))
   {
     err << "skin_snapshot: cannot write " << arguments.mOut << "\n";

@@ -96,7 +96,7 @@ private:
 };
 
 // The command line: skin_snapshot SKIN OUT.png [--size WxH] [--set NAME=VALUE]... [--events FILE]
-// [--print NAME...] [--boxes FILE] [--show]. The exit status: 0, 1 for a failed load or run, 2 for bad use.
+// [--print NAME...] [--boxes FILE] [--report FILE] [--show]. The exit status: 0, 1 for a failed load or run, 2 for bad use.
 int RunSkinSnapshot(int argc, char const* const* argv, std::ostream& out, std::ostream& err);
 
 } // namespace AppEngine

@@ -311,7 +311,10 @@ void CGUISubSkinLightWidget::SetSource(char const* text, int type, CModelState c
   }
   if (type == kFileSource && !IsFileSourceAllowed(newText.c_str()))
   {
-    mLog.AddMessage(1, ("Sub-skin source refused (outside the skin folders): " + newText).c_str(), 0);
+    // Reported at once, as a load is: the content stays as it was.
+    mLog.AddMessage(0, ("Sub-skin source refused (outside the skin folders): " + newText).c_str(), 0);
+    ShowLoadReport(mLog, nullptr, mSkinInfo.mShowWarnings, mSkinInfo.mShowInfo, NormalizedPath(newText.c_str()).c_str());
+    mLog.Clear();
     return;
   }
 

@@ -1,5 +1,7 @@
 #include "Corvel/AppEngine/SkinUI/CSkinUICollectionItemFactory.h"
 
+#include <algorithm>
+
 #include "Corvel/AppEngine/CSkinParser.h"
 #include "Corvel/AppEngine/ISkinDynamicObjectsDictionary.h"
 #include "Corvel/AppEngine/ImportObjectsWithPrefix.h"
@@ -153,7 +155,7 @@ bool CSkinUICollectionItemFactory::BuildItem(int index, Containers::IConstNamedA
     bool const pushed = !isTemplate && mOpenList != nullptr;
     if (pushed)
       handler.PushOpenList(mOpenList);
-    handler.SetState(mStates[static_cast<std::size_t>(index)]);
+    handler.SetState(index == 0 ? FirstState() : mStates[static_cast<std::size_t>(index)]);
     handler.SetLayoutActivation(false);
     handler.BeginBuild(Containers::CNamedAttributes(), isTemplate);
     if (mContent)
@@ -174,6 +176,33 @@ bool CSkinUICollectionItemFactory::BuildItem(int index, Containers::IConstNamedA
     ShowLoadReport(log, nullptr, true, false, nullptr);
   mItems[index] = item;
   return !failed;
+}
+
+bool CSkinUICollectionItemFactory::StandsAt(CSkinUIElementsHandler::CHandlerState const& state) const
+{
+  CSkinUIElementsHandler::CHandlerState const& own = mStates[0];
+  return own.mRootCell == state.mRootCell && own.mRootCellSetting == state.mRootCellSetting &&
+         own.mTableCell == state.mTableCell && own.mTableCellSetting == state.mTableCellSetting;
+}
+
+CSkinUIElementsHandler::CHandlerState CSkinUICollectionItemFactory::FirstState() const
+{
+  CSkinUIElementsHandler::CHandlerState state = mStates[0];
+  if (mPreceding != nullptr)
+  {
+    CSkinUIElementsHandler::CHandlerState const end = mPreceding->EndState();
+    state.mRootCellSetting = end.mRootCellSetting;
+    state.mTableCellSetting = end.mTableCellSetting;
+  }
+  return state;
+}
+
+CSkinUIElementsHandler::CHandlerState CSkinUICollectionItemFactory::EndState() const
+{
+  for (std::size_t i = std::min(mItems.size(), mStates.size() - 1); i > 0; --i)
+    if (mItems[i - 1] != nullptr)
+      return mStates[i];
+  return FirstState();
 }
 
 void CSkinUICollectionItemFactory::DeleteItem(int index)

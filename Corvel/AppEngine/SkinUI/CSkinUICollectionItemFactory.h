@@ -65,8 +65,19 @@ public:
   ISkinWidgetOpenList* GetOpenList() override { return mOpenList; }
   void SetOpenList(ISkinWidgetOpenList* list) override { mOpenList = list; }
 
+  // Whether the element of this factory stood where state says (same parent cell and insertion point).
+  bool StandsAt(CSkinUIElementsHandler::CHandlerState const& state) const;
+  // The factory of the collection element that stood at the same place earlier in the document (not owned,
+  // living as long as this one): the first item goes after that collection's last item, so collections side
+  // by side keep their document order whichever builds its items first.
+  void SetPreceding(CSkinUICollectionItemFactory const* preceding) { mPreceding = preceding; }
+
 private:
   bool BuildItem(int index, Containers::IConstNamedAttributes const& attributes, bool isTemplate);
+  // The state item 0 starts from: the element's context, after the preceding collection's items.
+  CSkinUIElementsHandler::CHandlerState FirstState() const;
+  // The state after the last item built, else FirstState.
+  CSkinUIElementsHandler::CHandlerState EndState() const;
 
   ISkinUI* mOwner;
   std::unique_ptr<IParsedTemplate> mContent;
@@ -78,6 +89,7 @@ private:
   // One more than the item slots: state 0 is the element's context, state i + 1 where item i ended.
   std::vector<CSkinUIElementsHandler::CHandlerState> mStates;
   std::vector<CSkinUICollectionItem*> mItems;
+  CSkinUICollectionItemFactory const* mPreceding = nullptr;
 };
 
 } // namespace AppEngine

@@ -928,7 +928,7 @@ bool CSkinUIElementsHandler::PreParseMenuItem(IConstNamedAttributes const& attri
 
 bool CSkinUIElementsHandler::PreParseFileSelectMenu(IConstNamedAttributes const& attributes)
 {
-  for (char const* name : {"file_path_string_id", "file_name_string_id"})
+  for (char const* name : {"file_path_string_id", "file_name_string_id", "root_path_index_param_id", "checked_param_id"})
     mFactory.RecordReferencedId(attributes, name);
   return true;
 }

@@ -65,13 +65,25 @@ bool PublishItemSelected(ISkinModel& model, char const* id, GUI::IMenu& menu)
   return model.AddEvent(name.c_str(), &menu.GetSelectionEvents(), nullptr, 0);
 }
 
+// The selection parameter: a value beyond the file count is ignored rather than clamped to the last file.
+class CSelectedFileIndexParam : public DataModel::Objects::CCaptureParam
+{
+public:
+  void SetValue(double value) override
+  {
+    if (value >= GetParamInfo().GetMax() + 1.0)
+      return;
+    CCaptureParam::SetValue(value);
+  }
+};
+
 // "<id>.selected_file_index": "Selection", integer, -1..-1, default -1; the builder keeps it in step.
 bool PublishSelectedFileIndex(ISkinModel& model, char const* id, CDirectoryMenuBuilder& builder)
 {
   std::string const name = DataModel::Bindings::MakeExposedName(id, nullptr, "selected_file_index");
   if (name.empty() || !DataModel::Bindings::IsPropertyReferenced(model, name))
     return true;
-  DataModel::Objects::CCaptureParam* const param = new DataModel::Objects::CCaptureParam();
+  DataModel::Objects::CCaptureParam* const param = new CSelectedFileIndexParam();
   DataModel::Objects::CParamInfo& info = param->GetParamInfo();
   info.SetName("Selection");
   info.SetType(DataModel::Objects::kParamTypeInteger);

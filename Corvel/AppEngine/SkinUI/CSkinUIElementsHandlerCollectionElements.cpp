@@ -62,7 +62,19 @@ bool CSkinUIElementsHandler::EndCollectionElement(bool forEach)
   // Without a collection (an element the model side refused) the model factory deletes the item factory:
   // only a kept one is recorded for the build pass.
   if (owner != nullptr)
+  {
+    // Collections side by side: the items of this one follow those of the one before it.
+    for (auto other = mCollectionItemFactories.rbegin(); other != mCollectionItemFactories.rend(); ++other)
+    {
+      CSkinUICollectionItemFactory const* const preceding = dynamic_cast<CSkinUICollectionItemFactory*>(*other);
+      if (preceding != nullptr && preceding->StandsAt(state))
+      {
+        factory->SetPreceding(preceding);
+        break;
+      }
+    }
     AddCollectionItemFactory(factory);
+  }
   return forEach ? mFactory.TakeForEachContent(factory) : mFactory.TakeCollectionContent(factory);
 }
 

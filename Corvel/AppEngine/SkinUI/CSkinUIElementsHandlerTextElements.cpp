@@ -17,6 +17,8 @@
 #include "Corvel/Graphics/CTextDrawer.h"
 #include "Corvel/Graphics/IBitmap.h"
 #include "Corvel/Graphics/IImage.h"
+#include "Corvel/Layout/CGroupLayoutCell.h"
+#include "Corvel/Layout/ELayoutType.h"
 #include "Corvel/Serialization/NamedAttributeGetters.h"
 
 namespace Corvel {
@@ -186,8 +188,19 @@ bool CSkinUIElementsHandler::OpenImage(IConstNamedAttributes const& attributes)
     size.SetWidth(width);
   if (height != -1)
     size.SetHeight(height);
-  // Only a tiled picture follows the layout on an axis without a given size.
-  return AddWidget(widget, attributes, false, size, width == -1 && repeat, height == -1 && repeat, true, 1);
+  // Only a tiled picture follows the layout on an axis without a given size: across a column or a row it
+  // takes the line's whole width or height.
+  Containers::CNamedAttributes laidOut(attributes);
+  if (repeat)
+  {
+    Layout::CGroupLayoutCell const* const line = dynamic_cast<Layout::CGroupLayoutCell const*>(GetCurrentCell());
+    int const type = line != nullptr ? line->GetLayoutType() : Layout::eStack;
+    if (type == Layout::eVertical && width == -1)
+      laidOut.SetValue("width", "100%");
+    if (type == Layout::eHorizontal && height == -1)
+      laidOut.SetValue("height", "100%");
+  }
+  return AddWidget(widget, laidOut, false, size, width == -1 && repeat, height == -1 && repeat, true, 1);
 }
 
 bool CSkinUIElementsHandler::OpenTooltip(IConstNamedAttributes const& attributes)

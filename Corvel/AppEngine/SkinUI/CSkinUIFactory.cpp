@@ -250,6 +250,8 @@ bool CSkinUIFactory::PreParseSkinText(char const* text)
 bool CSkinUIFactory::OnSkinPreParse(IConstNamedAttributes const& attributes)
 {
   mHandler.GetModelFactory().OnModelPreParse(attributes);
+  // The action is looked up at link time: it must exist even when nothing else names it.
+  mHandler.GetModelFactory().RecordReferencedId(attributes, "right_click_action");
   return true;
 }
 

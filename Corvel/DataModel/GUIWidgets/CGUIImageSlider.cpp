@@ -1,5 +1,7 @@
 #include "Corvel/DataModel/GUIWidgets/CGUIImageSlider.h"
 
+#include <algorithm>
+
 #include "Corvel/DataModel/GUIWidgets/ParamWidgetFunctions.h"
 
 namespace Corvel {
@@ -70,7 +72,8 @@ void CSkinLinearParamSlider::SetPixelRange(int pixels)
 
 void CSkinLinearParamSlider::UpdatePixelRange()
 {
-  SetPixelRange(mGraphics.GetTravelLength());
+  // Margins wider than the track leave no travel (never a negative one, which would drag backwards).
+  SetPixelRange(std::max(0, mGraphics.GetTravelLength()));
 }
 
 } // namespace GUIWidgets

@@ -186,6 +186,44 @@ TEST_F(ActionMenuElements, ItemsSubMenusSeparatorsAndCheckMarks)
   EXPECT_EQ("Sub{},-,Half,Zero*,", Show("m.Popup"));
 }
 
+// Each attribute below is the only reference to its object: the pre-parse pass records it, so the object
+// is created and the link finds it.
+TEST_F(ActionMenuElements, AttributesThatAloneNameAnObject)
+{
+  MakeFile("one.preset");
+  std::string const files = "directories='" + mRoot + "' root_path='" + mRoot + "'";
+  struct SCase
+  {
+    char const* mName;
+    std::string mSkin;
+  } const cases[] = {
+      {"SKIN right_click_action", "<SKIN right_click_action='inc'>" + kModel + "</SKIN>"},
+      {"FILE_SELECT_MENU root_path_index_param_id",
+       "<SKIN>" + kModel + Button("f.Popup") + "<PARAM id='r' min='-1' max='5' default='-1' type='integer'/>" +
+           "<FILE_SELECT_MENU id='f' " + files + " root_path_index_param_id='r'/></SKIN>"},
+      {"FILE_SELECT_MENU in a menu, checked_param_id",
+       "<SKIN>" + kModel + Button("m.Popup") + "<POPUP_MENU id='m'><FILE_SELECT_MENU name='Presets' " + files +
+           " checked_param_id='h'/></POPUP_MENU></SKIN>"},
+  };
+  for (SCase const& c : cases)
+  {
+    EXPECT_TRUE(mSkin.Load(c.mSkin)) << c.mName << ": " << ::testing::PrintToString(mSkin.Errors());
+    EXPECT_TRUE(mSkin.Errors().empty()) << c.mName << ": " << ::testing::PrintToString(mSkin.Errors());
+  }
+  // What each object does once linked, with the last skins loaded again.
+  ASSERT_TRUE(mSkin.Load(cases[0].mSkin));
+  IConstAction* const rightClick = mSkin.mHost.GetRightClickAction();
+  ASSERT_NE(nullptr, rightClick);
+  rightClick->Execute();
+  EXPECT_EQ(1.0, Value("c"));
+  ASSERT_TRUE(mSkin.Load(cases[1].mSkin));
+  EXPECT_EQ(-1.0, Value("r"));
+  Show("f.Popup", {0});
+  EXPECT_EQ(0.0, Value("r")) << "the root index of the chosen file";
+  ASSERT_TRUE(mSkin.Load(cases[2].mSkin));
+  EXPECT_EQ("Presets*{}", Show("m.Popup"));
+}
+
 TEST_F(ActionMenuElements, UnknownActionShowsActionNotFoundAndFailsTheLink)
 {
   EXPECT_FALSE(Load(Button("m.Popup") +
@@ -260,6 +298,31 @@ TEST_F(ActionMenuElements, ScanOnLoadFalseWaitsForRefresh)
   Show("f.Popup", {1});
   EXPECT_EQ(1.0, selection->GetValue());
   EXPECT_EQ("one,two*", Show("f.Popup"));
+}
+
+TEST_F(ActionMenuElements, SelectionBeyondTheFileCountDoesNothing)
+{
+  MakeFile("one.preset");
+  MakeFile("two.preset");
+  ASSERT_TRUE(Load(Button("f.Popup") + "<STRING id='path'/>"
+                   "<INVISIBLE_PARAM_TOGGLE_SWITCH param_id='f.selected_file_index' width='1' height='1'/>"
+                   "<FILE_SELECT_MENU id='f' directories='" + mRoot + "' file_path_string_id='path'/>"))
+      << ::testing::PrintToString(mSkin.Errors());
+  ICaptureParam* const selection = mSkin.Find<ICaptureParam>("f.selected_file_index");
+  ASSERT_NE(nullptr, selection);
+  selection->SetValue(0);
+  std::string const first = mSkin.Find<ICaptureString>("path")->GetValue();
+  EXPECT_FALSE(first.empty());
+  for (double beyond : {2.0, 5.0, 1e9})
+  {
+    selection->BeginCapture();
+    selection->SetValue(beyond);
+    selection->EndCapture();
+    EXPECT_EQ(0.0, selection->GetValue()) << beyond;
+    EXPECT_EQ(first, mSkin.Find<ICaptureString>("path")->GetValue()) << beyond;
+  }
+  selection->SetValue(1);
+  EXPECT_NE(first, mSkin.Find<ICaptureString>("path")->GetValue()) << "an index within the count selects";
 }
 
 TEST_F(ActionMenuElements, FileMenuInsideAPopupMenuIsASubMenuWithoutPopup)

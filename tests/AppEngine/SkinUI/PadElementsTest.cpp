@@ -267,6 +267,23 @@ TEST_F(PadElements, AJoystickWithoutZOpensNoDialogAndPublishesItsPushedState)
   EXPECT_EQ(0.0, pushed->GetValue());
 }
 
+// The skin sets the joystick's pushed state (its "_pushed" thumb) through a link to "<id>.pushed".
+TEST_F(PadElements, TheSkinSetsAJoysticksPushedState)
+{
+  ASSERT_TRUE(Load("<XYZ_IMAGE_PARAM_JOYSTICK id='j' x_param_id='x' y_param_id='y' width='60' height='60'/>"
+                   "<PARAM id='press' max='1'/><PARAM_LINK from='press' to='j.pushed'/>"))
+      << ::testing::PrintToString(mLog.Texts(0));
+  CGUIImageParamJoystick* const joystick = Widget<CGUIImageParamJoystick>();
+  ASSERT_NE(nullptr, joystick);
+  DataModel::Objects::ICaptureParam* const press =
+      FindModelObject<DataModel::Objects::ICaptureParam>(mHost.mSkin.GetModel().GetObjects(), "press", false);
+  ASSERT_NE(nullptr, press);
+  press->SetValue(1);
+  EXPECT_TRUE(joystick->GetWidgetState().IsPushed());
+  press->SetValue(0);
+  EXPECT_FALSE(joystick->GetWidgetState().IsPushed());
+}
+
 TEST_F(PadElements, AJoystickTakesItsThumbImagesAndMargins)
 {
   std::string const folder = ::testing::TempDir();

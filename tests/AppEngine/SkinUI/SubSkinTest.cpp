@@ -466,7 +466,14 @@ TEST_F(SubSkinTest, RunTimeFileSourceIsConfinedToTheSkinFolders)
     Pump();
     EXPECT_EQ(c.mAccepted, SubHas("other")) << c.mName;
     EXPECT_EQ(!c.mAccepted, SubHas("level")) << c.mName << ": a refused source keeps the content";
-    EXPECT_EQ(c.mAccepted ? 0 : 1, SubSkin()->GetLog().GetMessagesCount(1)) << c.mName;
+    // The refusal is shown in a report box at once.
+    ASSERT_EQ(c.mAccepted ? 0u : 1u, mShown.size()) << c.mName;
+    if (!c.mAccepted)
+    {
+      EXPECT_NE(std::string::npos, mShown[0].find("Sub-skin source refused (outside the skin folders)")) << mShown[0];
+    }
+    EXPECT_EQ(0, SubSkin()->GetLog().GetMessagesCount(0)) << c.mName;
+    mShown.clear();
   }
 }
 

@@ -197,6 +197,22 @@ TEST_F(SliderTest, DragRangeFollowsTheTrackLength)
   Mouse().OnLeftButtonUp(CInputEvent(C2DPoint(30, 7)));
 }
 
+// Margins wider than the track: a negative travel counts as none, so the thumb is never dragged backwards.
+TEST_F(SliderTest, MarginsBeyondTheTrackGiveNoTravel)
+{
+  SetUpSlider(true);
+  mSlider.SetSize(C2DSize(12, 12));
+  ASSERT_LT(mSlider.GetSliderGraphics().GetTravelLength(), 0);
+  EXPECT_DOUBLE_EQ(0.0, mSlider.GetMousePart().GetPixelRange());
+  EXPECT_DOUBLE_EQ(0.0, mSlider.GetKeyboardPart().GetPixelRange());
+  mParam.mParam.SetValue(0.5);
+  Mouse().OnLeftButtonDown(CInputEvent(C2DPoint(6, 6)));
+  double const pressed = mParam.Value();
+  Mouse().OnMouseDrag(CInputEvent(C2DPoint(26, 6)));
+  EXPECT_DOUBLE_EQ(pressed, mParam.Value()) << "dragging has no effect";
+  Mouse().OnLeftButtonUp(CInputEvent(C2DPoint(26, 6)));
+}
+
 TEST_F(SliderTest, ThumbCentreZeroPutsItsLeftEdgeOnThePosition)
 {
   mSlider.GetSliderGraphics().mThumbCenter.mX = 0;

@@ -119,7 +119,7 @@ TEST_F(SkinSnapshot, ControlClickOnALightRootRunsTheRightClickAction)
 {
   std::string const skin = Write("light-root.xml",
                                      "<SKIN width='40' height='30' background_color='#102030' right_click_action='clicked'>"
-                                     "<MODEL><EXPOSED_OBJECTS object_ids='clicked'/><ACTION id='clicked' type='DisplayMessageBox' title='Clicked' "
+                                     "<MODEL><ACTION id='clicked' type='DisplayMessageBox' title='Clicked' "
                                      "message='From the light root.'/></MODEL></SKIN>");
   CSkinSnapshot snapshot;
   ASSERT_TRUE(snapshot.Load(skin.c_str())) << snapshot.GetReport();

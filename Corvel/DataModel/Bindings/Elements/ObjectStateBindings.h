@@ -1,6 +1,6 @@
 #pragma once
 // The opacity and visibility of 3-D objects ("<id>.opacity", "<id>.visible") and the pushed state of
-// pushable widgets ("<id>.pushed", read-only) published as skin model parameters.
+// pushable widgets ("<id>.pushed", which the skin may set too) published as skin model parameters.
 
 #include "Corvel/AppEngine/ISkinModel.h"
 #include "Corvel/Core/IEventProvider.h"
@@ -24,14 +24,15 @@ using TPushedWrapper = TCaptureValueWrapper<TState, Objects::IConstParamInfo, Ob
 bool Publish3DObjectProperties(AppEngine::ISkinModel& model, char const* id, GUI::OpenGL::I3DObject& object);
 
 // "<id>.pushed" of a pushable widget's state: "Pushed", boolean 0..1, "up;down", over the state's
-// pushed-changed event, registered read-only. The info's default is the pushed flag at publication.
+// pushed-changed event, registered writable (setting it changes the image only). The info's default is
+// the pushed flag at publication.
 template <class TState>
 bool PublishPushedProperty(AppEngine::ISkinModel& model, char const* id, TState& state,
                            Core::IEventProvider& pushedChangedEvent)
 {
   return PublishParamProperty<TPushedWrapper<TState>>(
       model, MakeExposedName(id, nullptr, "pushed"), "Pushed",
-      SParamInfoSpec{Objects::kParamTypeBoolean, 0, 1, NewEnumText("up;down")}, true, [&] {
+      SParamInfoSpec{Objects::kParamTypeBoolean, 0, 1, NewEnumText("up;down")}, false, [&] {
         return new TPushedWrapper<TState>(&state, &TState::IsPushed, &TState::SetPushed, nullptr, nullptr,
                                           &pushedChangedEvent);
       });

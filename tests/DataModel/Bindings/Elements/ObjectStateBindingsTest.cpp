@@ -94,11 +94,15 @@ TEST_F(ObjectStateBindingsTest, RefusedOpacityStillPublishesVisible)
   unreferenced.mModel.Clear();
 }
 
-TEST_F(ObjectStateBindingsTest, PushedIsReadOnlyAndFollowsTheState)
+TEST_F(ObjectStateBindingsTest, PushedIsWritableAndFollowsTheState)
 {
   Reference("k1.pushed");
   ASSERT_TRUE(PublishPushedProperty(mModel, "k1", mState));
-  EXPECT_EQ(nullptr, Param("k1.pushed"));
+  ASSERT_NE(nullptr, Param("k1.pushed")) << "the skin can set it";
+  Param("k1.pushed")->SetValue(1);
+  EXPECT_TRUE(mState.IsPushed());
+  Param("k1.pushed")->SetValue(0);
+  EXPECT_FALSE(mState.IsPushed());
   Objects::IConstCaptureParam* const pushed = ConstParam("k1.pushed");
   ASSERT_NE(nullptr, pushed);
   EXPECT_STREQ("Pushed", pushed->GetInfo().GetName());
