@@ -28,8 +28,6 @@ extern char** environ;
 
 namespace Platform {
 
-char const* const kModuleCheckProgramName = "corvel-module-check";
-
 namespace {
 
 #if defined(__x86_64__)

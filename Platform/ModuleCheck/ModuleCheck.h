@@ -17,7 +17,7 @@
 namespace Platform {
 
 // The module check program's file name.
-extern char const* const kModuleCheckProgramName;
+constexpr char kModuleCheckProgramName[] = "corvel-module-check";
 
 // Check 1. False with the reason in error.
 bool CheckModuleFile(std::string const& path, std::string& error);
