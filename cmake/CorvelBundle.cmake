@@ -91,6 +91,8 @@ function(corvel_bundle name)
 </plist>
 ]=])
   endif()
+  # The module check program of the hosting code inside the module (Platform/ModuleCheck).
+  corvel_ship_module_check(${name})
   if(B_DATA)
     add_custom_command(TARGET ${name} POST_BUILD
       COMMAND ${CMAKE_COMMAND} -E rm -rf "${contents}/Resources/${name} data"

@@ -41,6 +41,7 @@
 #include "Corvel/System/CFilePath.h"
 #include "Corvel/System/FileSystem.h"
 #include "Corvel/System/PathConfinement.h"
+#include "Corvel/System/UserFolders.h"
 
 namespace Corvel {
 namespace AppEngine {
@@ -92,10 +93,10 @@ std::string GetApplicationsFolder()
 
 std::string GetUserDocumentsFolder()
 {
-  char const* const home = std::getenv("HOME");
-  if (home == nullptr || home[0] == '\0')
+  const std::string home = System::GetUserHomeFolder();
+  if (home.empty())
     return std::string();
-  System::CFilePath folder(home);
+  System::CFilePath folder(home.c_str());
   folder.Append("Documents/");
   return folder.GetText();
 }

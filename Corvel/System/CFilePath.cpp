@@ -190,13 +190,9 @@ bool CFilePath::MakeRelativeTo(char const* baseFolder)
   const int prefixLength = prefix.GetLength();
   if (prefixLength > GetLength())
     return false;
-  char const* text = GetText();
-  char const* prefixText = prefix.GetText();
-  for (int i = 0; i < prefixLength; ++i)
-  {
-    if (Core::ToLowerAscii(text[i]) != Core::ToLowerAscii(prefixText[i]))
-      return false;
-  }
+  // This platform's file names are case-sensitive: "MYVST" and "myvst" are different folders.
+  if (std::memcmp(GetText(), prefix.GetText(), static_cast<size_t>(prefixLength)) != 0)
+    return false;
   const CFilePath whole(*this);
   AssignSubString(whole, prefixLength, -1, true);
   return true;

@@ -6,7 +6,7 @@
 // the caller frees with array delete (or hands to Adopt).
 //
 // These are text operations only: "." and ".." are not resolved, symbolic links are not followed
-// and MakeRelativeTo ignores ASCII letter case. None of them confines a path that comes from
+// and MakeRelativeTo compares letter case exactly (this platform's file names are case-sensitive). None of them confines a path that comes from
 // outside input to a folder; use IsPathInsideFolder (PathConfinement.h) for that.
 
 #include "Corvel/Core/CCharString.h"
@@ -51,8 +51,8 @@ public:
   // A relative path becomes the normalised base folder, "/" (unless the base is empty or ends with
   // "/") and the path as it was; true. An absolute path stays as it is; false.
   bool MakeAbsolute(char const* baseFolder);
-  // Normalises the path; when it begins with the base folder followed by "/" (ASCII letter case
-  // ignored), it becomes the rest behind that prefix and the result is true; otherwise false.
+  // Normalises the path; when it begins with the base folder followed by "/" (compared byte for byte,
+  // letter case included), it becomes the rest behind that prefix and the result is true; otherwise false.
   bool MakeRelativeTo(char const* baseFolder);
 
 private:

@@ -2,7 +2,7 @@
 
 // Confining paths that come from outside input (skin attributes, preset and state documents,
 // scripts) to a folder. The text operations of CFilePath neither resolve "." and ".." nor follow
-// symbolic links, and MakeRelativeTo compares letter case loosely, so none of them may decide on
+// symbolic links (and MakeRelativeTo is a text comparison), so none of them may decide on
 // its own whether such a path stays inside a folder: check it with IsPathInsideFolder before the
 // path is opened or created.
 

@@ -1,12 +1,9 @@
 #include "Corvel/System/UserFolders.h"
 
 #include <string>
-#include <vector>
-
-#include <pwd.h>
-#include <unistd.h>
 
 #include "Corvel/System/CFilePath.h"
+#include "Platform/CoreFoundation/HomeFolder.h"
 
 namespace Corvel {
 namespace System {
@@ -16,27 +13,19 @@ namespace {
 bool gHasOverride = false;
 std::string gOverride;
 
-// The home folder of the process's user; empty when there is none.
-std::string GetHomeFolder()
+} // namespace
+
+std::string GetUserHomeFolder()
 {
-  if (gHasOverride)
-    return gOverride;
-  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-  if (size <= 0)
-    size = 16384;
-  std::vector<char> buffer(static_cast<size_t>(size));
-  passwd entry;
-  passwd* result = nullptr;
-  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &result) != 0 || result == nullptr ||
-      result->pw_dir == nullptr)
-    return std::string();
-  return result->pw_dir;
+  return gHasOverride ? gOverride : Platform::GetHomeFolder();
 }
+
+namespace {
 
 // home joined with the components, or null without a home folder.
 char* JoinHome(char const* first, char const* second)
 {
-  const std::string home = GetHomeFolder();
+  const std::string home = GetUserHomeFolder();
   // A home folder must be absolute; anything else would land relative to the host's working folder.
   if (home.empty() || home[0] != '/')
     return nullptr;

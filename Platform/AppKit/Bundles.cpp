@@ -12,6 +12,7 @@
 
 #include "Platform/AppKit/Private/AppKitState.h"
 #include "Platform/CoreFoundation/CFBundle.h"
+#include "Platform/ModuleCheck/ModuleCheck.h"
 
 using namespace Platform::AppKit::Private;
 
@@ -89,12 +90,10 @@ void* LoadModule(std::string const& folder)
   for (std::string const& module : {base + ".so", base})
     if (IsFile(module))
     {
-      void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+      std::string error;
+      void* handle = Platform::OpenCheckedModule(module, error);
       if (handle == nullptr)
-      {
-        char const* message = dlerror();
-        std::fprintf(stderr, "NSBundle: cannot load %s: %s\n", module.c_str(), message ? message : "unknown error");
-      }
+        std::fprintf(stderr, "NSBundle: cannot load %s: %s\n", module.c_str(), error.c_str());
       return handle;
     }
   return nullptr;

@@ -2,6 +2,7 @@
 
 #include "Platform/AudioUnit/Host/AUEventListener.h"
 #include "Platform/AudioUnit/Host/CAUBundleHost.h"
+#include "Platform/CoreFoundation/HomeFolder.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -135,8 +136,8 @@ void Fill(Registry& registry)
     return;
   registry.filled = true;
   AddFolder(registry, kDefaultComponentsFolder);
-  if (char const* home = std::getenv("HOME"); home && *home)
-    AddFolder(registry, std::string(home) + "/Library/Audio/Plug-ins/Components");
+  if (const std::string home = Platform::GetHomeFolder(); !home.empty())
+    AddFolder(registry, home + "/Library/Audio/Plug-ins/Components");
   if (char const* path = std::getenv(kComponentsPathVariable)) {
     std::string folders = path;
     size_t begin = 0;

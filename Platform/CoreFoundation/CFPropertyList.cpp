@@ -91,7 +91,10 @@ std::vector<uint32_t> DecodeUTF8(std::string const& text, bool* wellFormed = nul
       else
         code = (code << 6) | (next & 0x3F);
     }
-    if (valid && (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)))
+    // Surrogates, code points beyond Unicode and overlong forms (a longer sequence than the code point
+    // needs, which would be written back in its short form) are not UTF-8.
+    static const uint32_t kSmallest[4] = {0, 0x80, 0x800, 0x10000};
+    if (valid && (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) || code < kSmallest[extra]))
       valid = false;
     if (!valid) {
       if (wellFormed)

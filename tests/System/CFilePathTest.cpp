@@ -211,8 +211,11 @@ TEST(CFilePathTest, MakeRelativeTo)
     char const* expected;
   };
   const Case cases[] = {
-    {"/Users/A/Skins/x.xml", "/users/a", true, "Skins/x.xml"},
-    {"/Users/A/Skins/x.xml", "/users/a/", true, "Skins/x.xml"},
+    {"/Users/A/Skins/x.xml", "/Users/A", true, "Skins/x.xml"},
+    {"/Users/A/Skins/x.xml", "/Users/A/", true, "Skins/x.xml"},
+    // File names are case-sensitive here: another letter case is another folder.
+    {"/Users/A/Skins/x.xml", "/users/a", false, "/Users/A/Skins/x.xml"},
+    {"/plugins/MYVST/HalfGain.so", "/plugins/myvst", false, "/plugins/MYVST/HalfGain.so"},
     {"\\Users\\A\\\\Skins\\x.xml", "/Users/A", true, "Skins/x.xml"},
     {"/Users/A/Skins/x.xml", "/other", false, "/Users/A/Skins/x.xml"},
     {"/Users//A", "/Users/A", false, "/Users/A"},
@@ -229,11 +232,12 @@ TEST(CFilePathTest, MakeRelativeTo)
   }
 }
 
-TEST(CFilePathTest, MakeRelativeToIgnoresCaseOfAsciiLettersOnly)
+TEST(CFilePathTest, MakeRelativeToComparesEveryByteExactly)
 {
-  // "É" (C3 89) and "é" (C3 A9) are different letters byte-wise.
+  // "É" (C3 89) and "é" (C3 A9) differ, and so do "t" and "T".
   CFilePath path("/\xC3\x89t\xC3\xA9/x");
-  EXPECT_FALSE(path.MakeRelativeTo("/\xC3\xA9T\xC3\xA9"));
-  EXPECT_TRUE(path.MakeRelativeTo("/\xC3\x89T\xC3\xA9"));
+  EXPECT_FALSE(path.MakeRelativeTo("/\xC3\xA9t\xC3\xA9"));
+  EXPECT_FALSE(path.MakeRelativeTo("/\xC3\x89T\xC3\xA9"));
+  EXPECT_TRUE(path.MakeRelativeTo("/\xC3\x89t\xC3\xA9"));
   EXPECT_STREQ("x", path.GetText());
 }

@@ -338,17 +338,23 @@ void CAUHostParamAdapter::ListenerCallback(void* userData, void*, AudioUnitEvent
 
 // CAUHostParamsAdapter
 
-CAUHostParamsAdapter::CAUHostParamsAdapter(AudioUnit unit)
+UInt32 GetParameterCount(AudioUnit unit)
 {
-  if (!unit)
-    return;
   UInt32 size = 0;
   Boolean writable = false;
-  if (AudioUnitGetPropertyInfo(unit, kAudioUnitProperty_ParameterList, kAudioUnitScope_Global, 0, &size, &writable) !=
-        noErr ||
-      size == 0)
+  if (!unit ||
+      AudioUnitGetPropertyInfo(unit, kAudioUnitProperty_ParameterList, kAudioUnitScope_Global, 0, &size, &writable) !=
+        noErr)
+    return 0;
+  return size / sizeof(AudioUnitParameterID);
+}
+
+CAUHostParamsAdapter::CAUHostParamsAdapter(AudioUnit unit)
+{
+  const UInt32 count = GetParameterCount(unit);
+  if (count == 0 || count > static_cast<UInt32>(kMaxParams))
     return;
-  std::vector<AudioUnitParameterID> ids(size / sizeof(AudioUnitParameterID));
+  std::vector<AudioUnitParameterID> ids(count);
   UInt32 readSize = static_cast<UInt32>(ids.size() * sizeof(AudioUnitParameterID));
   if (ids.empty() ||
       AudioUnitGetProperty(unit, kAudioUnitProperty_ParameterList, kAudioUnitScope_Global, 0, ids.data(), &readSize) !=

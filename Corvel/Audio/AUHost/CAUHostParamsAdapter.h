@@ -129,8 +129,14 @@ private:
   CAUParamInfoAdapter mInfo;
 };
 
-// One adapter per parameter of the unit's global parameter list, fixed for the unit's lifetime. GetItem
-// does not test the index; callers stay below GetCount.
+// The most parameters a hosted unit may have; a unit with more is refused (CreatePlugin).
+constexpr int kMaxParams = 65536;
+
+// The number of entries of the unit's global parameter list (0 without one).
+UInt32 GetParameterCount(AudioUnit unit);
+
+// One adapter per parameter of the unit's global parameter list (at most kMaxParams), fixed for the unit's
+// lifetime. GetItem does not test the index; callers stay below GetCount.
 class CAUHostParamsAdapter : public virtual Containers::IVector<Plugin::IAudioProcessor::CParam>
 {
 public:

@@ -1,6 +1,7 @@
 #include "Corvel/Audio/AUHost/CAUPluginAdapter.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -206,6 +207,13 @@ CAUPluginAdapter* CreatePlugin(UInt32 componentType, UInt32 componentSubType, UI
   AudioUnit unit = OpenComponent(component);
   if (!unit)
     return nullptr;
+  const UInt32 params = GetParameterCount(unit);
+  if (params > static_cast<UInt32>(kMaxParams)) {
+    std::fprintf(stderr, "The Audio Unit \"%s\" declares %u parameters; at most %d are supported. It is not loaded.\n",
+                 text.c_str(), static_cast<unsigned>(params), kMaxParams);
+    CloseComponent(unit);
+    return nullptr;
+  }
   return new CAUPluginAdapter(unit, name.c_str(), maker.c_str(), componentType, componentSubType,
                               componentManufacturer);
 }

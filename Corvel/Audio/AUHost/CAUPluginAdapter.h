@@ -92,7 +92,7 @@ private:
 };
 
 // The first registered component with the three codes, opened; owned by the caller. Null for codes all 0,
-// no such component, or a failing open.
+// no such component, a failing open, or a unit with more than kMaxParams parameters (refused with a message).
 CAUPluginAdapter* CreatePlugin(UInt32 componentType, UInt32 componentSubType, UInt32 componentManufacturer);
 
 } // namespace AUHost

@@ -1,6 +1,6 @@
 #pragma once
-// Code bundles of hosted plug-ins: load a bundle ("<Name>.vst3/Contents/x86_64-linux/<Name>.so" or
-// "<Name>.vst/Contents/MacOS/<Name>.so") or a plain shared object ("<Name>.so", this platform's VST 2
+// Code bundles of hosted plug-ins: load a bundle ("<Name>.vst3/Contents/x86_64-linux/<Name>.so",
+// "<Name>.vst/Contents/MacOS/<Name>.so" or "<Name>.vst/<Name>.so") or a plain shared object ("<Name>.so", this platform's VST 2
 // form), look up an exported entry point, release the handle. A loaded bundle stays loaded for the rest of
 // the process: loading it again finds its code already loaded and gives the same handle.
 //
@@ -43,7 +43,8 @@ namespace PluginHost {
 
 // "/usr/lib/vst": the folder stored VST 2 paths are relative to when no folder is preferred.
 char const* GetDefaultVSTFolder();
-// This platform's VST 2 folders: "~/.vst", "/usr/local/lib/vst", "/usr/lib/vst".
+// This platform's VST 2 folders: "~/.vst", "~/.lxvst", "/usr/local/lib/vst", "/usr/local/lib/lxvst",
+// "/usr/lib/vst", "/usr/lib/lxvst" (the user's two only with a home folder).
 std::vector<std::string> GetDefaultVSTFolders();
 // "vst"
 char const* GetVSTExtension();

@@ -4,7 +4,8 @@
 #include <sys/stat.h>
 
 #include <atomic>
-#include <cstdlib>
+#include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "Corvel/System/PathConfinement.h"
+#include "Corvel/System/UserFolders.h"
+#include "Platform/ModuleCheck/ModuleCheck.h"
 
 namespace Corvel {
 namespace System {
@@ -54,7 +57,8 @@ bool IsFile(std::string const& path)
 }
 
 // The executable of a bundle folder: "Contents/x86_64-linux/<name>.so" (this platform's VST3 module
-// layout), else "Contents/MacOS/<name>.so", else "Contents/MacOS/<name>", <name> being the folder's name
+// layout), else "Contents/MacOS/<name>.so", else "Contents/MacOS/<name>", else "<name>.so" directly in the
+// folder (the layout Debian's DPF plug-ins install, "ProM.vst/ProM.so"), <name> being the folder's name
 // without its extension. Empty when there is none.
 std::string FindExecutable(std::string const& bundlePath)
 {
@@ -73,6 +77,9 @@ std::string FindExecutable(std::string const& bundlePath)
     return base + ".so";
   if (IsFile(base))
     return base;
+  const std::string flat = bundlePath + "/" + name + ".so";
+  if (IsFile(flat))
+    return flat;
   return std::string();
 }
 
@@ -107,9 +114,15 @@ CBundle* LoadBundle(char const* path)
   const std::string executable = plainObject ? bundlePath : FindExecutable(bundlePath);
   if (executable.empty())
     return nullptr;
-  void* const handle = ::dlopen(executable.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // A truncated, damaged or hostile module would fault or hang inside this process: it passes the module
+  // check first.
+  std::string refusal;
+  void* const handle = Platform::OpenCheckedModule(executable, refusal);
   if (handle == nullptr)
+  {
+    std::fprintf(stderr, "Could not load the plug-in module: %s\n", refusal.c_str());
     return nullptr;
+  }
   CBundle* const bundle = new CBundle();
   bundle->mPath = bundlePath;
   bundle->mHandle = handle;
@@ -176,15 +189,19 @@ namespace PluginHost {
 
 namespace {
 
-// "~/.<kind>", "/usr/local/lib/<kind>", "/usr/lib/<kind>"; the first only when HOME is set.
-std::vector<std::string> DefaultFolders(char const* kind)
+// "~/.<kind>", "/usr/local/lib/<kind>", "/usr/lib/<kind>" for each kind, level by level; the user's folders
+// only with a home folder.
+std::vector<std::string> DefaultFolders(std::initializer_list<char const*> kinds)
 {
   std::vector<std::string> folders;
-  char const* const home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/')
-    folders.push_back(std::string(home) + "/." + kind);
-  folders.push_back(std::string("/usr/local/lib/") + kind);
-  folders.push_back(std::string("/usr/lib/") + kind);
+  const std::string home = System::GetUserHomeFolder();
+  if (!home.empty())
+    for (char const* kind : kinds)
+      folders.push_back(home + "/." + kind);
+  for (char const* kind : kinds)
+    folders.push_back(std::string("/usr/local/lib/") + kind);
+  for (char const* kind : kinds)
+    folders.push_back(std::string("/usr/lib/") + kind);
   return folders;
 }
 
@@ -197,7 +214,7 @@ char const* GetDefaultVSTFolder()
 
 std::vector<std::string> GetDefaultVSTFolders()
 {
-  return DefaultFolders("vst");
+  return DefaultFolders({"vst", "lxvst"});
 }
 
 char const* GetVSTExtension()
@@ -216,7 +233,7 @@ char const* GetDefaultVST3Folder()
 
 std::vector<std::string> GetDefaultVST3Folders()
 {
-  return PluginHost::DefaultFolders("vst3");
+  return PluginHost::DefaultFolders({"vst3"});
 }
 
 char const* GetVST3Extension()

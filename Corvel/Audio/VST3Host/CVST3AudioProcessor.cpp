@@ -318,43 +318,58 @@ void CVST3AudioProcessor::BuildIOInfo()
   }
   AddConfiguration(configurations, ReadConfiguration(lastActive[0] + 1, lastActive[1] + 1), defaults);
 
-  // Candidates: one channel count for each side's main bus, one shared by each side's other buses.
-  int countOf[2][2] = {{-1, -1}, {-1, -1}};
-  int counts = 0;
+  // Candidates, a bounded set tried once (at most 72 channel patterns x 9 active-bus counts, whatever the
+  // bus counts): each pair of main-bus channel counts from 1 to 8 with the other buses at their own
+  // arrangements, then every bus at one count from 1 to 8. The active buses of each side: its main bus
+  // only, the default-active ones, all of them.
+  struct SPattern
+  {
+    int mMain[2];
+    int mOthers[2];  // 0: each other bus keeps its own arrangement
+  };
+  std::vector<SPattern> patterns;
+  for (int outputs = 1; outputs <= 8; ++outputs)
+    for (int inputs = 1; inputs <= 8; ++inputs)
+      patterns.push_back({{inputs, outputs}, {0, 0}});
+  if (mAudioInputs > 1 || mAudioOutputs > 1)
+    for (int channels = 1; channels <= 8; ++channels)
+      patterns.push_back({{channels, channels}, {channels, channels}});
+  std::vector<int> activeCounts[2];
   for (int direction = Vst::kInput; direction <= Vst::kOutput; ++direction)
   {
     const int buses = direction == Vst::kInput ? mAudioInputs : mAudioOutputs;
-    if (buses > 0)
-      countOf[direction][0] = counts++;
-    if (buses > 1)
-      countOf[direction][1] = counts++;
+    const int least = buses > 0 ? 1 : 0;
+    for (int count : {least, std::max(lastActive[direction] + 1, least), buses})
+      if (std::find(activeCounts[direction].begin(), activeCounts[direction].end(), count) ==
+          activeCounts[direction].end())
+        activeCounts[direction].push_back(count);
+    std::sort(activeCounts[direction].begin(), activeCounts[direction].end());
   }
-  int combinations = 1;
-  for (int j = 0; j < counts; ++j)
-    combinations *= 8;
-  const int minInputs = mAudioInputs > 0 ? 1 : 0;
-  const int minOutputs = mAudioOutputs > 0 ? 1 : 0;
   ArrangementSet trial(defaults.size());
-  for (int combination = 0; combination < combinations; ++combination)
-  {
-    int channels[4] = {0, 0, 0, 0};
-    for (int j = 0, rest = combination; j < counts; ++j, rest /= 8)
-      channels[j] = rest % 8 + 1;
-    for (int a = minInputs; a <= mAudioInputs; ++a)
-      for (int b = minOutputs; b <= mAudioOutputs; ++b)
+  for (SPattern const& pattern : patterns)
+    for (int a : activeCounts[0])
+      for (int b : activeCounts[1])
       {
         for (int i = 0; i < mAudioInputs; ++i)
           mInputArrangements[static_cast<size_t>(i)] =
-              i < a ? GetSpeakerArrangement(channels[countOf[0][i == 0 ? 0 : 1]]) : 0;
+              i >= a ? 0
+              : i == 0 ? GetSpeakerArrangement(pattern.mMain[0])
+              : pattern.mOthers[0] > 0 ? GetSpeakerArrangement(pattern.mOthers[0])
+                                       : defaults[static_cast<size_t>(i)].mArrangement;
         for (int o = 0; o < mAudioOutputs; ++o)
           mOutputArrangements[static_cast<size_t>(o)] =
-              o < b ? GetSpeakerArrangement(channels[countOf[1][o == 0 ? 0 : 1]]) : 0;
+              o >= b ? 0
+              : o == 0 ? GetSpeakerArrangement(pattern.mMain[1])
+              : pattern.mOthers[1] > 0 ? GetSpeakerArrangement(pattern.mOthers[1])
+                                       : defaults[static_cast<size_t>(mAudioInputs + o)].mArrangement;
         if (mProcessor->setBusArrangements(mInputArrangements.data(), mAudioInputs, mOutputArrangements.data(),
                                            mAudioOutputs) != kResultOk)
           continue;
-        for (int a2 = minInputs; a2 <= a; ++a2)
-          for (int b2 = minOutputs; b2 <= b; ++b2)
+        for (int a2 : activeCounts[0])
+          for (int b2 : activeCounts[1])
           {
+            if (a2 > a || b2 > b)
+              continue;
             for (int i = 0; i < mAudioInputs; ++i)
               trial[static_cast<size_t>(i)] = {i < a2, mInputArrangements[static_cast<size_t>(i)]};
             for (int o = 0; o < mAudioOutputs; ++o)
@@ -362,7 +377,6 @@ void CVST3AudioProcessor::BuildIOInfo()
             AddConfiguration(configurations, ReadConfiguration(a2, b2), trial);
           }
       }
-  }
 
   mIOInfo = DSP::CProcessInfo(static_cast<int>(configurations.size()), configurations.data(), 0);
   mIOInfo.UpdateBusInfos();

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
+#include "Corvel/Audio/PluginHost/CheckedMemoryCopy.h"
 #include "Corvel/Serialization/IDataStream.h"
 
 namespace Corvel {
@@ -37,7 +39,18 @@ bool CVSTPluginAdapter::Serialize(Serialization::IWriteDataStream& stream) const
     void* data = nullptr;
     const VstIntPtr answer = mEffect->dispatcher(mEffect, effGetChunk, 0, 0, &data, 0.0f);
     const std::int32_t size = static_cast<std::int32_t>(answer);
-    result &= stream.WriteData("chunk", data, data != nullptr && size > 0 ? static_cast<std::uint64_t>(size) : 0);
+    // The plug-in's size claim is outside input: the chunk is copied through a checked read, with a bound.
+    std::vector<unsigned char> chunk;
+    if (PluginHost::CopyPluginMemory(data, data != nullptr && size > 0 ? static_cast<std::uint64_t>(size) : 0, chunk))
+      result &= stream.WriteData("chunk", chunk.data(), chunk.size());
+    else
+    {
+      std::fprintf(stderr, "The state of the plug-in \"%s\" is saved without its chunk: %d bytes at its address "
+                           "cannot be read (at most %llu bytes are).\n",
+                   mProductInfo.GetName(), static_cast<int>(size),
+                   static_cast<unsigned long long>(PluginHost::kMaxPluginDataSize));
+      result = false;
+    }
   }
   else
   {

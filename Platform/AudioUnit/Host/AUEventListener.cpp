@@ -1,10 +1,14 @@
 #include "Platform/AudioUnit/Host/AUEventListener.h"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Platform/AudioUnit/HostTime.h"
@@ -58,36 +62,93 @@ namespace {
 
 typedef std::shared_ptr<AUEventListenerRecord> RecordPtr;
 
+// A parameter as a key of the listener index.
+struct SParameterKey
+{
+  AudioUnit mUnit;
+  AudioUnitParameterID mID;
+  AudioUnitScope mScope;
+  AudioUnitElement mElement;
+  bool operator==(SParameterKey const& other) const
+  {
+    return mUnit == other.mUnit && mID == other.mID && mScope == other.mScope && mElement == other.mElement;
+  }
+};
+
+struct SParameterKeyHash
+{
+  size_t operator()(SParameterKey const& key) const
+  {
+    size_t hash = std::hash<void const*>()(key.mUnit);
+    for (uint32_t part : {key.mID, key.mScope, key.mElement})
+      hash = hash * 1000003u ^ std::hash<uint32_t>()(part);
+    return hash;
+  }
+};
+
+SParameterKey KeyOf(AudioUnitParameter const& parameter)
+{
+  return {parameter.mAudioUnit, parameter.mParameterID, parameter.mScope, parameter.mElement};
+}
+
+// Every listener, found by address and by key in constant time, and indexed by what it listens to, so that
+// creating, disposing and notifying take time independent of how many listeners there are (a unit may
+// have tens of thousands of parameters, one listener each).
+struct SRegistry
+{
+  std::unordered_map<AUEventListenerRecord const*, RecordPtr> mRecords;
+  std::unordered_map<uintptr_t, AUEventListenerRecord*> mByKey;
+  // Listeners of parameter events by parameter, in the order they asked.
+  std::unordered_map<SParameterKey, std::vector<AUEventListenerRecord*>, SParameterKeyHash> mByParameter;
+  // Listeners of property events, in creation order (by key).
+  std::map<uintptr_t, AUEventListenerRecord*> mPropertyListeners;
+};
+
 std::mutex& RegistryLock()
 {
   static std::mutex* lock = new std::mutex;
   return *lock;
 }
 
-std::vector<RecordPtr>& Registry()
+SRegistry& Registry()
 {
-  static std::vector<RecordPtr>* records = new std::vector<RecordPtr>;
-  return *records;
+  static SRegistry* registry = new SRegistry;
+  return *registry;
 }
 
 uintptr_t gNextKey = 1;  // under the registry lock
 
-RecordPtr Find(AUEventListenerRef listener)
-{
-  std::lock_guard<std::mutex> guard(RegistryLock());
-  for (RecordPtr const& record : Registry())
-    if (record.get() == listener)
-      return record;
-  return nullptr;
-}
-
 RecordPtr FindByKey(uintptr_t key)
 {
   std::lock_guard<std::mutex> guard(RegistryLock());
-  for (RecordPtr const& record : Registry())
-    if (record->mKey == key)
-      return record;
-  return nullptr;
+  auto found = Registry().mByKey.find(key);
+  return found != Registry().mByKey.end() ? Registry().mRecords[found->second] : nullptr;
+}
+
+// Under the registry lock: the index entries of record for event (added or removed).
+void IndexLocked(AUEventListenerRecord* record, AudioUnitEvent const& event, bool add)
+{
+  SRegistry& registry = Registry();
+  if (event.mEventType == kAudioUnitEvent_PropertyChange) {
+    if (add)
+      registry.mPropertyListeners[record->mKey] = record;
+    else
+      registry.mPropertyListeners.erase(record->mKey);
+    return;
+  }
+  const SParameterKey key = KeyOf(event.mArgument.mParameter);
+  auto found = registry.mByParameter.find(key);
+  if (add) {
+    std::vector<AUEventListenerRecord*>& listeners = registry.mByParameter[key];
+    if (std::find(listeners.begin(), listeners.end(), record) == listeners.end())
+      listeners.push_back(record);
+    return;
+  }
+  if (found == registry.mByParameter.end())
+    return;
+  found->second.erase(std::remove(found->second.begin(), found->second.end(), record), found->second.end());
+  if (found->second.empty())
+    registry.mByParameter.erase(found);
 }
 
 bool SameParameter(AudioUnitParameter const& a, AudioUnitParameter const& b)
@@ -179,8 +240,16 @@ void DispatchEvent(void*, AudioUnitEvent const* event)
   std::vector<RecordPtr> targets;
   {
     std::lock_guard<std::mutex> guard(RegistryLock());
-    for (RecordPtr const& record : Registry())
-      targets.push_back(record);
+    SRegistry& registry = Registry();
+    if (event->mEventType == kAudioUnitEvent_PropertyChange) {
+      for (auto const& entry : registry.mPropertyListeners)
+        targets.push_back(registry.mRecords[entry.second]);
+    } else {
+      auto found = registry.mByParameter.find(KeyOf(event->mArgument.mParameter));
+      if (found != registry.mByParameter.end())
+        for (AUEventListenerRecord* record : found->second)
+          targets.push_back(registry.mRecords[record]);
+    }
   }
   for (RecordPtr const& record : targets) {
     std::lock_guard<std::mutex> lock(record->mLock);
@@ -233,7 +302,8 @@ OSStatus AUEventListenerCreate(AUEventListenerProc proc, void* callbackRefCon, C
   record->mInterval = notificationInterval > 0.0f ? static_cast<double>(notificationInterval) : 0.0;
   std::lock_guard<std::mutex> guard(RegistryLock());
   record->mKey = gNextKey++;
-  Registry().push_back(record);
+  Registry().mRecords[record.get()] = record;
+  Registry().mByKey[record->mKey] = record.get();
   *outListener = record.get();
   return noErr;
 }
@@ -242,11 +312,16 @@ OSStatus AUEventListenerAddEventType(AUEventListenerRef listener, void* object, 
 {
   if (!event)
     return paramErr;
-  RecordPtr record = Find(listener);
-  if (!record)
+  std::lock_guard<std::mutex> guard(RegistryLock());
+  auto found = Registry().mRecords.find(listener);
+  if (found == Registry().mRecords.end())
     return paramErr;
-  std::lock_guard<std::mutex> lock(record->mLock);
-  record->mTypes.push_back({*event, object});
+  AUEventListenerRecord* const record = found->second.get();
+  {
+    std::lock_guard<std::mutex> lock(record->mLock);
+    record->mTypes.push_back({*event, object});
+  }
+  IndexLocked(record, *event, true);
   return noErr;
 }
 
@@ -254,16 +329,30 @@ OSStatus AUEventListenerRemoveEventType(AUEventListenerRef listener, void* objec
 {
   if (!event)
     return paramErr;
-  RecordPtr record = Find(listener);
-  if (!record)
+  std::lock_guard<std::mutex> guard(RegistryLock());
+  auto found = Registry().mRecords.find(listener);
+  if (found == Registry().mRecords.end())
     return paramErr;
-  std::lock_guard<std::mutex> lock(record->mLock);
-  auto& types = record->mTypes;
-  for (auto it = types.begin(); it != types.end(); ++it)
-    if (it->mObject == object && Matches(it->mEvent, *event)) {
-      types.erase(it);
-      break;
-    }
+  AUEventListenerRecord* const record = found->second.get();
+  bool stillListening = false;
+  {
+    std::lock_guard<std::mutex> lock(record->mLock);
+    auto& types = record->mTypes;
+    for (auto it = types.begin(); it != types.end(); ++it)
+      if (it->mObject == object && Matches(it->mEvent, *event)) {
+        types.erase(it);
+        break;
+      }
+    // Another type of the same parameter (or any property type) keeps the index entry.
+    for (auto const& type : types)
+      if (type.mEvent.mEventType == kAudioUnitEvent_PropertyChange
+            ? event->mEventType == kAudioUnitEvent_PropertyChange
+            : event->mEventType != kAudioUnitEvent_PropertyChange &&
+                SameParameter(type.mEvent.mArgument.mParameter, event->mArgument.mParameter))
+        stillListening = true;
+  }
+  if (!stillListening)
+    IndexLocked(record, *event, false);
   return noErr;
 }
 
@@ -272,16 +361,22 @@ OSStatus AUListenerDispose(AUParameterListenerRef listener)
   RecordPtr record;
   {
     std::lock_guard<std::mutex> guard(RegistryLock());
-    auto& records = Registry();
-    for (auto it = records.begin(); it != records.end(); ++it)
-      if (it->get() == listener) {
-        record = *it;
-        records.erase(it);
-        break;
-      }
+    SRegistry& registry = Registry();
+    auto found = registry.mRecords.find(listener);
+    if (found == registry.mRecords.end())
+      return paramErr;
+    record = found->second;
+    std::vector<AudioUnitEvent> types;
+    {
+      std::lock_guard<std::mutex> lock(record->mLock);
+      for (auto const& type : record->mTypes)
+        types.push_back(type.mEvent);
+    }
+    for (AudioUnitEvent const& type : types)
+      IndexLocked(record.get(), type, false);
+    registry.mByKey.erase(record->mKey);
+    registry.mRecords.erase(found);
   }
-  if (!record)
-    return paramErr;
   std::lock_guard<std::recursive_mutex> delivery(record->mDelivery);
   CFRunLoopTimerRef timer = nullptr;
   {

@@ -1,7 +1,6 @@
 #include "Platform/AudioUnit/Host/CAUBundleHost.h"
 
 #include <dlfcn.h>
-#include <elf.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -10,6 +9,8 @@
 #include <sstream>
 
 #include <tinyxml2.h>
+
+#include "Platform/ModuleCheck/ModuleCheck.h"
 
 namespace Platform {
 namespace AUHost {
@@ -31,20 +32,6 @@ bool IsRegularFile(std::string const& path)
 }
 
 constexpr off_t kMaxInfoPlistSize = 1 << 20;
-
-#if defined(__x86_64__)
-constexpr Elf64_Half kMachine = EM_X86_64;
-#elif defined(__aarch64__)
-constexpr Elf64_Half kMachine = EM_AARCH64;
-#else
-#error "the host knows the ELF machine code of x86-64 and AArch64 only"
-#endif
-
-// offset + size lies inside a file of fileSize bytes (no overflow).
-bool Inside(uint64_t offset, uint64_t size, uint64_t fileSize)
-{
-  return offset <= fileSize && size <= fileSize - offset;
-}
 
 // A four-character code from a text: its first four characters from the most significant byte down, a
 // shorter text padded with zero bytes.
@@ -119,46 +106,7 @@ bool CAUBundle::ReadComponent(std::string const& document, AudioComponentDescrip
 
 bool CAUBundle::CheckModuleFile(std::string const& path, std::string& error)
 {
-  struct stat info;
-  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    error = "the bundle has no module " + path;
-    return false;
-  }
-  const uint64_t size = static_cast<uint64_t>(info.st_size);
-  std::ifstream file(path, std::ios::binary);
-  Elf64_Ehdr header{};
-  if (size < sizeof header || !file.read(reinterpret_cast<char*>(&header), sizeof header)) {
-    error = "the module is too short to be a shared object: " + path;
-    return false;
-  }
-  if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64 ||
-      header.e_ident[EI_DATA] != ELFDATA2LSB || header.e_type != ET_DYN || header.e_machine != kMachine) {
-    error = "the module is not a 64-bit shared object of this machine: " + path;
-    return false;
-  }
-  if (header.e_phentsize != sizeof(Elf64_Phdr) || header.e_phnum == 0 ||
-      !Inside(header.e_phoff, uint64_t(header.e_phnum) * sizeof(Elf64_Phdr), size) ||
-      (header.e_shnum != 0 && (header.e_shentsize != sizeof(Elf64_Shdr) ||
-                               !Inside(header.e_shoff, uint64_t(header.e_shnum) * sizeof(Elf64_Shdr), size)))) {
-    error = "the module is damaged or truncated (its headers lie outside the file): " + path;
-    return false;
-  }
-  file.seekg(static_cast<std::streamoff>(header.e_phoff));
-  for (Elf64_Half i = 0; i < header.e_phnum; ++i) {
-    Elf64_Phdr segment{};
-    if (!file.read(reinterpret_cast<char*>(&segment), sizeof segment)) {
-      error = "the module's program headers cannot be read: " + path;
-      return false;
-    }
-    if (segment.p_type == PT_NULL)
-      continue;
-    if (!Inside(segment.p_offset, segment.p_filesz, size) ||
-        (segment.p_type == PT_LOAD && segment.p_filesz > segment.p_memsz)) {
-      error = "the module is damaged or truncated (segment " + std::to_string(i) + " lies outside the file): " + path;
-      return false;
-    }
-  }
-  return true;
+  return Platform::CheckModuleFile(path, error);
 }
 
 CAUBundle::~CAUBundle()
@@ -213,16 +161,11 @@ bool CAUBundle::Load(std::string const& path, std::string& error)
       return false;
     }
   }
-  // A truncated or damaged module would fault inside the loader (SIGBUS, SIGSEGV): it is refused first.
-  if (!CheckModuleFile(module, error))
+  // A truncated, damaged or hostile module would fault or hang inside this process: it passes the module
+  // check first.
+  void* handle = OpenCheckedModule(module, error);
+  if (!handle)
     return false;
-  dlerror();
-  void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) {
-    char const* message = dlerror();
-    error = "cannot load " + module + ": " + (message ? message : "unknown error");
-    return false;
-  }
   void* entry = dlsym(handle, "CAUPlugEntry");
   if (!entry) {
     dlclose(handle);

@@ -44,7 +44,8 @@ public:
   static bool ReadComponent(std::string const& document, AudioComponentDescription& description, std::string& name,
                             std::string& error);
   // Checks a module file before it is loaded: an ELF shared object of this machine whose program headers and
-  // loaded segments lie inside the file. False with the reason.
+  // loaded segments lie inside the file (Platform::CheckModuleFile). False with the reason. Load also runs the
+  // module check program on a module not yet known to load (ModuleCheck.h).
   static bool CheckModuleFile(std::string const& path, std::string& error);
 
 private:

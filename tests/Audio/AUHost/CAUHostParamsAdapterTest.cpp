@@ -1,4 +1,5 @@
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -140,6 +141,37 @@ TEST_F(AUParamsTest, OneCaptureForEachParameterWithItsDescription)
   EXPECT_NE(nullptr, dynamic_cast<Corvel::DataModel::Objects::CLogPositionMapper const*>(
                        &mProcessor->GetParams().GetItem(1).GetInfo().GetPositionMapper()));
   EXPECT_TRUE(Adapter(0).HasListener());
+}
+
+// A unit with as many parameters as a hosted unit may have attaches one listener per parameter in time that
+// grows linearly (each listener is found, indexed and disposed of in constant time), and its events still
+// reach only their own parameter's adapter. One more parameter than the bound attaches none.
+TEST_F(AUParamsTest, TheMostParametersAllowedAttachQuicklyAndOneMoreIsRefused)
+{
+  const std::vector<TestParameter> parameters(static_cast<size_t>(Corvel::Audio::AUHost::kMaxParams), Param("p"));
+  const auto start = std::chrono::steady_clock::now();
+  Open(parameters);
+  // Well under a second in a Release build; the bound leaves room for sanitizers and a busy machine (a
+  // listener search over all listeners took minutes here).
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 30.0);
+  ASSERT_EQ(Corvel::Audio::AUHost::kMaxParams, mProcessor->GetParams().GetCount());
+  Listen(40000);
+  Adapter(40000).SetValue(0.5);
+  Adapter(39999).SetValue(0.25);
+  while (RunLoopPass() > 0) {
+  }
+  EXPECT_EQ(1, mValue.mCount);
+  mProcessor.reset();
+
+  TestUnitSetup setup;
+  setup.mPairs = {{2, 2}};
+  setup.mParameters.assign(static_cast<size_t>(Corvel::Audio::AUHost::kMaxParams) + 1, Param("p"));
+  AudioUnit unit = OpenTestUnit(setup);
+  ASSERT_NE(nullptr, unit);
+  EXPECT_EQ(static_cast<UInt32>(Corvel::Audio::AUHost::kMaxParams) + 1, Corvel::Audio::AUHost::GetParameterCount(unit));
+  mSetup = setup;
+  mProcessor.reset(new CAUAudioProcessor(unit));
+  EXPECT_EQ(0, mProcessor->GetParams().GetCount());
 }
 
 TEST_F(AUParamsTest, UnitTexts)

@@ -153,12 +153,12 @@ TEST_F(SettingsTest, SkinInsideTheDataFolderIsStoredRelativeAndReadBackAbsolute)
   EXPECT_EQ(mPaths->GetDefaultSkinFilePath(), Skin());
   EXPECT_EQ("Skins/default.xml", StoredSkin());
 
-  // A prefix that differs only in letter case still counts as inside.
+  // File names are case-sensitive here: a prefix that differs only in letter case is another folder.
   std::string upper = mDataFolder.get();
   for (char& c : upper)
     c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   mSettings->SetSkinFile((upper + "/Skins/Other.xml").c_str());
-  EXPECT_EQ("Skins/Other.xml", StoredSkin());
+  EXPECT_EQ(upper + "/Skins/Other.xml", StoredSkin());
 
   mSettings->SetSkinFile("/elsewhere/My.xml");
   EXPECT_EQ("/elsewhere/My.xml", StoredSkin());

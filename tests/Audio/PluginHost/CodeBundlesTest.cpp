@@ -131,13 +131,14 @@ TEST(CodeBundlesTest, DefaultFoldersAndExtensions)
   EXPECT_STREQ(Corvel::Audio::VST3Host::GetDefaultVST3Folder(), "/usr/lib/vst3");
   EXPECT_STREQ(Corvel::Audio::VST3Host::GetVST3Extension(), "vst3");
 
-  // The user's folders come first when there is a home folder.
+  // The user's folders come first when there is a home folder; Debian installs VST 2 plug-ins into the
+  // "lxvst" folders too.
   char const* const home = std::getenv("HOME");
-  std::vector<std::string> vst{"/usr/local/lib/vst", "/usr/lib/vst"};
+  std::vector<std::string> vst{"/usr/local/lib/vst", "/usr/local/lib/lxvst", "/usr/lib/vst", "/usr/lib/lxvst"};
   std::vector<std::string> vst3{"/usr/local/lib/vst3", "/usr/lib/vst3"};
   if (home != nullptr && home[0] == '/')
   {
-    vst.insert(vst.begin(), std::string(home) + "/.vst");
+    vst.insert(vst.begin(), {std::string(home) + "/.vst", std::string(home) + "/.lxvst"});
     vst3.insert(vst3.begin(), std::string(home) + "/.vst3");
   }
   EXPECT_EQ(vst, Corvel::Audio::PluginHost::GetDefaultVSTFolders());

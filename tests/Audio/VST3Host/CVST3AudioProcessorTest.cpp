@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Audio/VST3Host/FakeVST3Plugin.h"
@@ -158,6 +160,42 @@ TEST_F(VST3ProcessorTest, DescribesDefaultAndCandidateConfigurations)
   EXPECT_EQ(1, configurations.GetItem(1).GetInputInfos().GetCount());
   EXPECT_EQ(1, configurations.GetItem(1).GetOutputInfos().GetCount());
   EXPECT_EQ(CVST3AudioProcessor::kIdleTickMs, mTimer.mPeriod);
+}
+
+// Plug-ins with many buses (8 or 16 a side, within the bound) are described after a bounded number of
+// arrangement trials: the plug-in's own arrangement first, then at most 72 channel patterns for each of at
+// most 9 active-bus counts (every combination took minutes here).
+TEST_F(VST3ProcessorTest, ManyBusesAreDescribedAfterABoundedNumberOfTrials)
+{
+  for (int buses : {8, 16}) {
+    mPlugin.mInputBuses.clear();
+    mPlugin.mOutputBuses.clear();
+    for (int b = 0; b < buses; ++b) {
+      mPlugin.mInputBuses.push_back({2, b == 0, "In " + std::to_string(b)});
+      mPlugin.mOutputBuses.push_back({2, b == 0, "Out " + std::to_string(b)});
+    }
+    int trials = 0;
+    mPlugin.mAcceptArrangements = [&trials](std::vector<Steinberg::Vst::SpeakerArrangement> const&,
+                                            std::vector<Steinberg::Vst::SpeakerArrangement> const&) {
+      ++trials;
+      return true;
+    };
+    const auto start = std::chrono::steady_clock::now();
+    Create();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LE(trials, 72 * 9) << buses;
+    EXPECT_LT(seconds, 10.0) << buses;
+    auto const& configurations = mProcessor->GetIOInfo().GetIOConfigurations();
+    // The default (main buses, stereo) first; the candidates include every bus active at 2 channels each.
+    ASSERT_GT(configurations.GetCount(), 1) << buses;
+    EXPECT_EQ(2, configurations.GetItem(0).GetInputInfos().GetCount());
+    bool allBuses = false;
+    for (int i = 0; i < configurations.GetCount(); ++i)
+      allBuses |= configurations.GetItem(i).GetInputBusInfos().GetCount() == buses &&
+                  configurations.GetItem(i).GetInputInfos().GetCount() == 2 * buses;
+    EXPECT_TRUE(allBuses) << buses;
+    mProcessor.reset();
+  }
 }
 
 TEST_F(VST3ProcessorTest, InitWithoutBlockSizeSetsUp1024AndSplitsLongBlocksWithEventsInTheirSubBlock)

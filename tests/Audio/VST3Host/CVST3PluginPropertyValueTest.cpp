@@ -65,7 +65,7 @@ TEST(VST3SlotPath, StoredPathIsRelativeToTheFolderAndWithoutExtension)
   } const cases[] = {
       {"/Library/Audio/Plug-Ins/VST3/Sub/Foo.vst3", "Sub/Foo"},
       {"/Library/Audio/Plug-Ins/VST3/Foo.vst3", "Foo"},
-      {"/library/audio/plug-ins/vst3/Foo.vst3", "Foo"},  // letter case ignored
+      {"/library/audio/plug-ins/vst3/Foo.vst3", "/library/audio/plug-ins/vst3/Foo"},  // another folder here
       {"/Other/Place/Foo.vst3", "/Other/Place/Foo"},
       {"/Library/Audio/Plug-Ins/VST3Extra/Foo.vst3", "/Library/Audio/Plug-Ins/VST3Extra/Foo"},
   };

@@ -96,7 +96,9 @@ TEST(VSTSlotValuePaths, StoredForm)
   const Case cases[] = {
       {"/Library/Audio/Plug-ins/VST/Echo.vst", "/Library/Audio/Plug-ins/VST", "Echo"},
       {"/Library/Audio/Plug-ins/VST/Tools/Echo.vst", "/Library/Audio/Plug-ins/VST", "Tools/Echo"},
-      {"/library/audio/plug-ins/vst/Tools/Echo.VST", "/Library/Audio/Plug-ins/VST", "Tools/Echo"},
+      // Another letter case is another folder on this platform: the path stays whole.
+      {"/library/audio/plug-ins/vst/Tools/Echo.VST", "/Library/Audio/Plug-ins/VST", "/library/audio/plug-ins/vst/Tools/Echo"},
+      {"/plugins/MYVST/HalfGain.so", "/plugins/myvst", "/plugins/MYVST/HalfGain"},
       {"/opt/vst.d/Foo.vst", "/Library/Audio/Plug-ins/VST", "/opt/vst.d/Foo"},
       {"\\VST\\Sub\\Foo.vst", "/VST", "Sub/Foo"},
   };

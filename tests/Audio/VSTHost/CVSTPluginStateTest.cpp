@@ -97,6 +97,23 @@ TEST_F(VSTStateTest, ChunkPluginWritesItsChunk)
   EXPECT_EQ(1, program);
 }
 
+// A plug-in whose effGetChunk claims more than its chunk holds: beyond the bound (0x7fffffff bytes), or
+// within it but past the memory it has. The chunk is not written, the rest of the state is.
+TEST_F(VSTStateTest, AChunkThatCannotBeReadIsLeftOutAndTheRestIsWritten)
+{
+  for (std::int32_t claim : {0x7fffffff, 64 << 20}) {
+    Load("Chunky");
+    mState->config.chunkClaim = claim;
+    mState->program = 1;
+    CRecordingDataObject state;
+    EXPECT_FALSE(mPlugin->Serialize(state)) << claim;
+    EXPECT_EQ("version bypassed uniqueID programNumber programName", state.Names()) << claim;
+    int program = 0;
+    EXPECT_TRUE(state.ReadInt("programNumber", program));
+    EXPECT_EQ(1, program);
+  }
+}
+
 TEST_F(VSTStateTest, PluginWithoutChunksWritesItsParameters)
 {
   Load("Foo");

@@ -1,12 +1,10 @@
 // A user skin named by a state drives the stereo deliverable through its script: the state's "GUI" item
 // names "%USER_SKINS_PATH%/script.xml", a fixture whose 100 ms timer runs a script setting "Bands" to 1 and
 // "B1 Gain" to -6 dB while the global model's "vst_plugins_path" preference holds its default (0 dB
-// otherwise). au-host snapshot loads that skin from the user skins folder of a temporary home (a private
-// mount namespace puts an empty folder over the user's home, so no stored preference), tells the host of
-// the script's change once, saves the state the script left, and that state renders a 1 kHz sine 6.00 dB
-// below unity.
+// otherwise). au-host snapshot loads that skin from the user skins folder of a temporary home (HOME names an
+// empty folder, so no stored preference), tells the host of the script's change once, saves the state the
+// script left, and that state renders a 1 kHz sine 6.00 dB below unity.
 
-#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,12 +34,6 @@ std::string Quote(std::string const& text)
   for (char c : text)
     quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return quoted + "'";
-}
-
-std::string UserHome()
-{
-  passwd const* const entry = getpwuid(getuid());
-  return entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "";
 }
 
 // The level in dB of channel 1 of a 32-bit float WAV file over its second half; NaN when it cannot be read.
@@ -77,34 +69,26 @@ protected:
     ASSERT_NE(nullptr, mkdtemp(pattern));
     mFolder = pattern;
     mHome = mFolder + "/home";
-    mUserHome = UserHome();
   }
   void TearDown() override { std::system(("rm -rf " + Quote(mFolder)).c_str()); }
 
-  // Runs au-host with the temporary home mounted over the user's home folder. Under the leak checker,
-  // dynamic TLS is not tracked: its glibc heuristic misreads a block that happens to sit 16 bytes into a
-  // page of the checker's heap and crashes the checker at exit.
+  // Runs au-host with HOME naming the temporary home. Under the leak checker, dynamic TLS is not tracked:
+  // its glibc heuristic misreads a block that happens to sit 16 bytes into a page of the checker's heap and
+  // crashes the checker at exit.
   std::string Host(std::string const& arguments, int& status)
   {
-    return RunCommand("unshare -m --propagation private sh -c " +
-                          Quote("mount --bind " + Quote(mHome) + " " + Quote(mUserHome) +
-                                " && LSAN_OPTIONS=\"${LSAN_OPTIONS:-}:intercept_tls_get_addr=0\" exec " +
-                                Quote(CORVEL_TEST_AU_HOST) + " " + arguments),
+    return RunCommand("HOME=" + Quote(mHome) + " LSAN_OPTIONS=\"${LSAN_OPTIONS:-}:intercept_tls_get_addr=0\" " +
+                          Quote(CORVEL_TEST_AU_HOST) + " " + arguments,
                       status);
   }
 
-  std::string mFolder, mHome, mUserHome;
+  std::string mFolder, mHome;
 };
 
 TEST_F(EditorScriptTest, AUserSkinNamedByTheStateRunsItsScriptOnTheStereoDeliverable)
 {
   ASSERT_EQ(0, std::system(("mkdir -p " + Quote(mHome)).c_str()));
   int status = -1;
-  const std::string probe = RunCommand("unshare -m --propagation private sh -c " +
-                                          Quote("mount --bind " + Quote(mHome) + " " + Quote(mUserHome)),
-                                      status);
-  if (mUserHome.empty() || status != 0)
-    GTEST_SKIP() << "no private mount namespace for a temporary home: " << probe;
 
   // The plug-in's user skins folder: Documents, the maker, the product family, the build.
   const std::string skins = mHome + "/Documents/Quorvane Audio/Quorvane's Tolvane Mixer 2/Stereo/Skins";

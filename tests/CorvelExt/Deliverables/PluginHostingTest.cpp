@@ -1,12 +1,11 @@
 // Plug-in hosting end to end: the stereo deliverable in au-host snapshot with "Bands" at 1, driven by a step
 // file (clicks on its slot buttons, menu choices, file dialogs and message boxes answered by the AppKit
-// stand-in's scripts, MIDI through the host, renders and states). Each run has a temporary home (a private
-// mount namespace puts it over the user's home and HOME names it): the global model's preferences live
+// stand-in's scripts, MIDI through the host, renders and states). Each run has a temporary home (HOME names
+// it): the global model's preferences live
 // there, its ~/.vst3 holds the VST3 test module, and the component folders name the build's bundles. The
 // VST 2 test plug-in comes from the build's VST folder, which the bar's folder button makes the VST plug-ins
 // folder.
 
-#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -182,12 +181,6 @@ struct SSavedState
   }
 };
 
-std::string UserHome()
-{
-  passwd const* const entry = getpwuid(getuid());
-  return entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "";
-}
-
 class PluginHostingTest : public ::testing::Test
 {
 protected:
@@ -197,18 +190,10 @@ protected:
     ASSERT_NE(nullptr, mkdtemp(pattern));
     mFolder = pattern;
     mHome = mFolder + "/home";
-    mUserHome = UserHome();
     ASSERT_EQ(0, std::system(("mkdir -p " + ShellQuoted(mHome + "/.vst3") + " && cp -R " +
                               ShellQuoted(std::string(CORVEL_TEST_VST3_FOLDER) + "/TestGain.vst3") + " " +
                               ShellQuoted(mHome + "/.vst3/"))
                                  .c_str()));
-    int status = -1;
-    std::string const probe = RunCommand("unshare -m --propagation private sh -c " +
-                                             ShellQuoted("mount --bind " + ShellQuoted(mHome) + " " +
-                                                         ShellQuoted(mUserHome)),
-                                         status);
-    if (mUserHome.empty() || status != 0)
-      GTEST_SKIP() << "no private mount namespace for a temporary home: " << probe;
     // The silence that sets the formats (48 kHz, two channels) and leaves the analyser empty; the sine
     // that is measured.
     ASSERT_TRUE(WriteSine(mFolder + "/silence.wav", 2, 4800, 0.0));
@@ -224,32 +209,34 @@ protected:
     std::string const environment = "HOME=" + ShellQuoted(mHome) + " CORVEL_AU_COMPONENTS_PATH=" +
                                     ShellQuoted(CORVEL_TEST_DELIVERABLES) +
                                     " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"";
-    return RunCommand("timeout 300 unshare -m --propagation private sh -c " +
-                          ShellQuoted("mount --bind " + ShellQuoted(mHome) + " " + ShellQuoted(mUserHome) + " && " +
-                                      environment + " exec " + ShellQuoted(CORVEL_TEST_AU_HOST) + " " + arguments),
-                      status);
+    return RunCommand(environment + " timeout 300 " + ShellQuoted(CORVEL_TEST_AU_HOST) + " " + arguments, status);
   }
 
   // The stereo deliverable with "Bands" at 1 (after the state, when one is loaded) running the steps; the
   // output, which must end with status 0.
   std::string Session(std::string const& name, std::vector<std::string> const& steps, std::string const& state = "")
   {
-    std::ofstream file(mFolder + "/" + name + ".steps");
-    for (std::string const& step : steps)
-      file << step << "\n";
-    file.close();
     int status = -1;
-    std::string const output =
-        Host("snapshot --plugin " + ShellQuoted(BundlePath(CORVEL_TEST_DELIVERABLES, "TolvaneMixerStereo")) +
-                 " --out " + ShellQuoted(mFolder + "/" + name + ".png") + " --play " +
-                 ShellQuoted(mFolder + "/silence.wav") + " --set \"Bands=1\" --steps " +
-                 ShellQuoted(mFolder + "/" + name + ".steps") +
-                 (state.empty() ? std::string() : " --load-state " + ShellQuoted(state)),
-             status);
+    std::string const output = Run(name, steps, state, status);
     EXPECT_EQ(0, status) << name << ":\n" << output;
     for (char const* problem : {"alert ", "unused answer", "not chosen", "not answered", "unexpected window"})
       EXPECT_EQ(std::string::npos, output.find(problem)) << name << ": " << problem << "\n" << output;
     return output;
+  }
+
+  // Session without its checks: the output and the exit status.
+  std::string Run(std::string const& name, std::vector<std::string> const& steps, std::string const& state, int& status)
+  {
+    std::ofstream file(mFolder + "/" + name + ".steps");
+    for (std::string const& step : steps)
+      file << step << "\n";
+    file.close();
+    return Host("snapshot --plugin " + ShellQuoted(BundlePath(CORVEL_TEST_DELIVERABLES, "TolvaneMixerStereo")) +
+                    " --out " + ShellQuoted(mFolder + "/" + name + ".png") + " --play " +
+                    ShellQuoted(mFolder + "/silence.wav") + " --set \"Bands=1\" --steps " +
+                    ShellQuoted(mFolder + "/" + name + ".steps") +
+                    (state.empty() ? std::string() : " --load-state " + ShellQuoted(state)),
+                status);
   }
 
   // The folder button makes the build's VST folder the VST plug-ins folder; "Load VST...", "Load VST3..."
@@ -327,7 +314,7 @@ protected:
     EXPECT_EQ(0, status) << reference << ": " << differences;
   }
 
-  std::string mFolder, mHome, mUserHome;
+  std::string mFolder, mHome;
 };
 
 TEST_F(PluginHostingTest, ClicksMenusAndDialogsLoadThreePlugInsAndOpenTheDeliverablesEditor)
@@ -565,6 +552,72 @@ TEST_F(PluginHostingTest, ADebianVSTPlugInProcessesInABandSlotAndSurvivesSaveAnd
   EXPECT_FALSE(first.empty());
   EXPECT_TRUE(first == ReadFloatWav(mFolder + "/restored.wav", restoredChannels))
       << "the restored plug-in renders the same samples";
+}
+
+// Debian's other VST 2 layouts: Dragonfly's plain files in /usr/lib/lxvst, DPF's "ProM.vst/ProM.so" in
+// /usr/lib/vst. Picked through "Load VST...", each is loaded again by a new au-host from the saved state
+// (its slot menu is a loaded plug-in's, not a missing one's).
+TEST_F(PluginHostingTest, DebianPlugInsLoadFromTheirFoldersAndLayoutsAndRestoreInANewProcess)
+{
+  struct SCase
+  {
+    char const* mName;
+    char const* mPath;
+    char const* mStoredPath;
+  } const cases[] = {
+      {"dragonfly", "/usr/lib/lxvst/DragonflyRoomReverb-vst.so", "/usr/lib/lxvst/DragonflyRoomReverb-vst"},
+      {"prom", "/usr/lib/vst/ProM.vst", "ProM"},
+  };
+  for (SCase const& row : cases) {
+    ASSERT_EQ(0, ::access(row.mPath, R_OK)) << row.mPath << " is missing: tools/setup.sh installs it";
+    std::string const name = row.mName;
+    Session(name, {"menu Load VST...", "file " + std::string(row.mPath), std::string("click ") + kSlot1, "pump 300",
+                   "state " + mFolder + "/" + name});
+    SSavedState const saved(mFolder + "/" + name);
+    std::string const value = saved.SlotValue(0);
+    EXPECT_EQ(row.mStoredPath, Attribute(value, "path")) << value;
+    std::string const output =
+        Session(name + "-restored", {"menu Bypass", std::string("click ") + kSlot1, "pump 100"}, mFolder + "/" + name);
+    EXPECT_EQ(std::string::npos, output.find("More Info")) << name << ": the plug-in is missing\n" << output;
+    EXPECT_NE(std::string::npos, output.find("menu: ")) << output;
+  }
+}
+
+// Plug-in files that fault or hang when opened, or a half-copied file in ~/.vst named by a saved state:
+// the host goes on, "Load VST..." says it could not load the plug-in, and the saved slot stays missing with
+// its stored value.
+TEST_F(PluginHostingTest, FaultyPlugInFilesAreRefusedAndASavedSlotNamingOneStaysMissing)
+{
+  int status = -1;
+  std::string output = Run("crashing",
+                           {"menu Load VST...", "file " + std::string(CORVEL_TEST_VST_FOLDER) + "/Faulty/Crashing.vst",
+                            "alert 0", std::string("click ") + kSlot1, "pump 100"},
+                           "", status);
+  EXPECT_EQ(0, status) << output;
+  EXPECT_NE(std::string::npos, output.find("Could not load \"Crashing\"")) << output;
+
+  ASSERT_EQ(0, std::system(("mkdir -p " + ShellQuoted(mHome + "/.vst") + " && cp " +
+                            ShellQuoted(std::string(CORVEL_TEST_VST_FOLDER) + "/Linux/Plain.so") + " " +
+                            ShellQuoted(mHome + "/.vst/Half.so"))
+                               .c_str()));
+  Session("half", {"menu Load VST...", "file " + mHome + "/.vst/Half.so", std::string("click ") + kSlot1, "pump 200",
+                   "state " + mFolder + "/half"});
+  // The plug-in file is replaced by the first 3,000 bytes of one of Debian's.
+  char const* const debian = "/usr/lib/vst/lsp-plugins/compressor-mono.so";
+  ASSERT_EQ(0, std::system(("head -c 3000 " + ShellQuoted(debian) + " > " + ShellQuoted(mHome + "/.vst/Half.so")).c_str()));
+  output = Host("render --plugin " + ShellQuoted(BundlePath(CORVEL_TEST_DELIVERABLES, "TolvaneMixerStereo")) + " --in " +
+                    ShellQuoted(mFolder + "/sine.wav") + " --out " + ShellQuoted(mFolder + "/half.wav") +
+                    " --load-state " + ShellQuoted(mFolder + "/half"),
+                status);
+  EXPECT_EQ(0, status) << output;
+  output = Session("reopened",
+                   {"state " + mFolder + "/reopened", "menu Relocate...", "file -", std::string("click ") + kSlot1},
+                   mFolder + "/half");
+  EXPECT_NE(std::string::npos, output.find("menu: More Info | Relocate...")) << output;
+  SSavedState const saved(mFolder + "/half"), reopened(mFolder + "/reopened");
+  EXPECT_FALSE(saved.SlotValue(0).empty());
+  EXPECT_EQ(AttributeSet(saved.SlotValue(0)), AttributeSet(reopened.SlotValue(0)));
+  EXPECT_EQ(AttributeSet(Element(saved.Slot(0), "<plugin")), AttributeSet(Element(reopened.Slot(0), "<plugin")));
 }
 
 // A step file au-host cannot follow ends the run with status 2 and names the line.

@@ -1,6 +1,6 @@
 #!/bin/bash
-# The stereo deliverable's editor in au-host edit on a private Xvfb display, with a temporary home (a
-# private mount namespace puts an empty folder over the user's home folder): a real click on the default
+# The stereo deliverable's editor in au-host edit on a private Xvfb display, with a temporary home (HOME
+# names an empty folder): a real click on the default
 # skin's menu button opens the main menu; the pointer opens "Presets" and "MIDI Program Change", and a click
 # on "Channel 1" saves the global settings at once with program-change channel 1; a click on a control's
 # label opens that control's MIDI menu.
@@ -12,10 +12,7 @@ source "$(dirname "$0")/../../xvfb_session.sh"
 
 home=$work/home
 mkdir -p "$home"
-user_home=$(getent passwd "$(id -u)" | cut -d: -f6)
-[ -n "$user_home" ] && [ -d "$user_home" ] || { echo "SKIP: the user has no home folder"; exit 77; }
-unshare -m --propagation private sh -c 'mount --bind "$1" "$2"' sh "$home" "$user_home" 2> /dev/null ||
-  { echo "SKIP: no private mount namespace for a temporary home"; exit 77; }
+export HOME=$home
 settings="$home/Library/Preferences/Quorvane Audio/$(basename "$bundle" .component)/global.pref"
 
 # The menu button's centre in the default skin (top right, 24 x 18 inside the 8-pixel margin).
@@ -31,8 +28,7 @@ xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { cat "$work/xvfb.log"; echo "FAIL: Xvfb did not start"; exit 1; }
 export DISPLAY=":$(head -n 1 "$work/display")"
-start_demo au-host unshare -m --propagation private sh -c 'mount --bind "$1" "$2" && exec "$3" edit --plugin "$4"' \
-  sh "$home" "$user_home" "$host" "$bundle"
+start_demo au-host "$host" edit --plugin "$bundle"
 sleep 0.5
 
 # The newest menu panel on the display; fails after 5 s without a new one.

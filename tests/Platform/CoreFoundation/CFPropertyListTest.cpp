@@ -323,11 +323,37 @@ TEST(CFPropertyListTest, XmlReadsEveryTypeAndRefusesMalformedValues)
     {"unknown element", "<plist><date>2026-01-01T00:00:00Z</date></plist>"},
     {"string not UTF-8", "<plist><string>a\xEB\x69</string></plist>"},
     {"key not UTF-8", "<plist><dict><key>\xC3</key><true/></dict></plist>"},
+    // Overlong forms decode to a character that is written back in its short form: not UTF-8.
+    {"string with an overlong NUL", "<plist><string>a\xC0\x80</string></plist>"},
+    {"string with an overlong slash", "<plist><string>\xE0\x80\xAF</string></plist>"},
+    {"string with a four-byte overlong", "<plist><string>\xF0\x80\x80\xAF</string></plist>"},
+    {"key with an overlong letter", "<plist><dict><key>\xC1\x81</key><true/></dict></plist>"},
   };
   for (Case const& row : cases) {
     CFPropertyListRef bad = Read(std::string(row.xml), error);
     EXPECT_EQ(bad, nullptr) << row.name;
     CFRelease(bad);
+  }
+}
+
+// Every string that reads is UTF-8 and comes back unchanged, written (binary) and read again.
+TEST(CFPropertyListTest, StringsThatReadRoundTripUnchanged)
+{
+  char const* const texts[] = {"plain", "caf\xC3\xA9", "\xE2\x82\xAC 5", "\xF0\x9F\x8E\xB5 note",
+                               "\xEF\xBF\xBD", "\xC2\x80\xDF\xBF\xE0\xA0\x80\xF0\x90\x80\x80"};
+  for (char const* text : texts) {
+    std::string error;
+    const std::string xml = std::string("<plist><dict><key>") + text + "</key><string>" + text + "</string></dict></plist>";
+    CFPropertyListRef list = Read(xml, error);
+    ASSERT_NE(list, nullptr) << text << ": " << error;
+    CFDataRef written = CFPropertyListCreateData(nullptr, list, kCFPropertyListBinaryFormat_v1_0, 0, nullptr);
+    ASSERT_NE(written, nullptr) << text;
+    CFPropertyListRef again = CFPropertyListCreateWithData(nullptr, written, 0, nullptr, nullptr);
+    ASSERT_NE(again, nullptr) << text;
+    EXPECT_TRUE(CFPropertyListEqual(list, again)) << text;
+    CFRelease(again);
+    CFRelease(written);
+    CFRelease(list);
   }
 }
 

@@ -4,8 +4,13 @@
 //   TEST_VST_BYPASS  answers effCanDo "bypass" with 1
 //   TEST_VST_LATENCY initial delay (samples) and tail answer
 //   TEST_VST_MAIN_ONLY exports only "main"
+//   TEST_VST_CRASH   faults (SIGSEGV) when it is opened (effOpen)
+//   TEST_VST_HANG    never returns from effOpen
 // Processing: output channel c = input channel c delayed by the initial delay, times the gain.
 
+#include <unistd.h>
+
+#include <csignal>
 #include <cstring>
 
 #include "Platform/VST2/VST2.h"
@@ -65,6 +70,13 @@ VstIntPtr Dispatch(AEffect* effect, int32_t opcode, int32_t index, VstIntPtr val
   switch (opcode)
   {
   case effOpen:
+#ifdef TEST_VST_CRASH
+    std::raise(SIGSEGV);
+#endif
+#ifdef TEST_VST_HANG
+    for (;;)
+      pause();
+#endif
     ++gState.openCount;
     gState.openBlockSize = static_cast<int32_t>(gHost(effect, audioMasterGetBlockSize, 0, 0, nullptr, 0.0f));
     gState.openSampleRate = static_cast<int32_t>(gHost(effect, audioMasterGetSampleRate, 0, 0, nullptr, 0.0f));
@@ -129,7 +141,7 @@ VstIntPtr Dispatch(AEffect* effect, int32_t opcode, int32_t index, VstIntPtr val
     return 0;
   case effGetChunk:
     *static_cast<void**>(ptr) = gState.chunk;
-    return sizeof(gState.chunk);
+    return gState.config.chunkClaim != 0 ? gState.config.chunkClaim : static_cast<VstIntPtr>(sizeof(gState.chunk));
   case effSetChunk:
     ++gState.setChunkCount;
     gState.setChunkIndex = index;

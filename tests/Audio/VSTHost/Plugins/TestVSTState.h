@@ -25,6 +25,7 @@ struct TestVSTConfig
   int32_t rectBeforeOpen;       // effEditGetRect answers before effEditOpen
   int32_t shellNeverEnds;       // effShellGetNextPlugin never answers 0
   float gain;                   // output = delayed input x gain
+  int32_t chunkClaim;           // effGetChunk's size answer when not 0 (the chunk has 8 bytes)
 };
 
 struct TestVSTState

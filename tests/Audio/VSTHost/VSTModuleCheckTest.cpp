@@ -1,0 +1,178 @@
+// Plug-in files are outside input: damaged copies of a real plug-in, and plug-ins that fault or hang when
+// opened, are refused by the module check (Platform/ModuleCheck) and the host goes on.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Corvel/Audio/VSTHost/CVSTPluginAdapter.h"
+#include "Corvel/Audio/VSTHost/CVSTPluginPropertyValue.h"
+#include "Corvel/Audio/VSTHost/CVSTStateData.h"
+#include "Corvel/Serialization/CMemDataObject.h"
+#include "Corvel/System/UserFolders.h"
+#include "Platform/ModuleCheck/ModuleCheck.h"
+#include "tests/Audio/VSTHost/VSTTestSupport.h"
+
+namespace {
+
+using namespace Corvel::Audio::VSTHost;
+using Corvel::Serialization::CMemDataObject;
+
+constexpr char const* kLSPPlugin = "/usr/lib/vst/lsp-plugins/compressor-mono.so";
+
+std::string ReadFile(std::string const& path)
+{
+  std::ifstream file(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(std::string const& path, std::string const& bytes)
+{
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// count bytes changed at random offsets after the first 4 KB, from a fixed seed: the same copy every run.
+std::string DamagedRelocations(std::string bytes, unsigned seed, int count)
+{
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<size_t> offset(4096, bytes.size() - 1);
+  std::uniform_int_distribution<int> value(0, 255);
+  for (int i = 0; i < count; ++i)
+    bytes[offset(random)] = static_cast<char>(value(random));
+  return bytes;
+}
+
+class VSTModuleCheckTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    char pattern[] = "/tmp/vst-module-check-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    mFolder = pattern;
+    Platform::SetModuleCheckTimeLimit(10.0);
+  }
+  void TearDown() override
+  {
+    Platform::SetModuleCheckTimeLimit(10.0);
+    Corvel::System::SetUserHomeFolderOverride(nullptr);
+    std::system(("rm -rf '" + mFolder + "'").c_str());
+  }
+  std::string mFolder;
+};
+
+TEST_F(VSTModuleCheckTest, PlugInsThatFaultOrHangWhenOpenedAreRefusedAndTheHostGoesOn)
+{
+  struct SCase
+  {
+    char const* mName;
+    char const* mReason;
+  } const cases[] = {
+      {"Faulty/Crashing", "the module crashed"},
+      {"Faulty/Hanging", "the module did not answer within 1 s while being opened"},
+  };
+  Platform::SetModuleCheckTimeLimit(1.0);
+  for (SCase const& row : cases) {
+    const std::string path = CorvelTest::VSTPath(row.mName);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(ListPlugins(path.c_str()).empty()) << row.mName;
+    std::unique_ptr<CVSTPluginAdapter> plugin(LoadPlugin(path.c_str(), 0));
+    EXPECT_EQ(nullptr, plugin) << row.mName;
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0) << row.mName;
+    std::string reason;
+    EXPECT_FALSE(Platform::CheckModule(path + "/Contents/MacOS/" + (std::string(row.mName).substr(7)) + ".so", reason));
+    EXPECT_EQ(0u, reason.find(row.mReason)) << reason;
+  }
+}
+
+TEST_F(VSTModuleCheckTest, TheVerdictIsKeptPerPathSizeAndModificationTime)
+{
+  const std::string copy = mFolder + "/Plain.so";
+  WriteFile(copy, ReadFile(CorvelTest::VSTFolder() + "/Linux/Plain.so"));
+  const int runs = Platform::GetModuleCheckRuns();
+  std::string reason;
+  ASSERT_TRUE(Platform::CheckModule(copy, reason)) << reason;
+  EXPECT_EQ(runs + 1, Platform::GetModuleCheckRuns());
+  ASSERT_TRUE(Platform::CheckModule(copy, reason)) << reason;
+  EXPECT_EQ(runs + 1, Platform::GetModuleCheckRuns()) << "known to load";
+  // Another modification time: checked again.
+  struct timespec const times[2] = {{0, UTIME_OMIT}, {1000000, 0}};
+  ASSERT_EQ(0, utimensat(AT_FDCWD, copy.c_str(), times, 0));
+  ASSERT_TRUE(Platform::CheckModule(copy, reason)) << reason;
+  EXPECT_EQ(runs + 2, Platform::GetModuleCheckRuns());
+}
+
+// Damaged copies of one of Debian's LSP plug-ins: the first 3,000 bytes, and copies with 200 bytes changed
+// after the first 4 KB (fixed seeds). Each is refused, or loads and works; none takes the host down.
+TEST_F(VSTModuleCheckTest, DamagedCopiesOfARealPlugInAreRefusedOrLoad)
+{
+  ASSERT_EQ(0, access(kLSPPlugin, R_OK)) << kLSPPlugin << " is missing: tools/setup.sh installs lsp-plugins-vst";
+  const std::string original = ReadFile(kLSPPlugin);
+  ASSERT_GT(original.size(), 8192u);
+  const std::string truncated = mFolder + "/truncated.so";
+  WriteFile(truncated, original.substr(0, 3000));
+  EXPECT_EQ(nullptr, LoadPlugin(truncated.c_str(), 0));
+  std::string reason;
+  EXPECT_FALSE(Platform::CheckModule(truncated, reason));
+  EXPECT_NE(std::string::npos, reason.find("damaged or truncated")) << reason;
+
+  int refused = 0;
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    const std::string damaged = mFolder + "/damaged" + std::to_string(seed) + ".so";
+    WriteFile(damaged, DamagedRelocations(original, seed, 200));
+    std::unique_ptr<CVSTPluginAdapter> plugin(LoadPlugin(damaged.c_str(), 0));
+    if (plugin == nullptr)
+      ++refused;
+  }
+  EXPECT_GT(refused, 0) << "the damage is meant to break some copies";
+}
+
+// A truncated plug-in in ~/.vst named by a saved slot: the slot stays missing and keeps its saved data.
+TEST_F(VSTModuleCheckTest, ASavedSlotNamingATruncatedPlugInStaysMissingWithItsData)
+{
+  ASSERT_EQ(0, access(kLSPPlugin, R_OK)) << kLSPPlugin << " is missing: tools/setup.sh installs lsp-plugins-vst";
+  ASSERT_EQ(0, mkdir((mFolder + "/.vst").c_str(), 0700));
+  WriteFile(mFolder + "/.vst/Half.so", ReadFile(kLSPPlugin).substr(0, 3000));
+  Corvel::System::SetUserHomeFolderOverride(mFolder.c_str());
+
+  CMemDataObject slot;
+  slot.WriteString("type", "vst");
+  slot.WriteString("path", (mFolder + "/.vst/Half").c_str());
+  slot.WriteInt("pluginID", 1234);
+  slot.WriteBool("savedState", true);
+  CMemDataObject state;
+  state.WriteInt("version", 2);
+  state.WriteBool("bypassed", false);
+  state.WriteInt("uniqueID", 1234);
+  state.WriteDouble("p0", 0.25);
+  state.WriteInt("programNumber", 0);
+  state.WriteString("programName", "Kept");
+  slot.WriteObject("plugin1234", Corvel::Serialization::CMemDataObjectWriter(&state));
+  slot.WriteString("pluginName", "Half Copied");
+
+  CVSTPluginPropertyValue value;
+  value.DeSerialize(slot);
+  EXPECT_EQ(nullptr, value.GetAdapter());
+  EXPECT_STREQ("Half Copied", value.GetPluginName().GetText());
+  CMemDataObject saved;
+  ASSERT_TRUE(value.Serialize(saved));
+  CVSTStateData kept;
+  ASSERT_TRUE(saved.ReadObject("plugin1234", kept));
+  double p0 = 0.0;
+  EXPECT_TRUE(kept.GetData().ReadDouble("p0", p0));
+  EXPECT_EQ(0.25, p0);
+}
+
+} // namespace

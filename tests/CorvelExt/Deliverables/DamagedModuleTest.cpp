@@ -1,0 +1,77 @@
+// Damaged copies of a deliverable (made the same way every run): au-host refuses them with exit status 2
+// and a message, or loads one whose damage missed what is used; it never dies inside the dynamic loader.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "DeliverableTestSupport.h"
+
+namespace DamagedModuleTestUnit {
+namespace {
+
+using namespace DeliverableTestSupport;
+
+TEST(DamagedModuleTest, AuHostRefusesDamagedCopiesOfADeliverableWithStatus2)
+{
+  char pattern[] = "/tmp/damaged-module-XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(pattern));
+  const std::string folder = pattern;
+  const std::string bundle = BundlePath(CORVEL_TEST_DELIVERABLES, "TolvaneMixerMono");
+  struct stat info;
+  ASSERT_EQ(0, stat((bundle + "/Contents/MacOS/TolvaneMixerMono.so").c_str(), &info));
+  const size_t size = static_cast<size_t>(info.st_size);
+  ASSERT_GT(size, 65536u);
+
+  // In the sanitizer build, seed 1 gives a copy the loader rejects and seeds 4 and 5 copies that fault
+  // inside it; in another build the same seeds may damage nothing the loader reads.
+  struct SCase
+  {
+    char const* mName;
+    unsigned mSeed;  // 0: the first 3,000 bytes; else 200 bytes changed after the first 4 KB from this seed
+  } const cases[] = {{"truncated", 0}, {"damaged1", 1}, {"damaged4", 4}, {"damaged5", 5}};
+  for (SCase const& row : cases) {
+    const std::string copy = folder + "/" + row.mName + "/TolvaneMixerMono.component";
+    const std::string module = copy + "/Contents/MacOS/TolvaneMixerMono.so";
+    ASSERT_EQ(0, std::system(("mkdir -p " + ShellQuoted(folder + "/" + row.mName) + " && cp -R " + ShellQuoted(bundle) +
+                              " " + ShellQuoted(copy))
+                                 .c_str()));
+    if (row.mSeed == 0) {
+      ASSERT_EQ(0, truncate(module.c_str(), 3000));
+    } else {
+      std::fstream file(module, std::ios::binary | std::ios::in | std::ios::out);
+      std::mt19937 random(row.mSeed);
+      std::uniform_int_distribution<size_t> offset(4096, size - 1);
+      std::uniform_int_distribution<int> value(0, 255);
+      for (int i = 0; i < 200; ++i) {
+        file.seekp(static_cast<std::streamoff>(offset(random)));
+        file.put(static_cast<char>(value(random)));
+      }
+      ASSERT_TRUE(file.good());
+    }
+    int status = -1;
+    const std::string output = RunCommand(
+        "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" " + std::string(CORVEL_TEST_AU_HOST) + " info " +
+            ShellQuoted(copy),
+        status);
+    // Refused with the reason (status 2), or loaded because the damage missed what is used; never a crash.
+    EXPECT_TRUE(status == 2 || status == 0) << row.mName << ": status " << status << "\n" << output;
+    if (status == 2) {
+      EXPECT_NE(std::string::npos, output.find("au-host: the module")) << row.mName << "\n" << output;
+    }
+    if (row.mSeed == 0) {
+      EXPECT_NE(std::string::npos, output.find("damaged or truncated")) << output;
+    }
+    std::system(("rm -rf " + ShellQuoted(folder + "/" + row.mName)).c_str());
+  }
+  std::system(("rm -rf " + ShellQuoted(folder)).c_str());
+}
+
+} // namespace
+} // namespace DamagedModuleTestUnit
