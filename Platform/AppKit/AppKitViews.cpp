@@ -1021,8 +1021,9 @@ id NSAppModalWindow()
   return session != nullptr ? session->mWindow : nullptr;
 }
 
-void Platform::AppKit::Private::PostHorizontalScrollEvent(id window, NSPoint location, CGFloat deltaX,
-                                                          NSEventModifierFlags flags)
+namespace {
+
+void PostWheel(id window, NSPoint location, CGFloat deltaX, CGFloat deltaY, NSEventModifierFlags flags)
 {
   if (window == nullptr)
     return;
@@ -1030,11 +1031,20 @@ void Platform::AppKit::Private::PostHorizontalScrollEvent(id window, NSPoint loc
   state->mType = NSScrollWheel;
   state->mLocation = location;
   state->mDeltaX = deltaX;
+  state->mDeltaY = deltaY;
   state->mModifiers = flags;
   state->mWindow = window;
   id event = NewEvent(state);
   ObjCSend<void, id>(window, "sendEvent:", event);
   objc_release(event);
+}
+
+} // namespace
+
+void Platform::AppKit::Private::PostHorizontalScrollEvent(id window, NSPoint location, CGFloat deltaX,
+                                                          NSEventModifierFlags flags)
+{
+  PostWheel(window, location, deltaX, 0, flags);
 }
 
 void Platform::AppKit::Private::UpdateTrackingAreas(id window, NSPoint base, id event, bool dragging)
@@ -1101,17 +1111,7 @@ void PostMouseEvent(id window, NSEventType type, NSPoint location, int clickCoun
 
 void PostScrollEvent(id window, NSPoint location, CGFloat deltaY, NSEventModifierFlags flags)
 {
-  if (window == nullptr)
-    return;
-  SEventState* state = new SEventState;
-  state->mType = NSScrollWheel;
-  state->mLocation = location;
-  state->mDeltaY = deltaY;
-  state->mModifiers = flags;
-  state->mWindow = window;
-  id event = NewEvent(state);
-  ObjCSend<void, id>(window, "sendEvent:", event);
-  objc_release(event);
+  PostWheel(window, location, 0, deltaY, flags);
 }
 
 void PostKeyEvent(id window, NSEventType type, char const* characters, unsigned short keyCode,
