@@ -295,7 +295,7 @@ TEST(Common3DAttributes, OpacityVisibilityPositionAndBothObjectsAttempted)
   EXPECT_EQ((std::vector<std::string>{"'o.opacity" + kDuplicate, "'o.visible" + kDuplicate}), Duplicates(build));
 }
 
-TEST(CommonPushedState, ThePushedObjectIsReadOnlyAndFollowsTheState)
+TEST(CommonPushedState, ThePushedObjectIsWritableAndFollowsTheState)
 {
   // The state outlives the model that holds its object.
   AppEngine::Testing::CPlainLightWidget widget;
@@ -306,7 +306,12 @@ TEST(CommonPushedState, ThePushedObjectIsReadOnlyAndFollowsTheState)
   EXPECT_TRUE(build.mHandler->ExposePushedState(state, Attributes({{"id", ""}})));
   EXPECT_FALSE(build.Has("k.pushed"));
   ASSERT_TRUE(build.mHandler->ExposePushedState(state, Attributes({{"id", "k"}})));
-  EXPECT_EQ(nullptr, build.Find<ICaptureParam>("k.pushed"));
+  ICaptureParam* const writable = build.Find<ICaptureParam>("k.pushed");
+  ASSERT_NE(nullptr, writable) << "the skin can set it";
+  writable->SetValue(1);
+  EXPECT_TRUE(state.IsPushed());
+  writable->SetValue(0);
+  EXPECT_FALSE(state.IsPushed());
   IConstCaptureParam* const pushed = build.Find<IConstCaptureParam>("k.pushed");
   ASSERT_NE(nullptr, pushed);
   EXPECT_STREQ("Pushed", pushed->GetInfo().GetName());
