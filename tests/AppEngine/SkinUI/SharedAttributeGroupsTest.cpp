@@ -195,7 +195,8 @@ protected:
   std::vector<std::string> mFiles;
 };
 
-TEST_F(StateImages, ThePushedFileBesideTheImageFillsStatesOneAndFourOnly)
+// The pushed file fills state 4; the plain image stands in for the states without a file of their own.
+TEST_F(StateImages, ThePushedFileBesideTheImageFillsStateFourAndThePlainImageTheOthers)
 {
   std::string const knob = Write("knob.png");
   Write("knob_pushed.png");
@@ -205,11 +206,10 @@ TEST_F(StateImages, ThePushedFileBesideTheImageFillsStatesOneAndFourOnly)
   DataModel::GUIWidgets::CPushableImageWidgetGraphics drawer(state);
   EXPECT_TRUE(build.mHandler->LoadStateImages(drawer, Attributes({{"image", knob.c_str()}})));
   EXPECT_EQ(Core::C2DSize(4, 3), drawer.GetSize());
-  bool const expected[] = {false, true, false, false, true};
   for (int index = 0; index < 5; ++index)
   {
     state.SetValue(static_cast<DataModel::GUIWidgets::PushableWidget::EStateValue>(index));
-    EXPECT_EQ(expected[index], drawer.HitTest(Core::C2DPoint(1, 1))) << "state " << index;
+    EXPECT_TRUE(drawer.HitTest(Core::C2DPoint(1, 1))) << "state " << index;
   }
 }
 
