@@ -56,7 +56,8 @@ TEST_F(EditorSnapshotTest, TheDefaultSkinMatchesTheReferencePictures)
   for (SBuild const& build : kBuilds) {
     const std::string sine = mFolder + "/sine" + std::to_string(build.mChannels) + ".wav";
     ASSERT_TRUE(WriteSine(sine, build.mChannels, 24000, std::pow(10.0, -6.0 / 20.0)));  // -6 dBFS, 0.5 s
-    // After audio the analyser's spectrum differs from run to run by a few pixels along its line.
+    // After audio the analyser's spectrum differs from run to run (and between the Release and sanitizer
+    // builds) by a few pixels along its line, which spans the whole logarithmic frequency axis.
     struct SVariant
     {
       char const* mSuffix;
@@ -65,7 +66,7 @@ TEST_F(EditorSnapshotTest, TheDefaultSkinMatchesTheReferencePictures)
     } const variants[] = {
         {"", "", "0"},
         {"_gain", std::string("--set \"") + build.mBandGain + "=-12\"", "0"},
-        {"_play", "--play '" + sine + "'", "0.1"},
+        {"_play", "--play '" + sine + "'", "0.5"},
     };
     for (SVariant const& variant : variants) {
       const std::string name = std::string(build.mName) + variant.mSuffix;
