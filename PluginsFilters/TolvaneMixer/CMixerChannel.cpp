@@ -107,6 +107,8 @@ CMixerChannel::CMixerChannel()
 {
   SetInputParamInfos(InputParamInfos());
   SetOutputParamInfos(OutputParamInfos());
+  for (int i = 0; i < kOutputsCount; ++i)
+    mOutputValues.SetValue(i, Private::MeterdB(0.0));  // the floor until something is measured
   SetOutputCurveInfos(OutputCurveInfos());
   Private::CSlotInfos const& slots = Private::SlotInfos(1);
   mInputCustomPropertyInfos.SetSize(slots.GetCount(), true);

@@ -88,6 +88,8 @@ CStereoMixerChannel::CStereoMixerChannel()
   mRecords[0][kGain] = 1.0;
   SetInputParamInfos(InputParamInfos());
   SetOutputParamInfos(OutputParamInfos());
+  for (int i = 0; i < kOutputsCount; ++i)
+    mOutputValues.SetValue(i, Private::MeterdB(0.0));  // the floor until something is measured
   SetOutputCurveInfos(OutputCurveInfos());
   Private::CSlotInfos const& slots = Private::SlotInfos(2);
   mInputCustomPropertyInfos.SetSize(slots.GetCount(), true);

@@ -11,7 +11,9 @@
 #include "Corvel/Audio/DSP/CFilterProductInfo.h"
 #include "Corvel/Audio/DSP/CProcessInfo.h"
 #include "Corvel/Math/CConstantFunction.h"
+#include "PluginsFilters/TolvaneMixer/CDualMixerChannel.h"
 #include "PluginsFilters/TolvaneMixer/CMixerChannel.h"
+#include "PluginsFilters/TolvaneMixer/CStereoMixerChannel.h"
 #include "PluginsFilters/TolvaneMixer/CTolvaneMixer.h"
 #include "TolvaneTestSupport.h"
 
@@ -287,6 +289,30 @@ TEST(TTolvaneMixerCoreTest, MetersOfInactiveBandsReadTheirFloor)
   EXPECT_GT(values.GetValue(perBand), infos.GetItem(perBand).GetMin()) << "band 2 carries the tone";
   for (int i = 2 * perBand; i < infos.GetCount(); ++i)
     EXPECT_EQ(infos.GetItem(i).GetMin(), values.GetValue(i)) << infos.GetItem(i).GetName();
+}
+
+// Before any audio every meter reads its floor (an editor opened first shows empty meters, not full scale),
+// in each kind of channel and in the core that gathers them.
+TEST(TTolvaneMixerCoreTest, MetersReadTheirFloorBeforeAnyAudio)
+{
+  auto expectFloor = [](IFilter const& filter, char const* what) {
+    auto const& infos = filter.GetOutputParamInfos();
+    auto const& values = filter.GetOutputParamValues();
+    ASSERT_EQ(infos.GetCount(), values.GetCount()) << what;
+    ASSERT_GT(infos.GetCount(), 0) << what;
+    for (int i = 0; i < infos.GetCount(); ++i)
+    {
+      EXPECT_EQ(infos.GetItem(i).GetMin(), infos.GetItem(i).GetDefault()) << what << " " << infos.GetItem(i).GetName();
+      EXPECT_EQ(infos.GetItem(i).GetMin(), values.GetValue(i)) << what << " " << infos.GetItem(i).GetName();
+    }
+  };
+  expectFloor(CMixerChannel(), "mono channel");
+  expectFloor(PluginsFilters::CDualMixerChannel(), "dual channel");
+  expectFloor(PluginsFilters::CStereoMixerChannel(), "stereo channel");
+  CMonoCore core(ProductConfig());
+  expectFloor(core, "core");
+  core.UpdateOutputValues();
+  expectFloor(core, "core, refreshed before audio");
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -642,8 +642,13 @@ private:
   {
     for (int b = 0; b < mBandCount; ++b)
       mCrossover.SetBand(b, &mBands[b], &mBypassManagers[b], &mFaders[b]);
+    // Output values read their defaults until the bands have measured something.
     mOutputValues.SetCount(mOutputParamInfos.GetCount());
+    for (int i = 0; i < mOutputValues.GetCount(); ++i)
+      mOutputValues.SetValue(i, mOutputParamInfos.GetItem(i).GetDefault());
     mOutputValues2.SetCount(mOutputParamInfos2.GetCount());
+    for (int i = 0; i < mOutputValues2.GetCount(); ++i)
+      mOutputValues2.SetValue(i, mOutputParamInfos2.GetItem(i).GetDefault());
     mOutputStrings.SetCount(mOutputStringInfos.GetCount());
     const int splits = mBandCount - 1;
     mSplitResponses.resize(static_cast<std::size_t>(splits));

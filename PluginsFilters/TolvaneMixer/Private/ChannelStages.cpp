@@ -56,7 +56,7 @@ CParamInfo ResetMaxParamInfo()
 
 CParamInfo MeterParamInfo(char const* name, double maximum)
 {
-  return CParamInfo(kParamTypeReal, name, "dB", "", OneDecimalText(), nullptr, -60.0, maximum, 0.0);
+  return CParamInfo(kParamTypeReal, name, "dB", "", OneDecimalText(), nullptr, -60.0, maximum, -60.0);
 }
 
 CCurveInfo GainCurveInfo(char const* name)

@@ -44,7 +44,7 @@ Corvel::DataModel::Objects::CParamInfo GainParamInfo(char const* name);
 Corvel::DataModel::Objects::CParamInfo PercentParamInfo(char const* name, double defaultValue);
 Corvel::DataModel::Objects::CParamInfo MuteParamInfo(char const* name);
 Corvel::DataModel::Objects::CParamInfo ResetMaxParamInfo();
-// A meter output: real, "dB", -60 .. maximum, default 0, "%+.1f".
+// A meter output: real, "dB", -60 .. maximum, default -60 (the floor: no signal yet), "%+.1f".
 Corvel::DataModel::Objects::CParamInfo MeterParamInfo(char const* name, double maximum);
 // "Frequency Response (Gain)" and its numbered siblings: x 20 .. 22000 Hz, y 0.001 .. 1000 ("dB").
 Corvel::DataModel::Objects::CCurveInfo GainCurveInfo(char const* name);
