@@ -54,13 +54,6 @@ void SetFrameKeepingTop(id window, Core::C2DSize const& size)
                                YES);
 }
 
-// A window's top-left corner on the screen: the top edge of its first row, the edge its frame rectangle
-// reads back (a point of a pixel row would place the window one row lower than asked).
-CGPoint TopLeftToNative(Core::C2DPoint const& point)
-{
-  return CGPoint{static_cast<double>(point.mX), ScreenHeight() - point.mY};
-}
-
 } // namespace
 
 CGPoint OSXPointToNative(Core::C2DPoint const& point, double height)
@@ -397,7 +390,7 @@ void OSXSetWindowPosition(void* window, Core::C2DVector const& offset)
 void OSXSetWindowTopLeft(void* window, Core::C2DPoint const& point)
 {
   if (id w = OSXAsWindow(window))
-    ObjCSend<void, CGPoint>(w, "setFrameTopLeftPoint:", TopLeftToNative(point));
+    ObjCSend<void, CGPoint>(w, "setFrameTopLeftPoint:", OSXPointToNative(point, ScreenHeight()));
 }
 
 void OSXSetWindowSize(void* window, Core::C2DSize const& size)

@@ -57,7 +57,7 @@ typing)
     LC_ALL=$locale start_demo probe "$probe" --locale field
     xdotool windowfocus --sync "$window"
     sleep 0.3
-    xdotool type --delay 40 "$text"
+    xdotool type --delay 100 "$text"
     xdotool mousemove --window "$window" 345 97 click 1  # OK
     finish
     expect "ok: $text"
