@@ -18,6 +18,7 @@
 
 #include "Corvel/AngelScriptEngine/ASOpenGL.h"
 #include "Corvel/AngelScriptEngine/ASSnippets.h"
+#include "Corvel/AngelScriptEngine/Private/CompileCheck.h"
 #include "Corvel/AngelScriptEngine/Private/ConfinedScriptFile.h"
 #include "Corvel/AngelScriptEngine/Private/MessageTexts.h"
 #include "Corvel/AngelScriptEngine/Private/ScriptMemory.h"
@@ -193,7 +194,8 @@ CASEngine::CASEngine()
       mLinesUntilCheck(0),
       mDeadline(0.0),
       mOverBudget(kWithinBudget),
-      mMemory(new Private::SMemoryAccount)
+      mMemory(new Private::SMemoryAccount),
+      mSections(new Private::CCompileKey)
 {
   mMemory->mLimit = kMemoryBudgetBytes;
   mGenerator.Seed();
@@ -332,6 +334,11 @@ void CASEngine::Reset()
   mOpenGL = false;
   mModule = nullptr;
   mScriptFolders.clear();
+  mSections.reset(new Private::CCompileKey);
+  mSectionNames.clear();
+  mModuleKey.clear();
+  mEngineKey.clear();
+  mEngineShape.clear();
   Private::ForgetMemoryAccount(mMemory.get());
   asThreadCleanup();
 }
@@ -392,6 +399,7 @@ int CASEngine::AddFileSection(std::string const& path, char const* from)
       mEngine->WriteMessage(from != nullptr ? from : path.c_str(), 0, 0, asMSGTYPE_ERROR, message.c_str());
     return -1;
   }
+  mSections->Add(path).Add(text);
   return mBuilder->AddSectionFromMemory(path.c_str(), text.c_str(), static_cast<unsigned int>(text.size()), 0);
 }
 
@@ -402,7 +410,10 @@ bool CASEngine::LoadScriptFile(char const* path, Core::IMessageLog* sink)
     return false;
   // Named by its absolute, normalised path: the builder never sees "..".
   const std::string normalised = Private::ResolveAgainst(path, std::string());
-  if (normalised.empty() || AddFileSection(normalised, nullptr) < 0)
+  if (normalised.empty())
+    return false;
+  mSectionNames.push_back(normalised);
+  if (AddFileSection(normalised, nullptr) < 0)
     return false;
   AddScriptFolderOf(normalised.c_str());
   return true;
@@ -413,6 +424,8 @@ bool CASEngine::LoadScriptCode(char const* sectionName, char const* code, Core::
   CSinkScope scope(*this, sink);
   if (sectionName == nullptr || code == nullptr || !EnsureModule())
     return false;
+  mSections->Add(sectionName).Add(code);
+  mSectionNames.push_back(sectionName);
   if (mBuilder->AddSectionFromMemory(sectionName, code, 0, 0) < 0)
     return false;
   AddScriptFolderOf(sectionName);
@@ -422,7 +435,20 @@ bool CASEngine::LoadScriptCode(char const* sectionName, char const* code, Core::
 bool CASEngine::BuildScripts(Core::IMessageLog* sink)
 {
   CSinkScope scope(*this, sink);
-  if (!EnsureModule() || mBuilder->BuildModule() < 0)
+  if (!EnsureModule())
+    return false;
+  std::string place;
+  for (std::string const& name : mSectionNames)
+    place += (place.empty() ? " in " : ", ") + name;
+  // A build without sections compiles no text, and leaves the module empty.
+  if (!mSectionNames.empty())
+  {
+    const std::string key = BuildKey();
+    if (!CheckCompile(key, [this] { mBuilder->BuildModule(); }, place))
+      return false;
+    mModuleKey = key;
+  }
+  if (mBuilder->BuildModule() < 0)
     return false;
   CRunScope run(*this, mLoadSeconds);
   const int initialised = mModule->ResetGlobalVars(mContext);
@@ -470,6 +496,8 @@ IASScript* CASEngine::CreateScript(char const* code, Core::IMessageLog* sink, ch
   CSinkScope scope(*this, sink);
   if (!EnsureModule() || mContext == nullptr)
     return nullptr;
+  if (!CheckSnippet(code, 0, sectionName, line))
+    return nullptr;
   asIScriptFunction* const function = WrapSnippet(mEngine, code, 0, mModule, sectionName, line);
   return function != nullptr ? new CASScript(function, this) : nullptr;
 }
@@ -479,8 +507,167 @@ IASScript* CASEngine::CreateEvalScript(char const* code, int returnTypeId, Core:
   CSinkScope scope(*this, sink);
   if (!EnsureModule() || mContext == nullptr)
     return nullptr;
+  if (!CheckSnippet(code, returnTypeId, nullptr, 0))
+    return nullptr;
   asIScriptFunction* const function = WrapSnippet(mEngine, code, returnTypeId, mModule, nullptr, 0);
   return function != nullptr ? new CASScript(function, this) : nullptr;
+}
+
+std::string const& CASEngine::EngineKey()
+{
+  // The shape: the counts of every kind of registration.
+  std::vector<unsigned> shape = {mEngine->GetGlobalFunctionCount(), mEngine->GetGlobalPropertyCount(),
+                                 mEngine->GetObjectTypeCount(),     mEngine->GetEnumCount(),
+                                 mEngine->GetFuncdefCount(),        mEngine->GetTypedefCount()};
+  for (asUINT i = 0; i < mEngine->GetObjectTypeCount(); ++i)
+  {
+    asITypeInfo const* const type = mEngine->GetObjectTypeByIndex(i);
+    shape.push_back(type->GetMethodCount() + type->GetPropertyCount() + type->GetBehaviourCount() +
+                    type->GetFactoryCount());
+  }
+  if (!mEngineKey.empty() && shape == mEngineShape)
+    return mEngineKey;
+  Private::CCompileKey key;
+  auto addFunction = [&key](asIScriptFunction const* function) {
+    key.Add(function != nullptr ? function->GetDeclaration(true, true, true) : nullptr);
+  };
+  for (asUINT i = 0; i < mEngine->GetGlobalFunctionCount(); ++i)
+    addFunction(mEngine->GetGlobalFunctionByIndex(i));
+  for (asUINT i = 0; i < mEngine->GetGlobalPropertyCount(); ++i)
+  {
+    char const* name = nullptr;
+    char const* nameSpace = nullptr;
+    int typeId = 0;
+    bool isConst = false;
+    mEngine->GetGlobalPropertyByIndex(i, &name, &nameSpace, &typeId, &isConst);
+    key.Add(name).Add(nameSpace).Add(mEngine->GetTypeDeclaration(typeId, true));
+    key.Add(static_cast<long long>(isConst ? 1 : 0));
+  }
+  for (asUINT i = 0; i < mEngine->GetObjectTypeCount(); ++i)
+  {
+    asITypeInfo const* const type = mEngine->GetObjectTypeByIndex(i);
+    key.Add(type->GetName()).Add(type->GetNamespace()).Add(static_cast<long long>(type->GetFlags()));
+    key.Add(static_cast<long long>(type->GetSize()));
+    for (asUINT m = 0; m < type->GetMethodCount(); ++m)
+      addFunction(type->GetMethodByIndex(m));
+    for (asUINT m = 0; m < type->GetPropertyCount(); ++m)
+      key.Add(type->GetPropertyDeclaration(m, true));
+    for (asUINT m = 0; m < type->GetBehaviourCount(); ++m)
+    {
+      asEBehaviours behaviour = asBEHAVE_CONSTRUCT;
+      addFunction(type->GetBehaviourByIndex(m, &behaviour));
+      key.Add(static_cast<long long>(behaviour));
+    }
+    for (asUINT m = 0; m < type->GetFactoryCount(); ++m)
+      addFunction(type->GetFactoryByIndex(m));
+  }
+  for (asUINT i = 0; i < mEngine->GetEnumCount(); ++i)
+  {
+    asITypeInfo const* const type = mEngine->GetEnumByIndex(i);
+    key.Add(type->GetName()).Add(type->GetNamespace());
+    for (asUINT v = 0; v < type->GetEnumValueCount(); ++v)
+    {
+      int value = 0;
+      key.Add(type->GetEnumValueByIndex(v, &value)).Add(static_cast<long long>(value));
+    }
+  }
+  for (asUINT i = 0; i < mEngine->GetFuncdefCount(); ++i)
+    addFunction(mEngine->GetFuncdefByIndex(i)->GetFuncdefSignature());
+  for (asUINT i = 0; i < mEngine->GetTypedefCount(); ++i)
+  {
+    asITypeInfo const* const type = mEngine->GetTypedefByIndex(i);
+    key.Add(type->GetName()).Add(type->GetNamespace()).Add(static_cast<long long>(type->GetTypedefTypeId()));
+  }
+  mEngineShape = std::move(shape);
+  mEngineKey = key.Digest();
+  return mEngineKey;
+}
+
+std::string CASEngine::BuildKey()
+{
+  return Private::CCompileKey().Add("build").Add(EngineKey()).Add(mSections->Digest()).Digest();
+}
+
+std::string CASEngine::SnippetKey(std::string const& moduleKey, char const* code, int returnTypeId)
+{
+  return Private::CCompileKey()
+      .Add("snippet")
+      .Add(EngineKey())
+      .Add(moduleKey)
+      .Add(static_cast<long long>(returnTypeId))
+      .Add(code != nullptr ? code : "")
+      .Digest();
+}
+
+bool CASEngine::CheckCompile(std::string const& key, std::function<void()> const& compile, std::string const& place)
+{
+  if (Private::IsKnownGoodCompile(key))
+    return true;
+  // The child reports nothing: its sinks belong to the parent.
+  const Private::SCompileCheck check = Private::CheckCompileInChild(
+      [this, &compile] {
+        mSink = nullptr;
+        mRunReportSink = nullptr;
+        compile();
+      },
+      kCompileCheckSeconds);
+  if (check.mPassed)
+  {
+    Private::AddKnownGoodCompile(key);
+    return true;
+  }
+  if (mSink != nullptr)
+  {
+    const std::string text =
+        "Error: Script refused: the script compiler failed on it in a test process (" + check.mReason + ")" + place;
+    mSink->AddMessage(Core::IMessageLog::kError, text.c_str(), 0);
+  }
+  return false;
+}
+
+bool CASEngine::CheckSnippet(char const* code, int returnTypeId, char const* sectionName, int line)
+{
+  auto compile = [&] {
+    if (asIScriptFunction* const function = WrapSnippet(mEngine, code, returnTypeId, mModule, sectionName, line))
+      function->Release();
+  };
+  return CheckCompile(SnippetKey(mModuleKey, code, returnTypeId), compile,
+                      Private::PlaceText(sectionName, line + 1, 0));
+}
+
+void CASEngine::CheckCompiles(bool withBuild, std::vector<std::string> const& snippets)
+{
+  withBuild = withBuild && !mSectionNames.empty();
+  if ((!withBuild && snippets.empty()) || !EnsureModule())
+    return;
+  const std::string buildKey = withBuild ? BuildKey() : std::string();
+  const std::string moduleKey = withBuild ? buildKey : mModuleKey;
+  std::vector<std::string> keys;
+  bool unknown = withBuild && !Private::IsKnownGoodCompile(buildKey);
+  for (std::string const& code : snippets)
+  {
+    keys.push_back(SnippetKey(moduleKey, code.c_str(), 0));
+    unknown = unknown || !Private::IsKnownGoodCompile(keys.back());
+  }
+  if (!unknown)
+    return;
+  const Private::SCompileCheck check = Private::CheckCompileInChild(
+      [&] {
+        mSink = nullptr;
+        mRunReportSink = nullptr;
+        if (withBuild)
+          mBuilder->BuildModule();
+        for (std::string const& code : snippets)
+          if (asIScriptFunction* const function = WrapSnippet(mEngine, code.c_str(), 0, mModule, nullptr, 0))
+            function->Release();
+      },
+      kCompileCheckSeconds);
+  if (!check.mPassed)
+    return;
+  if (withBuild)
+    Private::AddKnownGoodCompile(buildKey);
+  for (std::string const& key : keys)
+    Private::AddKnownGoodCompile(key);
 }
 
 void CASEngine::Print(std::string const& text)
@@ -512,6 +699,8 @@ bool CASEngine::Exec(std::string const& text)
   if (!EnsureModule())
     return false;
   CRunScope run(*this, mRunSeconds);
+  if (!CheckSnippet(text.c_str(), 0, nullptr, 0))
+    return false;
   const int r = ExecuteSnippet(mEngine, text.c_str(), nullptr, 0, mModule, mContext);
   return !run.Finish(mRunSeconds) && r == asEXECUTION_FINISHED;
 }
@@ -534,6 +723,8 @@ CScriptAny* CASEngine::Eval(std::string const& text)
     return nullptr;
   CScriptAny* result = nullptr;
   CRunScope run(*this, mRunSeconds);
+  if (!CheckSnippet(code.c_str(), mAnyTypeId, nullptr, 0))
+    return nullptr;
   const int r = ExecuteSnippet(mEngine, code.c_str(), &result, mAnyTypeId, mModule, mContext);
   if (run.Finish(mRunSeconds) || r != asEXECUTION_FINISHED)
   {

@@ -14,11 +14,18 @@
 // within the engine's memory budget (Private/ScriptMemory.h). A run over budget is aborted and reported to
 // the sink in force as an error, and a compiled snippet whose run went over budget is disabled.
 //
+// Debian's AngelScript aborts the process when it fails one of its own checks while compiling some texts: so
+// every compile this process has not yet seen end normally (the build of the sections, snippets, the texts
+// scripts hand to exec, compile, eval and compileEval) runs first in a short-lived child process
+// (Private/CompileCheck.h). A compile that fails there is refused and reported to the sink in force as an
+// error ("Error: Script refused: ..."); the engine goes on without it.
+//
 // Not thread-safe: one wrapper and its scripts are used from one thread at a time. Objects made through the
 // wrapper (compiled scripts, bytecode holders, script commands) use its context and engine and are destroyed
 // before it is reset or destroyed.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +47,7 @@ namespace AngelScriptEngine {
 
 namespace Private {
 struct SMemoryAccount;
+class CCompileKey;
 } // namespace Private
 
 class CASEngine
@@ -103,6 +111,15 @@ public:
   bool EnableExtension(char const* name);
   bool IsOpenGLEnabled() const { return mOpenGL; }
 
+  // The longest wait for a test compile in a child process.
+  static constexpr double kCompileCheckSeconds = 10.0;
+
+  // Checks at once, in one child process, the build of the loaded sections (withBuild, when BuildScripts
+  // has not run) and the snippets as CreateScript compiles them, when any of them is not yet known good.
+  // When that child ends normally they all are; otherwise BuildScripts and CreateScript check each on its
+  // own. Nothing is reported.
+  void CheckCompiles(bool withBuild, std::vector<std::string> const& snippets);
+
   // Script files and their includes are regular files of at most this size (the bound of skin documents).
   static constexpr std::size_t kMaxScriptFileBytes = std::size_t(64) << 20;
 
@@ -155,6 +172,17 @@ private:
   // messages of section from (or of the file).
   int AddFileSection(std::string const& path, char const* from);
   std::string RewriteEval(std::string const& text) const;
+  // The key of everything registered with the engine, remade when the registrations change.
+  std::string const& EngineKey();
+  // The keys of the build of the loaded sections and of a snippet compiled against moduleKey.
+  std::string BuildKey();
+  std::string SnippetKey(std::string const& moduleKey, char const* code, int returnTypeId);
+  // Whether the compile that compile does may run in this process: its key is known good, or a child
+  // process ran it and ended normally (the key becomes known good). A refusal is reported to the sink in
+  // force, with place.
+  bool CheckCompile(std::string const& key, std::function<void()> const& compile, std::string const& place);
+  // CheckCompile of a snippet as WrapSnippet compiles it against the module.
+  bool CheckSnippet(char const* code, int returnTypeId, char const* sectionName, int line);
   static void LineCallback(AngelScript::asIScriptContext* context, void* wrapper);
   double Now() const;
   static int IncludeCallback(char const* include, char const* from, AngelScript::CScriptBuilder* builder,
@@ -180,6 +208,13 @@ private:
   double mDeadline;
   int mOverBudget;
   std::unique_ptr<Private::SMemoryAccount> mMemory;
+  // The texts added to the module's sections (includes too), and their top-level names.
+  std::unique_ptr<Private::CCompileKey> mSections;
+  std::vector<std::string> mSectionNames;
+  // The key of the module's build (empty before BuildScripts), and the registrations' key and shape.
+  std::string mModuleKey;
+  std::string mEngineKey;
+  std::vector<unsigned> mEngineShape;
 };
 
 } // namespace AngelScriptEngine

@@ -510,6 +510,12 @@ Core::ICommand* CASAppScriptEngine::CreateCommand(char const* code, char const* 
 
 bool CASAppScriptEngine::CompileScripts(Core::IMessageLog* log)
 {
+  // One test process for the build and every pending command, instead of one for each.
+  std::vector<std::string> snippets;
+  for (CPendingCommand const& pending : mPendingCommands)
+    if (!pending.mCommand->HasScript())
+      snippets.push_back(pending.mCode);
+  mEngine.CheckCompiles(!mBuilt, snippets);
   if (!mBuilt)
   {
     mBuilt = true;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "AngelScriptEngine/ScriptTestSupport.h"
 #include "AppEngine/ModelBuildTestSupport.h"
 #include "Corvel/AppEngine/ICollection.h"
 #include "Corvel/DataModel/Objects/CaptureObjectTypes.h"
@@ -157,6 +158,41 @@ TEST(SkinModelScriptsTest, EndlessScriptsAreStoppedAndDisabled)
   }
   build.Find<DataModel::Objects::ICaptureParam>("ok")->SetValue(1.0);
   EXPECT_DOUBLE_EQ(build.Find<DataModel::Objects::ICaptureParam>("n")->GetValue(), 3.0);
+}
+
+// A skin whose script text makes the script compiler fail its own checks (it would abort the host): the text
+// is refused with a load error, the rest of the skin loads and its other scripts run.
+TEST(SkinModelScriptsTest, ScriptTextTheCompilerFailsOnIsRefused)
+{
+  struct SCase
+  {
+    char const* mName;
+    char const* mScript;
+    char const* mCommand;
+  };
+  const SCase cases[] = {
+      {"command", "", "bool b = 1 | true;"},
+      {"script source", "<SCRIPT src='bad.as'/>", "print(\"x\");"},
+  };
+  for (SCase const& row : cases)
+  {
+    AngelScriptEngine::Testing::CTempTree tree;
+    tree.Write("bad.as", "const int8 k = 1;\nvoid f() { int b = 2 ^ false; }\n");
+    const std::string path = tree.Write(
+        "skin.xml", std::string("<MODEL>") + row.mScript + "<PARAM id='bad' max='10' on_value_changed_script='" +
+                        row.mCommand + "'/><PARAM id='good' max='10' on_value_changed_script='print(\"v\")'/></MODEL>");
+    CModelBuild build;
+    EXPECT_FALSE(build.mFactory->ParseModelFile(path.c_str(), false)) << row.mName;
+    int refusals = 0;
+    for (std::string const& error : build.mLog.Errors())
+      refusals += error.rfind("Error: Script refused: ", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(refusals, 1) << row.mName;
+    DataModel::Objects::ICaptureParam* const good = build.Find<DataModel::Objects::ICaptureParam>("good");
+    ASSERT_NE(good, nullptr) << row.mName;
+    ::testing::internal::CaptureStdout();
+    good->SetValue(3.0);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), row.mScript[0] == '\0' ? "v" : "") << row.mName;
+  }
 }
 
 } // namespace

@@ -110,6 +110,11 @@ void ForgetMemoryAccount(SMemoryAccount* account)
   account->mUsed = 0;
 }
 
+std::unique_lock<std::mutex> HoldScriptMemory()
+{
+  return std::unique_lock<std::mutex>(BlocksLock());
+}
+
 } // namespace Private
 } // namespace AngelScriptEngine
 } // namespace Corvel

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <mutex>
 
 namespace Corvel {
 namespace AngelScriptEngine {
@@ -28,6 +29,9 @@ SMemoryAccount* SetThreadMemoryAccount(SMemoryAccount* account);
 
 // Forgets the blocks charged to account (before it is destroyed); they are freed as plain blocks later.
 void ForgetMemoryAccount(SMemoryAccount* account);
+
+// Holds the lock of the memory functions (around a fork, so that the child finds it free).
+std::unique_lock<std::mutex> HoldScriptMemory();
 
 } // namespace Private
 } // namespace AngelScriptEngine

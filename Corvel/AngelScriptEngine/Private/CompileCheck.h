@@ -1,0 +1,49 @@
+#pragma once
+// Test compiles in a short-lived child process. Debian's AngelScript fails its own assertions on some script
+// texts and then aborts the process; so a compile the process has not yet seen end normally runs first in a
+// forked child, which does only that compile and ends with _exit. A compile that ends the child abnormally,
+// or does not finish within the time limit, is refused; one that ends normally becomes known good for the
+// rest of the process, under a key that names everything the compile depends on.
+
+#include <functional>
+#include <string>
+
+#include <boost/uuid/detail/sha1.hpp>
+
+namespace Corvel {
+namespace AngelScriptEngine {
+namespace Private {
+
+// The key of a compile: SHA-1 of its parts, each part preceded by its length.
+class CCompileKey
+{
+public:
+  CCompileKey& Add(void const* data, std::size_t size);
+  CCompileKey& Add(std::string const& text) { return Add(text.data(), text.size()); }
+  CCompileKey& Add(char const* text);
+  CCompileKey& Add(long long number);
+  // The 20 bytes of the digest of the parts added so far.
+  std::string Digest() const;
+
+private:
+  boost::uuids::detail::sha1 mHash;
+};
+
+// The process-wide set of compiles known good.
+bool IsKnownGoodCompile(std::string const& key);
+void AddKnownGoodCompile(std::string const& key);
+
+struct SCompileCheck
+{
+  bool mPassed = false;
+  // Why it did not pass ("signal 6 (Aborted)", "exit status 1", "no result within 10 s", ...).
+  std::string mReason;
+};
+
+// Runs compile in a forked child with the fatal signals' default actions; the child then ends at once. The
+// parent waits at most seconds for it, then kills it.
+SCompileCheck CheckCompileInChild(std::function<void()> const& compile, double seconds);
+
+} // namespace Private
+} // namespace AngelScriptEngine
+} // namespace Corvel
