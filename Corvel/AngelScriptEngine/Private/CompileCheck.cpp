@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,6 +41,9 @@ constexpr int kFaultSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTR
 {
   for (int const signal : kFaultSignals)
     std::signal(signal, SIG_DFL);
+  // A child that fails writes no core file.
+  rlimit const noCore = {0, 0};
+  ::setrlimit(RLIMIT_CORE, &noCore);
   compile();
   char const done = 'k';
   while (::write(report, &done, 1) < 0 && errno == EINTR)

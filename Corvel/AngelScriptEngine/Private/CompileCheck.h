@@ -40,8 +40,8 @@ struct SCompileCheck
   std::string mReason;
 };
 
-// Runs compile in a forked child with the fatal signals' default actions; the child then ends at once. The
-// parent waits at most seconds for it, then kills it.
+// Runs compile in a forked child with the fatal signals' default actions and no core file; the child then ends
+// at once. The parent waits at most seconds for it, then kills it.
 SCompileCheck CheckCompileInChild(std::function<void()> const& compile, double seconds);
 
 } // namespace Private
