@@ -1,5 +1,6 @@
 #include "Corvel/AngelScriptEngine/CASEngine.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -137,6 +138,7 @@ public:
     if (mOuter)
     {
       mEngine.mDeadline = mEngine.Now() + seconds;
+      mEngine.mCheckAllowance = kCompileCheckSeconds;
       mEngine.mOverBudget = kWithinBudget;
       mEngine.mLinesUntilCheck = 0;
       mEngine.mMemory->mExceeded = mEngine.mMemory->mUsed.load() > mEngine.mMemory->mLimit;
@@ -193,6 +195,7 @@ CASEngine::CASEngine()
       mRunDepth(0),
       mLinesUntilCheck(0),
       mDeadline(0.0),
+      mCheckAllowance(0.0),
       mOverBudget(kWithinBudget),
       mMemory(new Private::SMemoryAccount),
       mSections(new Private::CCompileKey)
@@ -603,6 +606,7 @@ bool CASEngine::CheckCompile(std::string const& key, std::function<void()> const
 {
   if (Private::IsKnownGoodCompile(key))
     return true;
+  const double started = Now();
   // The child reports nothing: its sinks belong to the parent.
   const Private::SCompileCheck check = Private::CheckCompileInChild(
       [this, &compile] {
@@ -611,6 +615,12 @@ bool CASEngine::CheckCompile(std::string const& key, std::function<void()> const
         compile();
       },
       kCompileCheckSeconds);
+  if (mRunDepth > 0)
+  {
+    const double credit = std::min(std::max(Now() - started, 0.0), mCheckAllowance);
+    mCheckAllowance -= credit;
+    mDeadline += credit;
+  }
   if (check.mPassed)
   {
     Private::AddKnownGoodCompile(key);

@@ -18,7 +18,8 @@
 // every compile this process has not yet seen end normally (the build of the sections, snippets, the texts
 // scripts hand to exec, compile, eval and compileEval) runs first in a short-lived child process
 // (Private/CompileCheck.h). A compile that fails there is refused and reported to the sink in force as an
-// error ("Error: Script refused: ..."); the engine goes on without it.
+// error ("Error: Script refused: ..."); the engine goes on without it. The time of test compiles that a run
+// starts does not count against its time budget, up to kCompileCheckSeconds per outermost run.
 //
 // Not thread-safe: one wrapper and its scripts are used from one thread at a time. Objects made through the
 // wrapper (compiled scripts, bytecode holders, script commands) use its context and engine and are destroyed
@@ -206,6 +207,8 @@ private:
   int mRunDepth;
   unsigned mLinesUntilCheck;
   double mDeadline;
+  // What is left of the outermost run's time for test compiles that does not count against its budget.
+  double mCheckAllowance;
   int mOverBudget;
   std::unique_ptr<Private::SMemoryAccount> mMemory;
   // The texts added to the module's sections (includes too), and their top-level names.

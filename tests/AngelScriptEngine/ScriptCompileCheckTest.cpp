@@ -3,6 +3,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +109,59 @@ TEST_F(ScriptCompileCheckTest, KnownGoodTextIsCheckedAgainAgainstAnotherModule)
   ASSERT_TRUE(engine.BuildScripts(&log));
   EXPECT_EQ(engine.CreateScript(snippet, &log, nullptr, 0), nullptr);
   EXPECT_EQ(CountRefusals(log), 1) << log.All();
+}
+
+// A clock that moves on one second for every child process waited for (their page faults add up), and only
+// then: the time of a run is the time of its test compiles.
+struct SChildClock
+{
+  long mFaults = -1;
+  double mSeconds = 0.0;
+};
+double ChildClock(void* user)
+{
+  SChildClock& clock = *static_cast<SChildClock*>(user);
+  rusage usage = {};
+  ::getrusage(RUSAGE_CHILDREN, &usage);
+  if (clock.mFaults >= 0 && usage.ru_minflt != clock.mFaults)
+    clock.mSeconds += 1.0;
+  clock.mFaults = usage.ru_minflt;
+  return clock.mSeconds;
+}
+
+// A run that meets text not yet known good is not stopped for the time its test compiles take, up to their
+// own limit per run.
+TEST_F(ScriptCompileCheckTest, TestCompilesDoNotCountAgainstTheRunBudget)
+{
+  struct SCase
+  {
+    int mExecs;
+    bool mStopped;
+  };
+  const SCase cases[] = {{1, false}, {3, false}, {static_cast<int>(CASEngine::kCompileCheckSeconds) + 2, true}};
+  int text = 0;
+  for (SCase const& row : cases)
+  {
+    CRecordingLog log;
+    CASEngine engine;
+    ASSERT_TRUE(engine.Init(nullptr));
+    ASSERT_TRUE(engine.LoadScriptCode("main", "int g = 1;", &log));
+    ASSERT_TRUE(engine.BuildScripts(&log));
+    std::string snippet = "bool ran = true;";
+    for (int i = 0; i < row.mExecs; ++i)
+      snippet += " ran = exec(\"int checkedDuringARun" + std::to_string(text++) + " = 2;\") && ran;";
+    // Enough lines after them for the clock to be read.
+    snippet += "\nfor (int i = 0; i < 200; ++i)\n  g++;\nprint(ran ? \"ran\" : \"refused\");";
+    std::unique_ptr<IASScript> script(engine.CreateScript(snippet.c_str(), &log, nullptr, 0));
+    ASSERT_NE(script, nullptr) << log.All();
+    SChildClock clock;
+    engine.SetClock(&ChildClock, &clock);
+    EXPECT_EQ(script->Execute(&log), !row.mStopped) << row.mExecs << "\n" << log.All();
+    EXPECT_EQ(log.Infos(), row.mStopped ? std::vector<std::string>{} : std::vector<std::string>{"ran"})
+        << row.mExecs << "\n" << log.All();
+    EXPECT_EQ(log.Errors().size(), row.mStopped ? 1u : 0u) << row.mExecs << "\n" << log.All();
+    engine.SetClock(nullptr, nullptr);
+  }
 }
 
 } // namespace
