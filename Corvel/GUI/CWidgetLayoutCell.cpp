@@ -2,8 +2,20 @@
 
 #include <algorithm>
 
+#include "Corvel/Layout/LayoutArithmetic.h"
+
 namespace Corvel {
 namespace GUI {
+
+namespace {
+
+Core::C2DSize BoundedWindowSize(Core::C2DSize const& size)
+{
+  return Core::C2DSize(std::min(size.mWidth, Layout::kMaxWindowExtent),
+                       std::min(size.mHeight, Layout::kMaxWindowExtent));
+}
+
+} // namespace
 
 CWidgetLayoutCell::CWidgetLayoutCell(IWidget* widget, int hMargin, int vMargin, int spacing, int layoutType)
     : CGroupLayoutCell(widget != nullptr ? widget->GetSize() : Core::C2DSize(0, 0), hMargin, vMargin, spacing,
@@ -37,6 +49,7 @@ void CWidgetLayoutCell::UpdateLayout()
   }
   if (!mRequestedSizeSet)
     SetRequestedSize(mWidget->GetSize());
+  bool const measured = mDirty.IsDirty();
   CGroupLayoutCell::UpdateLayout();
   const Core::C2DRectangle client = mWidget->GetClientRect();
   const Core::C2DSize widgetSize = mWidget->GetSize();
@@ -46,6 +59,10 @@ void CWidgetLayoutCell::UpdateLayout()
   if (GetAutoHeight())
     size.mHeight += widgetSize.mHeight - (client.mY + client.mHeight);
   SetSize(size);
+  if (measured)
+    mUnboundedSize = mSize;
+  if (GetParent() == nullptr)
+    SetSize(BoundedWindowSize(mSize));
 }
 
 void CWidgetLayoutCell::ComputeLayout(Core::C2DPoint const& origin, Core::C2DPoint const& position)
@@ -67,7 +84,8 @@ void CWidgetLayoutCell::ComputeLayout(Core::C2DPoint const& origin, Core::C2DPoi
     }
     place += mOffset;
     mWidget->SetPosition(place);
-    mWidget->SetSize(Core::C2DSize(std::max(0, mSize.mWidth), std::max(0, mSize.mHeight)));
+    Core::C2DSize const size(std::max(0, mSize.mWidth), std::max(0, mSize.mHeight));
+    mWidget->SetSize(GetParent() == nullptr ? BoundedWindowSize(size) : size);
   }
   // origin may be mOrigin itself (a relayout of this cell), which the children's pass overwrites.
   Core::C2DPoint const kept = origin;

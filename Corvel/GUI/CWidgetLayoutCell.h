@@ -21,17 +21,22 @@ public:
 
   void SetRequestedSize(Core::C2DSize const& size) override;
   // The first layout takes the widget's size as requested size; automatic axes add the part of the widget
-  // outside its client area.
+  // outside its client area. A cell without a parent sizes a window's content or an editor: at most
+  // Layout::kMaxWindowExtent a side.
   void UpdateLayout() override;
   // Moves the widget to origin (+ the reference widget's position in its host, - the parent's client
-  // origin) + offset, sizes it (negative components as 0) and lays the children out inside it.
+  // origin) + offset, sizes it (negative components as 0; a cell without a parent at most
+  // Layout::kMaxWindowExtent a side, fixed axes included) and lays the children out inside it.
   void ComputeLayout(Core::C2DPoint const& origin, Core::C2DPoint const& position) override;
+  // The size the last measuring layout asked for, before the bound of a cell without a parent.
+  Core::C2DSize GetUnboundedSize() const { return mUnboundedSize; }
 
 private:
   IWidget* mWidget;          // not owned
   IWidgetBase* mReference;   // not owned
   bool mRequestedSizeSet;
   bool mWidgetVisible;
+  Core::C2DSize mUnboundedSize;
 };
 
 } // namespace GUI

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "Corvel/AppEngine/CObjectActions.h"
 #include "Corvel/AppEngine/CSkinParser.h"
@@ -26,6 +27,7 @@
 #include "Corvel/Layout/CGroupLayoutCell.h"
 #include "Corvel/Layout/CLayoutOptions.h"
 #include "Corvel/Layout/CTableLayoutCell.h"
+#include "Corvel/Layout/LayoutArithmetic.h"
 #include "Corvel/Serialization/NamedAttributeGetters.h"
 
 namespace Corvel {
@@ -85,6 +87,12 @@ int ReadLayoutType(IConstNamedAttributes const& attributes)
   if (Containers::AttributeEquals(attributes, "layout_type", "layer_stack"))
     return 2;
   return 1;
+}
+
+// "a skin" for SKIN, "a window" for the window elements, in the load report.
+char const* WindowNoun(char const* element)
+{
+  return std::strcmp(element, "SKIN") == 0 ? "a skin" : "a window";
 }
 
 } // namespace
@@ -171,6 +179,7 @@ void CSkinUIElementsHandler::Reset()
   mPostOpenCommands.clear();
   mCollectionItemFactories.clear();
   mTopLevelCells.clear();
+  mWindowCells.clear();
   mCells.clear();
   mLevels.clear();
   m3DContainers.clear();
@@ -316,6 +325,19 @@ bool CSkinUIElementsHandler::Build()
       factory->SetOpenList(nullptr);
   }
   mCollectionItemFactories.clear();
+
+  // The windows and the editor as laid out with their content.
+  for (auto const& watched : mWindowCells)
+  {
+    Core::C2DSize const wanted = watched.first->GetUnboundedSize();
+    if (wanted.mWidth <= Layout::kMaxWindowExtent && wanted.mHeight <= Layout::kMaxWindowExtent)
+      continue;
+    AddMessage(1, watched.second + ": its content asks for " + std::to_string(wanted.mWidth) + " x " +
+                      std::to_string(wanted.mHeight) + " pixels, more than " + WindowNoun(watched.second.c_str()) +
+                      " may have; " + std::to_string(std::min(wanted.mWidth, Layout::kMaxWindowExtent)) + " x " +
+                      std::to_string(std::min(wanted.mHeight, Layout::kMaxWindowExtent)) + " is used.");
+  }
+  mWindowCells.clear();
   return result;
 }
 
@@ -466,6 +488,22 @@ bool CSkinUIElementsHandler::AddWindow(GUI::IWindow* window, IConstNamedAttribut
   }
   mLevels.push_back(SWidgetLevel{window, nullptr, nullptr});
   return options && cell;
+}
+
+int CSkinUIElementsHandler::BoundWindowSide(char const* element, char const* side, int value)
+{
+  if (value <= Layout::kMaxWindowExtent)
+    return value;
+  AddMessage(1, std::string(element) + ": a " + side + " of " + std::to_string(value) + " pixels is more than " +
+                    WindowNoun(element) + " may have; " + std::to_string(Layout::kMaxWindowExtent) + " is used.");
+  return Layout::kMaxWindowExtent;
+}
+
+void CSkinUIElementsHandler::WatchWindowCell(char const* element)
+{
+  GUI::CWidgetLayoutCell* const cell = dynamic_cast<GUI::CWidgetLayoutCell*>(GetCurrentCell());
+  if (cell != nullptr && cell->GetParent() == nullptr && !IsTemplateBuild())
+    mWindowCells.emplace_back(cell, element);
 }
 
 // ---------------------------------------------------------------------------------------------------------

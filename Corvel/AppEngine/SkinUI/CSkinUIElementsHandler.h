@@ -213,6 +213,12 @@ public:
   void QueueOpenCommand(GUI::IWindow* window);
   // WINDOW and CVML_WINDOW.
   bool AddWindow(GUI::IWindow* window, Containers::IConstNamedAttributes const& attributes);
+  // A width or height ("side") the element (SKIN or a window element) asks for, bounded to
+  // Layout::kMaxWindowExtent, with a warning in the load report when larger.
+  int BoundWindowSide(char const* element, char const* side, int value);
+  // The current cell, when it has no parent, sizes the element's window or editor: the end of the build
+  // warns when its content asked for more than Layout::kMaxWindowExtent a side (the cell bounds itself).
+  void WatchWindowCell(char const* element);
 
   // ---- Common attribute groups ----
   // Font and colour of the element, pushed; reset starts the font from the process default.
@@ -430,6 +436,10 @@ private:
   // content's and the window's levels (also the close of CVML_WINDOW).
   bool OpenWindow(Containers::IConstNamedAttributes const& attributes);
   bool CloseWindow();
+  // The content of a window element, opened by open from the element's attributes with the width and
+  // height bounded; its cell watched.
+  bool OpenWindowContent(char const* element, Containers::IConstNamedAttributes const& attributes,
+                         bool (CSkinUIElementsHandler::*open)(Containers::IConstNamedAttributes const&));
   // ---- end of layout elements ----
 
   // ---- Sub-skin elements (CSkinUIElementsHandlerSubSkinElements.cpp) ----
@@ -567,6 +577,8 @@ private:
   std::vector<IPostOpenCommand*> mPostOpenCommands;
   std::vector<ISkinCollectionItemFactoryWithOpenList*> mCollectionItemFactories;
   std::vector<Layout::ILayoutCell*> mTopLevelCells;
+  // The cells of the windows and the editor root, with their element names (WatchWindowCell).
+  std::vector<std::pair<GUI::CWidgetLayoutCell*, std::string>> mWindowCells;
   bool mLayoutActivation;
   // The font tooltip fonts start from (default description), made on first use.
   std::unique_ptr<Graphics::CFont> mTooltipBaseFont;

@@ -270,8 +270,23 @@ bool CSkinUIElementsHandler::OpenWindow(IConstNamedAttributes const& attributes)
   GUI::CGenericWindow* const window = new GUI::CGenericWindow();
   bool result = ReadWindowFlags(*window, attributes);
   result = AddWindow(window, attributes) && result;
-  Containers::CNamedAttributes const content = MakeWindowContentAttributes(attributes);
-  return OpenWidget(content) && result;
+  return OpenWindowContent("WINDOW", attributes, &CSkinUIElementsHandler::OpenWidget) && result;
+}
+
+bool CSkinUIElementsHandler::OpenWindowContent(char const* element, IConstNamedAttributes const& attributes,
+                                               bool (CSkinUIElementsHandler::*open)(IConstNamedAttributes const&))
+{
+  Containers::CNamedAttributes content = MakeWindowContentAttributes(attributes);
+  for (char const* side : {"width", "height"})
+  {
+    int const value = Containers::GetIntAttribute(content, side, -1);
+    int const bounded = BoundWindowSide(element, side, value);
+    if (bounded != value)
+      content.SetValue(side, std::to_string(bounded).c_str());
+  }
+  bool const result = (this->*open)(content);
+  WatchWindowCell(element);
+  return result;
 }
 
 bool CSkinUIElementsHandler::CloseWindow()

@@ -100,8 +100,7 @@ bool CSkinUIElementsHandler::OpenCvmlWindow(IConstNamedAttributes const& attribu
   GUI::CGenericWindow* const window = new GUI::CGenericWindow();
   bool result = ReadWindowFlags(*window, attributes);
   result = AddWindow(window, attributes) && result;
-  Containers::CNamedAttributes const content = MakeWindowContentAttributes(attributes);
-  return OpenCvmlWidget(content) && result;
+  return OpenWindowContent("CVML_WINDOW", attributes, &CSkinUIElementsHandler::OpenCvmlWidget) && result;
 }
 
 bool CSkinUIElementsHandler::PreParseSubSkin(IConstNamedAttributes const& attributes)

@@ -17,7 +17,6 @@
 #include "Corvel/Graphics/CImageGraphics.h"
 #include "Corvel/Graphics/IBitmap.h"
 #include "Corvel/Graphics/IImage.h"
-#include "Corvel/Layout/LayoutArithmetic.h"
 #include "Corvel/Serialization/ModelState/CModelState.h"
 #include "Corvel/Serialization/NamedAttributeGetters.h"
 
@@ -326,17 +325,8 @@ bool CSkinUIFactory::SetUpRootWidget(IConstNamedAttributes const& attributes, bo
   }
 
   // Size.
-  int width = Containers::GetIntAttribute(attributes, "width", -1);
-  int height = Containers::GetIntAttribute(attributes, "height", -1);
-  for (int* side : {&width, &height})
-    if (*side > Layout::kMaxWindowExtent)
-    {
-      std::string const text = std::string("SKIN: a ") + (side == &width ? "width" : "height") + " of " +
-                               std::to_string(*side) + " pixels is more than a skin may have; " +
-                               std::to_string(Layout::kMaxWindowExtent) + " is used.";
-      AddMessage(1, text.c_str());
-      *side = Layout::kMaxWindowExtent;
-    }
+  int const width = mHandler.BoundWindowSide("SKIN", "width", Containers::GetIntAttribute(attributes, "width", -1));
+  int const height = mHandler.BoundWindowSide("SKIN", "height", Containers::GetIntAttribute(attributes, "height", -1));
   GUI::CWidget* const nativeHost = dynamic_cast<GUI::CWidget*>(mSkinWidget->GetWidget());
   GUI::ILightWidget* const lightHost = mSkinWidget->GetLightWidget();
   if ((nativeHost != nullptr || lightHost != nullptr) && (width != -1 || height != -1))
@@ -357,6 +347,7 @@ bool CSkinUIFactory::SetUpRootWidget(IConstNamedAttributes const& attributes, bo
   {
     mLightRoot = true;
     result = mHandler.RegisterNativeWidget(*nativeHost, none, Core::C2DSize(0, 0), true, true, false);
+    mHandler.WatchWindowCell("SKIN");
     GUI::LightWidgets::CGraphicsLightWidget* const root = new CRootLightWidget(drawer, *mSkinWidget);
     result = mHandler.AddWidget(root, attributes, mouseSensitive, size, autoWidth, autoHeight, true, 1) && result;
   }
@@ -368,6 +359,7 @@ bool CSkinUIFactory::SetUpRootWidget(IConstNamedAttributes const& attributes, bo
     {
       result = mHandler.ApplyWidgetOptions(*nativeHost, attributes);
       result = mHandler.RegisterNativeWidget(*nativeHost, attributes, size, autoWidth, autoHeight, true) && result;
+      mHandler.WatchWindowCell("SKIN");
     }
     else if (lightHost != nullptr)
       result = mHandler.AddWidget(lightHost, attributes, mouseSensitive, size, autoWidth, autoHeight, true, 0);

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "Corvel/AppEngine/SkinUI/CGUISkinWidget.h"
+#include "Corvel/GUI/IChildCreate.h"
+#include "Corvel/GUI/IObject.h"
 #include "Platform/AppKit/AppKit.h"
 #include "System/TemporaryFolder.h"
 #include "skin_snapshot/SkinSnapshot.h"
@@ -324,21 +326,76 @@ TEST_F(SkinSnapshot, CommandLineFailures)
   EXPECT_EQ(1, Run({empty, PathOf("e.png"), "--set", "x=1"}, out, err));
 }
 
-TEST_F(SkinSnapshot, HugeSkinsAreBoundedAndPicturesThatDoNotFitAreRefused)
+// A SKIN, a window element or their content asking for more than 8192 pixels a side gets 8192, with a line
+// in the load report: the picture of the editor, or the content size of the skin's window, shows it.
+TEST_F(SkinSnapshot, HugeSkinsAndWindowsAreBoundedAndPicturesThatDoNotFitAreRefused)
 {
+  struct SCase
+  {
+    char const* mSkin;
+    bool mWindow; // the size checked is that of the skin's one window, else the picture's
+    int mWidth;
+    int mHeight;
+    std::vector<char const*> mReport;
+  } const kCases[] = {
+      {"<SKIN width='20000' height='3' background_color='#FF0000'/>", false, 8192, 3,
+       {"SKIN: a width of 20000 pixels is more than a skin may have; 8192 is used."}},
+      {"<SKIN><WIDGET width='20000' height='3'/></SKIN>", false, 8192, 3,
+       {"SKIN: its content asks for 20000 x 3 pixels, more than a skin may have; 8192 x 3 is used."}},
+      {"<SKIN><TEXT text='a' width='2147483647' height='10'/></SKIN>", false, 8192, 10,
+       {"SKIN: its content asks for 16777216 x 10 pixels, more than a skin may have; 8192 x 10 is used."}},
+      {"<SKIN light_mode='false'><WIDGET width='3' height='20000'/></SKIN>", false, 3, 8192,
+       {"SKIN: its content asks for 3 x 20000 pixels, more than a skin may have; 3 x 8192 is used."}},
+      {"<SKIN width='20' height='20'><WINDOW visible='true' width='20000' height='20000'/></SKIN>", true, 8192,
+       8192,
+       {"WINDOW: a width of 20000 pixels is more than a window may have; 8192 is used.",
+        "WINDOW: a height of 20000 pixels is more than a window may have; 8192 is used."}},
+      {"<SKIN width='20' height='20'><WINDOW visible='true'><WIDGET width='20000' height='2147483647'/></WINDOW>"
+       "</SKIN>",
+       true, 8192, 8192,
+       {"WINDOW: its content asks for 20000 x 16777216 pixels, more than a window may have; 8192 x 8192 is used."}},
+      {"<SKIN width='20' height='20'><CVML_WINDOW visible='true' "
+       "innerCVML=\"&lt;SKIN&gt;&lt;WIDGET width='30000' height='5'/&gt;&lt;/SKIN&gt;\"/></SKIN>",
+       true, 8192, 5,
+       {"CVML_WINDOW: its content asks for 30000 x 5 pixels, more than a window may have; 8192 x 5 is used."}},
+  };
+  // Each case on its own (an ASSERT ends only its case).
+  auto const check = [this](SCase const& row) {
+    CSkinSnapshot snapshot;
+    ASSERT_TRUE(snapshot.Load(Write("huge.xml", row.mSkin).c_str())) << snapshot.GetReport();
+    for (char const* line : row.mReport)
+      EXPECT_NE(std::string::npos, snapshot.GetReport().find(line)) << snapshot.GetReport();
+    Core::C2DSize size;
+    if (row.mWindow)
+    {
+      std::vector<GUI::IChildCreate*> const& windows = snapshot.GetWidget().GetSkinData().GetChildObjects();
+      ASSERT_EQ(1u, windows.size());
+      GUI::IWindow* const window = dynamic_cast<GUI::IWindow*>(windows[0]);
+      ASSERT_NE(nullptr, window);
+      size = window->GetClientSize();
+    }
+    else
+    {
+      SSnapshotImage image;
+      ASSERT_TRUE(snapshot.Paint(image));
+      size = Core::C2DSize(image.mWidth, image.mHeight);
+    }
+    EXPECT_EQ(row.mWidth, size.mWidth);
+    EXPECT_EQ(row.mHeight, size.mHeight);
+  };
+  for (SCase const& row : kCases)
+  {
+    SCOPED_TRACE(row.mSkin);
+    check(row);
+  }
+
+  // A picture larger than a PNG holds (here by the command line's size) is refused with exit status 2.
   std::string out;
   std::string err;
-  std::string const wide = Write("wide.xml", "<SKIN width='20000' height='3' background_color='#FF0000'/>");
-  ASSERT_EQ(0, Run({wide, PathOf("wide.png")}, out, err)) << err;
-  SSnapshotImage image;
-  ASSERT_TRUE(ReadSnapshotPNG(PathOf("wide.png").c_str(), image));
-  EXPECT_EQ(8192, image.mWidth);
-  EXPECT_EQ(3, image.mHeight);
-
-  std::string const text = Write("text.xml", "<SKIN><TEXT text='a' width='2147483647' height='10'/></SKIN>");
-  EXPECT_EQ(2, Run({text, PathOf("text.png")}, out, err));
+  std::string const small = Write("small.xml", "<SKIN background_color='#FF0000'/>");
+  EXPECT_EQ(2, Run({small, PathOf("large.png"), "--size", "40000x10"}, out, err));
   EXPECT_NE(std::string::npos, err.find("cannot write")) << err;
-  EXPECT_FALSE(std::filesystem::exists(PathOf("text.png")));
+  EXPECT_FALSE(std::filesystem::exists(PathOf("large.png")));
 }
 
 } // namespace
