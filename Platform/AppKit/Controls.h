@@ -20,7 +20,8 @@
 // "cut:", "copy:", "paste:", "selectAll:", "performKeyEquivalent:", "textDidBeginEditing:",
 // "textDidChange:", "textDidEndEditing:". Typed keys (without Command) begin an edit on the first key,
 // change the text and end it on Return, Tab or when the field resigns first responder; each step sends the
-// matching notification message to the field itself.
+// matching notification message to the field itself. A mouse press focuses the field and puts the caret
+// between the two whole characters nearest to it.
 //
 // The application object answers "sendAction:to:from:": a nil target means the first responder of the
 // sender's window.
