@@ -613,7 +613,16 @@ CGFloat CTLineGetOffsetForStringIndex(CTLineRef line, CFIndex charIndex, CGFloat
     int const start = line->mLine->start_index, end = start + line->mLine->length;
     long const index = std::max<long>(start, std::min<long>(end, start + charIndex));
     int x = 0;
-    pango_layout_line_index_to_x(line->mLine, static_cast<int>(index), FALSE, &x);
+    if (index == end && end > start)
+    {
+      // After the last character: its trailing edge (the left end of a right-to-left line).
+      char const* text = pango_layout_get_text(line->mLayout);
+      char const* last = g_utf8_find_prev_char(text + start, text + end);
+      pango_layout_line_index_to_x(line->mLine, static_cast<int>((last != nullptr ? last : text + start) - text), TRUE,
+                                   &x);
+    }
+    else
+      pango_layout_line_index_to_x(line->mLine, static_cast<int>(index), FALSE, &x);
     offset = x / static_cast<double>(PANGO_SCALE) * line->mScale;
   }
   if (secondaryOffset != nullptr)
