@@ -34,30 +34,13 @@ std::vector<std::string> Buttons(SAlertInfo const& info)
   return info.mButtons.empty() ? std::vector<std::string>{"OK"} : info.mButtons;
 }
 
-// A cairo context for measuring text in the panel's font.
+// Measures text in the panel's font.
 struct SMeasure
 {
-  SMeasure()
+  double Width(std::string const& text, double size, bool bold) const
   {
-    mSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-    mCairo = cairo_create(mSurface);
+    return CControlText(text, size, bold).Width();
   }
-  ~SMeasure()
-  {
-    cairo_destroy(mCairo);
-    cairo_surface_destroy(mSurface);
-  }
-  double Width(std::string const& text, double size, bool bold)
-  {
-    cairo_select_font_face(mCairo, "sans-serif", CAIRO_FONT_SLANT_NORMAL,
-                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(mCairo, size);
-    cairo_text_extents_t extents;
-    cairo_text_extents(mCairo, ValidUtf8(text).c_str(), &extents);
-    return extents.x_advance;
-  }
-  cairo_surface_t* mSurface;
-  cairo_t* mCairo;
 };
 
 // The text's lines: its own line feeds, then words wrapped at width (a longer word broken where it must).
@@ -156,10 +139,7 @@ CGRect ButtonRect(id view, SAlertInfo const& info, int index)
 
 void DrawText(cairo_t* cr, std::string const& text, double x, double y, double size, bool bold)
 {
-  cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, size);
-  cairo_move_to(cr, x, y);
-  cairo_show_text(cr, ValidUtf8(text).c_str());
+  CControlText(text, size, bold).Draw(cr, x, y);
 }
 
 void PanelDrawRect(id self, SEL, CGRect)

@@ -255,6 +255,8 @@ struct SMenuItemInfo
   bool mEnabled = true;
   bool mChecked = false;
   bool mHasSubmenu = false;
+  bool mHighlighted = false;
+  bool mVisible = true;  // wholly in sight (a menu taller than the screen scrolls)
 };
 // The items of the menu that the window shows; false for another window.
 bool GetMenuInfo(id window, std::vector<SMenuItemInfo>& items);

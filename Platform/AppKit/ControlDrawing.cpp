@@ -1,7 +1,14 @@
 // Own cairo states for the controls' drawing and valid UTF-8 for their texts (see ControlDrawing.h).
 #include "Platform/AppKit/Private/ControlDrawing.h"
 
+#include <algorithm>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "Platform/AppKit/Controls.h"
 #include "Platform/CoreGraphics/CGCairo.h"
+#include "Platform/CoreText/CTCairo.h"
 
 namespace Platform {
 namespace AppKit {
@@ -91,6 +98,95 @@ std::string ValidUtf8(std::string const& text)
   return valid;
 }
 
+namespace {
+
+// The interface font at each size and weight asked for, kept for the process.
+struct SFonts
+{
+  ~SFonts()
+  {
+    for (auto& entry : mFonts)
+      CTFontRelease(entry.second);
+  }
+  std::map<std::pair<double, bool>, CTFontRef> mFonts;
+};
+
+CTFontRef InterfaceFont(double size, bool bold)
+{
+  static SFonts fonts;
+  CTFontRef& font = fonts.mFonts[{size, bold}];
+  if (font == nullptr)
+  {
+    CTFontRef regular = CTFontCreateUIFontForLanguage(kCTFontUIFontSystem, size, nullptr);
+    font = bold ? CTFontCreateCopyWithSymbolicTraits(regular, size, nullptr, kCTFontBoldTrait, kCTFontBoldTrait)
+                : CTFontRetain(regular);
+    CTFontRelease(regular);
+  }
+  return font;
+}
+
+bool gRecording = false;
+std::vector<SControlTextLayout> gRecorded;
+
+} // namespace
+
+CControlText::CControlText(std::string const& text, double size, bool bold)
+    : mText(ValidUtf8(text)), mSize(size), mBold(bold),
+      mLine(CTLineCreateWithText(mText.c_str(), InterfaceFont(size, bold), nullptr, 0))
+{
+}
+
+CControlText::~CControlText()
+{
+  CTLineRelease(mLine);
+}
+
+double CControlText::Width() const
+{
+  return CTLineGetTypographicBounds(mLine, nullptr, nullptr, nullptr);
+}
+
+void CControlText::Draw(cairo_t* cr, double x, double y) const
+{
+  CTLineDrawWithCairo(mLine, cr, x, y);
+  if (!gRecording)
+    return;
+  SControlTextLayout layout;
+  layout.mText = mText;
+  layout.mSize = mSize;
+  layout.mBold = mBold;
+  layout.mUnknownGlyphs = CTLineGetUnknownGlyphCount(mLine);
+  layout.mRightToLeft = CTLineIsRightToLeft(mLine);
+  layout.mBoxes.resize(CTLineGetCharacterBoxes(mLine, nullptr, 0));
+  CTLineGetCharacterBoxes(mLine, layout.mBoxes.data(), layout.mBoxes.size());
+  gRecorded.push_back(layout);
+}
+
+double CControlText::CaretX(std::size_t index) const
+{
+  return CTLineGetOffsetForStringIndex(mLine, static_cast<CFIndex>(std::min(index, mText.size())), nullptr);
+}
+
+std::size_t CControlText::IndexAt(double x) const
+{
+  const CFIndex index = CTLineGetStringIndexForPosition(mLine, CGPoint{x, 0});
+  return std::min(static_cast<std::size_t>(std::max<CFIndex>(0, index)), mText.size());
+}
+
 } // namespace Private
+
+void RecordControlTexts(bool on)
+{
+  Private::gRecording = on;
+  Private::gRecorded.clear();
+}
+
+std::vector<SControlTextLayout> TakeControlTexts()
+{
+  std::vector<SControlTextLayout> taken;
+  taken.swap(Private::gRecorded);
+  return taken;
+}
+
 } // namespace AppKit
 } // namespace Platform

@@ -53,6 +53,8 @@ struct SPopUpState
   id mTitleString = nullptr;
 };
 
+const double kFieldInset = 4;  // from the field's left edge to the text's origin
+
 struct SFieldState
 {
   std::string mText;
@@ -130,8 +132,6 @@ cairo_t* BeginDrawing(id view)
     cairo_translate(cr, 0, Bounds(view).size.height);
     cairo_scale(cr, 1, -1);
   }
-  cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, 13);
   return cr;
 }
 
@@ -140,16 +140,12 @@ void EndDrawing(cairo_t* cr)
   EndControlDrawing(NSGraphicsContextCurrentPort(), cr);
 }
 
-void ShowText(cairo_t* cr, std::string const& text)
-{
-  cairo_show_text(cr, ValidUtf8(text).c_str());
-}
+const double kTextSize = 13, kToolTipTextSize = 12;
 
-double TextAdvance(cairo_t* cr, std::string const& text)
+// Draws text in the interface font with its baseline origin at (x, baseline).
+void ShowText(cairo_t* cr, std::string const& text, double x, double baseline, double size = kTextSize)
 {
-  cairo_text_extents_t extents;
-  cairo_text_extents(cr, ValidUtf8(text).c_str(), &extents);
-  return extents.x_advance;
+  CControlText(text, size).Draw(cr, x, baseline);
 }
 
 void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r)
@@ -179,8 +175,8 @@ void Bezel(cairo_t* cr, NSRect r, bool pressed, bool highlighted)
 void CenteredText(cairo_t* cr, std::string const& text, NSRect r, double grey)
 {
   cairo_set_source_rgb(cr, grey, grey, grey);
-  cairo_move_to(cr, (r.size.width - TextAdvance(cr, text)) / 2, r.size.height / 2 + 4.5);
-  ShowText(cr, text);
+  CControlText const line(text, kTextSize);
+  line.Draw(cr, (r.size.width - line.Width()) / 2, r.size.height / 2 + 4.5);
 }
 
 id SuperInit(id self, NSRect frame)
@@ -356,8 +352,7 @@ void ButtonDrawRect(id self, SEL, NSRect)
       cairo_stroke(cr);
     }
     cairo_set_source_rgb(cr, grey, grey, grey);
-    cairo_move_to(cr, side + 5, r.size.height / 2 + 4.5);
-    ShowText(cr, state->mTitle);
+    ShowText(cr, state->mTitle, side + 5, r.size.height / 2 + 4.5);
   }
   else
   {
@@ -613,8 +608,7 @@ void PopUpDrawRect(id self, SEL, NSRect)
   Bezel(cr, r, false, false);
   const double grey = state->mEnabled ? 0.0 : 0.6;
   cairo_set_source_rgb(cr, grey, grey, grey);
-  cairo_move_to(cr, 9, r.size.height / 2 + 4.5);
-  ShowText(cr, state->mTitle);
+  ShowText(cr, state->mTitle, 9, r.size.height / 2 + 4.5);
   // The pop-up arrows: up and down.
   const double x = r.size.width - 14, y = r.size.height / 2;
   cairo_move_to(cr, x - 4, y - 2);
@@ -927,6 +921,22 @@ void FieldKeyDown(id self, SEL selector, id event)
   }
   FieldInsert(self, ValidUtf8(characters));
 }
+// A press places the caret between the characters nearest to it and focuses the field.
+void FieldMouseDown(id self, SEL selector, id event)
+{
+  SFieldState* state = Field(self);
+  if (!state->mEnabled)
+  {
+    PassKeyUp(self, selector, event);
+    return;
+  }
+  if (id window = ObjCSend<id>(self, "window"))
+    if (ObjCSend<id>(window, "firstResponder") != self)
+      ObjCSend<BOOL, id>(window, "makeFirstResponder:", self);
+  const NSPoint local = ObjCSend<NSPoint, NSPoint, id>(self, "convertPoint:fromView:",
+                                                       ObjCSend<NSPoint>(event, "locationInWindow"), nullptr);
+  FieldMoveCaret(self, CControlText(state->mText, kTextSize).IndexAt(local.x - kFieldInset + state->mScroll));
+}
 BOOL FieldResign(id self, SEL)
 {
   FieldEndEdit(self);
@@ -993,8 +1003,9 @@ void FieldDrawRect(id self, SEL, NSRect)
     cairo_rectangle(cr, 0.5, 0.5, r.size.width - 1, r.size.height - 1);
     cairo_stroke(cr);
   }
-  const double width = TextAdvance(cr, state->mText);
-  const double caret = TextAdvance(cr, state->mText.substr(0, state->mCaret));
+  CControlText const line(state->mText, kTextSize);
+  const double width = line.Width();
+  const double caret = line.CaretX(state->mCaret);
   // The text scrolls so that the caret stays inside the field (4 pixels of margin on each side).
   const double inside = std::max(1.0, r.size.width - 9);
   if (caret - state->mScroll > inside)
@@ -1009,20 +1020,19 @@ void FieldDrawRect(id self, SEL, NSRect)
   if (state->mAllSelected && !state->mText.empty())
   {
     cairo_set_source_rgb(cr, 0.70, 0.82, 1.0);
-    cairo_rectangle(cr, 4, 3, width, r.size.height - 6);
+    cairo_rectangle(cr, kFieldInset, 3, width, r.size.height - 6);
     cairo_fill(cr);
   }
   if (state->mEnabled)
     cairo_set_source_rgba(cr, state->mTextColor[0], state->mTextColor[1], state->mTextColor[2], state->mTextColor[3]);
   else
     cairo_set_source_rgba(cr, 0.6, 0.6, 0.6, state->mTextColor[3]);
-  cairo_move_to(cr, 4, r.size.height / 2 + 4.5);
-  ShowText(cr, state->mText);
+  line.Draw(cr, kFieldInset, r.size.height / 2 + 4.5);
   if (state->mEditing)
   {
     cairo_set_line_width(cr, 1);
-    cairo_move_to(cr, 4.5 + caret + 1, 4);
-    cairo_line_to(cr, 4.5 + caret + 1, r.size.height - 4);
+    cairo_move_to(cr, std::floor(kFieldInset + caret) + 0.5, 4);
+    cairo_line_to(cr, std::floor(kFieldInset + caret) + 0.5, r.size.height - 4);
     cairo_stroke(cr);
   }
   cairo_restore(cr);
@@ -1128,10 +1138,8 @@ void ToolTipViewDrawRect(id self, SEL, NSRect)
   cairo_set_source_rgb(cr, 0.45, 0.45, 0.45);
   cairo_set_line_width(cr, 1);
   cairo_stroke(cr);
-  cairo_set_font_size(cr, 12);
   cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_move_to(cr, 4, r.size.height / 2 + 4);
-  ShowText(cr, gHover.mText);
+  ShowText(cr, gHover.mText, 4, r.size.height / 2 + 4, kToolTipTextSize);
   EndDrawing(cr);
 }
 
@@ -1143,13 +1151,7 @@ void ShowToolTip(CFRunLoopTimerRef, void*)
   if (gHover.mView == nullptr || !Platform::AppKit::GetToolTipAt(gHover.mView, gHover.mPoint, text) || text.empty())
     return;
   gHover.mText = text;
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-  cairo_t* cr = cairo_create(surface);
-  cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, 12);
-  const double width = std::ceil(TextAdvance(cr, text)) + 8;
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
+  const double width = std::ceil(CControlText(text, kToolTipTextSize).Width()) + 8;
   const NSPoint base = ObjCSend<NSPoint, NSPoint, id>(gHover.mView, "convertPoint:toView:", gHover.mPoint, nullptr);
   const NSPoint screen = ObjCSend<NSPoint, NSPoint>(gHover.mWindow, "convertBaseToScreen:", base);
   const double height = 18;
@@ -1317,6 +1319,7 @@ void LoadControlClasses()
   AddMethod(gFieldClass, "cut:", ObjCImp(FieldCut));
   AddMethod(gFieldClass, "paste:", ObjCImp(FieldPaste));
   AddMethod(gFieldClass, "keyDown:", ObjCImp(FieldKeyDown));
+  AddMethod(gFieldClass, "mouseDown:", ObjCImp(FieldMouseDown));
   AddMethod(gFieldClass, "resignFirstResponder", ObjCImp(FieldResign));
   AddMethod(gFieldClass, "textDidBeginEditing:", ObjCImp(FieldNotification));
   AddMethod(gFieldClass, "textDidChange:", ObjCImp(FieldNotification));
@@ -1371,6 +1374,7 @@ bool GetTextFieldInfo(id field, STextFieldInfo& info)
   info.mAllSelected = state->mAllSelected;
   info.mBordered = state->mBordered;
   info.mScrollable = state->mScrollable;
+  info.mCaret = state->mCaret;
   std::copy(state->mBackground, state->mBackground + 4, info.mBackground);
   std::copy(state->mTextColor, state->mTextColor + 4, info.mTextColor);
   return true;

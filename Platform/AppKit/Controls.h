@@ -20,7 +20,8 @@
 // "cut:", "copy:", "paste:", "selectAll:", "performKeyEquivalent:", "textDidBeginEditing:",
 // "textDidChange:", "textDidEndEditing:". Typed keys (without Command) begin an edit on the first key,
 // change the text and end it on Return, Tab or when the field resigns first responder; each step sends the
-// matching notification message to the field itself.
+// matching notification message to the field itself. A mouse press focuses the field and puts the caret
+// between the two whole characters nearest to it.
 //
 // The application object answers "sendAction:to:from:": a nil target means the first responder of the
 // sender's window.
@@ -28,7 +29,9 @@
 // Views answer "addToolTipRect:owner:userData:" (a tag) and "removeToolTip:"; the owner answers
 // "view:stringForToolTip:point:userData:".
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "Platform/AppKit/AppKit.h"
 
@@ -61,6 +64,7 @@ struct STextFieldInfo
   bool mScrollable = false;
   CGFloat mBackground[4] = {1, 1, 1, 1};
   CGFloat mTextColor[4] = {0, 0, 0, 1};
+  std::size_t mCaret = 0;  // byte offset
 };
 bool GetTextFieldInfo(id field, STextFieldInfo& info);
 
@@ -76,6 +80,23 @@ int GetToolTipCount(id view);
 void SetToolTipDelay(double seconds);
 std::string GetShownToolTip();
 bool GetToolTipAt(id view, NSPoint point, std::string& text, bool* answeredNil = nullptr);
+
+// How the controls (buttons, pop-up buttons, text fields, menus, tabs, file panels, alerts, tool tips) laid
+// out a text they drew: the glyphs no font had, the paragraph's direction and each character's box (text
+// space of the line: x from its origin, y up from the baseline), in text order.
+struct SControlTextLayout
+{
+  std::string mText;
+  double mSize = 0;
+  bool mBold = false;
+  std::size_t mUnknownGlyphs = 0;
+  bool mRightToLeft = false;
+  std::vector<CGRect> mBoxes;
+};
+// Starts (true) or stops recording the texts the controls draw, and forgets those recorded; the texts
+// recorded since the last take, in the order drawn.
+void RecordControlTexts(bool on);
+std::vector<SControlTextLayout> TakeControlTexts();
 
 } // namespace AppKit
 } // namespace Platform

@@ -2,6 +2,7 @@
 #include "Platform/AppKit/FilePanels.h"
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <filesystem>
 #include <mutex>
@@ -144,9 +145,7 @@ CGRect ButtonRect(int index)  // 0 OK, 1 Cancel, in the flipped view
 
 void Show(cairo_t* cr, std::string const& text, double x, double y, double size)
 {
-  cairo_set_font_size(cr, size);
-  cairo_move_to(cr, x, y);
-  cairo_show_text(cr, ValidUtf8(text).c_str());
+  CControlText(text, size).Draw(cr, x, y);
 }
 
 void ChooserDrawRect(id self, SEL, CGRect)
@@ -158,7 +157,6 @@ void ChooserDrawRect(id self, SEL, CGRect)
   cairo_t* cr = BeginControlDrawing(context);
   if (cr == nullptr)
     return;
-  cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_source_rgb(cr, 0, 0, 0);
   Show(cr, "Folder: " + state->mFolder, kMargin, 24, 12);
   std::string types = "Types: ";
@@ -191,7 +189,13 @@ void ChooserDrawRect(id self, SEL, CGRect)
   cairo_rectangle(cr, kMargin + 50, fieldTop, kWidth - 2 * kMargin - 50, 22);
   cairo_fill(cr);
   cairo_set_source_rgb(cr, 0, 0, 0);
-  Show(cr, state->mName + "|", kMargin + 56, fieldTop + 15, 12);
+  CControlText const name(state->mName, 12);
+  name.Draw(cr, kMargin + 56, fieldTop + 15);
+  const double caret = std::floor(kMargin + 56 + name.CaretX(name.Text().size())) + 0.5;
+  cairo_set_line_width(cr, 1);
+  cairo_move_to(cr, caret, fieldTop + 4);
+  cairo_line_to(cr, caret, fieldTop + 19);
+  cairo_stroke(cr);
   for (int i = 0; i < 2; ++i)
   {
     const CGRect r = ButtonRect(i);

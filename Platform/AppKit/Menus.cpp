@@ -1,8 +1,11 @@
 // NSMenu, NSMenuItem and NSPopUpButtonCell. A shown menu is a borderless panel (a pop-up on the display:
 // it takes the pointer and the keyboard) whose view draws the items; its modal loop runs in
 // NSEventTrackingRunLoopMode until an item is chosen or the menu is dismissed (Escape, a click outside).
-// Sub-menus open as further panels beside their item.
+// Sub-menus open as further panels beside their item. A menu taller than the screen scrolls: with the wheel,
+// with the pointer resting on the arrows at its ends, and with the keys, which keep the highlighted item in
+// sight.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -16,7 +19,9 @@ using Platform::AppKit::SMenuItemInfo;
 
 namespace {
 
-const double kItemHeight = 20, kSeparatorHeight = 9, kMinWidth = 120, kCharWidth = 7.5, kPadding = 24;
+const double kItemHeight = 20, kSeparatorHeight = 9, kMinWidth = 120, kPadding = 24, kTextSize = 13;
+const double kArrowHeight = 16;     // the scroll arrows at the ends of a menu taller than the screen
+const double kAutoScrollStep = 0.05; // seconds per item while the pointer rests on an arrow
 
 struct SMenuState
 {
@@ -59,6 +64,11 @@ struct SPanel
   bool mPointerActed = false; // a press, drag or move inside since it opened
   SMenuSession* mSession = nullptr;
   std::size_t mLevel = 0;
+  NSSize mContent{0, 0};      // all the items
+  double mHeight = 0;         // the panel's: the content's, or the screen's when that is smaller
+  double mScroll = 0;         // how far the items are scrolled up
+  int mAutoScroll = 0;        // -1 up, 1 down while the pointer rests on an arrow
+  CFRunLoopTimerRef mTimer = nullptr;
 };
 
 struct SMenuSession
@@ -287,8 +297,33 @@ NSSize PanelSize(id menu)
 {
   double width = kMinWidth;
   for (id item : Menu(menu)->mItems)
-    width = std::max(width, static_cast<double>(Item(item)->mTitle.size()) * kCharWidth + 2 * kPadding);
+    width = std::max(width, std::ceil(CControlText(Item(item)->mTitle, kTextSize).Width()) + 2 * kPadding);
   return NSSize{width, ItemTop(menu, static_cast<NSInteger>(Menu(menu)->mItems.size())) + 4};
+}
+
+bool Scrolls(SPanel const* panel)
+{
+  return panel->mContent.height > panel->mHeight;
+}
+
+// The most the items scroll: the last item then sits just above the lower arrow.
+double MaxScroll(SPanel const* panel)
+{
+  return Scrolls(panel) ? panel->mContent.height + 2 * kArrowHeight - panel->mHeight : 0;
+}
+
+// The top of item index in the panel's (flipped) view.
+double ItemViewTop(SPanel const* panel, NSInteger index)
+{
+  return ItemTop(panel->mMenu, index) - panel->mScroll + (Scrolls(panel) ? kArrowHeight : 0);
+}
+
+// Which arrow a point of the view is on: -1 the upper, 1 the lower, 0 none (or the menu does not scroll).
+int ArrowAt(SPanel const* panel, NSPoint p)
+{
+  if (!Scrolls(panel))
+    return 0;
+  return p.y < kArrowHeight ? -1 : p.y >= panel->mHeight - kArrowHeight ? 1 : 0;
 }
 
 SPanel* PanelOf(id view)
@@ -310,15 +345,29 @@ SPanel* PanelOfWindow(id window)
 // The item under a point of the panel's (flipped) view; -1 for none.
 NSInteger ItemAt(SPanel* panel, NSPoint p)
 {
+  if (ArrowAt(panel, p) != 0)
+    return -1;
   std::vector<id> const& items = Menu(panel->mMenu)->mItems;
+  double top = ItemViewTop(panel, 0);
   for (std::size_t i = 0; i < items.size(); ++i)
   {
-    const double top = ItemTop(panel->mMenu, static_cast<NSInteger>(i));
     const double height = Item(items[i])->mSeparator ? kSeparatorHeight : kItemHeight;
-    if (p.y >= top && p.y < top + height && p.x >= 0 && p.x < PanelSize(panel->mMenu).width)
+    if (p.y >= top && p.y < top + height && p.x >= 0 && p.x < panel->mContent.width)
       return static_cast<NSInteger>(i);
+    top += height;
   }
   return -1;
+}
+
+void StopAutoScroll(SPanel* panel)
+{
+  panel->mAutoScroll = 0;
+  if (panel->mTimer != nullptr)
+  {
+    CFRunLoopTimerInvalidate(panel->mTimer);
+    CFRelease(panel->mTimer);
+    panel->mTimer = nullptr;
+  }
 }
 
 void ClosePanelsFrom(SMenuSession* session, std::size_t level)
@@ -327,6 +376,7 @@ void ClosePanelsFrom(SMenuSession* session, std::size_t level)
   {
     SPanel* panel = session->mPanels.back();
     session->mPanels.pop_back();
+    StopAutoScroll(panel);
     ObjCSend<void, id>(panel->mWindow, "orderOut:", nullptr);
     object_setInstanceVariable(ObjCSend<id>(panel->mWindow, "contentView"), "_menuPanel", nullptr);
     objc_release(panel->mWindow);
@@ -344,8 +394,9 @@ void EndSession(SMenuSession* session)
 // Opens the panel of menu with its top-left corner at a screen point, at the session's next level.
 SPanel* OpenPanel(SMenuSession* session, id menu, NSPoint topLeft)
 {
-  const NSSize size = PanelSize(menu);
+  const NSSize content = PanelSize(menu);
   const NSRect screen = NSScreenMainFrame();
+  const NSSize size{content.width, std::min(content.height, std::max(screen.size.height, 3 * kArrowHeight + kItemHeight))};
   double x = std::min(topLeft.x, screen.origin.x + screen.size.width - size.width);
   double y = topLeft.y - size.height;
   if (y < screen.origin.y)
@@ -355,6 +406,8 @@ SPanel* OpenPanel(SMenuSession* session, id menu, NSPoint topLeft)
   panel->mMenu = menu;
   panel->mSession = session;
   panel->mLevel = session->mPanels.size();
+  panel->mContent = content;
+  panel->mHeight = size.height;
   panel->mWindow = NSWindowNew(NSClass("NSPanel"), NSMakeRect(x, y, size.width, size.height), NSBorderlessWindowMask);
   StateOf<SWindowState>(panel->mWindow)->mPopup = true;
   StateOf<SWindowState>(panel->mWindow)->mTitle = "menu";  // names the pop-up on the display
@@ -383,6 +436,54 @@ void Highlight(SPanel* panel, NSInteger index)
   Redraw(panel);
 }
 
+void ScrollTo(SPanel* panel, double scroll)
+{
+  scroll = std::max(0.0, std::min(scroll, MaxScroll(panel)));
+  if (scroll == panel->mScroll)
+    return;
+  panel->mScroll = scroll;
+  Redraw(panel);
+}
+
+// Scrolls so that the item at index is wholly between the arrows.
+void ScrollToItem(SPanel* panel, NSInteger index)
+{
+  if (!Scrolls(panel) || index < 0)
+    return;
+  const double top = ItemViewTop(panel, index), bottom = top + kItemHeight;
+  if (top < kArrowHeight)
+    ScrollTo(panel, panel->mScroll - (kArrowHeight - top));
+  else if (bottom > panel->mHeight - kArrowHeight)
+    ScrollTo(panel, panel->mScroll + (bottom - (panel->mHeight - kArrowHeight)));
+}
+
+// Each tick while the pointer rests on an arrow scrolls one item further.
+void AutoScrollTick(CFRunLoopTimerRef, void* info)
+{
+  SPanel* panel = static_cast<SPanel*>(info);
+  ScrollTo(panel, panel->mScroll + panel->mAutoScroll * kItemHeight);
+  if (panel->mScroll <= 0 || panel->mScroll >= MaxScroll(panel))
+    StopAutoScroll(panel);
+}
+
+// The pointer is on an arrow (direction -1 or 1) or on none (0).
+void AutoScroll(SPanel* panel, int direction)
+{
+  if (direction == panel->mAutoScroll)
+    return;
+  StopAutoScroll(panel);
+  if (direction == 0)
+    return;
+  panel->mAutoScroll = direction;
+  AutoScrollTick(nullptr, panel);
+  if (panel->mAutoScroll == 0)
+    return;
+  CFRunLoopTimerContext context{0, panel, nullptr, nullptr, nullptr};
+  panel->mTimer = CFRunLoopTimerCreate(nullptr, CFAbsoluteTimeGetCurrent() + kAutoScrollStep, kAutoScrollStep, 0, 0,
+                                       AutoScrollTick, &context);
+  CFRunLoopAddTimer(CFRunLoopGetMain(), panel->mTimer, kCFRunLoopCommonModes);
+}
+
 // Opens the sub-menu of the item at index beside it, closing deeper panels.
 SPanel* OpenSubmenu(SPanel* panel, NSInteger index)
 {
@@ -395,7 +496,7 @@ SPanel* OpenSubmenu(SPanel* panel, NSInteger index)
   ClosePanelsFrom(session, panel->mLevel + 1);
   const NSRect frame = ObjCSend<NSRect>(panel->mWindow, "frame");
   const NSPoint topLeft{frame.origin.x + frame.size.width - 2,
-                        frame.origin.y + frame.size.height - ItemTop(panel->mMenu, index) + 4};
+                        frame.origin.y + frame.size.height - ItemViewTop(panel, index) + 4};
   return OpenPanel(session, Item(item)->mSubmenu, topLeft);
 }
 
@@ -416,6 +517,18 @@ bool Choose(SPanel* panel, NSInteger index)
   return true;
 }
 
+// The arrow of a scrolling menu: pointing up (-1) or down (1), centred at y, grey when it cannot scroll further.
+void DrawArrow(cairo_t* cr, double width, double y, int direction, bool active)
+{
+  const double grey = active ? 0.2 : 0.75;
+  cairo_set_source_rgb(cr, grey, grey, grey);
+  cairo_move_to(cr, width / 2 - 5, y - direction * 3);
+  cairo_line_to(cr, width / 2 + 5, y - direction * 3);
+  cairo_line_to(cr, width / 2, y + direction * 3);
+  cairo_close_path(cr);
+  cairo_fill(cr);
+}
+
 void PanelDrawRect(id self, SEL, NSRect)
 {
   SPanel* panel = PanelOf(self);
@@ -425,25 +538,35 @@ void PanelDrawRect(id self, SEL, NSRect)
   cairo_t* cr = BeginControlDrawing(context);
   if (cr == nullptr)
     return;
-  const NSSize size = PanelSize(panel->mMenu);
+  const NSSize size{panel->mContent.width, panel->mHeight};
   cairo_set_source_rgb(cr, 0.96, 0.96, 0.96);
   cairo_paint(cr);
   cairo_set_source_rgb(cr, 0.55, 0.55, 0.55);
   cairo_set_line_width(cr, 1);
   cairo_rectangle(cr, 0.5, 0.5, size.width - 1, size.height - 1);
   cairo_stroke(cr);
-  cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, 13);
+  if (Scrolls(panel))
+  {
+    DrawArrow(cr, size.width, kArrowHeight / 2, -1, panel->mScroll > 0);
+    DrawArrow(cr, size.width, size.height - kArrowHeight / 2, 1, panel->mScroll < MaxScroll(panel));
+    cairo_rectangle(cr, 0, kArrowHeight, size.width, size.height - 2 * kArrowHeight);
+    cairo_clip(cr);
+  }
   std::vector<id> const& items = Menu(panel->mMenu)->mItems;
+  double top = ItemViewTop(panel, 0);
   for (std::size_t i = 0; i < items.size(); ++i)
   {
     SMenuItemState* item = Item(items[i]);
-    const double top = ItemTop(panel->mMenu, static_cast<NSInteger>(i));
+    const double height = item->mSeparator ? kSeparatorHeight : kItemHeight;
+    top += height;
+    if (top <= 0 || top - height >= size.height)
+      continue;  // out of sight
+    const double itemTop = top - height;
     if (item->mSeparator)
     {
       cairo_set_source_rgb(cr, 0.78, 0.78, 0.78);
-      cairo_move_to(cr, 6, top + 4.5);
-      cairo_line_to(cr, size.width - 6, top + 4.5);
+      cairo_move_to(cr, 6, itemTop + 4.5);
+      cairo_line_to(cr, size.width - 6, itemTop + 4.5);
       cairo_stroke(cr);
       continue;
     }
@@ -451,25 +574,24 @@ void PanelDrawRect(id self, SEL, NSRect)
     if (highlighted)
     {
       cairo_set_source_rgb(cr, 0.22, 0.46, 0.85);
-      cairo_rectangle(cr, 1, top, size.width - 2, kItemHeight);
+      cairo_rectangle(cr, 1, itemTop, size.width - 2, kItemHeight);
       cairo_fill(cr);
     }
     const double grey = !item->mEnabled ? 0.6 : highlighted ? 1.0 : 0.0;
     cairo_set_source_rgb(cr, grey, grey, grey);
     if (item->mState == NSOnState)
     {
-      cairo_move_to(cr, 7, top + 10);
-      cairo_line_to(cr, 10, top + 14);
-      cairo_line_to(cr, 16, top + 6);
+      cairo_move_to(cr, 7, itemTop + 10);
+      cairo_line_to(cr, 10, itemTop + 14);
+      cairo_line_to(cr, 16, itemTop + 6);
       cairo_stroke(cr);
     }
-    cairo_move_to(cr, kPadding, top + 14.5);
-    cairo_show_text(cr, ValidUtf8(item->mTitle).c_str());
+    CControlText(item->mTitle, kTextSize).Draw(cr, kPadding, itemTop + 14.5);
     if (item->mSubmenu != nullptr)
     {
-      cairo_move_to(cr, size.width - 14, top + 6);
-      cairo_line_to(cr, size.width - 9, top + 10);
-      cairo_line_to(cr, size.width - 14, top + 14);
+      cairo_move_to(cr, size.width - 14, itemTop + 6);
+      cairo_line_to(cr, size.width - 9, itemTop + 10);
+      cairo_line_to(cr, size.width - 14, itemTop + 14);
       cairo_close_path(cr);
       cairo_fill(cr);
     }
@@ -488,7 +610,9 @@ void PanelMouseMoved(id self, SEL, id event)
   SPanel* panel = PanelOf(self);
   if (panel == nullptr)
     return;
-  const NSInteger index = ItemAt(panel, LocalPoint(self, event));
+  const NSPoint p = LocalPoint(self, event);
+  AutoScroll(panel, ArrowAt(panel, p));
+  const NSInteger index = ItemAt(panel, p);
   if (index >= 0)
     panel->mPointerActed = true;
   Highlight(panel, index);
@@ -515,6 +639,16 @@ void PanelMouseUp(id self, SEL, id event)
   Choose(panel, ItemAt(panel, LocalPoint(self, event)));
 }
 
+// The wheel scrolls a menu taller than the screen by three items a step.
+void PanelScrollWheel(id self, SEL, id event)
+{
+  SPanel* panel = PanelOf(self);
+  if (panel == nullptr || !Scrolls(panel))
+    return;
+  ScrollTo(panel, panel->mScroll - ObjCSend<CGFloat>(event, "deltaY") * 3 * kItemHeight);
+  Highlight(panel, ItemAt(panel, LocalPoint(self, event)));
+}
+
 // Steps from the highlighted item to the next choosable one in a direction.
 void Step(SPanel* panel, int direction)
 {
@@ -528,6 +662,7 @@ void Step(SPanel* panel, int direction)
     if (!item->mSeparator && item->mEnabled)
     {
       Highlight(panel, index);
+      ScrollToItem(panel, index);
       return;
     }
   }
@@ -717,6 +852,7 @@ void LoadMenuPanelClass()
   AddMethod(gPanelViewClass, "rightMouseDown:", ObjCImp(PanelMouseDown));
   AddMethod(gPanelViewClass, "rightMouseUp:", ObjCImp(PanelMouseUp));
   AddMethod(gPanelViewClass, "keyDown:", ObjCImp(PanelKeyDown));
+  AddMethod(gPanelViewClass, "scrollWheel:", ObjCImp(PanelScrollWheel));
   AddMethod(gPanelViewClass, "isFlipped", ObjCImp(AnswerYes));
   AddMethod(gPanelViewClass, "isOpaque", ObjCImp(AnswerYes));
   AddMethod(gPanelViewClass, "acceptsFirstResponder", ObjCImp(AnswerYes));
@@ -782,10 +918,15 @@ bool GetMenuInfo(id window, std::vector<SMenuItemInfo>& items)
   if (panel == nullptr)
     return false;
   items.clear();
+  const double first = Scrolls(panel) ? kArrowHeight : 0, last = panel->mHeight - first;
   for (id item : Menu(panel->mMenu)->mItems)
   {
     SMenuItemState* state = Item(item);
     SMenuItemInfo info;
+    const NSInteger index = static_cast<NSInteger>(items.size());
+    const double top = ItemViewTop(panel, index);
+    info.mVisible = top >= first && top + (state->mSeparator ? kSeparatorHeight : kItemHeight) <= last;
+    info.mHighlighted = index == panel->mHighlight;
     info.mTitle = state->mTitle;
     info.mSeparator = state->mSeparator;
     info.mEnabled = state->mEnabled;

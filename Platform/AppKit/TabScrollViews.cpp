@@ -394,9 +394,7 @@ void TabViewDrawRect(id self, SEL, NSRect)
     cairo_translate(cr, x + 6, stripY + kTabStripHeight / 2.0);
     if (!flipped)
       cairo_scale(cr, 1, -1);
-    cairo_set_font_size(cr, 11);
-    cairo_move_to(cr, 0, 4);
-    cairo_show_text(cr, ValidUtf8(Item(state->mItems[i])->mLabel).c_str());
+    CControlText(Item(state->mItems[i])->mLabel, 11).Draw(cr, 0, 4);
     cairo_restore(cr);
   }
   cairo_restore(cr);

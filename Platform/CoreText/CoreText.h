@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "Platform/CoreFoundation/CoreFoundation.h"
 #include "Platform/CoreGraphics/CoreGraphics.h"
 
 typedef struct __CTFont* CTFontRef;
@@ -72,6 +73,19 @@ void CTLineDraw(CTLineRef line, CGContextRef context);
 // Number of glyphs of the line and the text-space x of glyph index (the pen position it is drawn at).
 size_t CTLineGetGlyphCount(CTLineRef line);
 CGFloat CTLineGetGlyphPosition(CTLineRef line, size_t index);
+
+// Caret positions of a line (string indices are byte offsets): the text-space x of the caret before the
+// character at charIndex (the line's end for the text's length; secondaryOffset, when given, gets the same),
+// and the caret position (a grapheme cluster boundary) nearest to a text-space point.
+CGFloat CTLineGetOffsetForStringIndex(CTLineRef line, CFIndex charIndex, CGFloat* secondaryOffset);
+CFIndex CTLineGetStringIndexForPosition(CTLineRef line, CGPoint position);
+
+// How a line was laid out (stand-in additions): the glyphs no font has (drawn as boxes with the character's
+// code), whether its paragraph runs right to left, and the logical box of each character (code point) in
+// text order, in text space; at most capacity boxes are stored and their number is returned.
+size_t CTLineGetUnknownGlyphCount(CTLineRef line);
+bool CTLineIsRightToLeft(CTLineRef line);
+size_t CTLineGetCharacterBoxes(CTLineRef line, CGRect* boxes, size_t capacity);
 
 // Byte offsets of the text's grapheme cluster boundaries (the places a caret may stand), 0 and the
 // text's length included, in order; at most capacity are stored. Returns how many there are (0 for text

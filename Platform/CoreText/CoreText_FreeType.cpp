@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 
 #include "Platform/CoreGraphics/CGCairo.h"
+#include "Platform/CoreText/CTCairo.h"
 
 struct __CTFont
 {
@@ -543,21 +544,13 @@ CGFloat CTLineGetGlyphPosition(CTLineRef line, size_t index)
   return index < positions.size() ? positions[index] : 0;
 }
 
-void CTLineDraw(CTLineRef line, CGContextRef context)
+namespace {
+
+// Shows the line at cr's origin, scaled from the reference size, in cr's source; lays it out again for the
+// other antialiasing mode.
+void ShowLine(CTLineRef line, cairo_t* cr, bool antialias)
 {
-  if (line == nullptr || context == nullptr)
-    return;
-  CGAffineTransform const tm = CGContextGetTextMatrix(context);
-  double const s = line->mScale;
-  if (!std::isfinite(tm.a) || !std::isfinite(tm.b) || !std::isfinite(tm.c) || !std::isfinite(tm.d) ||
-      !std::isfinite(tm.tx) || !std::isfinite(tm.ty) || tm.a * tm.d - tm.b * tm.c == 0)
-    return;
-  cairo_t* cr = CGContextBeginCairoDrawing(context);
-  if (cr == nullptr)
-    return;
   std::lock_guard<std::recursive_mutex> const guard(PangoLock());
-  // A line laid out for the other antialiasing mode is laid out again for this draw.
-  bool const antialias = CGContextGetShouldAntialias(context);
   PangoLayout* other = nullptr;
   PangoLayoutLine* shown = line->mLine;
   if (!antialias)
@@ -567,22 +560,136 @@ void CTLineDraw(CTLineRef line, CGContextRef context)
   }
   if (shown != nullptr)
   {
-    cairo_save(cr);
-    // Text space (y up) to user space; Pango's y grows downward.
-    cairo_matrix_t textSpace;
-    cairo_matrix_init(&textSpace, tm.a, tm.b, -tm.c, -tm.d, tm.tx, tm.ty);
-    cairo_transform(cr, &textSpace);
-    cairo_scale(cr, s, s);
-    double const alpha = CGContextGetAlpha(context);
-    cairo_set_source_rgba(cr, line->mColor[0], line->mColor[1], line->mColor[2], line->mColor[3] * alpha);
+    cairo_scale(cr, line->mScale, line->mScale);
     cairo_move_to(cr, 0, 0);
     pango_cairo_show_layout_line(cr, shown);
     cairo_new_path(cr);
-    cairo_restore(cr);
   }
   if (other != nullptr)
     g_object_unref(other);
+}
+
+} // namespace
+
+void CTLineDraw(CTLineRef line, CGContextRef context)
+{
+  if (line == nullptr || context == nullptr)
+    return;
+  CGAffineTransform const tm = CGContextGetTextMatrix(context);
+  if (!std::isfinite(tm.a) || !std::isfinite(tm.b) || !std::isfinite(tm.c) || !std::isfinite(tm.d) ||
+      !std::isfinite(tm.tx) || !std::isfinite(tm.ty) || tm.a * tm.d - tm.b * tm.c == 0)
+    return;
+  cairo_t* cr = CGContextBeginCairoDrawing(context);
+  if (cr == nullptr)
+    return;
+  cairo_save(cr);
+  // Text space (y up) to user space; Pango's y grows downward.
+  cairo_matrix_t textSpace;
+  cairo_matrix_init(&textSpace, tm.a, tm.b, -tm.c, -tm.d, tm.tx, tm.ty);
+  cairo_transform(cr, &textSpace);
+  double const alpha = CGContextGetAlpha(context);
+  cairo_set_source_rgba(cr, line->mColor[0], line->mColor[1], line->mColor[2], line->mColor[3] * alpha);
+  ShowLine(line, cr, CGContextGetShouldAntialias(context));
+  cairo_restore(cr);
   CGContextEndCairoDrawing(context);
+}
+
+void CTLineDrawWithCairo(CTLineRef line, cairo_t* cr, double x, double y)
+{
+  if (line == nullptr || cr == nullptr || !std::isfinite(x) || !std::isfinite(y))
+    return;
+  cairo_save(cr);
+  cairo_translate(cr, x, y);
+  ShowLine(line, cr, cairo_get_antialias(cr) != CAIRO_ANTIALIAS_NONE);
+  cairo_restore(cr);
+}
+
+CGFloat CTLineGetOffsetForStringIndex(CTLineRef line, CFIndex charIndex, CGFloat* secondaryOffset)
+{
+  CGFloat offset = 0;
+  if (line != nullptr)
+  {
+    std::lock_guard<std::recursive_mutex> const guard(PangoLock());
+    int const start = line->mLine->start_index, end = start + line->mLine->length;
+    long const index = std::max<long>(start, std::min<long>(end, start + charIndex));
+    int x = 0;
+    if (index == end && end > start)
+    {
+      // After the last character: its trailing edge (the left end of a right-to-left line).
+      char const* text = pango_layout_get_text(line->mLayout);
+      char const* last = g_utf8_find_prev_char(text + start, text + end);
+      pango_layout_line_index_to_x(line->mLine, static_cast<int>((last != nullptr ? last : text + start) - text), TRUE,
+                                   &x);
+    }
+    else
+      pango_layout_line_index_to_x(line->mLine, static_cast<int>(index), FALSE, &x);
+    offset = x / static_cast<double>(PANGO_SCALE) * line->mScale;
+  }
+  if (secondaryOffset != nullptr)
+    *secondaryOffset = offset;
+  return offset;
+}
+
+CFIndex CTLineGetStringIndexForPosition(CTLineRef line, CGPoint position)
+{
+  if (line == nullptr || !std::isfinite(position.x))
+    return 0;
+  std::lock_guard<std::recursive_mutex> const guard(PangoLock());
+  double const x = std::max(-1.0e6, std::min(1.0e6, position.x / line->mScale)) * PANGO_SCALE;
+  int index = 0, trailing = 0;
+  pango_layout_line_x_to_index(line->mLine, static_cast<int>(x), &index, &trailing);
+  char const* text = pango_layout_get_text(line->mLayout);
+  char const* at = text + index;
+  for (; trailing > 0 && *at != 0; --trailing)
+    at = g_utf8_next_char(at);
+  return static_cast<CFIndex>(at - text) - line->mLine->start_index;
+}
+
+size_t CTLineGetUnknownGlyphCount(CTLineRef line)
+{
+  if (line == nullptr)
+    return 0;
+  std::lock_guard<std::recursive_mutex> const guard(PangoLock());
+  if (pango_layout_get_line_count(line->mLayout) == 1)
+    return static_cast<size_t>(pango_layout_get_unknown_glyphs_count(line->mLayout));
+  size_t count = 0;
+  for (GSList* run = line->mLine->runs; run != nullptr; run = run->next)
+  {
+    PangoGlyphString const* glyphs = static_cast<PangoGlyphItem*>(run->data)->glyphs;
+    for (int i = 0; i < glyphs->num_glyphs; ++i)
+      if ((glyphs->glyphs[i].glyph & PANGO_GLYPH_UNKNOWN_FLAG) != 0)
+        ++count;
+  }
+  return count;
+}
+
+bool CTLineIsRightToLeft(CTLineRef line)
+{
+  return line != nullptr && line->mLine->resolved_dir == PANGO_DIRECTION_RTL;
+}
+
+size_t CTLineGetCharacterBoxes(CTLineRef line, CGRect* boxes, size_t capacity)
+{
+  if (line == nullptr)
+    return 0;
+  std::lock_guard<std::recursive_mutex> const guard(PangoLock());
+  PangoRectangle logical;
+  pango_layout_line_get_extents(line->mLine, nullptr, &logical);
+  double const unit = line->mScale / PANGO_SCALE;
+  char const* text = pango_layout_get_text(line->mLayout);
+  int const start = line->mLine->start_index, end = start + line->mLine->length;
+  size_t count = 0;
+  for (char const* at = text + start; at < text + end; at = g_utf8_next_char(at), ++count)
+  {
+    if (count >= capacity || boxes == nullptr)
+      continue;
+    int leading = 0, trailing = 0;
+    pango_layout_line_index_to_x(line->mLine, static_cast<int>(at - text), FALSE, &leading);
+    pango_layout_line_index_to_x(line->mLine, static_cast<int>(at - text), TRUE, &trailing);
+    boxes[count] = CGRectMake(std::min(leading, trailing) * unit, -(logical.y + logical.height) * unit,
+                              std::abs(trailing - leading) * unit, logical.height * unit);
+  }
+  return count;
 }
 
 size_t CTTextGetClusterBoundaries(char const* text, size_t* offsets, size_t capacity)

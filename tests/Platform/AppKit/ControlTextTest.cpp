@@ -1,7 +1,10 @@
 // Texts of the stand-in's controls that are not valid UTF-8 (file names are bytes on Linux) are drawn
-// with replacement characters and stop nothing drawn after them.
+// with replacement characters and stop nothing drawn after them; every script is laid out as the text
+// library lays it out for a text light widget (fallback fonts, shaping, direction), and a click in a text
+// field puts the caret between whole characters.
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +16,8 @@
 #include "Platform/AppKit/AppKit.h"
 #include "Platform/AppKit/Controls.h"
 #include "Platform/AppKit/FilePanels.h"
+#include "Platform/AppKit/TabScrollViews.h"
+#include "Platform/CoreText/CoreText.h"
 
 namespace ControlTextTestUnit {
 namespace {
@@ -161,6 +166,172 @@ TEST_F(ControlTextTest, AnInvalidFileNameLeavesTheFilePanelWhole)
   std::remove(bad.c_str());
   std::remove(good.c_str());
   rmdir(folder);
+}
+
+// Chinese (a font of its own) and Arabic (joined, right to left).
+struct SScript
+{
+  char const* mText;
+  bool mRightToLeft;
+};
+SScript const kScripts[] = {{"\xE4\xB8\xAD\xE6\x96\x87\xE9\xA2\x84\xE8\xAE\xBE", false},
+                            {"\xD8\xA7\xD9\x84\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A\xD8\xA9", true}};
+
+// The text library's line for a text in the interface font: what a text light widget lays out.
+CTLineRef ReferenceLine(std::string const& text, double size, bool bold)
+{
+  CTFontRef regular = CTFontCreateUIFontForLanguage(kCTFontUIFontSystem, size, nullptr);
+  CTFontRef font = bold ? CTFontCreateCopyWithSymbolicTraits(regular, size, nullptr, kCTFontBoldTrait, kCTFontBoldTrait)
+                        : CTFontRetain(regular);
+  CTFontRelease(regular);
+  CTLineRef line = CTLineCreateWithText(text.c_str(), font, nullptr, 0);
+  CTFontRelease(font);
+  return line;
+}
+
+std::vector<CGRect> Boxes(CTLineRef line)
+{
+  std::vector<CGRect> boxes(CTLineGetCharacterBoxes(line, nullptr, 0));
+  CTLineGetCharacterBoxes(line, boxes.data(), boxes.size());
+  return boxes;
+}
+
+// The control drew the script's text with no unknown glyph, in its direction, with the reference's boxes.
+void ExpectLaidOutAsTheTextLibraryDoes(std::vector<SControlTextLayout> const& drawn, SScript const& script,
+                                       char const* control)
+{
+  SCOPED_TRACE(control);
+  SControlTextLayout const* layout = nullptr;
+  for (SControlTextLayout const& text : drawn)
+    if (text.mText == script.mText)
+      layout = &text;
+  ASSERT_NE(layout, nullptr) << "the text is not laid out";
+  EXPECT_EQ(layout->mUnknownGlyphs, 0u);
+  EXPECT_EQ(layout->mRightToLeft, script.mRightToLeft);
+  ASSERT_GE(layout->mBoxes.size(), 2u);
+  // Right to left: each character lies left of the one before it.
+  for (std::size_t i = 1; i < layout->mBoxes.size(); ++i)
+    EXPECT_EQ(layout->mBoxes[i].origin.x < layout->mBoxes[i - 1].origin.x, script.mRightToLeft) << "character " << i;
+  CTLineRef reference = ReferenceLine(script.mText, layout->mSize, layout->mBold);
+  EXPECT_EQ(CTLineGetUnknownGlyphCount(reference), 0u) << "the reference lacks a font";
+  std::vector<CGRect> const boxes = Boxes(reference);
+  CTLineRelease(reference);
+  ASSERT_EQ(layout->mBoxes.size(), boxes.size());
+  for (std::size_t i = 0; i < boxes.size(); ++i)
+  {
+    EXPECT_NEAR(layout->mBoxes[i].origin.x, boxes[i].origin.x, 0.01) << "character " << i;
+    EXPECT_NEAR(layout->mBoxes[i].size.width, boxes[i].size.width, 0.01) << "character " << i;
+    EXPECT_NEAR(layout->mBoxes[i].origin.y, boxes[i].origin.y, 0.01) << "character " << i;
+    EXPECT_NEAR(layout->mBoxes[i].size.height, boxes[i].size.height, 0.01) << "character " << i;
+  }
+}
+
+std::vector<SControlTextLayout> gMenuTexts;
+
+TEST_F(ControlTextTest, EveryScriptIsLaidOutInControlsMenusAndMessageBoxesAsTheTextLibraryDoes)
+{
+  for (SScript const& script : kScripts)
+  {
+    SCOPED_TRACE(script.mText);
+    objc_release(mWindow);
+    mWindow = NSWindowNew(NSClass("NSWindow"), NSMakeRect(0, 0, 240, 140), NSTitledWindowMask);
+    id text = NSStringNew(script.mText);
+    id button = Add("NSButton", NSMakeRect(10, 100, 220, 26));
+    ObjCSend<void, id>(button, "setTitle:", text);
+    id field = Add("NSTextField", NSMakeRect(10, 60, 220, 24));
+    ObjCSend<void, id>(field, "setStringValue:", text);
+    id popUp = Add("NSPopUpButton", NSMakeRect(10, 10, 220, 26));
+    id item = NSMenuItemNew(script.mText, nullptr, "");
+    ObjCSend<void, id>(ObjCSend<id>(popUp, "menu"), "addItem:", item);
+    objc_release(item);
+    ObjCSend<void, NSInteger>(popUp, "selectItemAtIndex:", 0);
+    ObjCSend(popUp, "synchronizeTitleAndSelectedItem");
+    RecordControlTexts(true);
+    SPicture const picture(mWindow);
+    std::vector<SControlTextLayout> const drawn = TakeControlTexts();
+    RecordControlTexts(false);
+    ExpectLaidOutAsTheTextLibraryDoes(drawn, script, "button");
+    ExpectLaidOutAsTheTextLibraryDoes(drawn, script, "text field");
+    ExpectLaidOutAsTheTextLibraryDoes(drawn, script, "drop-down list");
+
+    // The drop-down list's menu.
+    gMenuTexts.clear();
+    PushModalScript(
+        [](id window, void*) {
+          RecordControlTexts(true);
+          SPicture const shown(window);
+          gMenuTexts = TakeControlTexts();
+          RecordControlTexts(false);
+          DismissMenu(window);
+        },
+        nullptr);
+    ObjCSend<void, id>(popUp, "performClick:", nullptr);
+    ExpectLaidOutAsTheTextLibraryDoes(gMenuTexts, script, "menu");
+
+    // A message box: its message, its text and its button.
+    id alert = NSAlertNew();
+    ObjCSend<void, id>(alert, "setMessageText:", text);
+    ObjCSend<void, id>(alert, "setInformativeText:", text);
+    ObjCSend<id, id>(alert, "addButtonWithTitle:", text);
+    gMenuTexts.clear();
+    PushModalScript(
+        [](id window, void*) {
+          RecordControlTexts(true);
+          SPicture const shown(window);
+          gMenuTexts = TakeControlTexts();
+          RecordControlTexts(false);
+          ClickAlertButton(window, 0);
+        },
+        nullptr);
+    ObjCSend<NSModalResponse>(alert, "runModal");
+    objc_release(alert);
+    int laidOut = 0;
+    for (SControlTextLayout const& shown : gMenuTexts)
+      laidOut += shown.mText == script.mText ? 1 : 0;
+    EXPECT_EQ(laidOut, 3) << "message, text and button";
+    ExpectLaidOutAsTheTextLibraryDoes(gMenuTexts, script, "message box");
+    objc_release(text);
+  }
+}
+
+// A click in a text field puts the caret at the edge of the character under it nearer the click, between
+// whole characters, in both directions.
+TEST_F(ControlTextTest, AClickInATextFieldPutsTheCaretBetweenWholeCharacters)
+{
+  for (SScript const& script : kScripts)
+  {
+    SCOPED_TRACE(script.mText);
+    id field = Add("NSTextField", NSMakeRect(10, 60, 220, 24));
+    id text = NSStringNew(script.mText);
+    ObjCSend<void, id>(field, "setStringValue:", text);
+    objc_release(text);
+    std::vector<std::size_t> starts;  // byte offset of each character
+    for (std::size_t i = 0; script.mText[i] != 0; ++i)
+      if ((static_cast<unsigned char>(script.mText[i]) & 0xC0) != 0x80)
+        starts.push_back(i);
+    starts.push_back(std::string(script.mText).size());
+    CTLineRef reference = ReferenceLine(script.mText, 13, false);
+    std::vector<CGRect> const boxes = Boxes(reference);
+    CTLineRelease(reference);
+    ASSERT_EQ(boxes.size() + 1, starts.size());
+    for (std::size_t c : {std::size_t{0}, std::size_t{1}, boxes.size() - 2})
+    {
+      // A third of the way in from the character's end (its right edge left to right, its left edge right
+      // to left): the caret goes after it. A third in from its start: before it.
+      for (bool nearEnd : {true, false})
+      {
+        const CGRect box = boxes[c];
+        const double towardsRight = script.mRightToLeft != nearEnd ? 2.0 / 3 : 1.0 / 3;
+        const double x = 10 + 4 + box.origin.x + box.size.width * towardsRight;
+        PostMouseEvent(mWindow, NSLeftMouseDown, NSPoint{x, 72}, 1, 0);
+        PostMouseEvent(mWindow, NSLeftMouseUp, NSPoint{x, 72}, 1, 0);
+        STextFieldInfo info;
+        ASSERT_TRUE(GetTextFieldInfo(field, info));
+        EXPECT_EQ(info.mCaret, starts[nearEnd ? c + 1 : c]) << "character " << c << (nearEnd ? ", near its end" : "");
+      }
+    }
+    ObjCSend(field, "removeFromSuperview");
+  }
 }
 
 // Without an input method, typed keys are mapped from their keysyms.

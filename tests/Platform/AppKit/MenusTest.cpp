@@ -240,5 +240,75 @@ TEST_F(MenusTest, TheReleaseOfTheOpeningClickChoosesNothing)
   EXPECT_TRUE(gChosen.empty());
 }
 
+// A menu taller than the screen (200 presets) fits the screen and scrolls: the keys keep the highlighted item
+// in sight, the pointer on an arrow scrolls, the wheel brings the last item into sight and a click chooses it.
+struct SLong
+{
+  NSRect mFrame{};
+  std::vector<std::pair<NSInteger, bool>> mHighlighted;  // after each key: the item and whether it is in sight
+  bool mFirstInSightOnTheArrow = true, mLastInSightBeforeWheel = true, mLastInSightAfterWheel = false;
+};
+
+std::pair<NSInteger, bool> HighlightedItem(id window)
+{
+  std::vector<Platform::AppKit::SMenuItemInfo> items;
+  Platform::AppKit::GetMenuInfo(window, items);
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (items[i].mHighlighted)
+      return {static_cast<NSInteger>(i), items[i].mVisible};
+  return {-1, false};
+}
+
+bool InSight(id window, bool last)
+{
+  std::vector<Platform::AppKit::SMenuItemInfo> items;
+  Platform::AppKit::GetMenuInfo(window, items);
+  return !items.empty() && (last ? items.back() : items.front()).mVisible;
+}
+
+TEST_F(MenusTest, AMenuTallerThanTheScreenScrolls)
+{
+  ObjCSend(mMenu, "removeAllItems");
+  for (int i = 1; i <= 200; ++i)
+    Add(mMenu, ("Preset " + std::to_string(i)).c_str());
+  SLong seen;
+  Platform::AppKit::PushModalScript(
+      [](id window, void* context) {
+        SLong& seen = *static_cast<SLong*>(context);
+        seen.mFrame = ObjCSend<NSRect>(window, "frame");
+        // Up from nothing highlighted wraps to the last item; down wraps to the first; down again.
+        for (char const* key : {"\xEF\x9C\x80", "\xEF\x9C\x81", "\xEF\x9C\x81"})
+        {
+          Platform::AppKit::PostKeyEvent(window, NSKeyDown, key, 0, 0);
+          seen.mHighlighted.push_back(HighlightedItem(window));
+        }
+        // The pointer resting on the lower arrow scrolls down until it leaves.
+        const NSPoint middle{40, seen.mFrame.size.height / 2};
+        Platform::AppKit::PostMouseEvent(window, NSMouseMoved, NSPoint{40, 8}, 0, 0);
+        CFRunLoopRunInMode(NSEventTrackingRunLoopMode, 0.3, false);
+        Platform::AppKit::PostMouseEvent(window, NSMouseMoved, middle, 0, 0);
+        seen.mFirstInSightOnTheArrow = InSight(window, false);
+        seen.mLastInSightBeforeWheel = InSight(window, true);
+        for (int step = 0; step < 100; ++step)
+          Platform::AppKit::PostScrollEvent(window, middle, -1, 0);
+        seen.mLastInSightAfterWheel = InSight(window, true);
+        // The last item sits just above the lower arrow (16 rows).
+        const NSPoint last{40, 16 + 10};
+        Platform::AppKit::PostMouseEvent(window, NSMouseMoved, last, 0, 0);
+        Platform::AppKit::PostMouseEvent(window, NSLeftMouseDown, last, 1, 0);
+        Platform::AppKit::PostMouseEvent(window, NSLeftMouseUp, last, 1, 0);
+      },
+      &seen);
+  Show();
+  const NSRect screen = NSScreenMainFrame();
+  EXPECT_GE(seen.mFrame.origin.y, screen.origin.y);
+  EXPECT_LE(seen.mFrame.origin.y + seen.mFrame.size.height, screen.origin.y + screen.size.height);
+  EXPECT_EQ(seen.mHighlighted, (std::vector<std::pair<NSInteger, bool>>{{199, true}, {0, true}, {1, true}}));
+  EXPECT_FALSE(seen.mFirstInSightOnTheArrow);
+  EXPECT_FALSE(seen.mLastInSightBeforeWheel);
+  EXPECT_TRUE(seen.mLastInSightAfterWheel);
+  EXPECT_EQ(gChosen, (std::vector<std::string>{"Preset 200"}));
+}
+
 } // namespace
 } // namespace MenusTestUnit

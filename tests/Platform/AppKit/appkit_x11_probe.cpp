@@ -12,6 +12,8 @@
 //                                  "probe" with a button Done that ends the modal loop ("modal ended"); the
 //                                  main window then stays up a moment and the probe ends
 //   appkit_x11_probe tooltip       a view whose left half has the tool tip "Gain"; closed by the window system
+//   appkit_x11_probe menu          a pop-up button (the window's top 40 rows) over a menu of 200 presets
+//                                  ("Preset 1" to "Preset 200"); a chosen item prints "chosen: TITLE" and ends
 //   appkit_x11_probe save FOLDER   a save panel in FOLDER; prints "saved: PATH" or "cancelled" and ends
 //   appkit_x11_probe bind TEXT     binds each character of TEXT that no key gives to a free key code, as a
 //                                  keyboard layout of that script would (xdotool then types them with no
@@ -235,6 +237,37 @@ int ToolTip()
   return 0;
 }
 
+int Menu()
+{
+  Class targetClass = objc_allocateClassPair(NSClass("NSObject"), "ProbeMenuTarget", 0);
+  class_addMethod(targetClass, Sel("choose:"), ObjCImp(+[](id, SEL, id item) {
+                    Say(std::string("chosen: ") + NSStringUTF8(ObjCSend<id>(item, "title")));
+                    gDone = true;
+                  }),
+                  "v@:@");
+  objc_registerClassPair(targetClass);
+  id target = class_createInstance(targetClass, 0);
+  id window = NewWindow(WindowClass(), 300, 100);
+  id popUp = NSViewNew(NSClass("NSPopUpButton"), NSMakeRect(10, 60, 200, 40));
+  ObjCSend<void, id>(ObjCSend<id>(window, "contentView"), "addSubview:", popUp);
+  id menu = ObjCSend<id>(popUp, "menu");
+  for (int i = 1; i <= 200; ++i)
+  {
+    id item = NSMenuItemNew(("Preset " + std::to_string(i)).c_str(), Sel("choose:"), "");
+    ObjCSend<void, id>(item, "setTarget:", target);
+    ObjCSend<void, id>(menu, "addItem:", item);
+    objc_release(item);
+  }
+  ObjCSend<void, id>(window, "makeKeyAndOrderFront:", nullptr);
+  Say("ready");
+  while (!gDone)
+    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.05, true);
+  objc_release(popUp);
+  objc_release(window);
+  objc_release(target);
+  return 0;
+}
+
 int Save(char const* folder)
 {
   id panel = NSSavePanelNew();
@@ -337,6 +370,8 @@ int main(int argc, char** argv)
     return Modal();
   if (mode == "tooltip")
     return ToolTip();
+  if (mode == "menu")
+    return Menu();
   if (mode == "save" && argc > first + 1)
     return Save(argv[first + 1]);
   std::fprintf(stderr, "appkit_x11_probe: unknown mode %s\n", mode.c_str());

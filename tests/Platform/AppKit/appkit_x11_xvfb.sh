@@ -6,6 +6,8 @@
 #       Control-A/C/V/X edit the focused one, Escape typed in a field reaches the window.
 # modal: clicks and keys on another window while a modal panel is up reach nothing, then or later.
 # tooltip: hovering over the rectangle shows a tool-tip window; leaving it hides the window.
+# menu: a menu of 200 items on a screen of 600 rows fits the screen; the wheel scrolls it to the last item,
+#       which a click chooses.
 # typing: non-Latin text typed into a text field and into the save panel's name arrives as UTF-8, with
 #         the host's locale C and with a UTF-8 locale.
 set -u
@@ -98,6 +100,24 @@ modal)
   finish
   expect "modal ended"
   grep -q "main click" "$work/log" && fail "the main window took a click while the modal panel was up"
+  ;;
+menu)
+  start_demo probe "$probe" menu
+  xdotool mousemove --window "$window" 100 20 click 1
+  menu=
+  for _ in $(seq 50); do
+    menu=$(xdotool search --onlyvisible --name '^menu$' 2> /dev/null | head -n 1)
+    [ -n "$menu" ] && break
+    sleep 0.1
+  done
+  [ -n "$menu" ] || fail "the menu did not open"
+  eval "$(xdotool getwindowgeometry --shell "$menu")"
+  [ "$Y" -ge 0 ] && [ $((Y + HEIGHT)) -le 600 ] || fail "the menu runs off the screen: $HEIGHT rows from row $Y"
+  xdotool mousemove --window "$menu" 60 300 click --repeat 80 --delay 20 5
+  sleep 0.3
+  xdotool mousemove --window "$menu" 60 $((HEIGHT - 16 - 10)) click 1  # the last item, above the lower arrow
+  finish
+  expect "chosen: Preset 200"
   ;;
 tooltip)
   start_demo probe "$probe" tooltip

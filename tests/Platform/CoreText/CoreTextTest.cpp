@@ -90,6 +90,54 @@ TEST(CoreTextTest, LineMetricsScaleWithTheSize)
   CTFontRelease(large);
 }
 
+// Carets and character boxes follow the text's direction; a fallback font covers Chinese (no unknown glyph),
+// while a private-use character no font has stays unknown.
+TEST(CoreTextTest, CaretsAndCharacterBoxesFollowTheDirection)
+{
+  CTFontRef font = CTFontCreateUIFontForLanguage(kCTFontUIFontSystem, 13.0, nullptr);
+  ASSERT_NE(nullptr, font);
+  struct SCase
+  {
+    char const* mText;
+    bool mRightToLeft;
+    size_t mUnknown;
+  } const cases[] = {{"Abc", false, 0},
+                     {"\xE4\xB8\xAD\xE6\x96\x87", false, 0},
+                     {"\xD8\xB9\xD8\xB1\xD8\xA8", true, 0},
+                     {"a\xF3\xBF\xBF\xBD", false, 1}};
+  for (SCase const& c : cases)
+  {
+    SCOPED_TRACE(c.mText);
+    CTLineRef line = CTLineCreateWithText(c.mText, font, nullptr, 0);
+    ASSERT_NE(nullptr, line);
+    EXPECT_EQ(c.mRightToLeft, CTLineIsRightToLeft(line));
+    EXPECT_EQ(c.mUnknown, CTLineGetUnknownGlyphCount(line));
+    std::vector<CGRect> boxes(CTLineGetCharacterBoxes(line, nullptr, 0));
+    CTLineGetCharacterBoxes(line, boxes.data(), boxes.size());
+    std::vector<size_t> starts;
+    for (size_t i = 0; c.mText[i] != 0; ++i)
+      if ((static_cast<unsigned char>(c.mText[i]) & 0xC0) != 0x80)
+        starts.push_back(i);
+    ASSERT_EQ(starts.size(), boxes.size());
+    const double width = CTLineGetTypographicBounds(line, nullptr, nullptr, nullptr);
+    // The caret before the first character is at the line's start edge, after the last at its end edge.
+    EXPECT_NEAR(c.mRightToLeft ? width : 0.0, CTLineGetOffsetForStringIndex(line, 0, nullptr), 0.01);
+    EXPECT_NEAR(c.mRightToLeft ? 0.0 : width,
+                CTLineGetOffsetForStringIndex(line, static_cast<CFIndex>(std::strlen(c.mText)), nullptr), 0.01);
+    for (size_t i = 0; i < boxes.size(); ++i)
+    {
+      EXPECT_GT(boxes[i].size.width, 0.0) << i;
+      // The caret before a character stands at its leading edge; a point just inside that edge finds it.
+      const double leading = c.mRightToLeft ? boxes[i].origin.x + boxes[i].size.width : boxes[i].origin.x;
+      EXPECT_NEAR(leading, CTLineGetOffsetForStringIndex(line, static_cast<CFIndex>(starts[i]), nullptr), 0.01) << i;
+      const double inside = leading + (c.mRightToLeft ? -0.2 : 0.2) * boxes[i].size.width;
+      EXPECT_EQ(static_cast<CFIndex>(starts[i]), CTLineGetStringIndexForPosition(line, CGPoint{inside, 0})) << i;
+    }
+    CTLineRelease(line);
+  }
+  CTFontRelease(font);
+}
+
 TEST(CoreTextTest, FramesBreakAtLineFeedsAndBetweenWords)
 {
   CTFontRef font = CTFontCreateWithName("DejaVu Sans", 12.0, nullptr);
