@@ -7,7 +7,8 @@
 # modal: clicks and keys on another window while a modal panel is up reach nothing, then or later.
 # tooltip: hovering over the rectangle shows a tool-tip window; leaving it hides the window.
 # typing: non-Latin text typed into a text field and into the save panel's name arrives as UTF-8, with
-#         the host's locale C and with a UTF-8 locale.
+#         the host's locale C and with a UTF-8 locale; the arrows, Home, End, BackSpace and Delete edit the
+#         name at its caret.
 set -u
 probe=$1
 part=$2
@@ -68,10 +69,10 @@ typing)
     xdotool windowfocus --sync "$window"
     sleep 0.3
     xdotool type --delay 100 "$text"
-    xdotool key Left Right BackSpace BackSpace
-    xdotool key Return
+    xdotool key --delay 100 Left Left BackSpace Home Delete End BackSpace Return
     finish
-    expect "saved: $work/presets/Lautstärke Жλ中 العرب"  # the arrows moved the caret, BackSpace took two letters
+    # The arrows, Home and End moved the caret; BackSpace and Delete took whole letters.
+    expect "saved: $work/presets/autstärke Жλ中 العري"
   done
   ;;
 keys)
