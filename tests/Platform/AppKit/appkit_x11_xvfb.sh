@@ -1,6 +1,8 @@
 #!/bin/bash
 # Drives appkit_x11_probe on a private Xvfb display with xdotool (and xclip): one part per run.
 #   appkit_x11_xvfb.sh PROBE PART
+# clipboard: text copied in a field reaches xclip through the CLIPBOARD selection (as UTF8_STRING and as
+#            STRING), and xclip's text is pasted into the field.
 # close: a drag, then the window destroyed from outside at once, ten times: the process lives and ends well.
 # keys: Return presses the default button from a text field, Tab and Shift-Tab move between the fields,
 #       Control-A/C/V/X edit the focused one, Escape typed in a field reaches the window.
@@ -38,6 +40,24 @@ fresh_display() {
 }
 
 case "$part" in
+clipboard)
+  command -v xclip > /dev/null || { echo "SKIP: xclip is not installed"; exit 77; }
+  text='Lautstärke Жλ中 العربية'
+  start_demo probe "$probe" field "$text"
+  xdotool windowfocus --sync "$window"
+  xdotool key --delay 100 ctrl+a ctrl+c
+  sleep 0.3
+  [ "$(timeout 5 xclip -o -selection clipboard)" = "$text" ] || fail "xclip read: $(timeout 5 xclip -o -selection clipboard)"
+  timeout 5 xclip -o -selection clipboard -t TARGETS | grep -qx UTF8_STRING || fail "no UTF8_STRING among the targets"
+  [ "$(timeout 5 xclip -o -selection clipboard -t STRING | iconv -f ISO-8859-1 -t UTF-8)" = "Lautstärke ??? ???????" ] ||
+    fail "STRING read: $(timeout 5 xclip -o -selection clipboard -t STRING | iconv -f ISO-8859-1 -t UTF-8)"
+  pasted='Einfügen 粘贴 Вставка لصق'
+  printf '%s' "$pasted" | xclip -i -selection clipboard 2> /dev/null  # serves until the display ends
+  xdotool key --delay 100 ctrl+a ctrl+v
+  xdotool mousemove --window "$window" 345 97 click 1  # OK
+  finish
+  expect "ok: $pasted"
+  ;;
 close)
   for run in $(seq 10); do
     start_demo probe "$probe" redraw
