@@ -47,10 +47,11 @@ clipboard)
   xdotool windowfocus --sync "$window"
   xdotool key --delay 100 ctrl+a ctrl+c
   sleep 0.3
-  [ "$(timeout 5 xclip -o -selection clipboard)" = "$text" ] || fail "xclip read: $(timeout 5 xclip -o -selection clipboard)"
-  timeout 5 xclip -o -selection clipboard -t TARGETS | grep -qx UTF8_STRING || fail "no UTF8_STRING among the targets"
-  [ "$(timeout 5 xclip -o -selection clipboard -t STRING | iconv -f ISO-8859-1 -t UTF-8)" = "Lautstärke ??? ???????" ] ||
-    fail "STRING read: $(timeout 5 xclip -o -selection clipboard -t STRING | iconv -f ISO-8859-1 -t UTF-8)"
+  read_clipboard() { timeout 5 xclip -o -selection clipboard "$@"; }
+  [ "$(read_clipboard)" = "$text" ] || fail "xclip read: $(read_clipboard)"
+  read_clipboard -t TARGETS | grep -qx UTF8_STRING || fail "no UTF8_STRING among the targets"
+  latin1=$(read_clipboard -t STRING | iconv -f ISO-8859-1 -t UTF-8)
+  [ "$latin1" = "Lautstärke ??? ???????" ] || fail "STRING read: $latin1"
   pasted='Einfügen 粘贴 Вставка لصق'
   printf '%s' "$pasted" | xclip -i -selection clipboard 2> /dev/null  # serves until the display ends
   xdotool key --delay 100 ctrl+a ctrl+v
