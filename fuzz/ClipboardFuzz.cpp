@@ -15,6 +15,8 @@
 #include "Corvel/Serialization/CObjectClipboard.h"
 #include "FuzzSupport.h"
 #include "Corvel/System/CClipboard.h"
+#include "Platform/AppKit/AppKit.h"
+#include "Platform/AppKit/Pasteboard.h"
 #include "Platform/AppKit/PasteboardTestHooks.h"
 
 namespace {
@@ -44,6 +46,7 @@ void PasteTyped(CObjectClipboard const& clipboard)
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
 {
+  Platform::AppKit::SetHeadless(true);  // the process's own pasteboard, not a display's clipboard
   Corvel::System::IClipboard& system = Corvel::System::CClipboard::GetInstance();
   system.Clear();
   const std::int32_t length = static_cast<std::int32_t>(size > 1000000 ? 1000000 : size);
@@ -69,6 +72,17 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
   PasteTyped<Corvel::Math::IBinaryFunction>(clipboard);
   PasteTyped<Corvel::Math::IConstant>(clipboard);
   PasteTyped<Corvel::DataModel::Objects::IDynamicPropertyValue>(clipboard);
+
+  // The same bytes as another program's clipboard text on a display, as UTF-8 and as ISO 8859-1: read back
+  // as the pasteboard's text.
+  for (bool latin1 : {false, true})
+  {
+    Platform::AppKit::PutForeignClipboardText(data, static_cast<std::size_t>(length), latin1);
+    std::unique_ptr<Corvel::Core::IConstBuffer> text(system.GetData(Platform::AppKit::kPasteboardTextType));
+    // Each byte becomes at most one replacement character (three bytes), a Latin-1 one at most two bytes.
+    CorvelFuzz::Require(text != nullptr && text->GetSize() <= 3 * static_cast<std::size_t>(length), "clipboard",
+                        "another program's text reads back as UTF-8 of its size");
+  }
   system.Clear();
   return 0;
 }

@@ -22,7 +22,7 @@ Class gButtonClass = nullptr, gButtonCellClass = nullptr, gPopUpClass = nullptr,
       gNumberClass = nullptr;
 IMP gViewInit = nullptr, gViewDealloc = nullptr;
 
-const char* const kTextType = "public.utf8-plain-text";
+const char* const kTextType = Platform::AppKit::kPasteboardTextType;
 
 struct SButtonState
 {

@@ -21,6 +21,7 @@ namespace {
 char const* const kStateVariable = "_filePanelState";
 const double kWidth = 480, kHeight = 400, kRowHeight = 18, kListTop = 56, kMargin = 12;
 const int kRows = 14;
+const double kFieldTop = kListTop + kRows * kRowHeight + 10;
 
 struct SFilePanelState
 {
@@ -33,13 +34,13 @@ struct SFilePanelState
   id mFilenameString = nullptr;  // made on demand
   // The chooser on a display.
   std::string mFolder;
-  std::string mName;
+  id mNameField = nullptr;  // the name: the controls' text field, a subview of the chooser
   std::vector<std::string> mEntries;  // "../" first, folders with a trailing "/"
   int mSelected = -1;
   int mFirstRow = 0;
 };
 
-Class gSavePanelClass = nullptr, gOpenPanelClass = nullptr, gChooserViewClass = nullptr;
+Class gSavePanelClass = nullptr, gOpenPanelClass = nullptr, gChooserViewClass = nullptr, gNameFieldClass = nullptr;
 
 std::mutex gAnswerLock;
 std::deque<std::pair<bool, std::string>> gAnswers;  // (answered with a path, path)
@@ -61,6 +62,20 @@ bool IsFilePanel(id window)
 std::string Text(id string)
 {
   return string != nullptr ? NSStringUTF8(string) : std::string();
+}
+
+std::string Name(SFilePanelState const* state)
+{
+  return state->mNameField != nullptr ? Text(ObjCSend<id>(state->mNameField, "stringValue")) : std::string();
+}
+
+void SetName(SFilePanelState* state, std::string const& name)
+{
+  if (state->mNameField == nullptr)
+    return;
+  id text = NSStringNew(name.c_str());
+  ObjCSend<void, id>(state->mNameField, "setStringValue:", text);
+  objc_release(text);
 }
 
 void SetFilename(SFilePanelState* state, std::string const& path)
@@ -122,15 +137,18 @@ void Finish(id panel, bool ok)
   SFilePanelState* state = Panel(panel);
   if (ok)
   {
+    const std::string name = Name(state);
+    if (name.find('/') != std::string::npos)
+      return;  // a name, not a path
     std::string path = state->mFolder;
     const std::string highlighted =
         state->mSelected > 0 && state->mSelected < static_cast<int>(state->mEntries.size())
             ? state->mEntries[static_cast<std::size_t>(state->mSelected)]
             : std::string();
-    if (state->mCanChooseDirectories && state->mName.empty() && !highlighted.empty() && highlighted.back() == '/')
+    if (state->mCanChooseDirectories && name.empty() && !highlighted.empty() && highlighted.back() == '/')
       path += (path.empty() || path.back() != '/' ? "/" : "") + highlighted.substr(0, highlighted.size() - 1);
-    else if (!state->mName.empty())
-      path += (path.empty() || path.back() != '/' ? "/" : "") + state->mName;
+    else if (!name.empty())
+      path += (path.empty() || path.back() != '/' ? "/" : "") + name;
     else if (!state->mCanChooseDirectories)
       return;  // a file needs a name
     SetFilename(state, path);
@@ -183,19 +201,7 @@ void ChooserDrawRect(id self, SEL, CGRect)
     cairo_set_source_rgb(cr, 0, 0, 0);
     Show(cr, state->mEntries[static_cast<std::size_t>(index)], kMargin + 6, top + 13, 12);
   }
-  const double fieldTop = kListTop + kRows * kRowHeight + 10;
-  Show(cr, "Name:", kMargin, fieldTop + 15, 12);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_rectangle(cr, kMargin + 50, fieldTop, kWidth - 2 * kMargin - 50, 22);
-  cairo_fill(cr);
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  CControlText const name(state->mName, 12);
-  name.Draw(cr, kMargin + 56, fieldTop + 15);
-  const double caret = std::floor(kMargin + 56 + name.CaretX(name.Text().size())) + 0.5;
-  cairo_set_line_width(cr, 1);
-  cairo_move_to(cr, caret, fieldTop + 4);
-  cairo_line_to(cr, caret, fieldTop + 19);
-  cairo_stroke(cr);
+  Show(cr, "Name:", kMargin, kFieldTop + 15, 12);
   for (int i = 0; i < 2; ++i)
   {
     const CGRect r = ButtonRect(i);
@@ -243,10 +249,10 @@ void ChooserMouseDown(id self, SEL, id event)
     const std::string path = entry == "../" ? std::filesystem::path(state->mFolder).parent_path().string()
                                             : state->mFolder + "/" + entry.substr(0, entry.size() - 1);
     LoadFolder(state, path);
-    state->mName.clear();
+    SetName(state, "");
   }
   else if (!folder)
-    state->mName = entry;
+    SetName(state, entry);
   Redraw(self);
 }
 
@@ -261,29 +267,36 @@ void ChooserScrollWheel(id self, SEL, id event)
   Redraw(self);
 }
 
+// The keys the name field passes up: Escape cancels.
 void ChooserKeyDown(id self, SEL, id event)
 {
   id panel = PanelOfView(self);
-  SFilePanelState* state = Panel(panel);
-  if (state == nullptr)
-    return;
-  const std::string characters = NSStringUTF8(ObjCSend<id>(event, "characters"));
-  if (characters == "\r" || characters == "\n")
-    Finish(panel, true);
-  else if (characters == "\x1b")
+  if (Panel(panel) != nullptr && Text(ObjCSend<id>(event, "characters")) == "\x1b")
     Finish(panel, false);
-  else if (characters == "\x7f" || characters == "\b")
+}
+
+// Return and Enter answer OK from wherever the focus is, as the default button does.
+BOOL PanelPerformKeyEquivalent(id self, SEL selector, id event)
+{
+  const std::string characters = Text(ObjCSend<id>(event, "characters"));
+  if (ObjCSend<NSEventType>(event, "type") == NSKeyDown &&
+      (ObjCSend<NSEventModifierFlags>(event, "modifierFlags") & (NSCommandKeyMask | NSControlKeyMask)) == 0 &&
+      (characters == "\r" || characters == "\n" || characters == "\x03"))
   {
-    // A whole character goes.
-    while (!state->mName.empty() && (static_cast<unsigned char>(state->mName.back()) & 0xC0) == 0x80)
-      state->mName.pop_back();
-    if (!state->mName.empty())
-      state->mName.pop_back();
+    Finish(self, true);
+    return YES;
   }
-  else if (!characters.empty() && static_cast<unsigned char>(characters[0]) >= 0x20 && characters != "/" &&
-           characters.compare(0, 2, "\xEF\x9C") != 0)  // not the function keys' private-use characters
-    state->mName += ValidUtf8(characters);
-  Redraw(self);
+  IMP const window = class_getMethodImplementation(class_getSuperclass(gSavePanelClass), selector);
+  return reinterpret_cast<BOOL (*)(id, SEL, id)>(window)(self, selector, event);
+}
+
+// The name field takes no "/": a name, not a path.
+void NameFieldKeyDown(id self, SEL selector, id event)
+{
+  if (Text(ObjCSend<id>(event, "characters")) == "/")
+    return;
+  reinterpret_cast<void (*)(id, SEL, id)>(class_getMethodImplementation(NSClass("NSTextField"), selector))(
+      self, selector, event);
 }
 
 BOOL AnswerYes(id, SEL)
@@ -363,7 +376,7 @@ NSInteger Run(id self, id directory, id file, id types, bool withTypes)
 
   SetFilename(state, "");
   LoadFolder(state, info.mDirectory);
-  state->mName = info.mFile;
+  SetName(state, info.mFile);
   const NSModalResponse answer = NSAppRunModalForWindow(self);
   ObjCSend<void, id>(self, "orderOut:", nullptr);
   return answer == NSOKButton && !state->mFilename.empty() ? NSOKButton : NSCancelButton;
@@ -411,7 +424,16 @@ id NewPanel(Class cls, bool open)
   object_setInstanceVariable(panel, kStateVariable, state);
   id view = NSViewNew(gChooserViewClass, NSMakeRect(0, 0, kWidth, kHeight));
   ObjCSend<void, id>(panel, "setContentView:", view);
-  ObjCSend<BOOL, id>(panel, "makeFirstResponder:", view);
+  if (gNameFieldClass == nullptr)
+  {
+    gNameFieldClass = objc_allocateClassPair(NSClass("NSTextField"), "NSFilePanelNameField", 0);
+    AddMethod(gNameFieldClass, "keyDown:", ObjCImp(NameFieldKeyDown));
+    objc_registerClassPair(gNameFieldClass);
+  }
+  state->mNameField = NSViewNew(gNameFieldClass, NSMakeRect(kMargin + 50, kFieldTop, kWidth - 2 * kMargin - 50, 22));
+  ObjCSend<void, id>(view, "addSubview:", state->mNameField);
+  objc_release(state->mNameField);  // the chooser keeps it
+  ObjCSend<BOOL, id>(panel, "makeFirstResponder:", state->mNameField);
   objc_release(view);
   return panel;
 }
@@ -433,6 +455,7 @@ void LoadFilePanelClasses()
   AddMethod(gSavePanelClass, "setTreatsFilePackagesAsDirectories:", ObjCImp(PanelSetTreatsPackages));
   AddMethod(gSavePanelClass, "runModalForDirectory:file:", ObjCImp(PanelRunForDirectoryFile));
   AddMethod(gSavePanelClass, "filename", ObjCImp(PanelFilename));
+  AddMethod(gSavePanelClass, "performKeyEquivalent:", ObjCImp(PanelPerformKeyEquivalent));
   objc_registerClassPair(gSavePanelClass);
 
   gOpenPanelClass = objc_allocateClassPair(gSavePanelClass, "NSOpenPanel", 0);
@@ -447,7 +470,6 @@ void LoadFilePanelClasses()
   AddMethod(gChooserViewClass, "scrollWheel:", ObjCImp(ChooserScrollWheel));
   AddMethod(gChooserViewClass, "keyDown:", ObjCImp(ChooserKeyDown));
   AddMethod(gChooserViewClass, "isFlipped", ObjCImp(AnswerYes));
-  AddMethod(gChooserViewClass, "acceptsFirstResponder", ObjCImp(AnswerYes));
   objc_registerClassPair(gChooserViewClass);
 }
 

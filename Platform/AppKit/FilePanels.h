@@ -1,7 +1,8 @@
 #pragma once
 // NSSavePanel and NSOpenPanel: modal panels that ask for a path. Headless they are answered by a test
 // script (PushFilePanelAnswer) with a path or a cancel; on a display they show a plain chooser (the folder's
-// entries, a name field, the allowed types, OK and Cancel). Each panel records what it was given.
+// entries, a name field, the allowed types, OK and Cancel). The name field is NSTextField, focused (it takes
+// no "/"); Return answers OK, Escape Cancel. Each panel records what it was given.
 //
 // NSSavePanel answers "setTitle:" (as a window), "setAllowedFileTypes:" (NSArray or nil), "allowedFileTypes",
 // "setTreatsFilePackagesAsDirectories:", "runModalForDirectory:file:" (NSString folder and name, either nil;

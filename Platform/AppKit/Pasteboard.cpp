@@ -1,4 +1,5 @@
-// NSPasteboard: the general pasteboard, kept in memory.
+// NSPasteboard: the general pasteboard, kept in memory; its text crosses to other programs through the
+// window system's clipboard.
 #include "Platform/AppKit/Pasteboard.h"
 
 #include <string>
@@ -8,6 +9,7 @@
 #include "Platform/AppKit/Foundation.h"
 #include "Platform/AppKit/PasteboardTestHooks.h"
 #include "Platform/AppKit/Private/AppKitState.h"
+#include "Platform/AppKit/Private/ControlDrawing.h"
 
 using namespace Platform::AppKit::Private;
 
@@ -52,6 +54,77 @@ SPasteboardState* Board(id self)
   return StateOf<SPasteboardState>(self);
 }
 
+// Text of another program: UTF-8 (each invalid sequence replaced) or ISO 8859-1, as UTF-8.
+std::string ForeignTextAsUtf8(std::string const& bytes, bool latin1)
+{
+  if (!latin1)
+    return ValidUtf8(bytes);
+  std::string text;
+  text.reserve(bytes.size() * 2);
+  for (char byte : bytes)
+  {
+    const unsigned char c = static_cast<unsigned char>(byte);
+    if (c < 0x80)
+      text += static_cast<char>(c);
+    else
+    {
+      text += static_cast<char>(0xC0 | (c >> 6));
+      text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return text;
+}
+
+// Valid UTF-8 as ISO 8859-1, the characters beyond it as "?".
+std::string Latin1FromUtf8(std::string const& text)
+{
+  std::string bytes;
+  for (std::size_t i = 0; i < text.size();)
+  {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    unsigned long c = length == 1 ? lead : lead & (0x3F >> (length - 1));
+    for (std::size_t k = 1; k < length && i + k < text.size(); ++k)
+      c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    bytes += c < 0x100 ? static_cast<char>(c) : '?';
+    i += length;
+  }
+  return bytes;
+}
+
+// The pasteboard holds another program's text from now on (its other entries go, as that program's copy
+// replaced them); the change count rises when that is news.
+void TakeForeignText(SPasteboardState* board, std::string const& text)
+{
+  SEntry* entry = board->Find(Platform::AppKit::kPasteboardTextType);
+  if (board->mEntries.size() == 1 && entry != nullptr && entry->mData != nullptr &&
+      ObjCSend<NSUInteger>(entry->mData, "length") == text.size() &&
+      text.compare(0, text.size(), static_cast<char const*>(ObjCSend<void const*>(entry->mData, "bytes")),
+                   text.size()) == 0)
+    return;
+  board->Clear();
+  board->AddType(Platform::AppKit::kPasteboardTextType);
+  board->mEntries.back().mData = NSDataNew(text.data(), text.size());
+  ++board->mChangeCount;
+}
+
+// While another program owns the display's clipboard, its text is the pasteboard's content.
+void ReadForeignClipboard(SPasteboardState* board)
+{
+  std::string bytes;
+  bool latin1 = false;
+  const EForeignClipboard foreign = WindowSystemReadClipboard(bytes, latin1);
+  if (foreign == kNoForeignClipboard)
+    return;
+  if (foreign == kForeignClipboardText)
+    TakeForeignText(board, ForeignTextAsUtf8(bytes, latin1));
+  else if (!board->mEntries.empty())
+  {
+    board->Clear();
+    ++board->mChangeCount;
+  }
+}
+
 bool IsString(id object)
 {
   return object != nullptr && class_isSubclassOf(object_getClass(object), NSClass("NSString"));
@@ -71,6 +144,7 @@ NSInteger PasteboardDeclareTypes(id self, SEL, id types, id)
     return -1;
   board->Clear();
   AddTypes(board, types);
+  WindowSystemOwnClipboard();
   return ++board->mChangeCount;
 }
 
@@ -102,6 +176,7 @@ id PasteboardDataForType(id self, SEL, id type)
   SPasteboardState* board = Board(self);
   if (!board->mAvailable || !IsString(type))
     return nullptr;
+  ReadForeignClipboard(board);
   SEntry* entry = board->Find(NSStringUTF8(type));
   if (entry == nullptr || entry->mData == nullptr)
     return nullptr;
@@ -113,6 +188,7 @@ id PasteboardTypes(id self, SEL)
   SPasteboardState* board = Board(self);
   if (!board->mAvailable)
     return nullptr;
+  ReadForeignClipboard(board);
   std::vector<id> names;
   for (SEntry const& entry : board->mEntries)
     names.push_back(NSStringNew(entry.mType.c_str()));
@@ -146,7 +222,33 @@ void LoadPasteboardClass(Class object)
   objc_registerClassPair(gPasteboardClass);
 }
 
+bool GetPasteboardTextFor(bool latin1, std::string& bytes)
+{
+  SPasteboardState* board = Board(NSPasteboardGeneral());
+  SEntry* entry = board->mAvailable ? board->Find(kPasteboardTextType) : nullptr;
+  if (entry == nullptr || entry->mData == nullptr)
+    return false;
+  const std::string text = ValidUtf8(std::string(static_cast<char const*>(ObjCSend<void const*>(entry->mData, "bytes")),
+                                                 ObjCSend<NSUInteger>(entry->mData, "length")));
+  bytes = latin1 ? Latin1FromUtf8(text) : text;
+  return true;
+}
+
+void PasteboardChangedElsewhere()
+{
+  ++Board(NSPasteboardGeneral())->mChangeCount;
+}
+
 } // namespace Private
+
+bool PutForeignClipboardText(void const* bytes, std::size_t size, bool latin1)
+{
+  SPasteboardState* board = Board(NSPasteboardGeneral());
+  if (!board->mAvailable || (bytes == nullptr && size > 0))
+    return false;
+  TakeForeignText(board, ForeignTextAsUtf8(std::string(static_cast<char const*>(bytes), size), latin1));
+  return true;
+}
 
 bool PutPasteboardEntry(char const* type, void const* bytes, std::size_t size)
 {

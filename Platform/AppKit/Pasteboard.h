@@ -8,6 +8,20 @@
 // "setData:forType:" (NSData for a declared type; BOOL), "dataForType:" (autoreleased NSData or nil),
 // "types" (autoreleased NSArray copy) and "changeCount" (NSInteger). The test hooks
 // (PasteboardTestHooks.h) put other applications' entries on it or take its service away. Main thread only.
+//
+// On a display, the pasteboard is the display's clipboard (the CLIPBOARD selection): declaring types takes
+// the selection, and other programs read the text type's content (kPasteboardTextType, UTF-8) as
+// UTF8_STRING or STRING; while another program owns the selection, "types" and "dataForType:" give that
+// program's text as the text type (an answer is awaited for at most a second).
+
+namespace Platform {
+namespace AppKit {
+
+// The pasteboard type of plain text in UTF-8.
+constexpr char kPasteboardTextType[] = "public.utf8-plain-text";
+
+} // namespace AppKit
+} // namespace Platform
 
 #include "Platform/AppKit/AppKit.h"
 

@@ -40,6 +40,9 @@ struct SScrollViewState
   bool mHasVertical = false, mHasHorizontal = false, mAutohides = false;
   bool mShowsVertical = false, mShowsHorizontal = false;
   CGFloat mVerticalLine = 10, mHorizontalLine = 10;
+  // A scroller's thumb being dragged: which one, and where the pointer holds it (from the thumb's start).
+  enum EDrag { kNoDrag, kVerticalDrag, kHorizontalDrag } mDrag = kNoDrag;
+  double mGrab = 0;
 };
 
 struct SClipViewState
@@ -658,6 +661,132 @@ void ScrollWheel(id self, SEL, id event)
   ClipScrollToPoint(clip, nullptr, offset);
 }
 
+// The scrollers' geometry, from the scroll view's top-left corner: the track of each shown scroller and its
+// thumb (start and length along the track), as drawn.
+struct SScrollers
+{
+  NSSize mSize{0, 0};  // the scroll view's
+  NSSize mDocument{0, 0};
+  NSRect mVisible{{0, 0}, {0, 0}};
+  bool mClipFlipped = false;
+  double mVerticalTrack = 0, mHorizontalTrack = 0;
+  double mVerticalThumb = 0, mVerticalLength = 0, mHorizontalThumb = 0, mHorizontalLength = 0;
+};
+
+SScrollers MeasureScrollers(id self)
+{
+  SScrollViewState* state = Scroll(self);
+  SScrollers s;
+  s.mSize = SizeOf(self);
+  s.mVisible = ClipDocumentVisibleRect(state->mClipView, nullptr);
+  id document = Clip(state->mClipView)->mDocument;
+  s.mDocument = document != nullptr ? SizeOf(document) : s.mVisible.size;
+  s.mClipFlipped = ObjCSend<BOOL>(state->mClipView, "isFlipped") != NO;
+  s.mVerticalTrack = s.mSize.height - (state->mShowsHorizontal ? kScrollerWidth : 0);
+  s.mHorizontalTrack = s.mSize.width - (state->mShowsVertical ? kScrollerWidth : 0);
+  if (s.mDocument.height > 0)
+  {
+    const double fromTop = s.mClipFlipped ? s.mVisible.origin.y
+                                          : s.mDocument.height - s.mVisible.origin.y - s.mVisible.size.height;
+    s.mVerticalThumb = s.mVerticalTrack * fromTop / s.mDocument.height;
+    s.mVerticalLength = s.mVerticalTrack * std::min(1.0, s.mVisible.size.height / s.mDocument.height);
+  }
+  if (s.mDocument.width > 0)
+  {
+    s.mHorizontalThumb = s.mHorizontalTrack * s.mVisible.origin.x / s.mDocument.width;
+    s.mHorizontalLength = s.mHorizontalTrack * std::min(1.0, s.mVisible.size.width / s.mDocument.width);
+  }
+  return s;
+}
+
+// The event's point in the scroll view, from its top-left corner.
+NSPoint ScrollPointFromTop(id self, id event)
+{
+  const NSPoint p = ObjCSend<NSPoint, NSPoint, id>(self, "convertPoint:fromView:",
+                                                   ObjCSend<NSPoint>(event, "locationInWindow"), nullptr);
+  if (ObjCSend<BOOL>(self, "isFlipped") != NO)
+    return p;
+  return NSPoint{p.x, SizeOf(self).height - p.y};
+}
+
+// Scrolls so that a scroller's thumb starts at thumb (pixels along its track).
+void ScrollThumbTo(id self, bool vertical, double thumb)
+{
+  SScrollViewState* state = Scroll(self);
+  const SScrollers s = MeasureScrollers(self);
+  NSPoint offset = Clip(state->mClipView)->mOffset;
+  if (vertical && s.mVerticalTrack > 0)
+  {
+    const double fromTop = thumb * s.mDocument.height / s.mVerticalTrack;
+    offset.y = s.mClipFlipped ? fromTop : s.mDocument.height - s.mVisible.size.height - fromTop;
+  }
+  else if (!vertical && s.mHorizontalTrack > 0)
+    offset.x = thumb * s.mDocument.width / s.mHorizontalTrack;
+  ClipScrollToPoint(state->mClipView, nullptr, NSPoint{std::round(offset.x), std::round(offset.y)});
+  Redisplay(self);
+}
+
+// Mouse events away from the scrollers go up as a plain view's do.
+void PassMouseUp(id self, SEL selector, id event)
+{
+  reinterpret_cast<void (*)(id, SEL, id)>(class_getMethodImplementation(objc_getClass("NSView"), selector))(
+      self, selector, event);
+}
+
+// A press on a scroller: on the thumb it starts a drag; on the track beside it, the thumb moves a page
+// toward the pointer.
+void ScrollMouseDown(id self, SEL selector, id event)
+{
+  SScrollViewState* state = Scroll(self);
+  state->mDrag = SScrollViewState::kNoDrag;
+  if (state->mClipView == nullptr)
+  {
+    PassMouseUp(self, selector, event);
+    return;
+  }
+  const SScrollers s = MeasureScrollers(self);
+  const NSPoint p = ScrollPointFromTop(self, event);
+  const bool vertical = state->mShowsVertical && p.x >= s.mSize.width - kScrollerWidth && p.y < s.mVerticalTrack;
+  const bool horizontal =
+      !vertical && state->mShowsHorizontal && p.y >= s.mSize.height - kScrollerWidth && p.x < s.mHorizontalTrack;
+  if (!vertical && !horizontal)
+  {
+    PassMouseUp(self, selector, event);
+    return;
+  }
+  const double at = vertical ? p.y : p.x;
+  const double thumb = vertical ? s.mVerticalThumb : s.mHorizontalThumb;
+  const double length = vertical ? s.mVerticalLength : s.mHorizontalLength;
+  if (at >= thumb && at < thumb + length)
+  {
+    state->mDrag = vertical ? SScrollViewState::kVerticalDrag : SScrollViewState::kHorizontalDrag;
+    state->mGrab = at - thumb;
+  }
+  else
+    ScrollThumbTo(self, vertical, at < thumb ? thumb - length : thumb + length);
+}
+
+void ScrollMouseDragged(id self, SEL selector, id event)
+{
+  SScrollViewState* state = Scroll(self);
+  if (state->mDrag == SScrollViewState::kNoDrag)
+  {
+    PassMouseUp(self, selector, event);
+    return;
+  }
+  const bool vertical = state->mDrag == SScrollViewState::kVerticalDrag;
+  const NSPoint p = ScrollPointFromTop(self, event);
+  ScrollThumbTo(self, vertical, (vertical ? p.y : p.x) - state->mGrab);
+}
+
+void ScrollMouseUp(id self, SEL selector, id event)
+{
+  SScrollViewState* state = Scroll(self);
+  if (state->mDrag == SScrollViewState::kNoDrag)
+    PassMouseUp(self, selector, event);
+  state->mDrag = SScrollViewState::kNoDrag;
+}
+
 void ScrollDrawRect(id self, SEL, NSRect)
 {
   SScrollViewState* state = Scroll(self);
@@ -669,45 +798,36 @@ void ScrollDrawRect(id self, SEL, NSRect)
   cairo_t* cr = CGContextBeginCairoDrawing(context);
   if (cr == nullptr)
     return;
-  const NSSize size = SizeOf(self);
-  const NSRect visible = ClipDocumentVisibleRect(state->mClipView, nullptr);
-  id document = Clip(state->mClipView)->mDocument;
-  const NSSize doc = document != nullptr ? SizeOf(document) : visible.size;
+  const SScrollers s = MeasureScrollers(self);
   cairo_save(cr);
   if (!NSGraphicsContextIsFlipped())
   {
-    cairo_translate(cr, 0, size.height);  // draw from the top-left
+    cairo_translate(cr, 0, s.mSize.height);  // draw from the top-left
     cairo_scale(cr, 1, -1);
   }
-  const bool clipFlipped = ObjCSend<BOOL>(state->mClipView, "isFlipped") != NO;
   if (state->mShowsVertical)
   {
-    const double x = size.width - kScrollerWidth;
-    const double track = size.height - (state->mShowsHorizontal ? kScrollerWidth : 0);
+    const double x = s.mSize.width - kScrollerWidth;
     cairo_set_source_rgb(cr, 0.93, 0.93, 0.93);
-    cairo_rectangle(cr, x, 0, kScrollerWidth, track);
+    cairo_rectangle(cr, x, 0, kScrollerWidth, s.mVerticalTrack);
     cairo_fill(cr);
-    if (doc.height > 0)
+    if (s.mDocument.height > 0)
     {
-      const double length = track * std::min(1.0, visible.size.height / doc.height);
-      const double fromTop = clipFlipped ? visible.origin.y : doc.height - visible.origin.y - visible.size.height;
       cairo_set_source_rgb(cr, 0.6, 0.6, 0.6);
-      cairo_rectangle(cr, x + 3, track * fromTop / doc.height, kScrollerWidth - 6, length);
+      cairo_rectangle(cr, x + 3, s.mVerticalThumb, kScrollerWidth - 6, s.mVerticalLength);
       cairo_fill(cr);
     }
   }
   if (state->mShowsHorizontal)
   {
-    const double y = size.height - kScrollerWidth;
-    const double track = size.width - (state->mShowsVertical ? kScrollerWidth : 0);
+    const double y = s.mSize.height - kScrollerWidth;
     cairo_set_source_rgb(cr, 0.93, 0.93, 0.93);
-    cairo_rectangle(cr, 0, y, track, kScrollerWidth);
+    cairo_rectangle(cr, 0, y, s.mHorizontalTrack, kScrollerWidth);
     cairo_fill(cr);
-    if (doc.width > 0)
+    if (s.mDocument.width > 0)
     {
       cairo_set_source_rgb(cr, 0.6, 0.6, 0.6);
-      cairo_rectangle(cr, track * visible.origin.x / doc.width, y + 3,
-                      track * std::min(1.0, visible.size.width / doc.width), kScrollerWidth - 6);
+      cairo_rectangle(cr, s.mHorizontalThumb, y + 3, s.mHorizontalLength, kScrollerWidth - 6);
       cairo_fill(cr);
     }
   }
@@ -794,6 +914,9 @@ void LoadTabAndScrollClasses()
   AddMethod(gScrollViewClass, "setFrame:", ObjCImp(ScrollSetFrame));
   AddMethod(gScrollViewClass, "setFrameSize:", ObjCImp(ScrollSetFrameSize));
   AddMethod(gScrollViewClass, "scrollWheel:", ObjCImp(ScrollWheel));
+  AddMethod(gScrollViewClass, "mouseDown:", ObjCImp(ScrollMouseDown));
+  AddMethod(gScrollViewClass, "mouseDragged:", ObjCImp(ScrollMouseDragged));
+  AddMethod(gScrollViewClass, "mouseUp:", ObjCImp(ScrollMouseUp));
   AddMethod(gScrollViewClass, "drawRect:", ObjCImp(ScrollDrawRect));
   objc_registerClassPair(gScrollViewClass);
 }

@@ -17,7 +17,9 @@
 // "setAutohidesScrollers:": shown only when the document is larger). "documentView" and "setDocumentView:"
 // go to the clip view. A wheel step ("scrollWheel:", also what reaches it from the document) scrolls by the
 // line step ("setVerticalLineScroll:", "setHorizontalLineScroll:", "setLineScroll:"; 10 at first), positive
-// deltas towards the document's top. "documentVisibleRect" is the visible part in the document's
+// deltas towards the document's top. Dragging a scroller's thumb scrolls in proportion (the thumb's start
+// along its track is the visible part's start in the document); a press on the track beside the thumb
+// scrolls a page toward the pointer. "documentVisibleRect" is the visible part in the document's
 // coordinates. NSClipView answers "documentView", "setDocumentView:" (retained), "scrollToPoint:" (a point of
 // the document, kept within it) and "documentVisibleRect".
 

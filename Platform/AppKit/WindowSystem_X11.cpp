@@ -12,6 +12,7 @@
 #include <vector>
 #include <string>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
@@ -58,6 +59,11 @@ Cursor gCursor = 0;
 bool gButtonDown = false;
 std::vector<id> gPopups;  // mapped pop-up panels, the last one holds the grabs
 XIM gInputMethod = nullptr;
+Time gLastTime = CurrentTime;  // of the last key or button event: the time the clipboard's requests carry
+// The CLIPBOARD selection: an unmapped window of this process owns it and receives the conversions asked.
+Window gClipboardWindow = 0;
+Atom gClipboard = 0, gUtf8String = 0, gTargets = 0, gIncr = 0, gTransfer = 0;
+const double kClipboardWait = 1.0;  // seconds another program has to answer
 const long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
                         KeyReleaseMask | StructureNotifyMask | FocusChangeMask | LeaveWindowMask;
 
@@ -249,6 +255,7 @@ void Dispatch(XEvent& event)
   case ButtonRelease:
   {
     const XButtonEvent& b = event.xbutton;
+    gLastTime = b.time;
     SetMouseLocation(NSPoint{static_cast<double>(b.x_root), ScreenHeight() - 1 - b.y_root});
     if (b.button == 4 || b.button == 5)
     {
@@ -292,6 +299,7 @@ void Dispatch(XEvent& event)
   case KeyPress:
   case KeyRelease:
   {
+    gLastTime = event.xkey.time;
     KeySym sym = 0;
     std::string text;
     if (event.type == KeyPress && native->mInput != nullptr)
@@ -359,6 +367,113 @@ void Dispatch(XEvent& event)
   }
 }
 
+// ---- the CLIPBOARD selection ----
+
+Window ClipboardWindow()
+{
+  if (gClipboardWindow == 0)
+  {
+    gClipboardWindow = XCreateSimpleWindow(gDisplay, DefaultRootWindow(gDisplay), -10, -10, 1, 1, 0, 0, 0);
+    gClipboard = XInternAtom(gDisplay, "CLIPBOARD", False);
+    gUtf8String = XInternAtom(gDisplay, "UTF8_STRING", False);
+    gTargets = XInternAtom(gDisplay, "TARGETS", False);
+    gIncr = XInternAtom(gDisplay, "INCR", False);
+    gTransfer = XInternAtom(gDisplay, "CORVEL_CLIPBOARD", False);
+  }
+  return gClipboardWindow;
+}
+
+// Another program asks for the clipboard: TARGETS, UTF8_STRING or STRING are written to the property it
+// named; anything else, or a text larger than one request carries, is refused.
+void AnswerSelectionRequest(XSelectionRequestEvent const& request)
+{
+  XSelectionEvent reply{};
+  reply.type = SelectionNotify;
+  reply.display = gDisplay;
+  reply.requestor = request.requestor;
+  reply.selection = request.selection;
+  reply.target = request.target;
+  reply.time = request.time;
+  reply.property = None;
+  const Atom property = request.property != None ? request.property : request.target;  // an obsolete client
+  if (request.selection == gClipboard && request.owner == gClipboardWindow)
+  {
+    std::string bytes;
+    const long maxRequest = std::max(XExtendedMaxRequestSize(gDisplay), XMaxRequestSize(gDisplay));
+    if (request.target == gTargets)
+    {
+      const Atom targets[] = {gTargets, gUtf8String, XA_STRING};
+      XChangeProperty(gDisplay, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char const*>(targets), 3);
+      reply.property = property;
+    }
+    else if ((request.target == gUtf8String || request.target == XA_STRING) &&
+             GetPasteboardTextFor(request.target == XA_STRING, bytes) &&
+             bytes.size() + 64 < static_cast<std::size_t>(maxRequest) * 4)
+    {
+      XChangeProperty(gDisplay, request.requestor, property, request.target, 8, PropModeReplace,
+                      reinterpret_cast<unsigned char const*>(bytes.data()), static_cast<int>(bytes.size()));
+      reply.property = property;
+    }
+  }
+  XSendEvent(gDisplay, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+  XFlush(gDisplay);
+}
+
+// The clipboard's events: requests of other programs, and the selection taken from this process.
+bool HandleClipboardEvent(XEvent const& event)
+{
+  if (gClipboardWindow == 0 || event.xany.window != gClipboardWindow)
+    return false;
+  if (event.type == SelectionRequest)
+    AnswerSelectionRequest(event.xselectionrequest);
+  else if (event.type == SelectionClear && event.xselectionclear.selection == gClipboard)
+    PasteboardChangedElsewhere();
+  return true;
+}
+
+// Waits, for at most the clipboard's time, for the answer to this process's conversion request.
+bool WaitForSelection(XEvent& answer)
+{
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kClipboardWait);
+  while (!XCheckTypedWindowEvent(gDisplay, gClipboardWindow, SelectionNotify, &answer))
+  {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (left.count() <= 0)
+      return false;
+    pollfd descriptor{ConnectionNumber(gDisplay), POLLIN, 0};
+    poll(&descriptor, 1, static_cast<int>(left.count()));
+  }
+  return true;
+}
+
+// Asks the owner for the clipboard as target; the property's bytes and type, false when refused or not
+// answered in time (answered tells).
+bool ConvertClipboard(Atom target, std::string& bytes, Atom& type, bool& answered)
+{
+  XDeleteProperty(gDisplay, gClipboardWindow, gTransfer);
+  XConvertSelection(gDisplay, gClipboard, target, gTransfer, gClipboardWindow, gLastTime);
+  XFlush(gDisplay);
+  XEvent answer;
+  answered = WaitForSelection(answer);
+  if (!answered || answer.xselection.property == None)
+    return false;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const long kMaxLongs = 1L << 22;  // 16 MB of text
+  const int status = XGetWindowProperty(gDisplay, gClipboardWindow, gTransfer, 0, kMaxLongs, True, AnyPropertyType,
+                                        &type, &format, &count, &after, &data);
+  const bool read = status == Success && format == 8 && after == 0 && type != gIncr;
+  if (read)
+    bytes.assign(reinterpret_cast<char const*>(data), count);
+  if (data != nullptr)
+    XFree(data);
+  if (type == gIncr || after != 0)
+    XDeleteProperty(gDisplay, gClipboardWindow, gTransfer);  // a transfer in parts is not taken
+  return read;
+}
+
 // The main loop's wait: X events first, then the windows whose views asked for display.
 int Pump(CFRunLoopRef loop, CFTimeInterval maxWait)
 {
@@ -378,7 +493,7 @@ int Pump(CFRunLoopRef loop, CFTimeInterval maxWait)
       continue;  // taken by the input method (a dead key, a compose sequence)
     if (event.type == MappingNotify)
       XRefreshKeyboardMapping(&event.xmapping);  // the keyboard's map changed (a layout switch)
-    else
+    else if (!HandleClipboardEvent(event))
       Dispatch(event);
     ++handled;
   }
@@ -562,6 +677,34 @@ void WindowSystemWindowNeedsDisplay(id window)
   auto found = gWindows.find(window);
   if (found != gWindows.end())
     found->second->mDirty = true;
+}
+
+void WindowSystemOwnClipboard()
+{
+  if (IsHeadless() || !Open())
+    return;
+  const Window window = ClipboardWindow();
+  XSetSelectionOwner(gDisplay, gClipboard, window, gLastTime);
+  XFlush(gDisplay);
+}
+
+EForeignClipboard WindowSystemReadClipboard(std::string& bytes, bool& latin1)
+{
+  if (IsHeadless() || !Open())
+    return kNoForeignClipboard;
+  const Window window = ClipboardWindow();
+  const Window owner = XGetSelectionOwner(gDisplay, gClipboard);
+  if (owner == None || owner == window)
+    return kNoForeignClipboard;
+  Atom type = None;
+  bool answered = false;
+  if (ConvertClipboard(gUtf8String, bytes, type, answered) && (type == gUtf8String || type == XA_STRING))
+    latin1 = type == XA_STRING;
+  else if (answered && ConvertClipboard(XA_STRING, bytes, type, answered) && type == XA_STRING)
+    latin1 = true;
+  else
+    return kForeignClipboardEmpty;
+  return kForeignClipboardText;
 }
 
 } // namespace Private

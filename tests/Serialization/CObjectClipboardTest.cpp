@@ -14,6 +14,7 @@
 #include "Corvel/Runtime/TStaticFactory.h"
 #include "Corvel/Serialization/IDataStream.h"
 #include "Corvel/System/CClipboard.h"
+#include "Platform/AppKit/AppKit.h"
 #include "Platform/AppKit/PasteboardTestHooks.h"
 
 namespace Corvel {
@@ -73,7 +74,11 @@ void PutText(std::string const& type, std::string const& text, bool withZero = t
 class ObjectClipboardTest : public ::testing::Test
 {
 protected:
-  void SetUp() override { Platform::AppKit::ResetPasteboard(); }
+  void SetUp() override
+  {
+    Platform::AppKit::SetHeadless(true);  // the process's own pasteboard, not a display's clipboard
+    Platform::AppKit::ResetPasteboard();
+  }
   void TearDown() override { Platform::AppKit::ResetPasteboard(); }
 
   CoreUtilities::CMemMessageLog mLog;

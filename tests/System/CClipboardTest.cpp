@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/AppKit/AppKit.h"
+#include "Platform/AppKit/Pasteboard.h"
 #include "Platform/AppKit/PasteboardTestHooks.h"
 
 namespace Corvel {
@@ -18,7 +20,11 @@ namespace {
 class ClipboardTest : public ::testing::Test
 {
 protected:
-  void SetUp() override { Platform::AppKit::ResetPasteboard(); }
+  void SetUp() override
+  {
+    Platform::AppKit::SetHeadless(true);  // the process's own pasteboard, not a display's clipboard
+    Platform::AppKit::ResetPasteboard();
+  }
   void TearDown() override { Platform::AppKit::ResetPasteboard(); }
 
   std::vector<std::string> Formats()
@@ -84,6 +90,37 @@ TEST_F(ClipboardTest, ClearRemovesEveryApplicationsEntriesAndRaisesTheChangeCoun
   EXPECT_FALSE(mClipboard.HasFormat("ours"));
   EXPECT_FALSE(mClipboard.HasFormat("other.app"));
   EXPECT_TRUE(Formats().empty());
+}
+
+// Text another program put on the display's clipboard replaces the entries and reads back as UTF-8 text,
+// whichever encoding it came in.
+TEST_F(ClipboardTest, AnotherProgramsTextReadsBackAsUtf8Text)
+{
+  const struct
+  {
+    std::string mBytes;
+    bool mLatin1;
+    std::string mText;
+  } cases[] = {
+      {"Lautst\xC3\xA4rke \xD0\x96\xCE\xBB\xE4\xB8\xAD", false, "Lautst\xC3\xA4rke \xD0\x96\xCE\xBB\xE4\xB8\xAD"},
+      {"Lautst\xE4rke \xFF", true, "Lautst\xC3\xA4rke \xC3\xBF"},
+      {"a\xFF" "b\xC3", false, "a\xEF\xBF\xBD" "b\xEF\xBF\xBD"},  // invalid sequences replaced
+      {"", false, ""},
+  };
+  for (auto const& c : cases)
+  {
+    SCOPED_TRACE(c.mText);
+    ASSERT_TRUE(mClipboard.SetData("y", 1, "ours"));
+    const int before = mClipboard.GetChangeCount();
+    ASSERT_TRUE(Platform::AppKit::PutForeignClipboardText(c.mBytes.data(), c.mBytes.size(), c.mLatin1));
+    EXPECT_EQ(before + 1, mClipboard.GetChangeCount());
+    EXPECT_EQ((std::vector<std::string>{Platform::AppKit::kPasteboardTextType}), Formats());
+    std::unique_ptr<Core::IConstBuffer> text(mClipboard.GetData(Platform::AppKit::kPasteboardTextType));
+    ASSERT_NE(nullptr, text);
+    EXPECT_EQ(c.mText, std::string(static_cast<char const*>(text->GetData()), text->GetSize()));
+    ASSERT_TRUE(Platform::AppKit::PutForeignClipboardText(c.mBytes.data(), c.mBytes.size(), c.mLatin1));
+    EXPECT_EQ(before + 1, mClipboard.GetChangeCount()) << "the same text again is no news";
+  }
 }
 
 TEST_F(ClipboardTest, IteratorKeepsTheTypesItWasMadeWith)

@@ -389,8 +389,13 @@ void OSXSetWindowPosition(void* window, Core::C2DVector const& offset)
 
 void OSXSetWindowTopLeft(void* window, Core::C2DPoint const& point)
 {
+  // The frame's top pixel row goes to the point's row, the row its position is read back from (a window of
+  // any height, none included), so that a position read and set again stays where it was.
   if (id w = OSXAsWindow(window))
-    ObjCSend<void, CGPoint>(w, "setFrameTopLeftPoint:", OSXPointToNative(point, ScreenHeight()));
+  {
+    const CGPoint top = OSXPointToNative(point, ScreenHeight());
+    ObjCSend<void, CGPoint>(w, "setFrameOrigin:", CGPoint{top.x, top.y - Top(Frame(w).size.height)});
+  }
 }
 
 void OSXSetWindowSize(void* window, Core::C2DSize const& size)

@@ -169,6 +169,24 @@ void WindowSystemWindowChanged(id window);   // frame, title, visibility or leve
 void WindowSystemWindowClosed(id window);
 void WindowSystemWindowNeedsDisplay(id window);
 
+// The general pasteboard's text and the display's CLIPBOARD selection. The pasteboard takes the selection
+// whenever this process declares its types, and answers other programs' requests with its text; while
+// another program owns the selection, the pasteboard reads that program's text. Headless, or without an
+// owner, the pasteboard is the process's own.
+void WindowSystemOwnClipboard();
+enum EForeignClipboard
+{
+  kNoForeignClipboard,     // headless, nobody owns the selection, or this process does
+  kForeignClipboardEmpty,  // another program owns it and gave no text (none, refused, too slow)
+  kForeignClipboardText    // its text: bytes, UTF-8 or (latin1) ISO 8859-1 as it came
+};
+EForeignClipboard WindowSystemReadClipboard(std::string& bytes, bool& latin1);
+// The pasteboard's text as another program asked for it, UTF-8 or ISO 8859-1 (characters beyond it as
+// "?"); false when the pasteboard holds no text.
+bool GetPasteboardTextFor(bool latin1, std::string& bytes);
+// Another program took the selection: the pasteboard's change count rises.
+void PasteboardChangedElsewhere();
+
 } // namespace Private
 } // namespace AppKit
 } // namespace Platform

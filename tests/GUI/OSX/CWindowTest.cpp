@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 
 #include "Corvel/GUI/OSX/ObjCClasses.h"
 #include "NativeWidgetTestSupport.h"
@@ -64,6 +65,11 @@ bool ButtonEnabled(id window, NSWindowButton which)
   return ObjCSend<BOOL>(ObjCSend<id, NSWindowButton>(window, "standardWindowButton:", which), "isEnabled") != NO;
 }
 
+std::pair<int, int> XY(Core::C2DPoint const& point)
+{
+  return {point.mX, point.mY};
+}
+
 class CWindowTest : public ::testing::Test
 {
 protected:
@@ -113,9 +119,10 @@ TEST_F(CWindowTest, CreationAppliesTheStoredStateAndLinksTheWindow)
   id native = static_cast<id>(window.GetNativeHandle());
   EXPECT_EQ(GUI::CWindowRoot::FromNativeWindow(native), static_cast<GUI::IWindow*>(&window));
   EXPECT_STREQ(window.GetTitle(), "Settings");
-  EXPECT_EQ(window.GetPosition().mX, 40);
-  // The window's top edge is placed at the point and read back as its top pixel row.
-  EXPECT_NEAR(window.GetPosition().mY, 30, 1);
+  EXPECT_EQ(XY(window.GetPosition()), XY(Core::C2DPoint(40, 30)));
+  // The window's top edge is at the point: 30 rows below the screen's top.
+  const CGRect frame = ObjCSend<CGRect>(native, "frame");
+  EXPECT_EQ(frame.origin.y + frame.size.height, NSScreenMainFrame().size.height - 30);
   EXPECT_EQ(window.GetSize(), Core::C2DSize(200, 100));
   EXPECT_EQ(ObjCSend<CGFloat>(native, "alphaValue"), 0.75);
   EXPECT_NE(ObjCSend<BOOL>(native, "isVisible"), NO);
@@ -124,6 +131,39 @@ TEST_F(CWindowTest, CreationAppliesTheStoredStateAndLinksTheWindow)
   window.Destroy();
   EXPECT_FALSE(window.IsCreated());
   EXPECT_EQ(destroyed.Get(), 1);
+}
+
+// A position read back is the one set, on a window of any height, however often it is saved and restored
+// (a window made at the stored position, its position stored again as it closes) or set again.
+TEST_F(CWindowTest, APositionSetReadsBackAsSetThroughSavesAndRestores)
+{
+  for (int height : {100, 1, 0})
+  {
+    SCOPED_TRACE(height);
+    Core::C2DPoint stored(40, 30);
+    for (int cycle = 0; cycle < 5; ++cycle)
+    {
+      CTestWindow window;
+      window.SetPosition(stored);
+      window.SetSize(Core::C2DSize(200, height));
+      ASSERT_TRUE(window.Create(static_cast<void*>(nullptr)));
+      stored = window.GetPosition();
+      window.Destroy();
+    }
+    EXPECT_EQ(XY(stored), XY(Core::C2DPoint(40, 30)));
+    CTestWindow window;
+    window.SetSize(Core::C2DSize(200, height));
+    ASSERT_TRUE(window.Create(static_cast<void*>(nullptr)));
+    for (Core::C2DPoint const& point : {Core::C2DPoint(7, 11), Core::C2DPoint(300, 0), Core::C2DPoint(5, 400)})
+    {
+      window.SetPosition(point);
+      EXPECT_EQ(XY(window.GetPosition()), XY(point));
+    }
+    // Resized, the window keeps its top row.
+    window.SetSize(Core::C2DSize(200, height + 50));
+    EXPECT_EQ(XY(window.GetPosition()), XY(Core::C2DPoint(5, 400)));
+    window.Destroy();
+  }
 }
 
 struct SCloseScript

@@ -335,6 +335,38 @@ TEST_F(ControlTextTest, AClickInATextFieldPutsTheCaretBetweenWholeCharacters)
 }
 
 // Without an input method, typed keys are mapped from their keysyms.
+int gCaretColumn = -1;
+int gInkBeforeCaret = 0;
+
+// A name typed past the save panel's name field scrolls it: the caret and the last letters stay in sight.
+TEST_F(ControlTextTest, TheSavePanelsNameFieldScrollsToTheCaret)
+{
+  gCaretColumn = -1;
+  gInkBeforeCaret = 0;
+  PushModalScript(
+      [](id window, void*) {
+        for (int i = 0; i < 60; ++i)
+          PostKeyEvent(window, NSKeyDown, "W", 0, 0);
+        PostKeyEvent(window, NSKeyDown, " ", 0, 0);
+        PostKeyEvent(window, NSKeyDown, " ", 0, 0);
+        SPicture const picture(window);
+        // The name field: 22 rows from 318, from column 62 to 12 before the right edge. The caret is the one
+        // column inked over more rows than a letter is tall.
+        for (int x = 62; x < picture.mWidth - 12; ++x)
+          if (picture.Dark(x, 318, 1, 22) >= 12)
+            gCaretColumn = x;
+        if (gCaretColumn >= 0)
+          gInkBeforeCaret = picture.Dark(gCaretColumn - 40, 318, 30, 22);
+        NSAppStopModalWithCode(NSCancelButton);
+      },
+      nullptr);
+  id panel = NSSavePanelNew();
+  ObjCSend<NSInteger, id, id>(panel, "runModalForDirectory:file:", nullptr, nullptr);
+  objc_release(panel);
+  EXPECT_GT(gCaretColumn, 300) << "the caret at the field's right end";
+  EXPECT_GT(gInkBeforeCaret, 30) << "the last letters before it";
+}
+
 TEST(KeysymTextTest, KeysymsGiveTheirCharactersAsUtf8)
 {
   const struct

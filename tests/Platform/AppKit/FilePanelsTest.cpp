@@ -107,6 +107,16 @@ TEST_F(FilePanelsTest, ChooserTakesATypedNameOrAClickedFile)
            Platform::AppKit::PostKeyEvent(window, NSKeyDown, key, 0, 0);
        },
        NSOKButton, "/x.preset"},
+      {"typed name, the caret moved by the arrows and Home and End",
+       [](id window, void*) {
+         char const* const left = "\xEF\x9C\x82";
+         char const* const home = "\xEF\x9C\xA9";
+         char const* const end = "\xEF\x9C\xAB";
+         for (char const* key : {"a", "b", "\xC3\xA4", "c", left, left, "\x7f", home, "z", end, ".preset", "\r"})
+           Platform::AppKit::PostKeyEvent(window, NSKeyDown, key, 0,
+                                          key[0] == '\xEF' ? NSFunctionKeyMask : NSEventModifierFlags{0});
+       },
+       NSOKButton, "/za\xC3\xA4" "c.preset"},
       {"clicked file and OK",
        [](id window, void*) {
          Click(window, kRowTwo);  // "../", "sub/", then "a.preset" ("b.txt" is not of an allowed type)

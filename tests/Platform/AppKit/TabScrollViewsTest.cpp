@@ -167,5 +167,71 @@ TEST(ScrollViewTest, ShiftAndTheWheelScrollSideways)
   objc_release(scroll);
 }
 
+// A clip view that is flipped, as the scroll pane's is.
+Class FlippedClipClass()
+{
+  static Class const cls = [] {
+    Class made = objc_allocateClassPair(NSClass("NSClipView"), "TabScrollViewsTestFlippedClip", 0);
+    class_addMethod(made, sel_registerName("isFlipped"), ObjCImp(+[](id, SEL) -> BOOL { return YES; }), "c@:");
+    objc_registerClassPair(made);
+    return made;
+  }();
+  return cls;
+}
+
+// Dragging a scroller's thumb scrolls in proportion; a press on the track beside it scrolls a page. The
+// scroll view is 100 by 80 with a document of 400 along the scrolled axis: a thumb of a fifth of its track.
+TEST(ScrollViewTest, DraggingAScrollersThumbScrolls)
+{
+  const struct
+  {
+    char const* mName;
+    bool mFlipped, mVertical;
+    double mPress, mDrag;  // along the scroller, from the view's top or left edge
+    double mOrigin;        // the visible part's start in the document, from its top or left edge
+  } cases[] = {
+      {"flipped, vertical: the thumb at the top, dragged 20 down", true, true, 8, 28, 100},
+      {"not flipped, vertical: the thumb at the bottom, dragged 20 up", false, true, 72, 52, 220},
+      {"dragged past the end, held at the end", true, true, 8, 300, 320},
+      {"horizontal: the thumb at the left, dragged 30 right", true, false, 10, 40, 120},
+      {"a press on the track below the thumb: one page down", true, true, 50, 50, 80},
+  };
+  Platform::AppKit::SetHeadless(true);
+  for (auto const& c : cases)
+  {
+    SCOPED_TRACE(c.mName);
+    id window = NSWindowNew(NSClass("NSWindow"), NSMakeRect(0, 0, 100, 80), NSTitledWindowMask);
+    id scroll = NSViewNew(NSClass("NSScrollView"), NSMakeRect(0, 0, 100, 80));
+    ObjCSend<void, id>(ObjCSend<id>(window, "contentView"), "addSubview:", scroll);
+    objc_release(scroll);
+    if (c.mFlipped)
+    {
+      id clip = NSViewNew(FlippedClipClass(), NSMakeRect(0, 0, 100, 80));
+      ObjCSend<void, id>(scroll, "setContentView:", clip);
+      objc_release(clip);
+    }
+    const double width = c.mVertical ? 100 - Platform::AppKit::kScrollerWidth : 400;
+    const double height = c.mVertical ? 80 : 80 - Platform::AppKit::kScrollerWidth;
+    id document = NSViewNew(NSClass("NSView"), NSMakeRect(0, 0, width, c.mVertical ? 400 : height));
+    ObjCSend<void, id>(scroll, "setDocumentView:", document);
+    objc_release(document);
+    ObjCSend<void, BOOL>(scroll, c.mVertical ? "setHasVerticalScroller:" : "setHasHorizontalScroller:", YES);
+    // Window points: the vertical scroller is the rightmost 15 columns; the horizontal one the lowest rows.
+    auto at = [&](double along) {
+      return c.mVertical ? NSPoint{92, 80 - along} : NSPoint{along, 7};
+    };
+    Platform::AppKit::PostMouseEvent(window, NSLeftMouseDown, at(c.mPress), 1, 0);
+    Platform::AppKit::PostMouseEvent(window, NSLeftMouseDragged, at((c.mPress + c.mDrag) / 2), 1, 0);
+    Platform::AppKit::PostMouseEvent(window, NSLeftMouseDragged, at(c.mDrag), 1, 0);
+    Platform::AppKit::PostMouseEvent(window, NSLeftMouseUp, at(c.mDrag), 1, 0);
+    const CGRect visible = ObjCSend<CGRect>(scroll, "documentVisibleRect");
+    if (!c.mVertical)
+      EXPECT_EQ(visible.origin.x, c.mOrigin);
+    else
+      EXPECT_EQ(c.mFlipped ? visible.origin.y : 400 - visible.origin.y - visible.size.height, c.mOrigin);
+    objc_release(window);
+  }
+}
+
 } // namespace
 } // namespace TabScrollViewsTestUnit

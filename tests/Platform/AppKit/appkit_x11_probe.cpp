@@ -3,8 +3,8 @@
 //
 //   appkit_x11_probe redraw        a view redrawn on every pass of the loop and every drag; prints "closed"
 //                                  when the window is closed, then runs on a moment and exits 0
-//   appkit_x11_probe field         a text field (focused), Cancel and the default button OK; a click or key
-//                                  on a button prints "ok: TEXT" or "cancel" and ends
+//   appkit_x11_probe field [TEXT]  a text field (focused, holding TEXT), Cancel and the default button OK; a
+//                                  click or key on a button prints "ok: TEXT" or "cancel" and ends
 //   appkit_x11_probe dialog        two text fields (the upper one focused) over the same buttons: OK prints
 //                                  "ok: UPPER | LOWER"; a key that reaches the window prints "window key: C"
 //                                  and Escape there ends it, as a dialog closed by Escape
@@ -130,7 +130,7 @@ id AddButton(id window, char const* title, NSRect frame, id target, char const* 
   return button;
 }
 
-int Field(bool dialog)
+int Field(bool dialog, char const* text)
 {
   Class targetClass = objc_allocateClassPair(NSClass("NSObject"), "ProbeTarget", 0);
   class_addMethod(targetClass, Sel("ok:"), ObjCImp(+[](id, SEL, id) {
@@ -163,6 +163,12 @@ int Field(bool dialog)
   {
     gLowerField = NSViewNew(NSClass("NSTextField"), NSMakeRect(10, 75, 380, 24));
     ObjCSend<void, id>(ObjCSend<id>(window, "contentView"), "addSubview:", gLowerField);
+  }
+  if (text != nullptr)
+  {
+    id value = NSStringNew(text);
+    ObjCSend<void, id>(gField, "setStringValue:", value);
+    objc_release(value);
   }
   AddButton(window, "Cancel", NSMakeRect(200, 10, 90, 26), target, "cancel:");
   id ok = AddButton(window, "OK", NSMakeRect(300, 10, 90, 26), target, "ok:");
@@ -365,7 +371,7 @@ int main(int argc, char** argv)
   if (mode == "redraw")
     return Redraw();
   if (mode == "field" || mode == "dialog")
-    return Field(mode == "dialog");
+    return Field(mode == "dialog", argc > first + 1 ? argv[first + 1] : nullptr);
   if (mode == "modal")
     return Modal();
   if (mode == "tooltip")

@@ -1,6 +1,8 @@
 #!/bin/bash
 # Drives appkit_x11_probe on a private Xvfb display with xdotool (and xclip): one part per run.
 #   appkit_x11_xvfb.sh PROBE PART
+# clipboard: text copied in a field reaches xclip through the CLIPBOARD selection (as UTF8_STRING and as
+#            STRING), and xclip's text is pasted into the field.
 # close: a drag, then the window destroyed from outside at once, ten times: the process lives and ends well.
 # keys: Return presses the default button from a text field, Tab and Shift-Tab move between the fields,
 #       Control-A/C/V/X edit the focused one, Escape typed in a field reaches the window.
@@ -9,7 +11,8 @@
 # menu: a menu of 200 items on a screen of 600 rows fits the screen; the wheel scrolls it to the last item,
 #       which a click chooses.
 # typing: non-Latin text typed into a text field and into the save panel's name arrives as UTF-8, with
-#         the host's locale C and with a UTF-8 locale.
+#         the host's locale C and with a UTF-8 locale; the arrows, Home, End, BackSpace and Delete edit the
+#         name at its caret.
 set -u
 probe=$1
 part=$2
@@ -39,6 +42,25 @@ fresh_display() {
 }
 
 case "$part" in
+clipboard)
+  command -v xclip > /dev/null || { echo "SKIP: xclip is not installed"; exit 77; }
+  text='Lautstärke Жλ中 العربية'
+  start_demo probe "$probe" field "$text"
+  xdotool windowfocus --sync "$window"
+  xdotool key --delay 100 ctrl+a ctrl+c
+  sleep 0.3
+  read_clipboard() { timeout 5 xclip -o -selection clipboard "$@"; }
+  [ "$(read_clipboard)" = "$text" ] || fail "xclip read: $(read_clipboard)"
+  read_clipboard -t TARGETS | grep -qx UTF8_STRING || fail "no UTF8_STRING among the targets"
+  latin1=$(read_clipboard -t STRING | iconv -f ISO-8859-1 -t UTF-8)
+  [ "$latin1" = "Lautstärke ??? ???????" ] || fail "STRING read: $latin1"
+  pasted='Einfügen 粘贴 Вставка لصق'
+  printf '%s' "$pasted" | xclip -i -selection clipboard 2> /dev/null  # serves until the display ends
+  xdotool key --delay 100 ctrl+a ctrl+v
+  xdotool mousemove --window "$window" 345 97 click 1  # OK
+  finish
+  expect "ok: $pasted"
+  ;;
 close)
   for run in $(seq 10); do
     start_demo probe "$probe" redraw
@@ -70,10 +92,10 @@ typing)
     xdotool windowfocus --sync "$window"
     sleep 0.3
     xdotool type --delay 100 "$text"
-    xdotool key Left Right BackSpace BackSpace
-    xdotool key Return
+    xdotool key --delay 100 Left Left BackSpace Home Delete End BackSpace Return
     finish
-    expect "saved: $work/presets/Lautstärke Жλ中 العرب"  # the arrows moved the caret, BackSpace took two letters
+    # The arrows, Home and End moved the caret; BackSpace and Delete took whole letters.
+    expect "saved: $work/presets/autstärke Жλ中 العري"
   done
   ;;
 keys)
