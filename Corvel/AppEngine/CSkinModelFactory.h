@@ -311,6 +311,8 @@ bool ReadConnectionEnds(CSkinModelFactory& factory, Containers::IConstNamedAttri
 // format. Always true.
 bool ParseValueFormat(CSkinModelFactory& factory, DataModel::Objects::CParamValueToText& format,
                       Containers::IConstNamedAttributes const& attributes);
+// Whether a "value_format" text is one ParseValueFormat takes: empty, or only ".#+- " and digits.
+bool IsAcceptedValueFormat(char const* valueFormat);
 // Type, range, default, unit, name, comment, text format and enumeration texts into info.
 bool ParseParamInfo(CSkinModelFactory& factory, DataModel::Objects::CParamInfo& info,
                     Containers::IConstNamedAttributes const& attributes, char const* prefix);

@@ -142,12 +142,17 @@ bool ReadConnectionEnds(CSkinModelFactory& factory, Containers::IConstNamedAttri
   return ReadEnds(factory, attributes, "id1", "id2", ": invalid connection, missing ", id1, id2);
 }
 
+bool IsAcceptedValueFormat(char const* valueFormat)
+{
+  return valueFormat != nullptr && valueFormat[std::strspn(valueFormat, ".#+- 0123456789")] == '\0';
+}
+
 bool ParseValueFormat(CSkinModelFactory& factory, DataModel::Objects::CParamValueToText& format,
                       Containers::IConstNamedAttributes const& attributes)
 {
   if (char const* const valueFormat = attributes.GetValue("value_format"))
   {
-    if (valueFormat[0] != '\0' && valueFormat[std::strspn(valueFormat, ".#+- 0123456789")] != '\0')
+    if (!IsAcceptedValueFormat(valueFormat))
     {
       std::string const message = std::string(factory.GetCurrentElementName()) + ", '" + valueFormat +
                                   "' : Invalid value format. Using default.";

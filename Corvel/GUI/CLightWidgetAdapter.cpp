@@ -344,8 +344,9 @@ ILightWidget* CLightWidgetAdapter::HitTestTree(ILightWidget& widget, Core::C2DPo
   {
     const Core::C2DPoint position = (*child)->GetPosition();
     const Core::C2DSize size = (*child)->GetSize();
-    // Points on the left and top edges belong to the parent.
-    if (position.mX < point.mX && point.mX < position.mX + size.mWidth && position.mY < point.mY &&
+    // A child holds the pixels from its position up to, not including, its position plus its size: its
+    // left column and top row are its own, as the pixels a pointer reports.
+    if (position.mX <= point.mX && point.mX < position.mX + size.mWidth && position.mY <= point.mY &&
         point.mY < position.mY + size.mHeight && (*child)->IsVisibleOnScreen())
     {
       if (ILightWidget* hit = HitTestTree(**child, Core::C2DPoint(point.mX - position.mX, point.mY - position.mY)))

@@ -113,8 +113,9 @@ TEST_F(CLightWidgetAdapterTest, HitTestEdgesAndInsensitiveWidgets)
     C2DPoint point;
     char const* widget;
   } const rows[] = {
-      {"A's left edge", C2DPoint(10, 20), "root"}, {"just inside A", C2DPoint(11, 20), "A"},
-      {"A's top edge", C2DPoint(20, 10), "root"},  {"A's right edge", C2DPoint(50, 20), "root"},
+      {"A's left edge", C2DPoint(10, 20), "A"},   {"just outside A", C2DPoint(9, 20), "root"},
+      {"A's top edge", C2DPoint(20, 10), "A"},    {"A's right edge, B's left", C2DPoint(50, 20), "B"},
+      {"A's last column", C2DPoint(49, 20), "A"}, {"A's corner", C2DPoint(10, 10), "A"},
       {"inside B", C2DPoint(60, 20), "B"},         {"outside both", C2DPoint(150, 80), "root"},
   };
   auto name = [this](GUI::ILightWidget* widget) -> std::string {

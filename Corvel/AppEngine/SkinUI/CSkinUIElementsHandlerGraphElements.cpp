@@ -57,6 +57,18 @@ int32_t ReadPenStyle(IConstNamedAttributes const& attributes, char const* name)
   return 0;
 }
 
+// The labels' text format. The labels start as the axis's own texts ("{text_value} {unit}"); a value format
+// given without a content template formats the number itself, so the labels read as the skin asks.
+void ParseLabelFormat(CSkinModelFactory& factory, DataModel::Objects::CParamValueToText& format,
+                      IConstNamedAttributes const& attributes)
+{
+  ParseValueFormat(factory, format, attributes);
+  char const* const valueFormat = attributes.GetValue("value_format");
+  // Only a format the reader accepted (it warned about any other).
+  if (attributes.GetValue("content") == nullptr && IsAcceptedValueFormat(valueFormat))
+    format.SetContent("{value} {unit}");
+}
+
 bool IsVertical(IConstNamedAttributes const& attributes)
 {
   return Containers::AttributeEquals(attributes, "orientation", "vertical");
@@ -139,7 +151,7 @@ bool CSkinUIElementsHandler::OpenRuler(IConstNamedAttributes const& attributes)
   ConnectParamInfo(ruler->GetConfig(), attributes, "");
   bool const config = ApplyParamViewerConfig(ruler->GetConfig(), attributes, "");
   CGUIRulerGraphics& drawer = ruler->GetRulerGraphics();
-  ParseValueFormat(mFactory, drawer.GetLabelText().GetValueToText(), attributes);
+  GraphUnit::ParseLabelFormat(mFactory, drawer.GetLabelText().GetValueToText(), attributes);
   drawer.SetTextColor(GraphUnit::ReadColor(attributes, "color", GraphUnit::ToColor(GetCurrentTextColor())));
   int const margin = Containers::GetIntAttribute(attributes, "margin", 0);
   bool centred = false;
@@ -303,7 +315,7 @@ bool CSkinUIElementsHandler::OpenCurveScale(CGUICurveRulerBase* scale, IConstNam
   ConnectCurve(scale->GetCurveViewer(), attributes, "");
   bool const config = ApplyCurveViewerOptions(scale->GetCurveViewer(), attributes, "");
   CGUIRulerGraphics& drawer = scale->GetRulerGraphics();
-  ParseValueFormat(mFactory, drawer.GetLabelText().GetValueToText(), attributes);
+  GraphUnit::ParseLabelFormat(mFactory, drawer.GetLabelText().GetValueToText(), attributes);
   drawer.SetTextColor(GraphUnit::ReadColor(attributes, "color", GraphUnit::ToColor(GetCurrentTextColor())));
   drawer.SetMargin(Containers::GetIntAttribute(attributes, xAxis ? "h_margin" : "v_margin", 0));
   drawer.SetTextAlign(Containers::AttributeEquals(attributes, xAxis ? "text_h_align" : "text_v_align", "center"));

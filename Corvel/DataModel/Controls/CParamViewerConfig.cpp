@@ -60,6 +60,7 @@ CParamViewerConfig::CParamViewerConfig(Objects::IConstParamInfo const& info)
       mInverseRange(0.0),
       mInverseLogRatio(0.0),
       mRatio(0.0),
+      mLogRange(false),
       mZoomOffset(0.0),
       mInverseZoom(1.0),
       mInfoListener(this, &CParamViewerConfig::LoadParamInfo),
@@ -121,6 +122,9 @@ void CParamViewerConfig::LoadParamInfo()
     if (mRatio != 1.0)
       mInverseLogRatio = 1.0 / std::log(mRatio);
   }
+  // A range that starts at, touches or crosses 0 has no logarithmic mapping: such an axis keeps its linear
+  // one (or the parameter's curve), so a curve asked on a log scale is still drawn.
+  mLogRange = mRatio > 0.0 && mRatio != 1.0 && std::isfinite(mInverseLogRatio);
   mConfigChangedEvent.Notify();
 }
 
@@ -277,8 +281,8 @@ double CParamViewerConfig::GetZoomedPositionsSpan() const
 double CParamViewerConfig::ValueToPosition(double value, bool clamp) const
 {
   double t;
-  if (mLogScale)
-    t = mMin == 0.0 ? 0.0 : std::log(value / mMin) * mInverseLogRatio;
+  if (mLogScale && mLogRange)
+    t = std::log(value / mMin) * mInverseLogRatio;
   else if (mUseParameterCurve)
     t = mParamInfo->GetPositionMapper().ValueToPosition(value);
   else
@@ -316,7 +320,7 @@ double CParamViewerConfig::PositionToValue(double position) const
   v = mResponseFunction->Evaluate(v);
 
   double value;
-  if (mLogScale)
+  if (mLogScale && mLogRange)
     value = std::pow(mRatio, v) * mMin;
   else if (mUseParameterCurve)
     value = mParamInfo->GetPositionMapper().PositionToValue(v);

@@ -96,6 +96,7 @@ private:
   double mInverseRange;     // 1 / (max - min), 0 for an empty range
   double mInverseLogRatio;  // 1 / ln (max / min), 0 when min is 0 or max equals min
   double mRatio;            // max / min, 0 when min is 0
+  bool mLogRange;           // min and max on one side of 0 and different: the log scale applies
   double mZoomOffset;       // (zoom - 1) * offset
   double mInverseZoom;
   Core::TCommand<CParamViewerConfig> mInfoListener;

@@ -14,6 +14,23 @@ using Core::C2DPoint;
 using Core::C2DVector;
 using Private::RoundToPixel;
 
+namespace {
+
+// Positions this close to 0 or 1 are the ends of the range (the walks accumulate rounding errors).
+constexpr double kEndTolerance = 1.0e-9;
+
+// start moved so that [start, start + extent) lies within [0, length) when extent fits.
+int KeepInside(int start, int extent, int length)
+{
+  if (extent > length)
+    return start;
+  if (start + extent > length)
+    start = length - extent;
+  return start < 0 ? 0 : start;
+}
+
+} // namespace
+
 CGUIRulerGraphics::CGUIRulerGraphics(Controls::IParamViewerConfig* config)
     : mOrientation(0),
       mConfig(config),
@@ -79,7 +96,10 @@ void CGUIRulerGraphics::Draw(Graphics::IDrawSurface& surface, Graphics::ISimple2
   mLabelParam.GetParamInfo().CopyFrom(mConfig->GetParamInfo());
   mLabelText.Update();
   double const step = 1.0 / (count - 1.0);
-  double const origin = mConfig->GetDefaultPosition(false);
+  // A default with no place on the scale (0 or below on a logarithmic one): the labels start at the minimum.
+  double origin = mConfig->GetDefaultPosition(false);
+  if (!std::isfinite(origin))
+    origin = 0.0;
 
   surface.SaveState();
   C2DPoint previous(0, 0);
@@ -105,6 +125,14 @@ void CGUIRulerGraphics::Draw(Graphics::IDrawSurface& surface, Graphics::ISimple2
       corner = C2DPoint((width - 1) - text.mWidth, (height - mMargin) - RoundToPixel(span * position) - centringShift);
     }
     first = false;
+    // A label at an end of the range stays inside the ruler when it fits.
+    if (position > -kEndTolerance && position < 1.0 + kEndTolerance)
+    {
+      if (!vertical)
+        corner.mX = KeepInside(corner.mX, text.mWidth, width);
+      else
+        corner.mY = KeepInside(corner.mY, text.mHeight, height);
+    }
     surface.Translate(C2DVector(corner.mX - previous.mX, corner.mY - previous.mY));
     previous = corner;
     mTextDrawer.Draw(surface, nullptr);

@@ -287,6 +287,34 @@ TEST(CParamViewerConfig, LogScaleMapsTheGeometricMiddleToTheMiddle)
   EXPECT_NEAR(config.PositionToValue(1.0), 20000.0, 1e-9);
 }
 
+// Only a range on one side of 0 has a logarithmic mapping; on any other the log scale keeps the linear one,
+// so what it shows stays finite.
+TEST(CParamViewerConfig, LogScaleNeedsARangeOnOneSideOfZero)
+{
+  struct
+  {
+    char const* mName;
+    double mMin, mMax, mValue, mPosition;
+  } const cases[] = {
+      {"positive: logarithmic", 0.001, 1000.0, 1.0, 0.5},
+      {"negative: logarithmic", -1000.0, -0.001, -1.0, 0.5},
+      {"across 0 (dB): linear", -60.0, 60.0, 0.0, 0.5},
+      {"from 0: linear", 0.0, 100.0, 25.0, 0.25},
+      {"up to 0: linear", -100.0, 0.0, -25.0, 0.75},
+  };
+  for (auto const& c : cases)
+  {
+    CParamInfo info;
+    SetUpInfo(info, kParamTypeReal, c.mMin, c.mMax);
+    CParamViewerConfig config(info);
+    config.SetUseParameterCurve(false);
+    config.SetLogScale(true);
+    EXPECT_NEAR(config.ValueToPosition(c.mValue, false), c.mPosition, 1e-9) << c.mName;
+    EXPECT_NEAR(config.PositionToValue(c.mPosition), c.mValue, 1e-9 * (c.mMax - c.mMin)) << c.mName;
+    EXPECT_NEAR(config.PositionToValue(1.0), c.mMax, 1e-9 * (c.mMax - c.mMin)) << c.mName;
+  }
+}
+
 TEST(CParamViewerConfig, ResponseCurveBendsTheMapping)
 {
   CParamInfo info;

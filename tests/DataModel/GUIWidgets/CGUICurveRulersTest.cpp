@@ -56,7 +56,8 @@ TEST_F(CCurveRulersTest, YScaleRedrawsWithZoomedLabels)
   std::vector<SDrawCall> texts = DrawTexts(ruler.GetRulerGraphics());
   ASSERT_EQ(texts.size(), 5u);
   EXPECT_EQ(std::stod(texts.back().mText), 100.0);
-  EXPECT_EQ(texts.back().mDestination.mY, 1 - texts.back().mDestination.mHeight / 2);  // vertical, centred
+  // Vertical and centred: the top label (at 1 - half its height) is kept inside the scale.
+  EXPECT_EQ(texts.back().mDestination.mY, 0);
 
   CRedrawCounter redraws(ruler.GetRulerGraphics());
   ruler.GetCurveViewer().GetOutputRange().SetZoom(2.0);
@@ -80,8 +81,13 @@ TEST_F(CCurveRulersTest, CentredYScaleMovesAllLabelsUpByHalfTheFirstHeight)
   std::vector<SDrawCall> const centred = DrawTexts(ruler.GetRulerGraphics());
   ASSERT_EQ(plain.size(), 3u);
   ASSERT_EQ(centred.size(), 3u);
-  for (size_t i = 0; i < 3; ++i)
-    EXPECT_EQ(centred[i].mDestination.mY, plain[i].mDestination.mY - plain[0].mDestination.mHeight / 2);
+  // Drawn from the default (the bottom) upward. The middle label moves up by half the first label's height;
+  // the end labels stay inside the scale.
+  int const height = plain[0].mDestination.mHeight;
+  EXPECT_EQ(plain[0].mDestination.mY, 101 - height);
+  EXPECT_EQ(centred[0].mDestination.mY, 101 - height);
+  EXPECT_EQ(centred[1].mDestination.mY, plain[1].mDestination.mY - height / 2);
+  EXPECT_EQ(centred[2].mDestination.mY, 0);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "Corvel/DataModel/GUIWidgets/CGUIRuler.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,11 +104,13 @@ TEST_F(CRulerTest, LabelsStartAtTheDefaultAndRepeatEveryStep)
     std::vector<double> mValues;
     std::vector<int> mLefts;
   };
+  // The lefts at the labels' positions; a label on the range that would cross the right end is moved left
+  // to end on the ruler's last column.
   SCase const cases[] = {
       {"default at the minimum", 0.0, {0, 25, 50, 75, 100}, {0, 25, 50, 75, 100}},
       {"default in the middle", 50.0, {50, 75, 100, 25, 0}, {50, 75, 100, 25, 0}},
-      // 1.1 lies within half a step past the end: drawn at x 110 with the value limited to 100; -0.15 is
-      // beyond half a step below 0.
+      // 1.1 lies within half a step past the end: drawn at x 110 with the value limited to 100 (not an end
+      // of the range, so left where it falls); -0.15 is beyond half a step below 0.
       {"default between graduations", 10.0, {10, 35, 60, 85, 100}, {10, 35, 60, 85, 110}},
   };
   for (SCase const& c : cases)
@@ -119,7 +122,11 @@ TEST_F(CRulerTest, LabelsStartAtTheDefaultAndRepeatEveryStep)
     graphics.SetTextAlign(false);
     std::vector<SLabel> const labels = Draw(graphics);
     EXPECT_EQ(Values(labels), c.mValues) << c.mName;
-    EXPECT_EQ(Lefts(labels), c.mLefts) << c.mName;
+    std::vector<int> lefts = c.mLefts;
+    for (size_t i = 0; i < lefts.size() && i < labels.size(); ++i)
+      if (lefts[i] <= 100)
+        lefts[i] = std::min(lefts[i], 101 - labels[i].mWidth);
+    EXPECT_EQ(Lefts(labels), lefts) << c.mName;
   }
 }
 
@@ -164,8 +171,10 @@ TEST_F(CRulerTest, VerticalLabelsRunUpwardRightAligned)
   graphics.SetTextAlign(false);
   std::vector<SLabel> labels = Draw(graphics);
   ASSERT_EQ(labels.size(), 5u);
-  EXPECT_EQ(labels[0].mY, 101);  // position 0
-  EXPECT_EQ(labels[4].mY, 1);    // position 1
+  int const height = labels[0].mHeight;
+  EXPECT_EQ(labels[0].mY, 101 - height);  // position 0 (at y 101), kept inside: it ends on the last row
+  EXPECT_EQ(labels[1].mY, 76);
+  EXPECT_EQ(labels[4].mY, 1);  // position 1
   for (SLabel const& label : labels)
     EXPECT_EQ(label.mX + label.mWidth, 59) << label.mText;
 
@@ -173,14 +182,17 @@ TEST_F(CRulerTest, VerticalLabelsRunUpwardRightAligned)
   std::vector<SLabel> const centred = Draw(graphics);
   ASSERT_EQ(centred.size(), 5u);
   int const shift = centred[0].mHeight / 2;
-  EXPECT_GT(shift, 0);
-  for (size_t i = 0; i < 5; ++i)
+  EXPECT_GT(shift, 1);
+  for (size_t i = 1; i < 4; ++i)
     EXPECT_EQ(centred[i].mY, labels[i].mY - shift);
+  EXPECT_EQ(centred[0].mY, std::min(101 - shift, 101 - height));
+  EXPECT_EQ(centred[4].mY, 0);  // 1 - shift, kept inside
 
   graphics.SetMargin(4);
   labels = Draw(graphics);
-  EXPECT_EQ(labels[0].mY, 97 - shift);
-  EXPECT_EQ(labels[4].mY, 97 - 92 - shift);
+  EXPECT_EQ(labels[0].mY, std::min(97 - shift, 101 - height));
+  EXPECT_EQ(labels[2].mY, 97 - 46 - shift);
+  EXPECT_EQ(labels[4].mY, std::max(97 - 92 - shift, 0));
 }
 
 TEST_F(CRulerTest, ContinuousRulersDrawOneLabelPerPixel)

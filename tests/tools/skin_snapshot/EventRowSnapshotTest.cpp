@@ -1,5 +1,5 @@
 // Events replayed by the skin snapshot land on the pixel asked for: a mouse-coordinates pad of 101 x 51
-// reads the pointer's column and row as the window system would give them.
+// reads the pointer's column and row as the window system would give them, its edge pixels included.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -23,8 +23,8 @@ class EventRowSnapshot : public TemporaryFolderTest
 TEST_F(EventRowSnapshot, AMoveLandsOnTheRowAndColumnAsked)
 {
   std::ofstream(PathOf("pad.xml")) << "<SKIN width='101' height='51' background_color='#202830'>\n"
-                                      "  <MODEL><PARAM id='x' min='0' max='1' default='0'/>"
-                                      "<PARAM id='y' min='0' max='1' default='0'/></MODEL>\n"
+                                      "  <MODEL><PARAM id='x' min='0' max='1' default='0.5'/>"
+                                      "<PARAM id='y' min='0' max='1' default='0.5'/></MODEL>\n"
                                       "  <XY_PARAM_PAD x_param_id='x' y_param_id='y' width='101' height='51'/>\n"
                                       "</SKIN>\n";
   const struct
@@ -35,6 +35,10 @@ TEST_F(EventRowSnapshot, AMoveLandsOnTheRowAndColumnAsked)
       {"move 50 25", "x 0.5 \"0.5\"\ny 0.5 \"0.5\"\n"},
       {"move 20 10", "x 0.2 \"0.2\"\ny 0.8 \"0.8\"\n"},
       {"move 60 40", "x 0.6 \"0.6\"\ny 0.2 \"0.2\"\n"},
+      // The pad's edge pixels are the ends of its range.
+      {"move 0 0", "x 0 \"0.0\"\ny 1 \"1.0\"\n"},
+      {"move 100 50", "x 1 \"1.0\"\ny 0 \"0.0\"\n"},
+      {"move 0 50", "x 0 \"0.0\"\ny 0 \"0.0\"\n"},
   };
   for (auto const& c : cases)
   {

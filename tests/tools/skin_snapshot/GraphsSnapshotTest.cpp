@@ -45,11 +45,13 @@ struct SLabel
 };
 
 // Every label of the skin, in drawing order: the y scale (0..4 upward), the x scale (0..1 on the graph's
-// 200 px), the ruler (k's 1..4 on 100 px, drawn from the default 2 rightward, then leftward).
+// 200 px), the ruler (k's 1..4 on 100 px, drawn from the default 2 rightward, then leftward). The labels at
+// the ends of the scales stay inside them: the y scale's 0 above its bottom, the last x scale and ruler
+// labels left of their right ends.
 SLabel const kLabels[] = {
-    {"0.0", 27, 113}, {"1.0", 27, 88},   {"2.0", 27, 63},   {"3.0", 27, 39},   {"4.0", 27, 14},
-    {"0.0", 45, 117}, {"0.2", 95, 117},  {"0.5", 145, 117}, {"0.8", 194, 117}, {"1.0", 244, 117},
-    {"2.0", 163, 147}, {"3.0", 196, 147}, {"4.0", 229, 147}, {"1.0", 130, 147},
+    {"0.0", 27, 105}, {"1.0", 27, 88},   {"2.0", 27, 63},   {"3.0", 27, 39},   {"4.0", 27, 14},
+    {"0.0", 45, 117}, {"0.2", 95, 117},  {"0.5", 145, 117}, {"0.8", 194, 117}, {"1.0", 232, 117},
+    {"2.0", 163, 147}, {"3.0", 196, 147}, {"4.0", 217, 147}, {"1.0", 130, 147},
 };
 
 class GraphsSnapshot : public ::testing::Test
