@@ -1012,7 +1012,8 @@ void FieldDrawRect(id self, SEL, NSRect)
     state->mScroll = caret - inside;
   if (caret < state->mScroll)
     state->mScroll = caret;
-  state->mScroll = std::max(0.0, std::min(state->mScroll, std::max(0.0, width - inside)));
+  // Whole pixels, so that the caret stays one crisp column.
+  state->mScroll = std::round(std::max(0.0, std::min(state->mScroll, std::max(0.0, width - inside))));
   cairo_save(cr);
   cairo_rectangle(cr, 2, 1, r.size.width - 4, r.size.height - 2);
   cairo_clip(cr);
