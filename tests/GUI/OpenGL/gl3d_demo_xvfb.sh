@@ -9,12 +9,21 @@ source "$(dirname "$0")/../../xvfb_session.sh"
 
 "$demo" --out "$work/headless.png" || { echo "FAIL: headless snapshot"; exit 1; }
 
+matches_headless() {
+  "$compare" --x11-window gl3d_demo --compare "$work/headless.png" --tolerance 16 --max-differing-percent 1 \
+    2> "$work/compare.log"
+}
+
 start_xvfb
 start_demo gl3d_demo "$demo"
-sleep 1
 
-"$compare" --x11-window gl3d_demo --compare "$work/headless.png" --tolerance 16 --max-differing-percent 1 ||
-  fail "the window does not show what the headless snapshot shows"
+# The first frame can come late on a loaded machine: wait up to 20 s for it.
+shown=
+for _ in $(seq 40); do
+  matches_headless && { shown=1; break; }
+  sleep 0.5
+done
+[ -n "$shown" ] || { cat "$work/compare.log"; fail "the window does not show what the headless snapshot shows"; }
 
 xdotool mousemove --window "$window" 320 240
 sleep 0.2
@@ -24,10 +33,11 @@ for x in 340 360 380 400 420; do
   sleep 0.1
 done
 xdotool mouseup 1
-sleep 1
 
-if "$compare" --x11-window gl3d_demo --compare "$work/headless.png" --tolerance 16 --max-differing-percent 1 \
-    2> /dev/null; then
-  fail "the drag did not rotate the scene"
-fi
+rotated=
+for _ in $(seq 40); do
+  matches_headless || { rotated=1; break; }
+  sleep 0.5
+done
+[ -n "$rotated" ] || fail "the drag did not rotate the scene"
 echo "PASS"
