@@ -39,6 +39,24 @@ if(CORVEL_FUZZ)
   add_link_options(-fsanitize=address,${CORVEL_UB_CHECKS})
 endif()
 
+# corvel_collect_test_programs(<dir> <out-var>): the GoogleTest programs (targets named *_tests) declared in
+# <dir> and the folders under it.
+function(corvel_collect_test_programs dir out)
+  set(found)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    if(target MATCHES "_tests$")
+      list(APPEND found ${target})
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    corvel_collect_test_programs(${subdir} below)
+    list(APPEND found ${below})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
 # CORVEL_PCH: the GoogleTest and GoogleMock headers are precompiled once, by a small program of their own,
 # and every GoogleTest binary reuses that header instead of parsing them in each test source (the test
 # command turns it on; ccache does not cache such builds).
@@ -49,16 +67,20 @@ function(corvel_precompile_test_headers dir)
     add_executable(corvel_test_pch ${source})
     target_link_libraries(corvel_test_pch PRIVATE GTest::gtest GTest::gmock Corvel::Warnings)
     target_precompile_headers(corvel_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+    corvel_optimise_test_code_lightly(corvel_test_pch)
   endif()
-  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  corvel_collect_test_programs(${dir} targets)
   foreach(target IN LISTS targets)
-    if(target MATCHES "_tests$")
-      target_precompile_headers(${target} REUSE_FROM corvel_test_pch)
-    endif()
+    target_precompile_headers(${target} REUSE_FROM corvel_test_pch)
   endforeach()
-  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(subdir IN LISTS subdirs)
-    corvel_precompile_test_headers(${subdir})
+endfunction()
+
+# In a Release build the test programs' own sources are compiled at -O1: the framework, the plug-ins and the
+# tools they test keep the Release optimisation, and the test sources, mostly expanded GoogleTest macros,
+# compile about twice as fast as at -O3 (the last -O on the command line wins).
+function(corvel_optimise_test_code_lightly)
+  foreach(target IN LISTS ARGN)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-O1>)
   endforeach()
 endfunction()
 
