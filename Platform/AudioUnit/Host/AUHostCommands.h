@@ -38,6 +38,8 @@ struct CEditorSteps
   std::function<void(int ms)> pump;
   std::function<void()> topUp;
 };
+// True when every line of the step file at path can be followed; false with a message naming the line.
+bool CheckEditorSteps(std::string const& path);
 // Runs the steps of the file at path; 0 on success, 1 when a step fails, 2 for a bad step file.
 int RunEditorSteps(std::string const& path, CAUHostInstance& instance, CEditorSteps const& context);
 // au-host generate OUT.wav [seconds] [rate] [channels]: writes a test sweep; 2 for bad arguments.

@@ -446,6 +446,10 @@ int EditorCommand(std::string const& verb, std::vector<std::string> const& args)
     std::fprintf(stderr, "au-host: snapshot needs --out F.png\n");
     return 2;
   }
+  // A step file that cannot be followed is refused before the plug-in loads.
+  for (size_t i = 0; i + 1 < renderArgs.size(); ++i)
+    if (headless && renderArgs[i] == "--steps" && !CheckEditorSteps(renderArgs[i + 1]))
+      return 2;
   if (headless) {
     AK::SetHeadless(true);
     CF::SetManualClock(true, 100.0);

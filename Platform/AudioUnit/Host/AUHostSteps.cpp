@@ -194,6 +194,85 @@ id NewWindowRecorder()
   return object;
 }
 
+// One line of a step file, its arguments read and checked: the file is read whole before the plug-in
+// loads, so a bad line ends the run before any step was taken.
+struct SStep
+{
+  int mLine = 0;
+  std::string mText;
+  std::string mVerb;
+  std::string mRest;          // the words after the verb
+  double mNumbers[4] = {};    // pump: ms; click: x, y; drag: x, y, dx, dy; cc: channel, controller, value
+  std::string mWords[2];      // click: the button; render: in, out
+};
+
+bool ParseStep(SStep& step)
+{
+  std::istringstream words(step.mRest);
+  double* const n = step.mNumbers;
+  std::string const& verb = step.mVerb;
+  if (verb == "pump") {
+    int ms = 0;
+    if (!(words >> ms) || ms < 0)
+      return false;
+    n[0] = ms;
+    return true;
+  }
+  if (verb == "window")
+    return step.mRest == "host" || step.mRest == "key" || step.mRest == "newest";
+  if (verb == "menu" || verb == "alert" || verb == "choose" || verb == "file" || verb == "state" || verb == "png")
+    return !step.mRest.empty();
+  if (verb == "click") {
+    if (!(words >> n[0] >> n[1]))
+      return false;
+    words >> step.mWords[0];
+    return step.mWords[0].empty() || step.mWords[0] == "right" || step.mWords[0] == "ctrl";
+  }
+  if (verb == "drag")
+    return bool(words >> n[0] >> n[1] >> n[2] >> n[3]);
+  if (verb == "cc") {
+    int channel = 0, controller = 0, value = 0;
+    if (!(words >> channel >> controller >> value) || channel < 1 || channel > 16 || controller < 0 ||
+        controller > 127 || value < 0 || value > 127)
+      return false;
+    n[0] = channel;
+    n[1] = controller;
+    n[2] = value;
+    return true;
+  }
+  if (verb == "render")
+    return bool(words >> step.mWords[0] >> step.mWords[1]);
+  return false;
+}
+
+// The steps of the file at path; false with a message (the file and line) when it cannot be followed.
+bool ReadSteps(std::string const& path, std::vector<SStep>& steps)
+{
+  std::ifstream file(path);
+  if (!file) {
+    std::fprintf(stderr, "au-host: cannot read the step file %s\n", path.c_str());
+    return false;
+  }
+  std::string line;
+  int number = 0;
+  while (std::getline(file, line)) {
+    ++number;
+    std::istringstream words(line);
+    SStep step;
+    if (!(words >> step.mVerb) || step.mVerb[0] == '#')
+      continue;
+    std::getline(words >> std::ws, step.mRest);
+    step.mLine = number;
+    step.mText = line;
+    if (!ParseStep(step)) {
+      std::fprintf(stderr, "au-host: %s:%d: bad step: %s\n", path.c_str(), number, line.c_str());
+      return false;
+    }
+    steps.push_back(std::move(step));
+  }
+  return true;
+}
+
 class CStepRunner
 {
 public:
@@ -211,29 +290,15 @@ public:
     gPlacedWindows.clear();
   }
 
-  int Run(std::string const& path)
+  int Run(std::string const& path, std::vector<SStep> const& steps)
   {
-    std::ifstream file(path);
-    if (!file) {
-      std::fprintf(stderr, "au-host: cannot read the step file %s\n", path.c_str());
-      return 2;
-    }
-    std::string line;
-    int number = 0;
-    while (std::getline(file, line)) {
-      ++number;
-      std::istringstream words(line);
-      std::string verb;
-      if (!(words >> verb) || verb[0] == '#')
-        continue;
-      std::string rest;
-      std::getline(words >> std::ws, rest);
-      std::printf("> %s\n", line.c_str());
+    for (SStep const& step : steps) {
+      std::printf("> %s\n", step.mText.c_str());
       std::fflush(stdout);
-      const int status = Step(verb, rest);
+      const int status = Step(step);
       mContext.pump(0);
       if (status == 2)
-        std::fprintf(stderr, "au-host: %s:%d: bad step: %s\n", path.c_str(), number, line.c_str());
+        std::fprintf(stderr, "au-host: %s:%d: bad step: %s\n", path.c_str(), step.mLine, step.mText.c_str());
       if (status != 0)
         return status;
     }
@@ -241,14 +306,12 @@ public:
   }
 
 private:
-  int Step(std::string const& verb, std::string const& rest)
+  int Step(SStep const& step)
   {
-    std::istringstream words(rest);
+    std::string const& verb = step.mVerb;
+    std::string const& rest = step.mRest;
     if (verb == "pump") {
-      int ms = 0;
-      if (!(words >> ms) || ms < 0)
-        return 2;
-      mContext.pump(ms);
+      mContext.pump(int(step.mNumbers[0]));
       return 0;
     }
     if (verb == "window") {
@@ -261,8 +324,7 @@ private:
         for (id placed : gPlacedWindows)
           if (placed != mContext.window && ObjCSend<BOOL>(placed, "isVisible"))
             window = placed;
-      } else
-        return 2;
+      }
       if (window == nullptr) {
         std::printf("window: none\n");
         return 0;
@@ -275,8 +337,6 @@ private:
       return 0;
     }
     if (verb == "menu" || verb == "alert" || verb == "choose") {
-      if (rest.empty())
-        return 2;
       mPending.emplace_back();
       SAnswer& answer = mPending.back();
       answer.mKind = verb == "menu" ? SAnswer::kMenu : verb == "alert" ? SAnswer::kAlert : SAnswer::kChoice;
@@ -286,23 +346,19 @@ private:
       return 0;
     }
     if (verb == "file") {
-      if (rest.empty())
-        return 2;
       mFiles.push_back(rest);
       mQueue.push_back(&mFiles.back());
       return 0;
     }
     if (verb == "click")
-      return Click(words);
+      return Click(step.mNumbers[0], step.mNumbers[1], step.mWords[0]);
     if (verb == "drag")
-      return Drag(words);
+      return Drag(step.mNumbers[0], step.mNumbers[1], step.mNumbers[2], step.mNumbers[3]);
     if (verb == "cc")
-      return ControllerMessage(words);
+      return ControllerMessage(int(step.mNumbers[0]), int(step.mNumbers[1]), int(step.mNumbers[2]));
     if (verb == "render")
-      return RenderFile(words);
+      return RenderFile(step.mWords[0], step.mWords[1]);
     if (verb == "state") {
-      if (rest.empty())
-        return 2;
       CFPropertyListRef state = nullptr;
       UInt32 size = sizeof state;
       if (AudioUnitGetProperty(mInstance.Unit(), kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, &state,
@@ -319,8 +375,6 @@ private:
       return saved ? 0 : 1;
     }
     if (verb == "png") {
-      if (rest.empty())
-        return 2;
       if (!AK::WriteWindowPNG(mWindow, rest.c_str())) {
         std::fprintf(stderr, "au-host: cannot write %s\n", rest.c_str());
         return AK::WindowPictureFits(mWindow) ? 1 : 2;
@@ -330,15 +384,8 @@ private:
     return 2;
   }
 
-  int Click(std::istringstream& words)
+  int Click(double x, double y, std::string const& button)
   {
-    double x = 0.0, y = 0.0;
-    std::string button;
-    if (!(words >> x >> y))
-      return 2;
-    words >> button;
-    if (!button.empty() && button != "right" && button != "ctrl")
-      return 2;
     // The queued answers first, then the standing ones.
     AK::ClearModalScripts();
     AK::ResetFilePanelInfo();
@@ -386,11 +433,8 @@ private:
     return 0;
   }
 
-  int Drag(std::istringstream& words)
+  int Drag(double x, double y, double dx, double dy)
   {
-    double x = 0.0, y = 0.0, dx = 0.0, dy = 0.0;
-    if (!(words >> x >> y >> dx >> dy))
-      return 2;
     const NSRect content = ObjCSend<NSRect>(ObjCSend<id>(mWindow, "contentView"), "frame");
     auto at = [&content](double px, double py) { return NSPoint{px, content.size.height - py}; };
     AK::PostMouseEvent(mWindow, NSMouseMoved, NSPoint{0.0, content.size.height}, 0, 0);
@@ -409,12 +453,8 @@ private:
     return 0;
   }
 
-  int ControllerMessage(std::istringstream& words)
+  int ControllerMessage(int channel, int controller, int value)
   {
-    int channel = 0, controller = 0, value = 0;
-    if (!(words >> channel >> controller >> value) || channel < 1 || channel > 16 || controller < 0 ||
-        controller > 127 || value < 0 || value > 127)
-      return 2;
     AudioUnit const unit = mInstance.Unit();
     if (MusicDeviceMIDIEvent(unit, 0xB0 | UInt32(channel - 1), UInt32(controller), UInt32(value), 0) != noErr) {
       std::fprintf(stderr, "au-host: the plug-in refused the controller message\n");
@@ -433,11 +473,8 @@ private:
     return 0;
   }
 
-  int RenderFile(std::istringstream& words)
+  int RenderFile(std::string const& in, std::string const& out)
   {
-    std::string in, out;
-    if (!(words >> in >> out))
-      return 2;
     SF_INFO inInfo{};
     SNDFILE* input = sf_open(in.c_str(), SFM_READ, &inInfo);
     if (input == nullptr) {
@@ -507,10 +544,19 @@ private:
 
 } // namespace AUHostStepsVerb
 
+bool CheckEditorSteps(std::string const& path)
+{
+  std::vector<AUHostStepsVerb::SStep> steps;
+  return AUHostStepsVerb::ReadSteps(path, steps);
+}
+
 int RunEditorSteps(std::string const& path, CAUHostInstance& instance, CEditorSteps const& context)
 {
+  std::vector<AUHostStepsVerb::SStep> steps;
+  if (!AUHostStepsVerb::ReadSteps(path, steps))
+    return 2;
   AUHostStepsVerb::CStepRunner runner(instance, context);
-  return runner.Run(path);
+  return runner.Run(path, steps);
 }
 
 } // namespace AUHost

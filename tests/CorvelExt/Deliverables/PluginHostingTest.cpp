@@ -620,7 +620,7 @@ TEST_F(PluginHostingTest, FaultyPlugInFilesAreRefusedAndASavedSlotNamingOneStays
   EXPECT_EQ(AttributeSet(Element(saved.Slot(0), "<plugin")), AttributeSet(Element(reopened.Slot(0), "<plugin")));
 }
 
-// A step file au-host cannot follow ends the run with status 2 and names the line.
+// A step file au-host cannot follow ends the run with status 2 and names the line, before any step is taken.
 TEST(PluginHostingSteps, ABadStepEndsTheRunWithAUsageError)
 {
   char pattern[] = "/tmp/plugin-hosting-steps-XXXXXX";
@@ -641,6 +641,7 @@ TEST(PluginHostingSteps, ABadStepEndsTheRunWithAUsageError)
         status);
     EXPECT_EQ(2, status) << row.mStep << "\n" << output;
     EXPECT_NE(std::string::npos, output.find("bad.steps:3: bad step: " + std::string(row.mStep))) << output;
+    EXPECT_EQ(std::string::npos, output.find("> pump 10")) << output;
   }
   std::system(("rm -rf " + ShellQuoted(folder)).c_str());
 }
