@@ -65,9 +65,25 @@ run_tests "Release" --test-dir "$RELEASE_DIR"
 # filter chain), the plug-in shell's thread-safe captures, model thread and core, the plug-in editor's state
 # and preset notices from other threads, the hosted plug-in processors and Audio Unit listeners, and the GUI
 # platform's run loops, timers and main-thread invoker.
+# The programs whose threading tests are picked by name below are built from the test sources that hold
+# those names (label=regex over the sources' text, a superset of the -R filters); the other programs whole.
+TSAN_SOURCES=(
+  "datamodel=DataModelThreading|CMTCapture"
+  "dsp=COutputDataSync|CFilterProperties|CFilterBypass|CToyBypass|CFilterChain"
+  "appengine=CrossThreadBindingsThreading|ThreadCrossingParamTest|TriggerTest|TheThreadedTimer"
+  "plugin=Threading"
+  "plugingui=OffTheGUIThread|ModelUpdates|TwoChangesFromAnotherThread"
+  "vsthost=MIDIFromAnotherThreadDuringProcessing|EditsFromOtherThreadsWhileProcessingAndTicking"
+  "vst3host=MIDIFromAnotherThreadDuringProcessing|EditsFromOtherThreadsWhileProcessingAndTicking"
+  "auhost=Threading|AUEventListenerThreadTest"
+  "platform_audiounit=Threading|AUEventListenerThreadTest"
+  "gui=Thread|Timer"
+  "platform_appkit=Thread|Timer"
+)
 step "ThreadSanitizer build"
 cmake -S . -B "$TSAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${LINE_TABLES[@]}" -DCORVEL_TSAN=ON -DCORVEL_TESTS=ON \
-  "${FAST_BUILD[@]}" -DCORVEL_TEST_SHARDS=0 "${EXTRA_ARGS[@]}"
+  "${FAST_BUILD[@]}" -DCORVEL_TEST_SHARDS=0 "-DCORVEL_TEST_SOURCE_SELECTION=$(IFS=';'; echo "${TSAN_SOURCES[*]}")" \
+  "${EXTRA_ARGS[@]}"
 cmake --build "$TSAN_DIR" -j "$JOBS" --target system_tests runtime_tests datamodel_tests dsp_tests \
   plugin_tests vsthost_tests vst3host_tests gui_tests platform_corefoundation_tests platform_appkit_tests \
   appengine_tests auhost_tests platform_audiounit_tests plugingui_tests
