@@ -228,6 +228,16 @@ void ExpectLaidOutAsTheTextLibraryDoes(std::vector<SControlTextLayout> const& dr
 
 std::vector<SControlTextLayout> gMenuTexts;
 
+// The texts the controls of window lay out while it is drawn once.
+std::vector<SControlTextLayout> TextsDrawnIn(id window)
+{
+  RecordControlTexts(true);
+  SPicture const shown(window);
+  std::vector<SControlTextLayout> texts = TakeControlTexts();
+  RecordControlTexts(false);
+  return texts;
+}
+
 TEST_F(ControlTextTest, EveryScriptIsLaidOutInControlsMenusAndMessageBoxesAsTheTextLibraryDoes)
 {
   for (SScript const& script : kScripts)
@@ -246,10 +256,7 @@ TEST_F(ControlTextTest, EveryScriptIsLaidOutInControlsMenusAndMessageBoxesAsTheT
     objc_release(item);
     ObjCSend<void, NSInteger>(popUp, "selectItemAtIndex:", 0);
     ObjCSend(popUp, "synchronizeTitleAndSelectedItem");
-    RecordControlTexts(true);
-    SPicture const picture(mWindow);
-    std::vector<SControlTextLayout> const drawn = TakeControlTexts();
-    RecordControlTexts(false);
+    std::vector<SControlTextLayout> const drawn = TextsDrawnIn(mWindow);
     ExpectLaidOutAsTheTextLibraryDoes(drawn, script, "button");
     ExpectLaidOutAsTheTextLibraryDoes(drawn, script, "text field");
     ExpectLaidOutAsTheTextLibraryDoes(drawn, script, "drop-down list");
@@ -258,10 +265,7 @@ TEST_F(ControlTextTest, EveryScriptIsLaidOutInControlsMenusAndMessageBoxesAsTheT
     gMenuTexts.clear();
     PushModalScript(
         [](id window, void*) {
-          RecordControlTexts(true);
-          SPicture const shown(window);
-          gMenuTexts = TakeControlTexts();
-          RecordControlTexts(false);
+          gMenuTexts = TextsDrawnIn(window);
           DismissMenu(window);
         },
         nullptr);
@@ -276,10 +280,7 @@ TEST_F(ControlTextTest, EveryScriptIsLaidOutInControlsMenusAndMessageBoxesAsTheT
     gMenuTexts.clear();
     PushModalScript(
         [](id window, void*) {
-          RecordControlTexts(true);
-          SPicture const shown(window);
-          gMenuTexts = TakeControlTexts();
-          RecordControlTexts(false);
+          gMenuTexts = TextsDrawnIn(window);
           ClickAlertButton(window, 0);
         },
         nullptr);
