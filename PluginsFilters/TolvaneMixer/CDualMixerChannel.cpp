@@ -293,6 +293,23 @@ void CDualMixerChannel::Reset() noexcept
   Private::ResetSlots(mSlots);
 }
 
+void CDualMixerChannel::ClearState() noexcept
+{
+  CBaseCoreDSPFilter::Reset();
+  Private::RequestSlotResets(mSlots);
+}
+
+bool CDualMixerChannel::IsUpkeepDue() const noexcept
+{
+  return Private::SlotsUpkeepDue(mSlots);
+}
+
+void CDualMixerChannel::Upkeep()
+{
+  Private::UpkeepSlots(mSlots);
+  ReserveAlignment();
+}
+
 void CDualMixerChannel::ResetState() noexcept
 {
   for (int c = 0; c < 2; ++c)

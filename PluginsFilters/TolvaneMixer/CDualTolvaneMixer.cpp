@@ -26,7 +26,7 @@ CDualTolvaneMixer::CDualTolvaneMixer()
 }
 
 CDualTolvaneMixer::CDualTolvaneMixer(CDualTolvaneMixer const& other)
-    : IFilter(), CFilterChain(5), mCore(other.mCore), mAnalyzer(other.mAnalyzer)
+    : IFilter(), IFilterUpkeep(), CFilterChain(5), mCore(other.mCore), mAnalyzer(other.mAnalyzer)
 {
   Init();
 }

@@ -9,6 +9,7 @@
 // analyser's instant spectra of both channels.
 
 #include "Corvel/Audio/DSP/CFilterChain.h"
+#include "Corvel/Audio/DSP/IFilterUpkeep.h"
 #include "Corvel/Audio/DSP/Filters/CSpectrumAnalyzer.h"
 #include "PluginsFilters/TolvaneMixer/CDualMixerChannel.h"
 #include "PluginsFilters/TolvaneMixer/CMSDecoder.h"
@@ -17,7 +18,7 @@
 
 namespace PluginsFilters {
 
-class CDualTolvaneMixer : public Corvel::Audio::DSP::CFilterChain
+class CDualTolvaneMixer : public Corvel::Audio::DSP::CFilterChain, public virtual Corvel::Audio::DSP::IFilterUpkeep
 {
 public:
   typedef TTolvaneMixerCore<CDualMixerChannel> CCore;
@@ -30,6 +31,9 @@ public:
   ~CDualTolvaneMixer() override;
 
   Corvel::Audio::DSP::IFilter* Clone() const override;
+  // The core's upkeep (its slots' resets and room for their latency).
+  bool IsUpkeepDue() const noexcept override { return mCore.IsUpkeepDue(); }
+  void Upkeep() override { mCore.Upkeep(); }
   int GetTailLength() const override;
 
   CCore& GetCore() { return mCore; }

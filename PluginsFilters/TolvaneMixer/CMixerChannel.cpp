@@ -249,6 +249,23 @@ void CMixerChannel::Reset() noexcept
   Private::ResetSlots(mSlots);
 }
 
+void CMixerChannel::ClearState() noexcept
+{
+  CBaseCoreDSPFilter::Reset();
+  Private::RequestSlotResets(mSlots);
+}
+
+bool CMixerChannel::IsUpkeepDue() const noexcept
+{
+  return Private::SlotsUpkeepDue(mSlots);
+}
+
+void CMixerChannel::Upkeep()
+{
+  Private::UpkeepSlots(mSlots);
+  ReserveAlignment();
+}
+
 void CMixerChannel::ResetState() noexcept
 {
   mPeak.Clear();

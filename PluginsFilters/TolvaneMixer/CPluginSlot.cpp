@@ -38,7 +38,8 @@ bool IsFinite(Corvel::Containers::IConstVector<IAudioStream> const& streams, int
 } // namespace
 
 CPluginSlot::CPluginSlot()
-    : mValue(nullptr), mPlugin(nullptr), mIOMap(nullptr), mLatency(0), mRunning(false), mResetDue(false),
+    : mValue(nullptr), mPlugin(nullptr), mIOMap(nullptr), mLatency(0), mRoomLatency(0), mRunning(false),
+      mResetDue(false),
       mMonoCopyCount(1), mInputChannels(-1), mOutputChannels(-1)
 {
 }
@@ -78,6 +79,8 @@ void CPluginSlot::Attach(Corvel::Audio::DSP::IRefCountDynamicPropertyValue* valu
   mPlugin = plugin;
   mIOMap = map;
   mLatency = 0;
+  mRoomLatency = 0;
+  mResetDue = false;
   if (previous != nullptr)
     previous->Release();
 }
@@ -89,14 +92,25 @@ void CPluginSlot::Release()
   mPlugin = nullptr;
   mIOMap = nullptr;
   mLatency = 0;
+  mRoomLatency = 0;
+  mResetDue = false;
   if (previous != nullptr)
     previous->Release();
 }
 
 void CPluginSlot::ReserveLatencyRoom()
 {
-  if (mPlugin != nullptr)
-    mPlugin->GetProcessor().ReserveLatencyRoom();
+  if (mPlugin == nullptr)
+    return;
+  mPlugin->GetProcessor().ReserveLatencyRoom();
+  mRoomLatency = RefreshLatency();
+}
+
+void CPluginSlot::Upkeep()
+{
+  if (mResetDue)
+    Reset();
+  ReserveLatencyRoom();
 }
 
 IAudioProcessor* CPluginSlot::GetProcessor() const
@@ -154,6 +168,12 @@ void CPluginSlot::Reset() noexcept
   processor.Start();
 }
 
+void CPluginSlot::RequestReset() noexcept
+{
+  if (mPlugin != nullptr && mRunning)
+    mResetDue = true;
+}
+
 void CPluginSlot::Process(CProcessContext const& context,
                           Corvel::Containers::IVector<IAudioStream>* scratch) noexcept
 {
@@ -163,8 +183,13 @@ void CPluginSlot::Process(CProcessContext const& context,
   Corvel::Containers::IVector<IAudioStream>* outputs = context.mOutputs;
   const int outputsCount = outputs != nullptr ? outputs->GetCount() : 0;
   const int count = context.mSampleCount;
+  // Waiting for its reset (Upkeep, off the audio thread): the plug-in does not run and passes silence.
   if (mResetDue)
-    Reset();
+  {
+    for (int c = 0; c < outputsCount; ++c)
+      Corvel::Audio::DSP::ClearStreamSamples(outputs->GetItem(c), count);
+    return;
+  }
   // A damaged block (the channel's input or the slot before's output) reaches the plug-in as silence.
   if (context.mInputs != nullptr && !IsFinite(*context.mInputs, count))
     for (int c = 0; c < context.mInputs->GetCount(); ++c)

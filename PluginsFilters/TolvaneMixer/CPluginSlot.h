@@ -10,9 +10,14 @@
 // mono-copy-count channels.
 //
 // Damage never reaches a plug-in: a block whose input holds a sample that is not a finite number reaches
-// the plug-in as silence, and a block whose output does is silenced and the processor reset (stopped and
-// started: for VST 2 effMainsChanged off and on) before its next block. Reset (the channel's, on the core's
-// Reset or after a damaged block) resets the processor the same way, on the thread that calls it.
+// the plug-in as silence, and a block whose output does is silenced and the processor marked for a reset
+// (stopped and started: for VST 2 effMainsChanged off and on). A processor is never stopped or started on
+// the audio thread: after damage (RequestReset, or its own damaged output) the slot passes silence until
+// Upkeep, called between blocks from another thread, has reset it. Reset (the core's, on the thread that
+// calls it) resets the processor at once.
+//
+// Room for latency: the latency at the last ReserveLatencyRoom is the room the slot's processor and the
+// alignment lines were given; a refreshed latency above it makes Upkeep due.
 //
 // Used only from the channel's operations, which the plug-in shell serialises under its processing lock.
 // Process allocates nothing.
@@ -77,9 +82,18 @@ public:
   void Start();
   void Stop();
   // A running processor is stopped and started again, which clears its state; nothing otherwise.
+  // Requires: not the audio thread.
   void Reset() noexcept;
-  // Between blocks: the processor grows what it keeps for its latency (its host bypass delay line).
+  // On the audio thread: a running processor is to be reset by the next Upkeep; the slot passes silence
+  // until then.
+  void RequestReset() noexcept;
+  // Between blocks: the processor grows what it keeps for its latency (its host bypass delay line), and
+  // the latency it reports now becomes the slot's room.
   void ReserveLatencyRoom();
+  // Returns whether a reset is pending or the latency rose above the room.
+  bool IsUpkeepDue() const noexcept { return mResetDue || mLatency > mRoomLatency; }
+  // Between blocks, never on the audio thread: a pending reset, then the room for the latency.
+  void Upkeep();
 
   // Runs the loaded plug-in on context, in place; scratch holds the channel's work streams (may be null).
   void Process(Corvel::Audio::DSP::CProcessContext const& context,
@@ -95,6 +109,7 @@ private:
   Corvel::Audio::Plugin::IAudioPlugin* mPlugin;
   Corvel::Audio::DSP::CProcessorIOMap* mIOMap;
   int mLatency;
+  int mRoomLatency;
   bool mRunning;
   bool mResetDue;
   int mMonoCopyCount;

@@ -257,6 +257,23 @@ void CStereoMixerChannel::Reset() noexcept
   Private::ResetSlots(mSlots);
 }
 
+void CStereoMixerChannel::ClearState() noexcept
+{
+  CBaseCoreDSPFilter::Reset();
+  Private::RequestSlotResets(mSlots);
+}
+
+bool CStereoMixerChannel::IsUpkeepDue() const noexcept
+{
+  return Private::SlotsUpkeepDue(mSlots);
+}
+
+void CStereoMixerChannel::Upkeep()
+{
+  Private::UpkeepSlots(mSlots);
+  ReserveAlignment();
+}
+
 void CStereoMixerChannel::ResetState() noexcept
 {
   for (int c = 0; c < 2; ++c)

@@ -74,6 +74,13 @@ public:
   void ResetState() noexcept override;
   // The base reset, then every running hosted processor is reset (stopped and started).
   void Reset() noexcept override;
+  // On the audio thread (the core's clearing after a damaged block): the base reset, and every running
+  // hosted processor is marked for a reset, which Upkeep does; the slots pass silence until then.
+  void ClearState() noexcept;
+  // Returns whether a slot waits for its reset or reports more latency than its room.
+  bool IsUpkeepDue() const noexcept;
+  // Between blocks, never on the audio thread: the slots' pending resets, then ReserveAlignment.
+  void Upkeep();
   void ProcessBlock(Corvel::Audio::DSP::CProcessContext const& context) noexcept override;
   bool KeepsProcessingWhenSilent() const override;
 

@@ -27,7 +27,7 @@ CStereoTolvaneMixer::CStereoTolvaneMixer()
 }
 
 CStereoTolvaneMixer::CStereoTolvaneMixer(CStereoTolvaneMixer const& other)
-    : IFilter(), CFilterChain(3), mCore(other.mCore), mAnalyzer(other.mAnalyzer)
+    : IFilter(), IFilterUpkeep(), CFilterChain(3), mCore(other.mCore), mAnalyzer(other.mAnalyzer)
 {
   Init();
 }

@@ -8,13 +8,14 @@
 // channel's 6; the core's 9 curves and the analyser's instant spectra of both channels.
 
 #include "Corvel/Audio/DSP/CFilterChain.h"
+#include "Corvel/Audio/DSP/IFilterUpkeep.h"
 #include "Corvel/Audio/DSP/Filters/CSpectrumAnalyzer.h"
 #include "PluginsFilters/TolvaneMixer/CStereoMixerChannel.h"
 #include "PluginsFilters/TolvaneMixer/TTolvaneMixerCore.h"
 
 namespace PluginsFilters {
 
-class CStereoTolvaneMixer : public Corvel::Audio::DSP::CFilterChain
+class CStereoTolvaneMixer : public Corvel::Audio::DSP::CFilterChain, public virtual Corvel::Audio::DSP::IFilterUpkeep
 {
 public:
   typedef TTolvaneMixerCore<CStereoMixerChannel> CCore;
@@ -27,6 +28,9 @@ public:
   ~CStereoTolvaneMixer() override;
 
   Corvel::Audio::DSP::IFilter* Clone() const override;
+  // The core's upkeep (its slots' resets and room for their latency).
+  bool IsUpkeepDue() const noexcept override { return mCore.IsUpkeepDue(); }
+  void Upkeep() override { mCore.Upkeep(); }
   int GetTailLength() const override;
 
   CCore& GetCore() { return mCore; }

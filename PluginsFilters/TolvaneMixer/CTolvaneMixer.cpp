@@ -71,7 +71,7 @@ CTolvaneMixer::CTolvaneMixer()
 }
 
 CTolvaneMixer::CTolvaneMixer(CTolvaneMixer const& other)
-    : IFilter(), CFilterChain(4), mCore(other.mCore), mAnalyzer(other.mAnalyzer), mGain(1, -60.0, 60.0, "%+.2f"),
+    : IFilter(), IFilterUpkeep(), CFilterChain(4), mCore(other.mCore), mAnalyzer(other.mAnalyzer), mGain(1, -60.0, 60.0, "%+.2f"),
       mPeakMeter(other.mPeakMeter)
 {
   Init();

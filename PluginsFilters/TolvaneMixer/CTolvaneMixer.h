@@ -8,6 +8,7 @@
 // core's 8 curves and the analyser's "Instant Spectrum"; the core's 28 plug-in slots.
 
 #include "Corvel/Audio/DSP/CFilterChain.h"
+#include "Corvel/Audio/DSP/IFilterUpkeep.h"
 #include "Corvel/Audio/DSP/Filters/CGain.h"
 #include "Corvel/Audio/DSP/Filters/CPeakMeter.h"
 #include "Corvel/Audio/DSP/Filters/CSpectrumAnalyzer.h"
@@ -16,7 +17,7 @@
 
 namespace PluginsFilters {
 
-class CTolvaneMixer : public Corvel::Audio::DSP::CFilterChain
+class CTolvaneMixer : public Corvel::Audio::DSP::CFilterChain, public virtual Corvel::Audio::DSP::IFilterUpkeep
 {
 public:
   typedef TTolvaneMixerCore<CMixerChannel> CCore;
@@ -29,6 +30,9 @@ public:
   ~CTolvaneMixer() override;
 
   Corvel::Audio::DSP::IFilter* Clone() const override;
+  // The core's upkeep (its slots' resets and room for their latency).
+  bool IsUpkeepDue() const noexcept override { return mCore.IsUpkeepDue(); }
+  void Upkeep() override { mCore.Upkeep(); }
   // The longest tail of the items; -1 as soon as one is unending.
   int GetTailLength() const override;
 

@@ -12,10 +12,15 @@
 // band above the active count show 0 (-200 dB). The curve objects never change identity: each refresh only
 // re-points their operands, and marks a curve changed when the band states or a contributing channel curve
 // changed. The channel curves must be linear gains.
+//
+// Upkeep (IFilterUpkeep): a band channel whose slots wait for a reset or report more latency than their
+// room makes it due; the shell runs it off the audio thread: the channels' upkeep, then the room of the
+// alignment lines and dry paths (ReserveAlignment).
 
 #include <vector>
 
 #include "Corvel/Audio/DSP/CFilterProductInfo.h"
+#include "Corvel/Audio/DSP/IFilterUpkeep.h"
 #include "Corvel/Audio/DSP/TMultibandFromFilterBase.h"
 #include "Corvel/DataModel/Objects/CParamInfo.h"
 #include "Corvel/Math/CFunctionsComposition.h"
@@ -25,7 +30,8 @@
 namespace PluginsFilters {
 
 template <class T>
-class TTolvaneMixerCore : public Corvel::Audio::DSP::TMultibandFromFilterBase<T>
+class TTolvaneMixerCore : public Corvel::Audio::DSP::TMultibandFromFilterBase<T>,
+                          public virtual Corvel::Audio::DSP::IFilterUpkeep
 {
   typedef Corvel::Audio::DSP::TMultibandFromFilterBase<T> Base;
   typedef Corvel::Math::TFunctionsOperation<&Corvel::Math::FunctionsLibrary::Product> CProduct;
@@ -45,7 +51,7 @@ public:
   }
 
   TTolvaneMixerCore(TTolvaneMixerCore const& other)
-      : Corvel::Audio::DSP::IFilter(), Base(other), mBandCurveIndices(other.mBandCurveIndices),
+      : Corvel::Audio::DSP::IFilter(), Corvel::Audio::DSP::IFilterUpkeep(), Base(other), mBandCurveIndices(other.mBandCurveIndices),
         mTotalCurveIndices(other.mTotalCurveIndices), mTodB(other.mTodB.GetMindB(), other.mTodB.GetMaxdB())
   {
     BuildCurves();
@@ -71,6 +77,21 @@ public:
   Corvel::Audio::DSP::IConstFilterProductInfo const& GetProductInfo() const override
   {
     return GetTolvaneMixerCoreProductInfo();
+  }
+
+  // --- IFilterUpkeep ---
+  bool IsUpkeepDue() const noexcept override
+  {
+    for (int b = 0; b < this->GetBandCount(); ++b)
+      if (BandUpkeepDue(this->GetBand(b), 0))
+        return true;
+    return false;
+  }
+  void Upkeep() override
+  {
+    for (int b = 0; b < this->GetBandCount(); ++b)
+      UpkeepBand(this->GetBand(b), 0);
+    Base::ReserveAlignment();
   }
 
   void UpdateOutputCurves() override
@@ -141,6 +162,26 @@ private:
   }
   template <class Channel>
   static void ReserveBandAlignment(Channel&, long)
+  {
+  }
+  // Channels that host plug-ins have upkeep; others have none.
+  template <class Channel>
+  static auto BandUpkeepDue(Channel const& channel, int) noexcept -> decltype(channel.IsUpkeepDue())
+  {
+    return channel.IsUpkeepDue();
+  }
+  template <class Channel>
+  static bool BandUpkeepDue(Channel const&, long) noexcept
+  {
+    return false;
+  }
+  template <class Channel>
+  static auto UpkeepBand(Channel& channel, int) -> decltype(channel.Upkeep(), void())
+  {
+    channel.Upkeep();
+  }
+  template <class Channel>
+  static void UpkeepBand(Channel&, long)
   {
   }
 

@@ -395,16 +395,17 @@ public:
   }
 
   // Zeroes what a damaged block may have left behind: the crossover's split and summation states, the
-  // alignment delay lines, the bypass managers' dry paths and the band filters' state (their Reset). Called
-  // after a block whose input or output held a sample that is not a finite number (or an input above
-  // kMaxInputLevel); the output is finite again from the next block on. Allocates nothing.
+  // alignment delay lines, the bypass managers' dry paths and the band filters' state (their ClearState
+  // when they have one, else their Reset). Called on the audio thread after a block whose input or output
+  // held a sample that is not a finite number (or an input above kMaxInputLevel); the output is finite
+  // again from the next block on. Allocates nothing.
   void ClearFilterStates() noexcept
   {
     for (int c = 0; c < mCrossover.GetChannelsCount(); ++c)
       mCrossover.ResetCrossoverState(c);
     for (int b = 0; b < mBandCount; ++b)
     {
-      mBands[b].Reset();
+      ClearBandState(mBands[b], 0);
       mBypassManagers[b].ClearDryPath();
       mDelays[b].Clear();
     }
@@ -704,6 +705,18 @@ private:
     adapter.SetChangeRange(kPropertySurfaces, band * surfaces, surfaces);
     const int properties = filter.GetInputCustomPropertyInfos().GetCount();
     adapter.SetChangeRange(kPropertyCustomProperties, band * properties, properties);
+  }
+
+  // A band filter whose Reset must not run on the audio thread offers ClearState for it.
+  template <class Band>
+  static auto ClearBandState(Band& band, int) noexcept -> decltype(band.ClearState(), void())
+  {
+    band.ClearState();
+  }
+  template <class Band>
+  static void ClearBandState(Band& band, long) noexcept
+  {
+    band.Reset();
   }
 
   bool HasStreams(CProcessContext const& context, bool needInputs) const noexcept

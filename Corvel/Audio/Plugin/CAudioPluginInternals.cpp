@@ -363,6 +363,7 @@ CAudioPluginInternals::CAudioPluginInternals(CAudioPluginCreationInfo const& inf
       mLoadingState(false), mProcessingInitialized(false), mInputParams(nullptr), mOutputParams(nullptr),
       mInputParamChanges(nullptr), mParamsWalkedAt(0), mParamsWalked(false), mBlockHasChanges(false)
 {
+  mUpkeep = dynamic_cast<DSP::IFilterUpkeep*>(mFilter);
   mOwnParamInfos.SetSize(1, true);
   std::unique_ptr<DataModel::Objects::CParamInfo> bypass(MakeBypassInfo());
   mOwnParamInfos.GetElement(0) = *bypass;
@@ -631,6 +632,7 @@ void CAudioPluginInternals::Close()
     Core::CAutoLock dsp(mDSPLock);
     delete mFilter;
     mFilter = nullptr;
+    mUpkeep = nullptr;
     // Entries that pointed into the DSP.
     mConnections.productInfo = &GetEffectiveProductInfo();
     mConnections.processInfo = nullptr;
@@ -753,6 +755,8 @@ void CAudioPluginInternals::BeginProcessing()
 
 void CAudioPluginInternals::EndProcessing()
 {
+  if (mUpkeep != nullptr && mUpkeep->IsUpkeepDue())
+    mUpkeepDue.store(true, std::memory_order_relaxed);
   mProcessingLock.Unlock();
   mBlockSeen.store(true, std::memory_order_relaxed);
 }
@@ -887,10 +891,22 @@ bool CAudioPluginInternals::RefreshOutputs(bool wait)
 void CAudioPluginInternals::Reset()
 {
   Core::CAutoLock processing(mProcessingLock);
+  {
+    Core::CAutoLock dsp(mDSPLock);
+    if (mFilter != nullptr)
+      mFilter->Reset();
+    mBypassManager.ResetRamp();
+  }
+  RunUpkeep();
+}
+
+void CAudioPluginInternals::RunUpkeep()
+{
+  if (mUpkeep == nullptr || !mUpkeepDue.exchange(false))
+    return;
   Core::CAutoLock dsp(mDSPLock);
-  if (mFilter != nullptr)
-    mFilter->Reset();
-  mBypassManager.ResetRamp();
+  mUpkeep->Upkeep();
+  mBypassManager.ReserveDryPath();
 }
 
 int CAudioPluginInternals::ReadTailLength()
@@ -909,6 +925,7 @@ void CAudioPluginInternals::ResetDSP()
   if (mFilter != nullptr)
     mFilter->Reset();
   UnlockDSP();
+  RunUpkeep();
 }
 
 void CAudioPluginInternals::ProcessBlock(DSP::CProcessContext& context, bool bypassed)
@@ -942,6 +959,11 @@ void CAudioPluginInternals::OnIdleTimer()
 {
   if (mOutputCommand.load() == nullptr || !mProcessingInitialized.load() || mLoadingState.load())
     return;
+  if (mUpkeepDue.load() && mProcessingLock.TryLock())
+  {
+    RunUpkeep();
+    mProcessingLock.Unlock();
+  }
   if (mBlockSeen.exchange(false))
   {
     mIdleTicks.store(0);
@@ -1022,6 +1044,7 @@ void CAudioPluginInternals::OnInputCustomPropertyChanged()
   }
   if (!changed)
     return;
+  RunUpkeep();
   {
     Core::CAutoLock dsp(mDSPLock);
     mFilter->ApplyChanges(mTracker.GetEndValues());

@@ -18,6 +18,12 @@
 // A custom property value set while blocks run (a plug-in loaded into a slot) is handed to the DSP between
 // two blocks, on the setting thread under the processing lock, so the DSP's ApplyChanges may make room for it.
 //
+// Upkeep: a DSP that offers DSP::IFilterUpkeep (room for a latency a hosted plug-in reports only once it
+// processes, hosted plug-ins to reset after damage) is asked after every block, on the render thread, whether
+// upkeep is due; the upkeep runs off the render thread under the processing lock: from the idle refresh
+// (which only try-locks), from Reset and ResetDSP, and before the next hand-off of a custom property. With it
+// the bypass manager's dry path gets room for the DSP's latency.
+//
 // The message loop runs three timer commands: the idle refresh (50 ms), the program change (50 ms) and the
 // collection of retired input values (100 ms). A timer provider given at construction takes them instead
 // (tests drive it by hand).
@@ -34,6 +40,7 @@
 #include "Corvel/Audio/DSP/COutputDataSync.h"
 #include "Corvel/Audio/DSP/CPackageInfo.h"
 #include "Corvel/Audio/DSP/IFilter.h"
+#include "Corvel/Audio/DSP/IFilterUpkeep.h"
 #include "Corvel/Audio/MIDI/IMIDIEvent.h"
 #include "Corvel/Audio/Plugin/AudioInitSettings.h"
 #include "Corvel/Audio/Plugin/CAudioPluginCreationInfo.h"
@@ -160,6 +167,9 @@ public:
   DSP::CFilterBypassManager& GetBypassManager() { return mBypassManager; }
   // Host main thread: clears the DSP's processing state; waits for a running block.
   void Reset();
+  // Off the render thread, under the processing lock: the DSP's upkeep when it was due after a block, and
+  // room in the bypass manager's dry path for the latency it then reports.
+  void RunUpkeep();
   // Any thread outside a block: the DSP's tail (samples, -1 endless), read between blocks (waits for a
   // running one); 0 without a DSP.
   int ReadTailLength();
@@ -371,6 +381,9 @@ private:
   bool mParamsWalked;
   // Whether changes were handed over in the block under way.
   bool mBlockHasChanges;
+  // The DSP's upkeep (null when it has none) and whether it was due after the last block.
+  DSP::IFilterUpkeep* mUpkeep = nullptr;
+  std::atomic<bool> mUpkeepDue{false};
 };
 
 } // namespace Plugin

@@ -98,6 +98,8 @@ Corvel::Audio::DSP::CAutoAudioIOMapper const& SlotMapper(int channels)
 
 void ConfigureMeters(double sampleRate, CPeakFollower& peak, CPeakFollower& hold)
 {
+  MeterdB(0.0);
+  MaxPeakdB(2.0);
   peak.Configure(sampleRate, 0.0, 0.6);
   hold.Configure(sampleRate, 1.5, 0.8);
 }
@@ -140,6 +142,26 @@ void ReserveSlotsLatencyRoom(CPluginSlot* slots)
 {
   for (int s = 0; s < kSlotsCount; ++s)
     slots[s].ReserveLatencyRoom();
+}
+
+void RequestSlotResets(CPluginSlot* slots) noexcept
+{
+  for (int s = 0; s < kSlotsCount; ++s)
+    slots[s].RequestReset();
+}
+
+bool SlotsUpkeepDue(CPluginSlot const* slots) noexcept
+{
+  for (int s = 0; s < kSlotsCount; ++s)
+    if (slots[s].IsUpkeepDue())
+      return true;
+  return false;
+}
+
+void UpkeepSlots(CPluginSlot* slots)
+{
+  for (int s = 0; s < kSlotsCount; ++s)
+    slots[s].Upkeep();
 }
 
 int SlotsLatency(CPluginSlot* slots)

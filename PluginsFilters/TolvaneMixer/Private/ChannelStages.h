@@ -95,7 +95,8 @@ inline float RampStepFactor(double decibels)
   return static_cast<float>(low + x4 * (high + x4 * (1.0 / 40320.0)));
 }
 
-// Followers: Peak (no hold, 0.6 s release) and Hold (1.5 s hold, 0.8 s release).
+// Followers: Peak (no hold, 0.6 s release) and Hold (1.5 s hold, 0.8 s release). Set-up also builds the
+// shared decibel tables of MeterdB and MaxPeakdB, so that the audio thread never builds them.
 void ConfigureMeters(double sampleRate, CPeakFollower& peak, CPeakFollower& hold);
 // Meter readings in dB: -60 .. 0, and Max Peak up to +10.
 double MeterdB(double value);
@@ -112,6 +113,12 @@ void StopSlots(CPluginSlot* slots);
 void ResetSlots(CPluginSlot* slots) noexcept;
 // Between blocks: every hosted processor grows the room it keeps for its latency.
 void ReserveSlotsLatencyRoom(CPluginSlot* slots);
+// On the audio thread: every running hosted processor is marked for a reset (CPluginSlot::RequestReset).
+void RequestSlotResets(CPluginSlot* slots) noexcept;
+// Whether a slot waits for its reset or reports more latency than its room; and, off the audio thread
+// between blocks, that work done (CPluginSlot::Upkeep).
+bool SlotsUpkeepDue(CPluginSlot const* slots) noexcept;
+void UpkeepSlots(CPluginSlot* slots);
 int SlotsLatency(CPluginSlot* slots);
 int SlotsTail(CPluginSlot const* slots);
 bool SlotsGenerateSound(CPluginSlot const* slots);

@@ -60,15 +60,10 @@ inline bool DefaultSkinSize(char const* folder, char const* name, int& width, in
   return true;
 }
 
-// A 32-bit float WAV file at 48 kHz of a 1 kHz sine of the amplitude, frames long, the same on every channel;
-// false when the file cannot be written.
-inline bool WriteSine(std::string const& path, int channels, uint32_t frames, double amplitude)
+// A 32-bit float WAV file at 48 kHz of interleaved samples; false when the file cannot be written.
+inline bool WriteFloatWav(std::string const& path, int channels, std::vector<float> const& samples)
 {
   const uint32_t rate = 48000;
-  std::vector<float> samples;
-  for (uint32_t i = 0; i < frames; ++i)
-    for (int c = 0; c < channels; ++c)
-      samples.push_back(static_cast<float>(amplitude * std::sin(2.0 * M_PI * 1000.0 * i / rate)));
   const uint32_t dataSize = static_cast<uint32_t>(samples.size() * sizeof(float));
   const uint16_t format = 3, channelCount = static_cast<uint16_t>(channels);
   const uint16_t align = static_cast<uint16_t>(4 * channels), bits = 32;
@@ -91,6 +86,17 @@ inline bool WriteSine(std::string const& path, int channels, uint32_t frames, do
   put(&dataSize, 4);
   put(samples.data(), dataSize);
   return std::fclose(file) == 0;
+}
+
+// A 32-bit float WAV file at 48 kHz of a 1 kHz sine of the amplitude, frames long, the same on every channel;
+// false when the file cannot be written.
+inline bool WriteSine(std::string const& path, int channels, uint32_t frames, double amplitude)
+{
+  std::vector<float> samples;
+  for (uint32_t i = 0; i < frames; ++i)
+    for (int c = 0; c < channels; ++c)
+      samples.push_back(static_cast<float>(amplitude * std::sin(2.0 * M_PI * 1000.0 * i / 48000.0)));
+  return WriteFloatWav(path, channels, samples);
 }
 
 // text quoted for the shell.

@@ -233,7 +233,7 @@ protected:
     file.close();
     return Host("snapshot --plugin " + ShellQuoted(BundlePath(CORVEL_TEST_DELIVERABLES, "TolvaneMixerStereo")) +
                     " --out " + ShellQuoted(mFolder + "/" + name + ".png") + " --play " +
-                    ShellQuoted(mFolder + "/silence.wav") + " --set \"Bands=1\" --steps " +
+                    ShellQuoted(mFolder + "/silence.wav") + " " + mSettings + " --steps " +
                     ShellQuoted(mFolder + "/" + name + ".steps") +
                     (state.empty() ? std::string() : " --load-state " + ShellQuoted(state)),
                 status);
@@ -315,6 +315,8 @@ protected:
   }
 
   std::string mFolder, mHome;
+  // The settings a session starts with.
+  std::string mSettings = "--set \"Bands=1\"";
 };
 
 TEST_F(PluginHostingTest, ClicksMenusAndDialogsLoadThreePlugInsAndOpenTheDeliverablesEditor)
@@ -552,6 +554,65 @@ TEST_F(PluginHostingTest, ADebianVSTPlugInProcessesInABandSlotAndSurvivesSaveAnd
   EXPECT_FALSE(first.empty());
   EXPECT_TRUE(first == ReadFloatWav(mFolder + "/restored.wav", restoredChannels))
       << "the restored plug-in renders the same samples";
+}
+
+// A VST 2 plug-in that tells its latency only once it processes (the test plug-in delaying by L at unity
+// gain) in band 1's first slot with "Bands" at 2: once its latency is known (after a first render; the
+// host's reset before the next render gives the unit the moment to make room, as the idle refresh does
+// while a host plays), band 2 is delayed as much as band 1 and so is the plug-in bypassed: the output is the
+// deliverable's own output without the plug-in, L samples late. The unit reports the latency.
+TEST_F(PluginHostingTest, ALatencyToldOnlyWhileProcessingAlignsTheBandsAndTheBypass)
+{
+  const int kFrames = 48000;
+  std::vector<float> impulses(size_t(2 * kFrames), 0.0f);
+  for (int at : {1000, 3001})
+    impulses[size_t(2 * at)] = impulses[size_t(2 * at + 1)] = 0.5f;
+  ASSERT_TRUE(WriteFloatWav(mFolder + "/impulses.wav", 2, impulses));
+  int status = -1;
+  std::string const reference =
+      Host("render --plugin " + ShellQuoted(BundlePath(CORVEL_TEST_DELIVERABLES, "TolvaneMixerStereo")) +
+               " --in " + ShellQuoted(mFolder + "/impulses.wav") + " --out " + ShellQuoted(mFolder + "/reference.wav") +
+               " --set \"Bands=2\"",
+           status);
+  ASSERT_EQ(0, status) << reference;
+  int channels = 0;
+  std::vector<float> const unshifted = ReadFloatWav(mFolder + "/reference.wav", channels);
+  ASSERT_EQ(size_t(2 * kFrames), unshifted.size());
+
+  mSettings = "--set \"Bands=2\"";
+  for (int latency : {20000, 40000}) {
+    std::string const name = "Late" + std::to_string(latency);
+    std::string const prefix = mFolder + "/" + name;
+    Session(name, {"file " + std::string(CORVEL_TEST_VST_FOLDER), std::string("click ") + kFolderButton,
+                   "menu Load VST...", "file " + std::string(CORVEL_TEST_VST_FOLDER) + "/" + name + ".vst",
+                   std::string("click ") + kSlot1, "pump 200",
+                   "render " + mFolder + "/impulses.wav " + prefix + "-first.wav",
+                   "render " + mFolder + "/impulses.wav " + prefix + "-wet.wav", "state " + prefix + "-state",
+                   "menu Bypass", std::string("click ") + kSlot1, "pump 100",
+                   "render " + mFolder + "/impulses.wav " + prefix + "-bypassed.wav"});
+    for (char const* take : {"-wet.wav", "-bypassed.wav"}) {
+      std::vector<float> const samples = ReadFloatWav(prefix + take, channels);
+      ASSERT_EQ(unshifted.size(), samples.size()) << name << take;
+      size_t differing = 0, first = samples.size();
+      double largest = 0.0;
+      for (size_t i = 0; i < samples.size(); ++i) {
+        const size_t shift = size_t(2 * latency);
+        const double expected = i >= shift ? unshifted[i - shift] : 0.0;
+        const double difference = std::fabs(samples[i] - expected);
+        differing += difference > 1e-6 ? 1 : 0;
+        first = difference > 1e-6 && first == samples.size() ? i / 2 : first;
+        largest = std::max(largest, difference);
+      }
+      EXPECT_EQ(0u, differing) << name << take << ": largest difference " << largest << ", first at frame " << first;
+    }
+    std::string const restored =
+        Host("render --plugin " + ShellQuoted(BundlePath(CORVEL_TEST_DELIVERABLES, "TolvaneMixerStereo")) + " --in " +
+                 ShellQuoted(mFolder + "/impulses.wav") + " --out " + ShellQuoted(prefix + "-restored.wav") +
+                 " --load-state " + ShellQuoted(prefix + "-state"),
+             status);
+    EXPECT_EQ(0, status) << restored;
+    EXPECT_NE(std::string::npos, restored.find("latency: " + std::to_string(latency) + " samples")) << restored;
+  }
 }
 
 // Debian's other VST 2 layouts: Dragonfly's plain files in /usr/lib/lxvst, DPF's "ProM.vst/ProM.so" in

@@ -3,6 +3,8 @@
 //   TEST_VST_CHUNKS  saves its state as a chunk
 //   TEST_VST_BYPASS  answers effCanDo "bypass" with 1
 //   TEST_VST_LATENCY initial delay (samples) and tail answer
+//   TEST_VST_LATE_LATENCY delay (samples, below 65536) at unity gain, whose initial delay is set only once it
+//                    processes (0 until then)
 //   TEST_VST_MAIN_ONLY exports only "main"
 //   TEST_VST_CRASH   faults (SIGSEGV) when it is opened (effOpen)
 //   TEST_VST_HANG    never returns from effOpen
@@ -23,6 +25,11 @@ using CorvelTest::TestVSTState;
 #define TEST_VST_LATENCY 0
 #define TEST_VST_TAIL 0
 #endif
+#ifdef TEST_VST_LATE_LATENCY
+constexpr int kDelaySize = 65536;
+#else
+constexpr int kDelaySize = 4096;
+#endif
 
 namespace {
 
@@ -30,7 +37,7 @@ TestVSTState gState;
 AEffect gEffect;
 HostCallbackProc gHost = nullptr;
 bool gInitialized = false;
-float gDelay[2][4096];
+float gDelay[2][kDelaySize];
 int gDelayPos = 0;
 int gShellIndex = 0;
 
@@ -50,7 +57,11 @@ void InitState()
   gState.config.numPrograms = 2;
   gState.config.uniqueID = 0x54657374;
   gState.config.acceptArrangement = 1;
+#ifdef TEST_VST_LATE_LATENCY
+  gState.config.gain = 1.0f;
+#else
   gState.config.gain = 0.5f;
+#endif
   gState.params[0] = 0.5f;
   std::strcpy(gState.programName, "Init");
   for (int i = 0; i < 8; ++i)
@@ -257,6 +268,9 @@ void ProcessReplacing(AEffect* effect, float** inputs, float** outputs, int32_t 
   if (gState.processCalls < 16)
     gState.processFrames[gState.processCalls] = frames;
   ++gState.processCalls;
+#ifdef TEST_VST_LATE_LATENCY
+  effect->initialDelay = TEST_VST_LATE_LATENCY;
+#endif
   const int delay = effect->initialDelay;
   for (int i = 0; i < frames; ++i)
   {
@@ -264,9 +278,9 @@ void ProcessReplacing(AEffect* effect, float** inputs, float** outputs, int32_t 
     {
       const float x = c < effect->numInputs ? inputs[c][i] : 0.0f;
       gDelay[c][gDelayPos] = x;
-      outputs[c][i] = gDelay[c][(gDelayPos - delay + 4096) & 4095] * gState.config.gain;
+      outputs[c][i] = gDelay[c][(gDelayPos - delay + kDelaySize) & (kDelaySize - 1)] * gState.config.gain;
     }
-    gDelayPos = (gDelayPos + 1) & 4095;
+    gDelayPos = (gDelayPos + 1) & (kDelaySize - 1);
   }
 }
 
