@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "Corvel/Audio/DSP/IFilterUpkeep.h"
 #include "Corvel/Audio/DSP/CFilterBypassManager.h"
 #include "Corvel/Audio/DSP/CProcessorIOMap.h"
 #include "PluginsFilters/TolvaneMixer/CDualTolvaneMixer.h"
@@ -359,7 +360,14 @@ TEST_P(CTolvaneMixerAudioTest, DamagedInputSpoilsOnlyItsBlock)
     std::vector<float> x = tone;
     if (damage)
       damage(x);
-    const CSignal out = host.Render(CSignal(static_cast<std::size_t>(channels), x), length);
+    // Between blocks the host runs the DSP's upkeep (the hosted processor's reset after damage), as the plug-in
+    // shell does off the audio thread.
+    auto* upkeep = dynamic_cast<Corvel::Audio::DSP::IFilterUpkeep*>(filter.get());
+    EXPECT_NE(nullptr, upkeep);
+    const CSignal out = host.Render(CSignal(static_cast<std::size_t>(channels), x), length, [upkeep](int) {
+      if (upkeep != nullptr && upkeep->IsUpkeepDue())
+        upkeep->Upkeep();
+    });
     filter->UpdateOutputValues();
     auto const& infos = filter->GetOutputParamInfos();
     meters.clear();
