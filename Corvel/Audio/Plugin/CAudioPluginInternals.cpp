@@ -918,9 +918,19 @@ int CAudioPluginInternals::ReadTailLength()
   return tail;
 }
 
+// Values set since the last block are handed over whole before the reset, so that processing starts with
+// them in place instead of ramping from the old ones.
 void CAudioPluginInternals::ResetDSP()
 {
   Core::CAutoLock processing(mProcessingLock);
+  if (mFilter != nullptr && mProcessingInitialized.load() && CollectChanges() != nullptr)
+  {
+    mChangesApplied = true;
+    LockDSP();
+    mFilter->ApplyChanges(mTracker.GetEndValues());
+    UnlockDSP();
+    mTracker.EndBlock();
+  }
   LockDSP();
   if (mFilter != nullptr)
     mFilter->Reset();

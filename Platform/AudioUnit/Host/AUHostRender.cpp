@@ -439,6 +439,10 @@ int Render(std::vector<std::string> const& args, CRenderSession const* session)
     ramps.push_back(ramp);
   }
 
+  // A host starting playback resets the unit: the values set above are in place from the first sample.
+  if (AudioUnitReset(unit, kAudioUnitScope_Global, 0) != noErr)
+    Fail("the plug-in refused to reset");
+
   AudioStreamBasicDescription outFormat{};
   instance.GetStreamFormat(kAudioUnitScope_Output, 0, outFormat);
   const int outChannels = int(outFormat.mChannelsPerFrame);

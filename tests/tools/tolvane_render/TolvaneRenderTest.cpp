@@ -376,4 +376,34 @@ TEST_F(TolvaneRenderAgainstHostTest, SteppedValuesTypedAsNumbersMeanTheSameInThe
   }
 }
 
+// Values set before a render of music that starts at once (by --set or a saved state) are in place from the
+// first sample in the host, as in the renderer: the host resets the unit before its first block.
+TEST_F(TolvaneRenderAgainstHostTest, ValuesSetBeforeARenderAreInPlaceFromTheFirstSample)
+{
+  const CResult sweep = RunTool("generate '" + Path("sweep.wav") + "' 0.5 48000 2", CORVEL_TEST_AU_HOST);
+  ASSERT_EQ(0, sweep.status) << sweep.output;
+  for (char const* settings : {" --set 'Slope 1-2=3.6'", " --set 'Slope 1-2=96'", " --set 'Bands=7.4'",
+                               " --set 'B2 Gain=-12'", " --set 'Bands=5' --set 'B4 Gain=+9' --set 'B5 Spread=50'"}) {
+    const CRenders renders = Render("stereo", "sweep.wav", settings);
+    EXPECT_LE(Difference(renders.renderer, renders.host), 1e-6) << settings;
+  }
+  const std::string stereo = std::string(CORVEL_TEST_DELIVERABLES) + "/TolvaneMixerStereo.component";
+  const CResult saved = RunTool("render --plugin '" + stereo + "' --in '" + Path("sweep.wav") + "' --out '" +
+                                  Path("saved.wav") + "' --set 'Slope 1-2=96' --set 'B2 Gain=-12' --save-state '" +
+                                  Path("state.aupreset") + "'",
+                                CORVEL_TEST_AU_HOST);
+  ASSERT_EQ(0, saved.status) << saved.output;
+  const CResult restored = RunTool("render --plugin '" + stereo + "' --in '" + Path("sweep.wav") + "' --out '" +
+                                     Path("restored.wav") + "' --load-state '" + Path("state.aupreset") + "'",
+                                   CORVEL_TEST_AU_HOST);
+  ASSERT_EQ(0, restored.status) << restored.output;
+  const CResult renderer = RunTool("--build stereo --in '" + Path("sweep.wav") + "' --out '" + Path("r.wav") +
+                                   "' --set 'Slope 1-2=96' --set 'B2 Gain=-12'");
+  ASSERT_EQ(0, renderer.status) << renderer.output;
+  CAudio fromState, fromRenderer;
+  ASSERT_TRUE(Read(Path("restored.wav"), fromState));
+  ASSERT_TRUE(Read(Path("r.wav"), fromRenderer));
+  EXPECT_LE(Difference(fromRenderer, fromState), 1e-6);
+}
+
 } // namespace
