@@ -183,8 +183,9 @@ bool ReadSwitch(IConstParamInfo const& info, std::string const& text, double& va
   double number = 0.0;
   if (WholeNumber(text, number))
   {
-    // One threshold for switches, the processors': on above the middle of the range (0.5).
-    value = number > 0.5 * (min + max) ? max : min;
+    // One threshold for switches, the processors': on above the middle of the range (0.5). A number outside
+    // the range stays outside, for the caller to refuse.
+    value = number < min || number > max ? number : number > 0.5 * (min + max) ? max : min;
     return true;
   }
   double converted = 0.0;

@@ -141,7 +141,7 @@ struct CParameter
 {
   AudioUnitParameterID id;
   std::string name;
-  bool isSwitch;  // a Boolean parameter: on above 0.5
+  bool isSwitch;  // a Boolean parameter (range 0..1)
 };
 
 std::vector<CParameter> ListParameters(AudioUnit unit)
@@ -179,17 +179,6 @@ CParameter const& FindParameter(std::vector<CParameter> const& parameters, std::
   Fail("unknown parameter \"" + name + "\" (au-host info lists the names)");
 }
 
-// The text handed to the plug-in's parser: a number for a switch becomes "1" above 0.5, else "0" (the
-// processor's threshold), so that "0.7" and a ramp through it mean the same as in the processor.
-std::string ValueText(CParameter const& parameter, std::string const& text)
-{
-  char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
-  if (!parameter.isSwitch || text.empty() || *end != 0 || !std::isfinite(value))
-    return text;
-  return value > 0.5 ? "1" : "0";
-}
-
 // The normalised value of a parameter text (the plug-in's own parser).
 bool NormalizedFromText(AudioUnit unit, AudioUnitParameterID id, std::string const& text, AudioUnitParameterValue& out)
 {
@@ -203,9 +192,9 @@ bool NormalizedFromText(AudioUnit unit, AudioUnitParameterID id, std::string con
   return status == noErr;
 }
 
-std::string TextOfParameter(AudioUnit unit, AudioUnitParameterID id)
+std::string TextOfParameter(AudioUnit unit, AudioUnitParameterID id, float const* value = nullptr)
 {
-  AudioUnitParameterStringFromValue request{id, nullptr, nullptr};
+  AudioUnitParameterStringFromValue request{id, value, nullptr};
   UInt32 size = sizeof request;
   if (AudioUnitGetProperty(unit, kAudioUnitProperty_ParameterStringFromValue, kAudioUnitScope_Global, 0, &request,
                            &size) != noErr ||
@@ -216,10 +205,74 @@ std::string TextOfParameter(AudioUnit unit, AudioUnitParameterID id)
   return text;
 }
 
+std::string TextOfParameter(AudioUnit unit, AudioUnitParameterID id, float value)
+{
+  return TextOfParameter(unit, id, &value);
+}
+
+// The leading number of a text ("24 dB/oct" is 24); false when it starts with none.
+bool LeadingNumber(std::string const& text, double& number)
+{
+  char const* start = text.c_str();
+  while (*start == ' ')
+    ++start;
+  char* end = nullptr;
+  number = std::strtod(start, &end);
+  return end != start && std::isfinite(number);
+}
+
+// The normalised value of text for a parameter, read by the plug-in's own parser; a value outside the
+// parameter's range is refused with the range. The unit answers within its range (0..1), so a value read at an
+// end is outside when its number lies beyond the end's shown number by more than half the distance to the next
+// shown value inward (half a step of a stepped parameter, half the display resolution of a real one).
+AudioUnitParameterValue ReadValue(AudioUnit unit, CParameter const& parameter, std::string const& text)
+{
+  AudioUnitParameterValue normalized = 0.0f;
+  if (!NormalizedFromText(unit, parameter.id, text, normalized))
+    Fail("\"" + text + "\" is not a value of \"" + parameter.name + "\"");
+  auto outside = [&]() {
+    Fail(text + " is outside the range of \"" + parameter.name + "\" (" + TextOfParameter(unit, parameter.id, 0.0f) +
+         " .. " + TextOfParameter(unit, parameter.id, 1.0f) + ")");
+  };
+  double typed = 0.0;
+  char* end = nullptr;
+  const bool number = LeadingNumber(text, typed);
+  if (parameter.isSwitch) {
+    typed = std::strtod(text.c_str(), &end);
+    if (number && *end == 0 && (typed < 0.0 || typed > 1.0))
+      outside();
+    return normalized;
+  }
+  if ((normalized > 0.0f && normalized < 1.0f) || !number)
+    return normalized;
+  const bool top = normalized >= 1.0f;
+  const std::string endText = TextOfParameter(unit, parameter.id, top ? 1.0f : 0.0f);
+  double endNumber = 0.0;
+  if (!LeadingNumber(endText, endNumber))
+    return normalized;
+  // The nearest normalised value inward whose text differs from the end's.
+  double same = top ? 1.0 : 0.0, other = top ? 0.0 : 1.0;
+  if (TextOfParameter(unit, parameter.id, float(other)) == endText)
+    return normalized;
+  for (int i = 0; i < 24; ++i) {
+    const double middle = 0.5 * (same + other);
+    (TextOfParameter(unit, parameter.id, float(middle)) == endText ? same : other) = middle;
+  }
+  double nextNumber = 0.0;
+  if (!LeadingNumber(TextOfParameter(unit, parameter.id, float(other)), nextNumber))
+    return normalized;
+  const double half = 0.5 * std::fabs(endNumber - nextNumber);
+  const double outward = endNumber >= nextNumber ? typed - endNumber : endNumber - typed;
+  if (outward > half * (1.0 + 1e-9))
+    outside();
+  return normalized;
+}
+
 struct CRamp
 {
   AudioUnitParameterID id;
   bool isSwitch;
+  bool numbers;  // from and to are numbers in the unit the parameter shows; else normalised values
   double from;
   double to;
 };
@@ -415,11 +468,7 @@ int Render(std::vector<std::string> const& args, CRenderSession const* session)
   const std::vector<CParameter> parameters = ListParameters(unit);
   for (auto const& set : sets) {
     CParameter const& parameter = FindParameter(parameters, set.first);
-    const AudioUnitParameterID id = parameter.id;
-    AudioUnitParameterValue normalized = 0.0f;
-    if (!NormalizedFromText(unit, id, ValueText(parameter, set.second), normalized))
-      Fail("\"" + set.second + "\" is not a value of \"" + set.first + "\"");
-    AudioUnitSetParameter(unit, id, kAudioUnitScope_Global, 0, normalized, 0);
+    AudioUnitSetParameter(unit, parameter.id, kAudioUnitScope_Global, 0, ReadValue(unit, parameter, set.second), 0);
   }
   std::vector<CRamp> ramps;
   for (std::string const& automation : automations) {
@@ -429,16 +478,35 @@ int Render(std::vector<std::string> const& args, CRenderSession const* session)
       Fail("--automate takes \"NAME=FROM..TO\": " + automation);
     const std::string name = automation.substr(0, equals);
     CParameter const& parameter = FindParameter(parameters, name);
-    CRamp ramp{parameter.id, parameter.isSwitch,
-               ParseNumber(automation.substr(equals + 1, dots - equals - 1), "--automate " + name),
-               ParseNumber(automation.substr(dots + 2), "--automate " + name)};
-    AudioUnitParameterValue check = 0.0f;
-    if (!NormalizedFromText(unit, ramp.id, NumberText(ramp.from), check) ||
-        !NormalizedFromText(unit, ramp.id, NumberText(ramp.to), check))
-      Fail("the range of --automate " + name + " is not a value of the parameter");
+    const std::string from = automation.substr(equals + 1, dots - equals - 1), to = automation.substr(dots + 2);
+    CRamp ramp{parameter.id, parameter.isSwitch, false, ReadValue(unit, parameter, from), ReadValue(unit, parameter, to)};
+    // Ends typed as plain numbers ramp in the unit the parameter shows; others between the values read.
+    char* end = nullptr;
+    const double fromNumber = std::strtod(from.c_str(), &end);
+    const bool fromPlain = !from.empty() && *end == 0;
+    const double toNumber = std::strtod(to.c_str(), &end);
+    if (fromPlain && !to.empty() && *end == 0) {
+      ramp.numbers = true;
+      ramp.from = fromNumber;
+      ramp.to = toNumber;
+    }
     ramps.push_back(ramp);
   }
 
+  auto applyRamps = [&](double t) {
+    for (CRamp const& ramp : ramps) {
+      AudioUnitParameterValue normalized = 0.0f;
+      const double value = ramp.from + (ramp.to - ramp.from) * t;
+      if (ramp.isSwitch)
+        normalized = value > 0.5 ? 1.0f : 0.0f;  // a switch's automation steps at the middle
+      else if (!ramp.numbers)
+        normalized = AudioUnitParameterValue(value);
+      else if (!NormalizedFromText(unit, ramp.id, NumberText(value), normalized))
+        continue;
+      AudioUnitSetParameter(unit, ramp.id, kAudioUnitScope_Global, 0, normalized, 0);
+    }
+  };
+  applyRamps(0.0);
   // A host starting playback resets the unit: the values set above are in place from the first sample.
   if (AudioUnitReset(unit, kAudioUnitScope_Global, 0) != noErr)
     Fail("the plug-in refused to reset");
@@ -460,13 +528,7 @@ int Render(std::vector<std::string> const& args, CRenderSession const* session)
   while (position < input.frames) {
     const UInt32 frames = UInt32(std::min<sf_count_t>(block, input.frames - position));
     const double t = input.frames > 1 ? double(position) / double(input.frames - 1) : 0.0;
-    for (CRamp const& ramp : ramps) {
-      AudioUnitParameterValue normalized = 0.0f;
-      const double value = ramp.from + (ramp.to - ramp.from) * t;
-      const std::string text = ramp.isSwitch ? (value > 0.5 ? "1" : "0") : NumberText(value);
-      if (NormalizedFromText(unit, ramp.id, text, normalized))
-        AudioUnitSetParameter(unit, ramp.id, kAudioUnitScope_Global, 0, normalized, 0);
-    }
+    applyRamps(t);
     for (; nextMIDI < midi.size() && midi[nextMIDI].frame < position + frames; ++nextMIDI) {
       CTimedMIDI const& event = midi[nextMIDI];
       const UInt32 offset = UInt32(std::max<sf_count_t>(0, event.frame - position));

@@ -70,6 +70,7 @@ TEST(ParamTextInputTest, ReadsValuesAsTheirTextsShowThem)
       {"onoff", "off", true, 0.0},
       {"onoff", "0.7", true, 1.0},
       {"onoff", "0.5", true, 0.0},
+      {"onoff", "1.5", true, 1.5},       // outside the range: left for the caller to refuse
       {"gain", "-9", true, -9.0},
       {"gain", "-9 dB", true, -9.0},
       {"gain", "-9.25dB", true, -9.25},

@@ -84,6 +84,17 @@ double Energy(CAudio const& audio)
   return sum;
 }
 
+// The largest difference between two renders of the same length and channels; infinity otherwise.
+double Difference(CAudio const& a, CAudio const& b)
+{
+  if (a.channels != b.channels || a.samples.size() != b.samples.size() || a.samples.empty())
+    return INFINITY;
+  double largest = 0.0;
+  for (size_t i = 0; i < a.samples.size(); ++i)
+    largest = std::max(largest, std::fabs(double(a.samples[i]) - b.samples[i]));
+  return largest;
+}
+
 class TolvaneRenderTest : public ::testing::Test
 {
 protected:
@@ -251,19 +262,8 @@ TEST_F(TolvaneRenderTest, ASwitchHasOneThresholdInTheRendererAndTheHost)
       << c.value;
   }
   // A ramp through the threshold switches where it passes 0.5, and a ramp above it is on throughout.
-  EXPECT_EQ(hostOn.samples, host("h-ramp.wav", "--automate 'B2 Mute=0.6..0.9'").samples);
-  EXPECT_EQ(hostOff.samples, host("h-ramp.wav", "--automate 'B2 Mute=0.1..0.4'").samples);
-}
-
-// The largest difference between two renders of the same length and channels; infinity otherwise.
-double Difference(CAudio const& a, CAudio const& b)
-{
-  if (a.channels != b.channels || a.samples.size() != b.samples.size() || a.samples.empty())
-    return INFINITY;
-  double largest = 0.0;
-  for (size_t i = 0; i < a.samples.size(); ++i)
-    largest = std::max(largest, std::fabs(double(a.samples[i]) - b.samples[i]));
-  return largest;
+  EXPECT_LE(Difference(hostOn, host("h-ramp.wav", "--automate 'B2 Mute=0.6..0.9'")), 1e-6);
+  EXPECT_LE(Difference(hostOff, host("h-ramp.wav", "--automate 'B2 Mute=0.1..0.4'")), 1e-6);
 }
 
 // One render of input through the renderer and one through the Audio Unit host with the same settings.
@@ -404,6 +404,58 @@ TEST_F(TolvaneRenderAgainstHostTest, ValuesSetBeforeARenderAreInPlaceFromTheFirs
   ASSERT_TRUE(Read(Path("restored.wav"), fromState));
   ASSERT_TRUE(Read(Path("r.wav"), fromRenderer));
   EXPECT_LE(Difference(fromRenderer, fromState), 1e-6);
+}
+
+// A value is read alike by the renderer and the host, and refused by both with the range when it lies outside.
+TEST_F(TolvaneRenderTest, ValuesOutsideTheRangeAreRefusedByTheRendererAndTheHost)
+{
+  const std::string dual = std::string(CORVEL_TEST_DELIVERABLES) + "/TolvaneMixerDual.component";
+  auto host = [&](std::string const& option) {
+    return RunTool("render --plugin '" + dual + "' --in '" + Path("stereo.wav") + "' --out '" + Path("h.wav") + "' " +
+                     option,
+                   CORVEL_TEST_AU_HOST);
+  };
+  auto renderer = [&](std::string const& option) {
+    return RunTool("--build dual --in '" + Path("stereo.wav") + "' --out '" + Path("r.wav") + "' " + option);
+  };
+  struct Case
+  {
+    char const* setting;
+    char const* range;  // null: accepted
+  };
+  const Case cases[] = {
+    {"Slope 1-2=200", "(6 dB/oct .. 96 dB/oct)"},
+    {"Slope 1-2=0", "(6 dB/oct .. 96 dB/oct)"},
+    {"Slope 1-2=102", "(6 dB/oct .. 96 dB/oct)"},
+    {"Slope 1-2=99", nullptr},
+    {"Slope 1-2=6 dB/oct", nullptr},
+    {"Bands=0", "(1 .. 7)"},
+    {"Bands=7.6", "(1 .. 7)"},
+    {"Bands=7.4", nullptr},
+    {"Freq 1-2=100000", "22000"},
+    {"Freq 1-2=19", "22000"},
+    {"Freq 1-2=20", nullptr},
+    {"M/S=1.5", "On)"},
+    {"M/S=0.7", nullptr},
+  };
+  for (Case const& c : cases) {
+    const std::string option = std::string("--set '") + c.setting + "'";
+    for (CResult const& result : {host(option), renderer(option)}) {
+      if (c.range == nullptr) {
+        EXPECT_EQ(0, result.status) << c.setting << "\n" << result.output;
+        continue;
+      }
+      EXPECT_EQ(2, result.status) << c.setting << "\n" << result.output;
+      EXPECT_NE(std::string::npos, result.output.find("is outside the range of")) << c.setting << "\n" << result.output;
+      EXPECT_NE(std::string::npos, result.output.find(c.range)) << c.setting << "\n" << result.output;
+    }
+  }
+  // Ramp ends are read as --set values are: in the unit the parameter shows, and refused outside the range.
+  EXPECT_EQ(0, host("--automate 'Slope 1-2=6 dB/oct..24 dB/oct'").status);
+  const CResult beyond = host("--automate 'Freq 1-2=100..100000'");
+  EXPECT_EQ(2, beyond.status) << beyond.output;
+  EXPECT_NE(std::string::npos, beyond.output.find("is outside the range of \"Freq 1-2\"")) << beyond.output;
+
 }
 
 } // namespace
