@@ -160,13 +160,16 @@ TEST_F(ModuleCheckProcessTest, AModuleReplacedBetweenCheckAndLoadIsNotLoaded)
   const std::string other = mFolder + "/Other.so";
   WriteFile(module, ReadFile(CorvelTest::VSTFolder() + "/Linux/SlowLoad.so"));
   WriteFile(other, ReadFile(CorvelTest::VSTFolder() + "/Linux/Plain.so"));
+  const int runs = Platform::GetModuleCheckRuns();
   auto load = std::async(std::launch::async, [&module]() {
     std::string error;
     void* handle = Platform::OpenCheckedModule(module, error);
     return std::make_pair(handle, error);
   });
-  // The check of the slow module takes 1.5 s.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Once the check program runs, the host holds the file; the slow module keeps the check going 1.5 s.
+  for (int i = 0; i < 1000 && Platform::GetModuleCheckRuns() == runs; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
   ASSERT_EQ(0, rename(other.c_str(), module.c_str()));
   const auto result = load.get();
   EXPECT_EQ(nullptr, result.first);

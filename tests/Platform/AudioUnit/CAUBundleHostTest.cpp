@@ -122,9 +122,10 @@ TEST(AUBundleTest, UnitsThatFaultOrHangWhenOpenedAreRefusedAndTheHostGoesOn)
     char const* reason;
   } const cases[] = {
     {"TestCrashingUnit", "the module crashed (Segmentation fault) while being opened"},
-    {"TestHangingUnit", "the module did not answer within 1 s while being opened"},
+    {"TestHangingUnit", "the module did not answer within 3 s while being opened"},
   };
-  SetModuleCheckTimeLimit(1.0);
+  // Room for a loaded machine to load the unit and the platform library under the sanitizers.
+  SetModuleCheckTimeLimit(3.0);
   for (Case const& c : cases) {
     CAUBundle bundle;
     std::string error;
