@@ -233,6 +233,8 @@ CAUPlug::CAUPlug(ComponentInstance instance)
   : AUMIDIEffectBase(instance, false), mCore(MakeCreationInfo()),
     mOutputCommand(this, &CAUPlug::RefreshLatencyAndOutputs)
 {
+  // The render bypasses through the core's bypass manager.
+  SetActsOnBypassEffect(true);
   IProcessInfo const& processInfo = GetProcessInfo();
   IIOConfiguration const& defaultConfiguration = Corvel::Audio::DSP::GetDefaultIOConfiguration(processInfo);
 

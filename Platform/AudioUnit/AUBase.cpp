@@ -1157,7 +1157,7 @@ OSStatus AUEffectBase::Initialize()
 OSStatus AUEffectBase::GetPropertyInfo(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element,
                                        UInt32& outDataSize, Boolean& outWritable)
 {
-  if (id == kAudioUnitProperty_BypassEffect && scope == kAudioUnitScope_Global) {
+  if (id == kAudioUnitProperty_BypassEffect && scope == kAudioUnitScope_Global && mActsOnBypassEffect) {
     outDataSize = sizeof(UInt32);
     outWritable = true;
     return noErr;
@@ -1168,7 +1168,7 @@ OSStatus AUEffectBase::GetPropertyInfo(AudioUnitPropertyID id, AudioUnitScope sc
 OSStatus AUEffectBase::GetProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element,
                                    void* outData)
 {
-  if (id == kAudioUnitProperty_BypassEffect && scope == kAudioUnitScope_Global) {
+  if (id == kAudioUnitProperty_BypassEffect && scope == kAudioUnitScope_Global && mActsOnBypassEffect) {
     UInt32 flag = mBypassEffect ? 1 : 0;
     std::memcpy(outData, &flag, sizeof flag);
     return noErr;
@@ -1179,7 +1179,7 @@ OSStatus AUEffectBase::GetProperty(AudioUnitPropertyID id, AudioUnitScope scope,
 OSStatus AUEffectBase::SetProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element,
                                    void const* data, UInt32 dataSize)
 {
-  if (id == kAudioUnitProperty_BypassEffect && scope == kAudioUnitScope_Global) {
+  if (id == kAudioUnitProperty_BypassEffect && scope == kAudioUnitScope_Global && mActsOnBypassEffect) {
     if (dataSize != sizeof(UInt32))
       return kAudioUnitErr_InvalidPropertyValue;
     UInt32 flag;

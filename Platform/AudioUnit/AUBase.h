@@ -354,7 +354,9 @@ private:
 };
 
 // A one-bus effect: the bypass flag, and a render that pulls input 0 into output 0 through
-// ProcessBufferLists (in place when asked).
+// ProcessBufferLists (in place when asked). The bypass property (kAudioUnitProperty_BypassEffect) exists only
+// for a unit that acts on ShouldBypassEffect and says so (SetActsOnBypassEffect); a host bypasses the others
+// itself.
 class AUEffectBase : public AUBase
 {
 public:
@@ -378,8 +380,13 @@ public:
   virtual OSStatus ProcessBufferLists(AudioUnitRenderActionFlags& ioActionFlags, AudioBufferList const& input,
                                       AudioBufferList& output, UInt32 frames);
 
+protected:
+  // Called by a unit whose render acts on ShouldBypassEffect, before a host opens it.
+  void SetActsOnBypassEffect(bool acts) { mActsOnBypassEffect = acts; }
+
 private:
   bool mBypassEffect = false;
+  bool mActsOnBypassEffect = false;
   bool mProcessesInPlace;
 };
 

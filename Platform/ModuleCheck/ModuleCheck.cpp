@@ -44,23 +44,51 @@ bool Inside(uint64_t offset, uint64_t size, uint64_t fileSize)
   return offset <= fileSize && size <= fileSize - offset;
 }
 
+// A file's identity: what a path names at one moment, and what an open descriptor holds.
 struct SModuleKey
 {
-  std::string mPath;
+  uint64_t mDevice;
+  uint64_t mInode;
   uint64_t mSize;
   int64_t mSeconds;
   long mNanoseconds;
   bool operator<(SModuleKey const& other) const
   {
-    return std::tie(mPath, mSize, mSeconds, mNanoseconds) <
-           std::tie(other.mPath, other.mSize, other.mSeconds, other.mNanoseconds);
+    return std::tie(mDevice, mInode, mSize, mSeconds, mNanoseconds) <
+           std::tie(other.mDevice, other.mInode, other.mSize, other.mSeconds, other.mNanoseconds);
   }
+  bool operator==(SModuleKey const& other) const { return !(*this < other) && !(other < *this); }
 };
+
+SModuleKey KeyOf(struct stat const& info)
+{
+  return {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino), static_cast<uint64_t>(info.st_size),
+          static_cast<int64_t>(info.st_mtim.tv_sec), info.st_mtim.tv_nsec};
+}
 
 struct SVerdict
 {
   bool mPassed;
   std::string mReason;
+  // False when nothing was learnt about the module itself (the program could not run or report, the path
+  // named another file): such a refusal is never kept as the module's verdict.
+  bool mLearnt = true;
+};
+
+// A module file held open from its check to its load, and the path it is loaded by.
+struct SHeldModule
+{
+  SHeldModule() = default;
+  SHeldModule(SHeldModule const&) = delete;
+  SHeldModule& operator=(SHeldModule const&) = delete;
+  ~SHeldModule()
+  {
+    if (mDescriptor >= 0)
+      close(mDescriptor);
+  }
+  std::string mPath;
+  int mDescriptor = -1;
+  SModuleKey mKey{};
 };
 
 struct SState
@@ -112,23 +140,47 @@ std::string StageWords(std::string const& stage)
   return "before it was loaded";
 }
 
-// Runs the check program on module under the time limit.
-SVerdict RunCheckProgram(std::string const& module)
+// The report's last line when the program found the path naming another file than the one held open.
+constexpr char kReplacedLine[] = "replaced";
+
+// The reason for a module whose path no longer names the file that was checked.
+std::string ReplacedReason(std::string const& module)
+{
+  return "the module was replaced while it was checked or loaded: " + module;
+}
+
+// Runs the check program on the module held open at descriptor (loaded by the path module), under the
+// time limit. The program runs in a process group of its own, ended as a whole once the verdict is taken, so
+// that no child of the module outlives the check. The verdict does not depend on how this process treats
+// SIGCHLD: when the program's status cannot be had (it was reaped elsewhere), its report decides.
+SVerdict RunCheckProgram(std::string const& module, int descriptor)
 {
   SState& state = State();
   const std::string program = GetModuleCheckProgram();
   if (program.empty() || access(program.c_str(), X_OK) != 0)
-    return {false, "the module check program is missing: " + program};
+    return {false, "the module check program is missing: " + program, false};
+  auto cannotStart = [](int error) {
+    return SVerdict{false, std::string("the module check cannot start: ") + std::strerror(error), false};
+  };
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0)
-    return {false, std::string("the module check cannot start: ") + std::strerror(errno)};
-  // The writing end goes to the program's descriptor 3; keep it off 3 itself so that dup2 clears close-on-exec.
-  int writer = fcntl(pipeFds[1], F_DUPFD_CLOEXEC, 10);
+    return cannotStart(errno);
+  // The writing end goes to the program's descriptor 3 and the module file to 4; keep both off 3 and 4
+  // themselves so that dup2 clears close-on-exec.
+  const int writer = fcntl(pipeFds[1], F_DUPFD_CLOEXEC, 10);
+  const int error = errno;
   close(pipeFds[1]);
   const int reader = pipeFds[0];
   if (writer < 0) {
     close(reader);
-    return {false, std::string("the module check cannot start: ") + std::strerror(errno)};
+    return cannotStart(error);
+  }
+  const int held = fcntl(descriptor, F_DUPFD_CLOEXEC, 10);
+  if (held < 0) {
+    const int heldError = errno;
+    close(reader);
+    close(writer);
+    return cannotStart(heldError);
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -136,8 +188,9 @@ SVerdict RunCheckProgram(std::string const& module)
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, writer, 3);
+  posix_spawn_file_actions_adddup2(&actions, held, 4);
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
-  posix_spawn_file_actions_addclosefrom_np(&actions, 4);
+  posix_spawn_file_actions_addclosefrom_np(&actions, 5);
 #endif
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
@@ -146,7 +199,8 @@ SVerdict RunCheckProgram(std::string const& module)
   posix_spawnattr_setsigmask(&attributes, &signals);
   sigfillset(&signals);
   posix_spawnattr_setsigdefault(&attributes, &signals);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
   std::string moduleArgument = module;
   std::string programArgument = program;
   char* arguments[] = {&programArgument[0], &moduleArgument[0], nullptr};
@@ -155,9 +209,10 @@ SVerdict RunCheckProgram(std::string const& module)
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   close(writer);
+  close(held);
   if (spawned != 0) {
     close(reader);
-    return {false, std::string("the module check cannot start: ") + std::strerror(spawned)};
+    return cannotStart(spawned);
   }
   state.mRuns.fetch_add(1);
 
@@ -166,8 +221,6 @@ SVerdict RunCheckProgram(std::string const& module)
                                              std::chrono::duration<double>(state.mTimeLimit));
   std::string report;
   bool open = true;
-  int status = 0;
-  bool exited = false, timedOut = false;
   auto drain = [&](int waitMs) {
     pollfd item{reader, POLLIN, 0};
     if (!open || poll(&item, 1, waitMs) <= 0)
@@ -179,26 +232,40 @@ SVerdict RunCheckProgram(std::string const& module)
     else if (report.size() < 4096)
       report.append(buffer, static_cast<size_t>(count));
   };
-  while (!exited) {
+  // The program ended: it stays unreaped (keeping its group's id taken) until the group is ended. Without
+  // its status (SIGCHLD ignored, or a handler of this process reaped it) it is gone already.
+  bool statusKnown = true;
+  auto ended = [&]() {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0)
+      return info.si_pid == child;
+    if (errno == EINTR)
+      return false;
+    statusKnown = false;
+    return true;
+  };
+  bool timedOut = false;
+  while (!ended()) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      timedOut = true;
+      break;
+    }
     drain(open ? 10 : 0);
     if (!open)
       usleep(2000);
-    const pid_t done = waitpid(child, &status, WNOHANG);
-    if (done == child || (done < 0 && errno != EINTR)) {
-      exited = done == child;
-      break;
-    }
-    if (std::chrono::steady_clock::now() >= deadline) {
-      timedOut = true;
-      kill(child, SIGKILL);
-      while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-      }
-      break;
-    }
   }
-  // What the program wrote before it ended (a child of the module may still hold the pipe open).
+  // End the whole group, the module's children with it, then reap the program.
+  kill(-child, SIGKILL);
+  int status = 0;
+  if (statusKnown) {
+    pid_t done;
+    while ((done = waitpid(child, &status, 0)) < 0 && errno == EINTR) {
+    }
+    statusKnown = done == child;
+  }
+  // What the program wrote before it ended.
   fcntl(reader, F_SETFL, fcntl(reader, F_GETFL) | O_NONBLOCK);
-  while (open && !timedOut && report.size() < 4096) {
+  while (open && report.size() < 4096) {
     char buffer[512];
     const ssize_t count = read(reader, buffer, sizeof buffer);
     if (count <= 0)
@@ -212,19 +279,82 @@ SVerdict RunCheckProgram(std::string const& module)
     report.pop_back();
   const size_t lastBreak = report.find_last_of('\n');
   const std::string last = lastBreak == std::string::npos ? report : report.substr(lastBreak + 1);
+  // Before its first line the program had not reached the module: nothing was learnt.
+  if (report.empty())
+    return {false,
+            (timedOut ? "the module check program did not start in time: " : "the module check program failed: ") +
+                module,
+            false};
+  if (last == kReplacedLine)
+    return {false, ReplacedReason(module), false};
   if (timedOut) {
     char text[64];
     std::snprintf(text, sizeof text, "%g", state.mTimeLimit);
     return {false, "the module did not answer within " + std::string(text) + " s " + StageWords(last) + ": " + module};
   }
-  if (exited && WIFEXITED(status) && WEXITSTATUS(status) == 0 && last == "ok")
+  if (last == "ok" && (!statusKnown || (WIFEXITED(status) && WEXITSTATUS(status) == 0)))
     return {true, std::string()};
-  if (exited && WIFSIGNALED(status))
-    return {false, "the module crashed (" + std::string(strsignal(WTERMSIG(status))) + ") " + StageWords(last) + ": " +
-                       module};
   if (last.compare(0, 9, "refused: ") == 0)
     return {false, "the module " + last.substr(9) + ": " + module};
+  if (!statusKnown)
+    return {false, "the module ended the check program " + StageWords(last) + ": " + module};
+  if (WIFSIGNALED(status))
+    return {false, "the module crashed (" + std::string(strsignal(WTERMSIG(status))) + ") " + StageWords(last) + ": " +
+                       module};
   return {false, "the module failed " + StageWords(last) + ": " + module};
+}
+
+// Opens the module at path and takes its identity. The path stays as given (a module reached through a link
+// sees its path as the link's), made explicit so that dlopen never searches for a bare name. False with the
+// reason.
+bool HoldModule(std::string const& path, SHeldModule& module, std::string& error)
+{
+  module.mPath = path.find('/') == std::string::npos ? "./" + path : path;
+  struct stat info;
+  module.mDescriptor = open(module.mPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (module.mDescriptor < 0 || fstat(module.mDescriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+    error = "there is no module " + path;
+    return false;
+  }
+  module.mKey = KeyOf(info);
+  return true;
+}
+
+// Returns whether the module's path still names the file held open.
+bool PathNamesHeldFile(SHeldModule const& module)
+{
+  struct stat info;
+  return stat(module.mPath.c_str(), &info) == 0 && KeyOf(info) == module.mKey;
+}
+
+// Checks 1 and 2 on the file held open; the verdict is kept by the file's identity.
+bool CheckHeldModule(SHeldModule const& module, std::string& error)
+{
+  SState& state = State();
+  {
+    std::lock_guard<std::mutex> guard(state.mLock);
+    auto found = state.mVerdicts.find(module.mKey);
+    if (found != state.mVerdicts.end()) {
+      error = found->second.mReason;
+      return found->second.mPassed;
+    }
+  }
+  SVerdict verdict{true, std::string()};
+  // The file check reads the open file itself, whatever its path names by now.
+  const std::string held = "/proc/self/fd/" + std::to_string(module.mDescriptor);
+  if (!CheckModuleFile(held, verdict.mReason)) {
+    verdict.mPassed = false;
+    for (size_t at = verdict.mReason.find(held); at != std::string::npos;
+         at = verdict.mReason.find(held, at + module.mPath.size()))
+      verdict.mReason.replace(at, held.size(), module.mPath);
+  } else
+    verdict = RunCheckProgram(module.mPath, module.mDescriptor);
+  error = verdict.mReason;
+  if (verdict.mLearnt) {
+    std::lock_guard<std::mutex> guard(state.mLock);
+    state.mVerdicts[module.mKey] = verdict;
+  }
+  return verdict.mPassed;
 }
 
 } // namespace
@@ -275,49 +405,31 @@ bool CheckModuleFile(std::string const& path, std::string& error)
 
 bool CheckModule(std::string const& path, std::string& error)
 {
-  struct stat info;
-  std::unique_ptr<char, void (*)(void*)> resolved(realpath(path.c_str(), nullptr), std::free);
-  if (resolved == nullptr || stat(resolved.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    error = "there is no module " + path;
-    return false;
-  }
-  const SModuleKey key{resolved.get(), static_cast<uint64_t>(info.st_size), static_cast<int64_t>(info.st_mtim.tv_sec),
-                       info.st_mtim.tv_nsec};
-  SState& state = State();
-  {
-    std::lock_guard<std::mutex> guard(state.mLock);
-    auto found = state.mVerdicts.find(key);
-    if (found != state.mVerdicts.end()) {
-      error = found->second.mReason;
-      return found->second.mPassed;
-    }
-  }
-  SVerdict verdict{true, std::string()};
-  if (!CheckModuleFile(key.mPath, verdict.mReason))
-    verdict.mPassed = false;
-  else {
-    verdict = RunCheckProgram(key.mPath);
-    // Without the program nothing was learnt about the module.
-    if (!verdict.mPassed && verdict.mReason.compare(0, 25, "the module check program ") == 0) {
-      error = verdict.mReason;
-      return false;
-    }
-  }
-  std::lock_guard<std::mutex> guard(state.mLock);
-  state.mVerdicts[key] = verdict;
-  error = verdict.mReason;
-  return verdict.mPassed;
+  SHeldModule module;
+  return HoldModule(path, module, error) && CheckHeldModule(module, error);
 }
 
 void* OpenCheckedModule(std::string const& path, std::string& error)
 {
-  if (!CheckModule(path, error))
+  SHeldModule module;
+  if (!HoldModule(path, module, error) || !CheckHeldModule(module, error))
     return nullptr;
+  // The file loaded is the file checked: its path names the held file just before and just after dlopen.
+  if (!PathNamesHeldFile(module)) {
+    error = ReplacedReason(module.mPath);
+    return nullptr;
+  }
   dlerror();
-  void* const handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* const handle = dlopen(module.mPath.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     char const* const message = dlerror();
     error = "cannot load " + path + ": " + (message != nullptr ? message : "unknown error");
+    return nullptr;
+  }
+  if (!PathNamesHeldFile(module)) {
+    dlclose(handle);
+    error = ReplacedReason(module.mPath);
+    return nullptr;
   }
   return handle;
 }

@@ -4,13 +4,18 @@
 //
 // 1. The file check: an ELF shared object of this machine whose headers and segments lie inside the file
 //    (a truncated copy would fault inside the dynamic loader).
-// 2. A module whose path, size and modification time have no verdict yet is first opened by the module check
+// The module is opened once, and that open file is what both checks read.
+// 2. A file (device, inode, size, modification time) with no verdict yet is first opened by the module check
 //    program ("corvel-module-check", shipped beside the code that checks: the deliverable's module, the
-//    host's executable, the platform library), started with posix_spawn: it loads the module, calls its
-//    entry point (CAUPlugEntry, a VST3 module's entry and factory, a VST 2 plug-in's entry with effOpen and
+//    host's executable, the platform library), started with posix_spawn in a process group of its own and
+//    given the open file: it loads the module, creates and ends one instance the way a host does (an Audio
+//    Unit opened, initialised, uninitialised and closed; each VST3 audio class's component, and its separate
+//    controller, created, initialised, terminated and released; a VST 2 plug-in's entry with effOpen and
 //    effClose) and answers within a time limit. A module that crashes, hangs or fails there is refused; the
-//    verdict is kept for the process.
-// Only then is the module opened with dlopen(RTLD_NOW | RTLD_LOCAL).
+//    verdict is kept for the process. The whole group is ended once the verdict is taken.
+// Only then is the module opened with dlopen(RTLD_NOW | RTLD_LOCAL) by the path it was given (its own view of
+// its path, through dladdr and $ORIGIN, is that path); the path must name the file checked just before and
+// just after.
 
 #include <string>
 
@@ -23,7 +28,7 @@ constexpr char kModuleCheckProgramName[] = "corvel-module-check";
 bool CheckModuleFile(std::string const& path, std::string& error);
 // Checks 1 and 2. False with the reason in error.
 bool CheckModule(std::string const& path, std::string& error);
-// dlopen of the module at path once CheckModule passed; null with the reason in error.
+// dlopen of the module at path once the checks passed on the same open file; null with the reason in error.
 void* OpenCheckedModule(std::string const& path, std::string& error);
 
 // The module check program used: the one set below, else kModuleCheckProgramName beside the file of the

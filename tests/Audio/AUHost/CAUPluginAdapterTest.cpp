@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Audio/AUHost/Support/ProcessorTestSupport.h"
 #include "Corvel/Audio/AUHost/CAUStateData.h"
 #include "Corvel/Serialization/CMemDataObject.h"
 #include "Platform/ComponentManager/ComponentManager.h"
@@ -173,6 +174,38 @@ TEST_F(CAUComponentsTest, CreatePluginSplitsMakerAndName)
   }
   EXPECT_EQ(CreatePlugin(0, 0, 0), nullptr);
   EXPECT_EQ(CreatePlugin(kEffect, MakeFourCharCode("ZZZZ"), kQvtu), nullptr);
+}
+
+// A gain unit on the Audio Unit base classes that does not bypass itself offers no bypass property, so the
+// host's own bypass line gives the dry signal.
+TEST_F(CAUComponentsTest, ABypassedGainUnitOnTheBaseClassesGivesTheDrySignal)
+{
+  using namespace CorvelTest::AUHostTest;
+  std::unique_ptr<CAUPluginAdapter> adapter = Open("TuFx");
+  ASSERT_NE(nullptr, adapter);
+  SetGain(*adapter, 0.5f);
+  Corvel::Audio::Plugin::IAudioProcessor& processor = adapter->GetProcessor();
+  Corvel::Audio::Plugin::ProcessorSetup setup;
+  setup.mMaxBlockSize = 64;
+  processor.Init(setup, 44100.0);
+  processor.Start();
+  CStreams inputs, outputs;
+  Corvel::Audio::DSP::CProcessContext context;
+  for (bool bypass : {false, true, false}) {
+    processor.SetBypass(bypass);
+    EXPECT_EQ(bypass, processor.GetBypass());
+    FillRamp(inputs, 1, 64);
+    FillValue(outputs, 1, 64, 0.0f);
+    context.mInputs = &inputs;
+    context.mOutputs = &outputs;
+    context.mSampleCount = 64;
+    processor.Process(context);
+    const float gain = bypass ? 1.0f : 0.5f;
+    for (int i = 0; i < 64; ++i)
+      ASSERT_EQ(inputs.GetElement(0).GetData()[i] * gain, outputs.GetElement(0).GetData()[i])
+          << "bypassed " << bypass << " frame " << i;
+  }
+  processor.Stop();
 }
 
 TEST(CAUCategoryTest, CategoryByComponentType)

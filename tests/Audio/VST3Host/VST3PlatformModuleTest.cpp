@@ -18,6 +18,7 @@
 #include "Corvel/Audio/VST3Host/CVST3PluginAdapter.h"
 #include "Corvel/CoreUtilities/TDynamicCollection.h"
 #include "Platform/VST3/IEditController.h"
+#include "Platform/ModuleCheck/ModuleCheck.h"
 #include "Platform/VST3/IPlugView.h"
 #include "tests/Audio/VST3Host/VST3TestSupport.h"
 
@@ -133,6 +134,32 @@ TEST(VST3PlatformModule, LoadsThroughModuleEntryAndThePublishedIdentifiers)
 
 // Buses, channels and parameters beyond the bounds are refused at once, with the reason; at the bus bound
 // the configuration trials stay short.
+// A module whose component faults or hangs when it is created is refused by the module check, before the
+// host's process creates one; the host goes on.
+TEST(VST3PlatformModule, ModulesThatFaultOrHangWhenAComponentIsCreatedAreRefused)
+{
+  const struct
+  {
+    char const* module;
+    char const* reason;
+  } rows[] = {{"Faulty/CrashingCreate", "the module crashed (Segmentation fault) while being opened"},
+              {"Faulty/HangingCreate", "the module did not answer within 1 s while being opened"}};
+  Platform::SetModuleCheckTimeLimit(1.0);
+  for (auto const& row : rows)
+  {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(GetModuleClasses(VST3Path(row.module).c_str()).empty()) << row.module;
+    std::unique_ptr<CVST3PluginAdapter> adapter(CreatePluginAdapter(VST3Path(row.module).c_str(), kGainCID));
+    EXPECT_EQ(nullptr, adapter) << row.module;
+    EXPECT_LT(Seconds(start), 5.0) << row.module;
+    const std::string name = std::string(row.module).substr(7);
+    std::string reason;
+    EXPECT_FALSE(Platform::CheckModule(VST3Path(row.module) + "/Contents/MacOS/" + name + ".so", reason));
+    EXPECT_EQ(0u, reason.find(row.reason)) << reason;
+  }
+  Platform::SetModuleCheckTimeLimit(10.0);
+}
+
 TEST(VST3PlatformModule, CountsBeyondTheBoundsAreRefused)
 {
   const struct

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/ModuleCheck/ModuleCheck.h"
+
 namespace Platform {
 namespace AUHost {
 namespace {
@@ -106,6 +108,47 @@ TEST(AUBundleTest, CommandLineHostAnswersBadPathsWithAnErrorNotACrash)
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status)) << path;
     EXPECT_EQ(2, WEXITSTATUS(status)) << path;
+  }
+}
+
+// Units that fault or hang when an instance is created are refused by the module check, which opens an
+// instance; the host goes on. The command-line host answers the faulting one with status 2, and loads a good
+// unit when its parent ignores SIGCHLD.
+TEST(AUBundleTest, UnitsThatFaultOrHangWhenOpenedAreRefusedAndTheHostGoesOn)
+{
+  struct Case
+  {
+    char const* name;
+    char const* reason;
+  } const cases[] = {
+    {"TestCrashingUnit", "the module crashed (Segmentation fault) while being opened"},
+    {"TestHangingUnit", "the module did not answer within 3 s while being opened"},
+  };
+  // Room for a loaded machine to load the unit and the platform library under the sanitizers.
+  SetModuleCheckTimeLimit(3.0);
+  for (Case const& c : cases) {
+    CAUBundle bundle;
+    std::string error;
+    EXPECT_FALSE(bundle.Load(BundlePath(c.name), error)) << c.name;
+    EXPECT_EQ(0u, error.find(c.reason)) << error;
+  }
+  SetModuleCheckTimeLimit(10.0);
+  struct Run
+  {
+    char const* name;
+    bool ignoreChildren;  // started by a parent that ignores SIGCHLD (exec keeps it ignored)
+    int status;
+  } const runs[] = {
+    {"TestCrashingUnit", false, 2},
+    {"TestGainA", true, 0},
+  };
+  for (Run const& run : runs) {
+    const std::string host = std::string(CORVEL_TEST_AU_HOST) + " info '" + BundlePath(run.name) + "'";
+    const std::string command =
+        (run.ignoreChildren ? "bash -c \"trap '' CHLD; exec " + host + "\"" : host) + " >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << run.name << ": ended by a signal";
+    EXPECT_EQ(run.status, WEXITSTATUS(status)) << run.name;
   }
 }
 

@@ -6,8 +6,12 @@
 // TEST_VST3_NO_FACTORY2 (no extended class information), TEST_VST3_NO_X11_VIEW (views do not take X11
 // embedding), TEST_VST3_SUBCATEGORIES (text), TEST_VST3_PROGRAMS (count), TEST_VST3_LATE_LATENCY (latency
 // reported once processing ran), TEST_VST3_OUTPUT_BUSES (audio output bus count), TEST_VST3_BUS_CHANNELS
-// (channels of the first bus), TEST_VST3_PARAMS (controller parameter count).
+// (channels of the first bus), TEST_VST3_PARAMS (controller parameter count), TEST_VST3_CRASH_CREATE (faults,
+// SIGSEGV, when a component is created), TEST_VST3_HANG_CREATE (never returns from creating a component).
 
+#include <unistd.h>
+
+#include <csignal>
 #include <cstring>
 
 #include "Platform/VST3/IEditController.h"
@@ -625,6 +629,13 @@ public:
   {
     *obj = nullptr;
     FUnknown* object = nullptr;
+#ifdef TEST_VST3_CRASH_CREATE
+    std::raise(SIGSEGV);
+#endif
+#ifdef TEST_VST3_HANG_CREATE
+    for (;;)
+      pause();
+#endif
     if (IIDEqual(cid, kGainCID))
       object = static_cast<Vst::IComponent*>(new CTestComponent(true));
     else if (IIDEqual(cid, kOrphanCID))

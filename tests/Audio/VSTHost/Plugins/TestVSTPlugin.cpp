@@ -8,11 +8,16 @@
 //   TEST_VST_MAIN_ONLY exports only "main"
 //   TEST_VST_CRASH   faults (SIGSEGV) when it is opened (effOpen)
 //   TEST_VST_HANG    never returns from effOpen
+//   TEST_VST_FORK    starts a child process when loaded (living 20 s) and writes "<child pid> <process group>"
+//                    to the file named by CORVEL_TEST_FORK_RECORD
+//   TEST_VST_SLOW_LOAD takes 1.5 s to load
 // Processing: output channel c = input channel c delayed by the initial delay, times the gain.
 
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "Platform/VST2/VST2.h"
@@ -35,6 +40,28 @@ namespace {
 
 TestVSTState gState;
 AEffect gEffect;
+
+#ifdef TEST_VST_FORK
+__attribute__((constructor)) void StartChild()
+{
+  const pid_t child = fork();
+  if (child == 0) {
+    sleep(20);
+    _exit(0);
+  }
+  if (char const* record = std::getenv("CORVEL_TEST_FORK_RECORD"))
+    if (FILE* file = std::fopen(record, "w")) {
+      std::fprintf(file, "%d %d\n", static_cast<int>(child), static_cast<int>(getpgrp()));
+      std::fclose(file);
+    }
+}
+#endif
+#ifdef TEST_VST_SLOW_LOAD
+__attribute__((constructor)) void LoadSlowly()
+{
+  usleep(1500000);
+}
+#endif
 HostCallbackProc gHost = nullptr;
 bool gInitialized = false;
 float gDelay[2][kDelaySize];

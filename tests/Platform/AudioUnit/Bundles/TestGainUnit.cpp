@@ -1,8 +1,12 @@
 // A small Audio Unit built on the base classes and packaged like a deliverable, for the host tests: one
 // "Gain" parameter applied to every channel, MIDI control changes counted, and private properties that show
-// the module's own statics.
+// the module's own statics. TEST_UNIT_CRASH: the unit faults (SIGSEGV) when an instance is created;
+// TEST_UNIT_HANG: it never returns from creating one.
+
+#include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstring>
 
 #include "Platform/AudioUnit/AUBase.h"
@@ -20,6 +24,13 @@ class CTestGainUnit : public AUMIDIEffectBase
 public:
   explicit CTestGainUnit(ComponentInstance instance) : AUMIDIEffectBase(instance, true)
   {
+#ifdef TEST_UNIT_CRASH
+    std::raise(SIGSEGV);
+#endif
+#ifdef TEST_UNIT_HANG
+    for (;;)
+      pause();
+#endif
     CreateElements();
     Globals().GetElement(0)->UseIndexedParameters(1);
     Globals().GetElement(0)->SetParameter(0, 1.0f);
