@@ -2,8 +2,8 @@
 // Plug-in modules are outside input: one check for every module the system loads into its process (hosted
 // VST 2 and VST3 plug-ins, Audio Unit bundles, view bundles).
 //
-// 1. The file check: an ELF shared object of this machine whose headers and segments lie inside the file
-//    (a truncated copy would fault inside the dynamic loader).
+// 1. The ELF check (ElfCheck.h): everything the dynamic loader reads from the file before the module's code
+//    runs holds together (a truncated or damaged copy would fault inside the dynamic loader).
 // 2. A module whose path, size and modification time have no verdict yet is first opened by the module check
 //    program ("corvel-module-check", shipped beside the code that checks: the deliverable's module, the
 //    host's executable, the platform library), started with posix_spawn: it loads the module, calls its

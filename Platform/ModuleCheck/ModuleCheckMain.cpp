@@ -7,9 +7,11 @@
 // What is called depends on what the module exports: CAUPlugEntry (an Audio Unit module: the version
 // selector), GetPluginFactory (a VST3 module: its entry, the factory and its class count, its exit),
 // VSTPluginMain or main (a VST 2 plug-in: the entry with a host callback, then effOpen and effClose unless it
-// is a shell). Any other module is only loaded.
+// is a shell). Any other module is only loaded. A module that fails the ELF check (ElfCheck.h) is refused
+// before it is loaded.
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -17,6 +19,7 @@
 #include <string>
 
 #include "Platform/AudioUnit/ComponentEntry.h"
+#include "Platform/ModuleCheck/ElfCheck.h"
 #include "Platform/VST2/VST2.h"
 #include "Platform/VST3/FUnknown.h"
 
@@ -114,6 +117,12 @@ int main(int argc, char** argv)
 {
   if (argc != 2)
     Finish(false, "refused: usage: corvel-module-check MODULE");
+  // The loader reads only a module that passes the ELF check.
+  std::string problem = "is not a file";
+  const int file = open(argv[1], O_RDONLY | O_CLOEXEC);
+  if (file < 0 || !Platform::CheckElfDescriptor(file, problem))
+    Finish(false, "refused: " + problem);
+  close(file);
   Report("load");
   void* const handle = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {

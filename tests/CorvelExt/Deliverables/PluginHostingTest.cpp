@@ -6,6 +6,7 @@
 // VST 2 test plug-in comes from the build's VST folder, which the bar's folder button makes the VST plug-ins
 // folder.
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include "DeliverableTestSupport.h"
+#include "tests/Platform/ModuleCheck/DamagedModules.h"
 #include "Platform/AudioUnit/Host/CAUStateFile.h"
 
 namespace PluginHostingTestUnit {
@@ -618,6 +620,45 @@ TEST_F(PluginHostingTest, FaultyPlugInFilesAreRefusedAndASavedSlotNamingOneStays
   EXPECT_FALSE(saved.SlotValue(0).empty());
   EXPECT_EQ(AttributeSet(saved.SlotValue(0)), AttributeSet(reopened.SlotValue(0)));
   EXPECT_EQ(AttributeSet(Element(saved.Slot(0), "<plugin")), AttributeSet(Element(reopened.Slot(0), "<plugin")));
+}
+
+// Copies of a Debian plug-in damaged where only the dynamic loader looks (program-header types swapped; bit
+// flips that move where it reads relocations): "Load VST..." says it could not load the plug-in and why, and
+// a saved state naming one restores without it; au-host goes on both times.
+TEST_F(PluginHostingTest, CopiesDamagedForTheLoaderAreRefusedWhenPickedAndWhenRestored)
+{
+  ASSERT_EQ(0, ::access(CorvelTest::kDamagedModuleSource, R_OK)) << "tools/setup.sh installs lsp-plugins-vst";
+  std::string const original = CorvelTest::ReadModuleBytes(CorvelTest::kDamagedModuleSource);
+  ASSERT_EQ(0, mkdir((mHome + "/.vst").c_str(), 0700));
+  std::string const plugin = mHome + "/.vst/Compressor.so";
+  CorvelTest::WriteModuleBytes(plugin, original);
+  Session("saved", {"menu Load VST...", "file " + plugin, std::string("click ") + kSlot1, "pump 300",
+                    "state " + mFolder + "/saved"});
+  struct SCase
+  {
+    char const* mName;
+    std::string mBytes;
+  } const cases[] = {
+      {"swapped", CorvelTest::SwappedDynamicAndLoad(original)},
+      {"flipped", CorvelTest::FlippedBits(original, CorvelTest::kLoaderDamageSeed, 8)},
+  };
+  for (SCase const& row : cases) {
+    ASSERT_FALSE(row.mBytes.empty()) << row.mName;
+    CorvelTest::WriteModuleBytes(plugin, row.mBytes);
+    int status = -1;
+    std::string output = Run(row.mName, {"menu Load VST...", "file " + plugin, "alert 0",
+                                         std::string("click ") + kSlot1, "pump 100"},
+                             "", status);
+    EXPECT_EQ(0, status) << row.mName << ":\n" << output;
+    EXPECT_NE(std::string::npos, output.find("Could not load \"Compressor\"")) << row.mName << ":\n" << output;
+    EXPECT_NE(std::string::npos, output.find("the module is damaged or truncated (")) << row.mName << ":\n" << output;
+    output = Host("render --plugin " + ShellQuoted(BundlePath(CORVEL_TEST_DELIVERABLES, "TolvaneMixerStereo")) +
+                      " --in " + ShellQuoted(mFolder + "/sine.wav") + " --out " + ShellQuoted(mFolder + "/restored.wav") +
+                      " --load-state " + ShellQuoted(mFolder + "/saved"),
+                  status);
+    EXPECT_EQ(0, status) << row.mName << " restored:\n" << output;
+    EXPECT_NE(std::string::npos, output.find("the module is damaged or truncated (")) << row.mName << ":\n" << output;
+  }
 }
 
 // A step file au-host cannot follow ends the run with status 2 and names the line, before any step is taken.
