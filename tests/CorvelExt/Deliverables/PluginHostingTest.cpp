@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -658,6 +659,46 @@ TEST_F(PluginHostingTest, CopiesDamagedForTheLoaderAreRefusedWhenPickedAndWhenRe
                   status);
     EXPECT_EQ(0, status) << row.mName << " restored:\n" << output;
     EXPECT_NE(std::string::npos, output.find("the module is damaged or truncated (")) << row.mName << ":\n" << output;
+  }
+}
+
+// A component whose name in its Info.plist is not UTF-8 (stray bytes; an overlong form): the command-line
+// host and "Load AU..." read the Info.plist the same way and refuse the bundle with the same reason.
+TEST_F(PluginHostingTest, AComponentNameThatIsNotUTF8IsRefusedWithTheSameReasonEverywhere)
+{
+  struct SCase
+  {
+    char const* mName;
+    char const* mBytes;
+  } const cases[] = {{"U1", "Bad\xff\xfe"}, {"U2", "Over\xc0\xaflong"}};
+  std::string const source = BundlePath(CORVEL_TEST_DELIVERABLES, "TolvaneMixerMono");
+  std::ifstream stream(source + "/Contents/Info.plist", std::ios::binary);
+  std::string const plist((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+  std::string const name = "Quorvane Audio: QV Tolvane Mixer 2 (Mono)";
+  ASSERT_NE(std::string::npos, plist.find(name));
+  for (SCase const& row : cases) {
+    std::string const bundle = mFolder + "/" + row.mName + ".component";
+    ASSERT_EQ(0, std::system(("cp -R " + ShellQuoted(source) + " " + ShellQuoted(bundle) + " && mv " +
+                              ShellQuoted(bundle + "/Contents/MacOS/TolvaneMixerMono.so") + " " +
+                              ShellQuoted(bundle + "/Contents/MacOS/" + row.mName + ".so"))
+                                 .c_str()));
+    std::string damaged = plist;
+    damaged.replace(damaged.find(name), name.size(), row.mBytes);
+    std::ofstream(bundle + "/Contents/Info.plist", std::ios::binary) << damaged;
+    std::string const reason = bundle + "/Contents/Info.plist is not a usable property list (";
+
+    int status = -1;
+    std::string output = Host("info " + ShellQuoted(bundle), status);
+    EXPECT_EQ(2, status) << row.mName << ":\n" << output;
+    size_t const at = output.find(reason);
+    ASSERT_NE(std::string::npos, at) << row.mName << ":\n" << output;
+    std::string const line = output.substr(at, output.find('\n', at) - at);
+    output = Run(row.mName, {"menu Load AU...", "file " + bundle, "alert 0", std::string("click ") + kSlot1, "pump 100"},
+                 "", status);
+    EXPECT_EQ(0, status) << output;
+    EXPECT_NE(std::string::npos, output.find("Could not load \"" + std::string(row.mName) + "\"")) << output;
+    EXPECT_NE(std::string::npos, output.find(line)) << row.mName << ": not refused as au-host info refuses it (" << line
+                                                     << ")\n" << output;
   }
 }
 
