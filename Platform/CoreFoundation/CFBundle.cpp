@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 namespace {
 
@@ -31,24 +32,6 @@ CFStringRef MakeText(std::string text)
   auto* string = new __CFString;
   string->mText = std::move(text);
   return string;
-}
-
-CFDictionaryRef ReadInfo(std::string const& folder)
-{
-  const std::string path = folder + "/Contents/Info.plist";
-  struct stat info;
-  CFPropertyListRef list = nullptr;
-  if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kCFBundleMaxInfoPlistSize) {
-    std::ifstream stream(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-    std::string error;
-    list = CFPropertyListCreateFromBytes(reinterpret_cast<UInt8 const*>(bytes.data()), bytes.size(), nullptr, error);
-  }
-  if (CFGetTypeID(list) == kCFDictionaryTypeID)
-    return static_cast<CFDictionaryRef>(list);
-  CFRelease(list);
-  return CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
-                                   &kCFTypeDictionaryValueCallBacks);
 }
 
 int HexValue(char c)
@@ -107,6 +90,36 @@ std::string Escape(std::string const& text, std::string const& leave, std::strin
 
 } // namespace
 
+CFDictionaryRef CFBundleCopyInfoDictionaryInFolder(std::string const& folder, std::string& error)
+{
+  error.clear();
+  const std::string path = folder + "/Contents/Info.plist";
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0)
+    return nullptr;
+  std::string reason;
+  CFPropertyListRef list = nullptr;
+  if (!S_ISREG(info.st_mode))
+    reason = "not a file";
+  else if (info.st_size > kCFBundleMaxInfoPlistSize)
+    reason = "larger than " + std::to_string(kCFBundleMaxInfoPlistSize >> 20) + " MB";
+  else {
+    std::ifstream stream(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    if (!stream.eof() && stream.fail())
+      reason = "cannot be read";
+    else
+      list = CFPropertyListCreateFromBytes(reinterpret_cast<UInt8 const*>(bytes.data()), bytes.size(), nullptr, reason);
+  }
+  if (list != nullptr && CFGetTypeID(list) == kCFDictionaryTypeID)
+    return static_cast<CFDictionaryRef>(list);
+  if (list != nullptr)
+    reason = "not a dictionary";
+  CFRelease(list);
+  error = path + " is not a usable property list (" + reason + ")";
+  return nullptr;
+}
+
 __CFBundle::~__CFBundle()
 {
   CFRelease(mInfo);
@@ -123,7 +136,10 @@ CFBundleRef CFBundleCreate(CFAllocatorRef, CFURLRef url)
     return nullptr;
   auto* bundle = new __CFBundle;
   bundle->mPath = path;
-  bundle->mInfo = ReadInfo(path);
+  bundle->mInfo = CFBundleCopyInfoDictionaryInFolder(path, bundle->mInfoError);
+  if (bundle->mInfo == nullptr)
+    bundle->mInfo = CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
+                                              &kCFTypeDictionaryValueCallBacks);
   return bundle;
 }
 

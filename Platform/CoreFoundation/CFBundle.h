@@ -12,14 +12,21 @@ struct __CFBundle : __CFObject
   ~__CFBundle() override;
   std::string mPath;
   CFDictionaryRef mInfo = nullptr;  // never null
+  std::string mInfoError;           // why an Info.plist that is there could not be read; else empty
 };
 typedef __CFBundle const* CFBundleRef;
 
 // Largest Info.plist read; a larger one leaves the bundle with an empty info dictionary.
 constexpr long kCFBundleMaxInfoPlistSize = 4L << 20;
 
+// The one reader of bundle property lists: the Info.plist of a bundle folder, a dictionary read by the
+// property-list reader (CFPropertyListCreateFromBytes), at most kCFBundleMaxInfoPlistSize bytes. A new
+// dictionary (the caller releases it); null when the folder has none (error empty) or it cannot be used
+// (error: "<file> is not a usable property list (<reason>)").
+CFDictionaryRef CFBundleCopyInfoDictionaryInFolder(std::string const& folder, std::string& error);
+
 // A bundle for a folder; null for a null URL or a path that is not a folder. An Info.plist that is missing,
-// not a dictionary or does not parse gives an empty info dictionary.
+// not a dictionary or does not parse gives an empty info dictionary (and the reason in mInfoError).
 CFBundleRef CFBundleCreate(CFAllocatorRef allocator, CFURLRef url);
 // The info dictionary (owned by the bundle).
 CFDictionaryRef CFBundleGetInfoDictionary(CFBundleRef bundle);

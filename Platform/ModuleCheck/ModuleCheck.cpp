@@ -1,7 +1,6 @@
 #include "Platform/ModuleCheck/ModuleCheck.h"
 
 #include <dlfcn.h>
-#include <elf.h>
 #include <fcntl.h>
 #include <link.h>
 #include <poll.h>
@@ -18,31 +17,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <tuple>
+
+#include "Platform/ModuleCheck/ElfCheck.h"
 
 extern char** environ;
 
 namespace Platform {
 
 namespace {
-
-#if defined(__x86_64__)
-constexpr Elf64_Half kMachine = EM_X86_64;
-#elif defined(__aarch64__)
-constexpr Elf64_Half kMachine = EM_AARCH64;
-#else
-#error "the module check knows the ELF machine code of x86-64 and AArch64 only"
-#endif
-
-// offset + size lies inside a file of fileSize bytes (no overflow).
-bool Inside(uint64_t offset, uint64_t size, uint64_t fileSize)
-{
-  return offset <= fileSize && size <= fileSize - offset;
-}
 
 // A file's identity: what a path names at one moment, and what an open descriptor holds.
 struct SModuleKey
@@ -362,45 +348,19 @@ bool CheckHeldModule(SHeldModule const& module, std::string& error)
 bool CheckModuleFile(std::string const& path, std::string& error)
 {
   struct stat info;
-  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (fd >= 0)
+      close(fd);
     error = "there is no module " + path;
     return false;
   }
-  const uint64_t size = static_cast<uint64_t>(info.st_size);
-  std::ifstream file(path, std::ios::binary);
-  Elf64_Ehdr header{};
-  if (size < sizeof header || !file.read(reinterpret_cast<char*>(&header), sizeof header)) {
-    error = "the module is too short to be a shared object: " + path;
-    return false;
-  }
-  if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64 ||
-      header.e_ident[EI_DATA] != ELFDATA2LSB || header.e_type != ET_DYN || header.e_machine != kMachine) {
-    error = "the module is not a 64-bit shared object of this machine: " + path;
-    return false;
-  }
-  if (header.e_phentsize != sizeof(Elf64_Phdr) || header.e_phnum == 0 ||
-      !Inside(header.e_phoff, uint64_t(header.e_phnum) * sizeof(Elf64_Phdr), size) ||
-      (header.e_shnum != 0 && (header.e_shentsize != sizeof(Elf64_Shdr) ||
-                               !Inside(header.e_shoff, uint64_t(header.e_shnum) * sizeof(Elf64_Shdr), size)))) {
-    error = "the module is damaged or truncated (its headers lie outside the file): " + path;
-    return false;
-  }
-  file.seekg(static_cast<std::streamoff>(header.e_phoff));
-  for (Elf64_Half i = 0; i < header.e_phnum; ++i) {
-    Elf64_Phdr segment{};
-    if (!file.read(reinterpret_cast<char*>(&segment), sizeof segment)) {
-      error = "the module's program headers cannot be read: " + path;
-      return false;
-    }
-    if (segment.p_type == PT_NULL)
-      continue;
-    if (!Inside(segment.p_offset, segment.p_filesz, size) ||
-        (segment.p_type == PT_LOAD && segment.p_filesz > segment.p_memsz)) {
-      error = "the module is damaged or truncated (segment " + std::to_string(i) + " lies outside the file): " + path;
-      return false;
-    }
-  }
-  return true;
+  std::string problem;
+  const bool passed = CheckElfDescriptor(fd, problem);
+  close(fd);
+  if (!passed)
+    error = "the module " + problem + ": " + path;
+  return passed;
 }
 
 bool CheckModule(std::string const& path, std::string& error)

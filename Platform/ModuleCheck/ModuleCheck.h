@@ -2,8 +2,8 @@
 // Plug-in modules are outside input: one check for every module the system loads into its process (hosted
 // VST 2 and VST3 plug-ins, Audio Unit bundles, view bundles).
 //
-// 1. The file check: an ELF shared object of this machine whose headers and segments lie inside the file
-//    (a truncated copy would fault inside the dynamic loader).
+// 1. The ELF check (ElfCheck.h): everything the dynamic loader reads from the file before the module's code
+//    runs holds together (a truncated or damaged copy would fault inside the dynamic loader).
 // The module is opened once, and that open file is what both checks read.
 // 2. A file (device, inode, size, modification time) with no verdict yet is first opened by the module check
 //    program ("corvel-module-check", shipped beside the code that checks: the deliverable's module, the

@@ -11,9 +11,10 @@
 // its entry and factory, then for each audio class its component, and its controller where separate,
 // created, initialised, terminated and released, and its exit), VSTPluginMain or main (a VST 2 plug-in: the
 // entry with a host callback, then effOpen and effClose unless it is a shell). Any other module is only
-// loaded.
+// loaded. A module that fails the ELF check (ElfCheck.h) is refused before it is loaded.
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 #include <string>
 
 #include "Platform/AudioUnit/ComponentEntry.h"
+#include "Platform/ModuleCheck/ElfCheck.h"
 #include "Platform/VST2/VST2.h"
 #include "Platform/VST3/HostClasses.h"
 
@@ -206,6 +208,13 @@ int main(int argc, char** argv)
   if (argc != 2)
     Finish(false, "refused: usage: corvel-module-check MODULE");
   gHolding = fstat(4, &gHeld) == 0;
+  // The loader reads only a module that passes the ELF check: the held file, else the path.
+  std::string problem = "is not a file";
+  const int file = gHolding ? 4 : open(argv[1], O_RDONLY | O_CLOEXEC);
+  if (file < 0 || !Platform::CheckElfDescriptor(file, problem))
+    Finish(false, "refused: " + problem);
+  if (file != 4)
+    close(file);
   Report("load");
   RequireHeldFile(argv[1]);
   void* const handle = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);

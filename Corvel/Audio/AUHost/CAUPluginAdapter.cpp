@@ -183,6 +183,9 @@ std::vector<ComponentInfo> GetBundleComponents(char const* path)
       CFBundleCloseBundleResourceMap(bundle, map);
     }
   }
+  // A bundle whose Info.plist cannot be used is refused with the reason, as the command-line host refuses it.
+  if (entries.empty() && !bundle->mInfoError.empty())
+    std::fprintf(stderr, "Could not load the Audio Unit bundle: %s\n", bundle->mInfoError.c_str());
   CFRelease(bundle);
   return entries;
 }

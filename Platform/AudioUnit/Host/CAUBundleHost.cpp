@@ -5,11 +5,8 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
-#include <tinyxml2.h>
-
+#include "Platform/CoreFoundation/CFBundle.h"
 #include "Platform/ModuleCheck/ModuleCheck.h"
 
 namespace Platform {
@@ -31,8 +28,6 @@ bool IsRegularFile(std::string const& path)
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-constexpr off_t kMaxInfoPlistSize = 1 << 20;
-
 // A four-character code from a text: its first four characters from the most significant byte down, a
 // shorter text padded with zero bytes.
 OSType CodeFromText(char const* text)
@@ -53,19 +48,21 @@ bool IsListedType(OSType type)
   return false;
 }
 
-tinyxml2::XMLElement const* ValueOfKey(tinyxml2::XMLElement const* dict, char const* key)
+// The value of key in a dictionary (owned by it), or null.
+CFTypeRef ValueOfKey(CFTypeRef dictionary, char const* key)
 {
-  for (tinyxml2::XMLElement const* item = dict->FirstChildElement("key"); item;
-       item = item->NextSiblingElement("key"))
-    if (item->GetText() && std::strcmp(item->GetText(), key) == 0)
-      return item->NextSiblingElement();
-  return nullptr;
+  if (CFGetTypeID(dictionary) != kCFDictionaryTypeID)
+    return nullptr;
+  CFStringRef name = CFStringCreateWithCString(kCFAllocatorDefault, key, kCFStringEncodingUTF8);
+  CFTypeRef value = static_cast<CFTypeRef>(CFDictionaryGetValue(static_cast<CFDictionaryRef>(dictionary), name));
+  CFRelease(name);
+  return value;
 }
 
-char const* StringOfKey(tinyxml2::XMLElement const* dict, char const* key)
+char const* StringOfKey(CFTypeRef dictionary, char const* key)
 {
-  tinyxml2::XMLElement const* value = ValueOfKey(dict, key);
-  return value && std::strcmp(value->Name(), "string") == 0 ? (value->GetText() ? value->GetText() : "") : nullptr;
+  CFTypeRef value = ValueOfKey(dictionary, key);
+  return CFGetTypeID(value) == kCFStringTypeID ? static_cast<CFStringRef>(value)->mText.c_str() : nullptr;
 }
 
 } // namespace
@@ -73,17 +70,28 @@ char const* StringOfKey(tinyxml2::XMLElement const* dict, char const* key)
 bool CAUBundle::ReadComponent(std::string const& document, AudioComponentDescription& description,
                               std::string& name, std::string& error)
 {
-  tinyxml2::XMLDocument xml;
-  if (xml.Parse(document.data(), document.size()) != tinyxml2::XML_SUCCESS || !xml.RootElement() ||
-      std::strcmp(xml.RootElement()->Name(), "plist") != 0 || !xml.RootElement()->FirstChildElement("dict")) {
-    error = "Info.plist is not a property list";
+  std::string reason;
+  CFPropertyListRef list =
+      CFPropertyListCreateFromBytes(reinterpret_cast<UInt8 const*>(document.data()), document.size(), nullptr, reason);
+  if (list == nullptr || CFGetTypeID(list) != kCFDictionaryTypeID) {
+    error = "Info.plist is not a usable property list (" + (list == nullptr ? reason : "not a dictionary") + ")";
+    CFRelease(list);
     return false;
   }
-  tinyxml2::XMLElement const* components = ValueOfKey(xml.RootElement()->FirstChildElement("dict"), "AudioComponents");
-  if (components && std::strcmp(components->Name(), "array") == 0) {
-    for (tinyxml2::XMLElement const* entry = components->FirstChildElement(); entry;
-         entry = entry->NextSiblingElement()) {
-      if (std::strcmp(entry->Name(), "dict") != 0)
+  const bool found = ReadComponent(static_cast<CFDictionaryRef>(list), description, name, error);
+  CFRelease(list);
+  return found;
+}
+
+bool CAUBundle::ReadComponent(CFDictionaryRef info, AudioComponentDescription& description, std::string& name,
+                              std::string& error)
+{
+  CFTypeRef components = ValueOfKey(info, "AudioComponents");
+  if (CFGetTypeID(components) == kCFArrayTypeID) {
+    auto array = static_cast<CFArrayRef>(components);
+    for (CFIndex i = 0; i < CFArrayGetCount(array); ++i) {
+      CFTypeRef entry = static_cast<CFTypeRef>(CFArrayGetValueAtIndex(array, i));
+      if (CFGetTypeID(entry) != kCFDictionaryTypeID)
         continue;
       const OSType type = CodeFromText(StringOfKey(entry, "type"));
       if (!IsListedType(type))
@@ -147,16 +155,16 @@ bool CAUBundle::Load(std::string const& path, std::string& error)
   AudioComponentDescription description{};
   std::string componentName;
   const std::string plist = path + "/Contents/Info.plist";
-  struct stat plistInfo;
-  if (stat(plist.c_str(), &plistInfo) == 0) {
-    std::ifstream stream(plist, std::ios::binary);
-    std::ostringstream text;
-    if (!S_ISREG(plistInfo.st_mode) || plistInfo.st_size > kMaxInfoPlistSize || !(text << stream.rdbuf())) {
-      error = "cannot read " + plist;
-      return false;
-    }
-    std::string reason;
-    if (!ReadComponent(text.str(), description, componentName, reason)) {
+  std::string reason;
+  CFDictionaryRef info = CFBundleCopyInfoDictionaryInFolder(path, reason);
+  if (info == nullptr && !reason.empty()) {
+    error = reason;
+    return false;
+  }
+  if (info != nullptr) {
+    const bool found = ReadComponent(info, description, componentName, reason);
+    CFRelease(info);
+    if (!found) {
       error = reason + ": " + plist;
       return false;
     }

@@ -40,8 +40,12 @@ public:
   // The module path of a bundle folder; empty when path is not one.
   static std::string ModulePathOf(std::string const& path);
   // The first usable "AudioComponents" entry of an Info.plist document (types 'aufx', 'aumf', 'aumi',
-  // 'aumu', 'augn', 'aupn'). False with a message for a document that is not a property list or lists none.
+  // 'aumu', 'augn', 'aupn'), read as every bundle property list is (CFBundleCopyInfoDictionaryInFolder).
+  // False with a message for a document that is not a property list or lists none.
   static bool ReadComponent(std::string const& document, AudioComponentDescription& description, std::string& name,
+                            std::string& error);
+  // The same for an info dictionary already read.
+  static bool ReadComponent(CFDictionaryRef info, AudioComponentDescription& description, std::string& name,
                             std::string& error);
   // Checks a module file before it is loaded: an ELF shared object of this machine whose program headers and
   // loaded segments lie inside the file (Platform::CheckModuleFile). False with the reason. Load also runs the

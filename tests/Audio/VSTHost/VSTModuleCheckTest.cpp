@@ -3,10 +3,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -24,6 +27,7 @@
 #include "Corvel/System/UserFolders.h"
 #include "Platform/ModuleCheck/ModuleCheck.h"
 #include "tests/Audio/VSTHost/VSTTestSupport.h"
+#include "tests/Platform/ModuleCheck/DamagedModules.h"
 
 namespace {
 
@@ -52,6 +56,20 @@ std::string DamagedRelocations(std::string bytes, unsigned seed, int count)
   for (int i = 0; i < count; ++i)
     bytes[offset(random)] = static_cast<char>(value(random));
   return bytes;
+}
+
+// Loads the plug-in at path through the host's own call in a child process: the child's wait status (exit
+// status 0 when it loaded, 2 when it was refused).
+int LoadInChildProcess(std::string const& path)
+{
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0)
+    _exit(LoadPlugin(path.c_str(), 0) != nullptr ? 0 : 2);
+  int status = -1;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return status;
 }
 
 class VSTModuleCheckTest : public ::testing::Test
@@ -137,6 +155,56 @@ TEST_F(VSTModuleCheckTest, DamagedCopiesOfARealPlugInAreRefusedOrLoad)
       ++refused;
   }
   EXPECT_GT(refused, 0) << "the damage is meant to break some copies";
+}
+
+// Copies damaged where only the dynamic loader looks (program-header types swapped; eight bit flips that
+// move where the loader reads relocations): the check program may load them in its own address layout, so
+// the ELF check refuses them by their bytes, with the reason, and the host goes on.
+TEST_F(VSTModuleCheckTest, CopiesDamagedWhereOnlyTheLoaderLooksAreRefusedByTheirBytes)
+{
+  ASSERT_EQ(0, access(CorvelTest::kDamagedModuleSource, R_OK)) << "tools/setup.sh installs lsp-plugins-vst";
+  const std::string original = CorvelTest::ReadModuleBytes(CorvelTest::kDamagedModuleSource);
+  struct SCase
+  {
+    char const* mName;
+    std::string mBytes;
+    char const* mReason;
+  } const cases[] = {
+      {"swapped", CorvelTest::SwappedDynamicAndLoad(original), "is not aligned to pages"},
+      {"flipped", CorvelTest::FlippedBits(original, CorvelTest::kLoaderDamageSeed, 8), "lies outside its loaded segments"},
+  };
+  for (SCase const& row : cases) {
+    ASSERT_FALSE(row.mBytes.empty()) << row.mName;
+    const std::string path = mFolder + "/" + row.mName + ".so";
+    CorvelTest::WriteModuleBytes(path, row.mBytes);
+    std::string reason;
+    EXPECT_FALSE(Platform::CheckModuleFile(path, reason)) << row.mName;
+    EXPECT_EQ(0u, reason.find("the module is damaged or truncated (")) << row.mName << ": " << reason;
+    EXPECT_NE(std::string::npos, reason.find(row.mReason)) << row.mName << ": " << reason;
+    EXPECT_EQ(nullptr, std::unique_ptr<CVSTPluginAdapter>(LoadPlugin(path.c_str(), 0))) << row.mName;
+  }
+}
+
+// Copies of the Debian plug-in with eight single-bit flips or 200 bytes changed (fixed seeds), each loaded
+// in a process of its own the way the host loads it: refused or loaded, never a crash.
+TEST_F(VSTModuleCheckTest, NoDamagedCopyOfADebianPlugInTakesTheHostDown)
+{
+  ASSERT_EQ(0, access(CorvelTest::kDamagedModuleSource, R_OK)) << "tools/setup.sh installs lsp-plugins-vst";
+  const std::string original = CorvelTest::ReadModuleBytes(CorvelTest::kDamagedModuleSource);
+  int refused = 0, loaded = 0;
+  for (unsigned seed = 1; seed <= 10; ++seed)
+    for (bool flips : {true, false}) {
+      const std::string name = (flips ? "flipped" : "changed") + std::to_string(seed);
+      const std::string path = mFolder + "/" + name + ".so";
+      CorvelTest::WriteModuleBytes(path, flips ? CorvelTest::FlippedBits(original, seed, 8)
+                                               : CorvelTest::ChangedBytes(original, seed, 200));
+      const int status = LoadInChildProcess(path);
+      ASSERT_TRUE(WIFEXITED(status)) << name << " took the host down: status " << status;
+      EXPECT_TRUE(WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 2) << name << ": " << status;
+      (WEXITSTATUS(status) == 0 ? loaded : refused) += 1;
+    }
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(loaded, 0) << "some bit flips miss what the plug-in uses";
 }
 
 // A truncated plug-in in ~/.vst named by a saved slot: the slot stays missing and keeps its saved data.

@@ -1,17 +1,23 @@
 // Damaged copies of a deliverable (made the same way every run): au-host refuses them with exit status 2
 // and a message, or loads one whose damage missed what is used; it never dies inside the dynamic loader.
+// Every valid module at hand passes the ELF check.
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "DeliverableTestSupport.h"
+#include "Platform/ModuleCheck/ModuleCheck.h"
+#include "tests/Platform/ModuleCheck/DamagedModules.h"
 
 namespace DamagedModuleTestUnit {
 namespace {
@@ -35,7 +41,10 @@ TEST(DamagedModuleTest, AuHostRefusesDamagedCopiesOfADeliverableWithStatus2)
   {
     char const* mName;
     unsigned mSeed;  // 0: the first 3,000 bytes; else 200 bytes changed after the first 4 KB from this seed
-  } const cases[] = {{"truncated", 0}, {"damaged1", 1}, {"damaged4", 4}, {"damaged5", 5}};
+    bool mFlips;     // eight single-bit flips after the first 4 KB from this seed instead
+  } const cases[] = {{"truncated", 0, false}, {"damaged1", 1, false}, {"damaged4", 4, false},
+                     {"damaged5", 5, false},  {"damaged6", 6, false}, {"flipped1", 1, true},
+                     {"flipped2", 2, true},   {"flipped3", 3, true},  {"flipped4", 4, true}};
   for (SCase const& row : cases) {
     const std::string copy = folder + "/" + row.mName + "/TolvaneMixerMono.component";
     const std::string module = copy + "/Contents/MacOS/TolvaneMixerMono.so";
@@ -44,6 +53,8 @@ TEST(DamagedModuleTest, AuHostRefusesDamagedCopiesOfADeliverableWithStatus2)
                                  .c_str()));
     if (row.mSeed == 0) {
       ASSERT_EQ(0, truncate(module.c_str(), 3000));
+    } else if (row.mFlips) {
+      CorvelTest::WriteModuleBytes(module, CorvelTest::FlippedBits(CorvelTest::ReadModuleBytes(module), row.mSeed, 8));
     } else {
       std::fstream file(module, std::ios::binary | std::ios::in | std::ios::out);
       std::mt19937 random(row.mSeed);
@@ -71,6 +82,30 @@ TEST(DamagedModuleTest, AuHostRefusesDamagedCopiesOfADeliverableWithStatus2)
     std::system(("rm -rf " + ShellQuoted(folder + "/" + row.mName)).c_str());
   }
   std::system(("rm -rf " + ShellQuoted(folder)).c_str());
+}
+
+// The deliverables, our VST 2 and VST3 test plug-ins and Debian's VST 2 plug-ins pass the ELF check, and
+// quickly.
+TEST(DamagedModuleTest, EveryValidModuleAtHandPassesTheElfCheck)
+{
+  const std::string folders = ShellQuoted(CORVEL_TEST_DELIVERABLES) + " " + ShellQuoted(CORVEL_TEST_VST_FOLDER) + " " +
+                              ShellQuoted(CORVEL_TEST_VST3_FOLDER) + " /usr/lib/vst /usr/lib/lxvst";
+  int status = -1;
+  const std::string list = RunCommand("find " + folders + " -name '*.so' -type f 2>/dev/null", status);
+  std::istringstream lines(list);
+  int count = 0, deliverables = 0;
+  double slowest = 0.0;
+  for (std::string path; std::getline(lines, path);) {
+    const auto start = std::chrono::steady_clock::now();
+    std::string reason;
+    EXPECT_TRUE(Platform::CheckModuleFile(path, reason)) << reason;
+    slowest = std::max(slowest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    ++count;
+    deliverables += path.find("/TolvaneMixer") != std::string::npos ? 1 : 0;
+  }
+  EXPECT_GE(deliverables, 3) << list;
+  EXPECT_GT(count, 100) << "Debian's plug-ins are missing: tools/setup.sh installs them\n" << list;
+  EXPECT_LT(slowest, 1.0) << "the ELF check of one module, in seconds";
 }
 
 } // namespace

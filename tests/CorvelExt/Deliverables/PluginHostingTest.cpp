@@ -6,6 +6,7 @@
 // VST 2 test plug-in comes from the build's VST folder, which the bar's folder button makes the VST plug-ins
 // folder.
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "DeliverableTestSupport.h"
+#include "tests/Platform/ModuleCheck/DamagedModules.h"
 #include "Platform/AudioUnit/Host/CAUStateFile.h"
 
 namespace PluginHostingTestUnit {
@@ -679,6 +682,85 @@ TEST_F(PluginHostingTest, FaultyPlugInFilesAreRefusedAndASavedSlotNamingOneStays
   EXPECT_FALSE(saved.SlotValue(0).empty());
   EXPECT_EQ(AttributeSet(saved.SlotValue(0)), AttributeSet(reopened.SlotValue(0)));
   EXPECT_EQ(AttributeSet(Element(saved.Slot(0), "<plugin")), AttributeSet(Element(reopened.Slot(0), "<plugin")));
+}
+
+// Copies of a Debian plug-in damaged where only the dynamic loader looks (program-header types swapped; bit
+// flips that move where it reads relocations): "Load VST..." says it could not load the plug-in and why, and
+// a saved state naming one restores without it; au-host goes on both times.
+TEST_F(PluginHostingTest, CopiesDamagedForTheLoaderAreRefusedWhenPickedAndWhenRestored)
+{
+  ASSERT_EQ(0, ::access(CorvelTest::kDamagedModuleSource, R_OK)) << "tools/setup.sh installs lsp-plugins-vst";
+  std::string const original = CorvelTest::ReadModuleBytes(CorvelTest::kDamagedModuleSource);
+  ASSERT_EQ(0, mkdir((mHome + "/.vst").c_str(), 0700));
+  std::string const plugin = mHome + "/.vst/Compressor.so";
+  CorvelTest::WriteModuleBytes(plugin, original);
+  Session("saved", {"menu Load VST...", "file " + plugin, std::string("click ") + kSlot1, "pump 300",
+                    "state " + mFolder + "/saved"});
+  struct SCase
+  {
+    char const* mName;
+    std::string mBytes;
+  } const cases[] = {
+      {"swapped", CorvelTest::SwappedDynamicAndLoad(original)},
+      {"flipped", CorvelTest::FlippedBits(original, CorvelTest::kLoaderDamageSeed, 8)},
+  };
+  for (SCase const& row : cases) {
+    ASSERT_FALSE(row.mBytes.empty()) << row.mName;
+    CorvelTest::WriteModuleBytes(plugin, row.mBytes);
+    int status = -1;
+    std::string output = Run(row.mName, {"menu Load VST...", "file " + plugin, "alert 0",
+                                         std::string("click ") + kSlot1, "pump 100"},
+                             "", status);
+    EXPECT_EQ(0, status) << row.mName << ":\n" << output;
+    EXPECT_NE(std::string::npos, output.find("Could not load \"Compressor\"")) << row.mName << ":\n" << output;
+    EXPECT_NE(std::string::npos, output.find("the module is damaged or truncated (")) << row.mName << ":\n" << output;
+    output = Host("render --plugin " + ShellQuoted(BundlePath(CORVEL_TEST_DELIVERABLES, "TolvaneMixerStereo")) +
+                      " --in " + ShellQuoted(mFolder + "/sine.wav") + " --out " + ShellQuoted(mFolder + "/restored.wav") +
+                      " --load-state " + ShellQuoted(mFolder + "/saved"),
+                  status);
+    EXPECT_EQ(0, status) << row.mName << " restored:\n" << output;
+    EXPECT_NE(std::string::npos, output.find("the module is damaged or truncated (")) << row.mName << ":\n" << output;
+  }
+}
+
+// A component whose name in its Info.plist is not UTF-8 (stray bytes; an overlong form): the command-line
+// host and "Load AU..." read the Info.plist the same way and refuse the bundle with the same reason.
+TEST_F(PluginHostingTest, AComponentNameThatIsNotUTF8IsRefusedWithTheSameReasonEverywhere)
+{
+  struct SCase
+  {
+    char const* mName;
+    char const* mBytes;
+  } const cases[] = {{"U1", "Bad\xff\xfe"}, {"U2", "Over\xc0\xaflong"}};
+  std::string const source = BundlePath(CORVEL_TEST_DELIVERABLES, "TolvaneMixerMono");
+  std::ifstream stream(source + "/Contents/Info.plist", std::ios::binary);
+  std::string const plist((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+  std::string const name = "Quorvane Audio: QV Tolvane Mixer 2 (Mono)";
+  ASSERT_NE(std::string::npos, plist.find(name));
+  for (SCase const& row : cases) {
+    std::string const bundle = mFolder + "/" + row.mName + ".component";
+    ASSERT_EQ(0, std::system(("cp -R " + ShellQuoted(source) + " " + ShellQuoted(bundle) + " && mv " +
+                              ShellQuoted(bundle + "/Contents/MacOS/TolvaneMixerMono.so") + " " +
+                              ShellQuoted(bundle + "/Contents/MacOS/" + row.mName + ".so"))
+                                 .c_str()));
+    std::string damaged = plist;
+    damaged.replace(damaged.find(name), name.size(), row.mBytes);
+    std::ofstream(bundle + "/Contents/Info.plist", std::ios::binary) << damaged;
+    std::string const reason = bundle + "/Contents/Info.plist is not a usable property list (";
+
+    int status = -1;
+    std::string output = Host("info " + ShellQuoted(bundle), status);
+    EXPECT_EQ(2, status) << row.mName << ":\n" << output;
+    size_t const at = output.find(reason);
+    ASSERT_NE(std::string::npos, at) << row.mName << ":\n" << output;
+    std::string const line = output.substr(at, output.find('\n', at) - at);
+    output = Run(row.mName, {"menu Load AU...", "file " + bundle, "alert 0", std::string("click ") + kSlot1, "pump 100"},
+                 "", status);
+    EXPECT_EQ(0, status) << output;
+    EXPECT_NE(std::string::npos, output.find("Could not load \"" + std::string(row.mName) + "\"")) << output;
+    EXPECT_NE(std::string::npos, output.find(line)) << row.mName << ": not refused as au-host info refuses it (" << line
+                                                     << ")\n" << output;
+  }
 }
 
 // A step file au-host cannot follow ends the run with status 2 and names the line, before any step is taken.
