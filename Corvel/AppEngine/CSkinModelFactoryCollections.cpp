@@ -297,8 +297,9 @@ bool CSkinModelFactory::OnScriptStart(Containers::IConstNamedAttributes const& a
   if (mExposedNames != nullptr)
     AddIdList(*this, attributes.GetValue("requires"), mExposedNames);
 
-  std::string path = CurrentScriptFolder(mParser);
-  if (!path.empty() && path.back() != '/' && source[0] != '/')
+  // A relative source lies beside the current file; an absolute one stands as given.
+  std::string path = source[0] == '/' ? std::string() : CurrentScriptFolder(mParser);
+  if (!path.empty() && path.back() != '/')
     path += '/';
   path += source;
   // The source lies inside the skin's own folder tree; its path is handed on normalised.

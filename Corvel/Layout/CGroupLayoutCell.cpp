@@ -61,14 +61,15 @@ int CrossAlign(CLayoutOptions const& options, bool vertical)
 // 0 after the margin, 1 centred (margins ignored), 2 against the far margin.
 int AlignInBox(int align, int start, int box, int extent, int margin)
 {
+  long long const from = start;
   switch (align)
   {
     case 1:
-      return start + (box - extent) / 2;
+      return BoundedLayoutValue(from + (static_cast<long long>(box) - extent) / 2);
     case 2:
-      return start + box - extent - margin;
+      return BoundedLayoutValue(from + box - extent - margin);
     default:
-      return start + margin;
+      return BoundedLayoutValue(from + margin);
   }
 }
 
@@ -308,8 +309,8 @@ void CGroupLayoutCell::ComputeStackContentSize(bool update)
 void CGroupLayoutCell::ComputeLayout(Core::C2DPoint const& origin, Core::C2DPoint const& position)
 {
   StoreOriginAndPosition(origin, position);
-  Core::C2DPoint content = origin;
-  content += mOffset;
+  Core::C2DPoint const content = BoundedLayoutPoint(static_cast<long long>(origin.mX) + mOffset.mDx,
+                                                    static_cast<long long>(origin.mY) + mOffset.mDy);
 
   // Children's events are held back during the pass and fire once, with the final values.
   std::vector<char> notificationsWereOn;

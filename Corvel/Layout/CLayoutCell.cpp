@@ -5,6 +5,7 @@
 
 #include "Corvel/Layout/IGroupLayoutCell.h"
 #include "Corvel/Layout/ILayoutOptions.h"
+#include "Corvel/Layout/LayoutArithmetic.h"
 
 namespace Corvel {
 namespace Layout {
@@ -292,8 +293,9 @@ void CLayoutCell::SetMinimumSize(Core::C2DSize const& size)
   RequestLayout();
 }
 
-void CLayoutCell::SetOffset(Core::C2DVector const& offset)
+void CLayoutCell::SetOffset(Core::C2DVector const& requested)
 {
+  Core::C2DVector const offset(BoundedLayoutValue(requested.mDx), BoundedLayoutValue(requested.mDy));
   if (!(offset != mOffset))
     return;
   mOffset = offset;

@@ -303,8 +303,8 @@ void CTableLayoutCell::ComputeContentSize(bool update)
 void CTableLayoutCell::ComputeLayout(Core::C2DPoint const& origin, Core::C2DPoint const& position)
 {
   StoreOriginAndPosition(origin, position);
-  Core::C2DPoint content = origin;
-  content += mOffset;
+  Core::C2DPoint const content = BoundedLayoutPoint(static_cast<long long>(origin.mX) + mOffset.mDx,
+                                                    static_cast<long long>(origin.mY) + mOffset.mDy);
 
   std::vector<char> notificationsWereOn;
   for (CRow* row : mRows)

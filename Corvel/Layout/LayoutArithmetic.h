@@ -21,6 +21,10 @@ constexpr int kMaxLayoutValue = 16777216; // 2^24
 // The largest width or height of an editor, a skin or a window a skin can ask for.
 constexpr int kMaxWindowExtent = 8192;
 
+// The largest area, in pixels, the windows a skin opens (with the skins inside it) may have together: that
+// of two windows of the largest extent.
+constexpr long long kMaxSkinWindowsArea = 2LL * kMaxWindowExtent * kMaxWindowExtent;
+
 inline int BoundedLayoutValue(long long value)
 {
   if (value > kMaxLayoutValue)

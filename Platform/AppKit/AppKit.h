@@ -260,6 +260,9 @@ struct SMenuItemInfo
 };
 // The items of the menu that the window shows; false for another window.
 bool GetMenuInfo(id window, std::vector<SMenuItemInfo>& items);
+// Opens the sub-menus along the path (indexes into the menu, then into its sub-menus) and returns the window
+// of the last one; null when an index is not an enabled sub-menu item or window shows no menu.
+id OpenSubmenuAtPath(id window, std::vector<int> const& path);
 // Chooses the item at the path (indexes into the menu, then into its sub-menus); a path to a disabled
 // item, a separator or a sub-menu item, or out of range, chooses nothing and leaves the menu open.
 bool ChooseMenuItem(id window, std::vector<int> const& path);

@@ -1,5 +1,6 @@
 // Display passes: views draw through the current graphics context into a window's backing store.
 #include <cstdio>
+#include <new>
 #include <vector>
 
 #include "Platform/AppKit/AppKit.h"
@@ -98,7 +99,17 @@ bool WriteWindowPNG(id window, char const* path)
   }
   const size_t width = static_cast<size_t>(frame.size.width + 0.5);
   const size_t height = static_cast<size_t>(frame.size.height + 0.5);
-  std::vector<uint32_t> pixels(width * height, 0);
+  std::vector<uint32_t> pixels;
+  try
+  {
+    pixels.assign(width * height, 0);
+  }
+  catch (std::bad_alloc const&)
+  {
+    std::fprintf(stderr, "AppKit: a picture of %zu x %zu pixels cannot be allocated; %s is not written\n", width,
+                 height, path);
+    return false;
+  }
   CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
   CGContextRef context = CGBitmapContextCreate(pixels.data(), width, height, 8, width * 4, space,
                                                kCGBitmapByteOrder32Little | kCGImageAlphaPremultipliedFirst);

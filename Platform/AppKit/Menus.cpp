@@ -937,6 +937,14 @@ bool GetMenuInfo(id window, std::vector<SMenuItemInfo>& items)
   return true;
 }
 
+id OpenSubmenuAtPath(id window, std::vector<int> const& path)
+{
+  SPanel* panel = PanelOfWindow(window);
+  for (std::size_t i = 0; panel != nullptr && i < path.size(); ++i)
+    panel = OpenSubmenu(panel, path[i]);
+  return panel != nullptr ? panel->mWindow : nullptr;
+}
+
 bool ChooseMenuItem(id window, std::vector<int> const& path)
 {
   SPanel* panel = PanelOfWindow(window);

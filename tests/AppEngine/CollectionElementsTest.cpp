@@ -220,6 +220,17 @@ TEST_F(ScriptElementsTest, PreprocessedScriptLoadedTwiceGivesNumberedSections)
             mEngines.mRecord.mCalls);
 }
 
+// An absolute source inside the skin's folder stands as given, not joined to that folder.
+TEST_F(ScriptElementsTest, AbsoluteSourceInsideTheSkinFolderLoads)
+{
+  std::string const text = "<MODEL><SCRIPT src='" + mScript + "' preprocess='true'/><SCRIPT src='" + mScript +
+                           "'/></MODEL>";
+  ASSERT_TRUE(mBuild.LoadModelFile(text.c_str(), false)) << ::testing::PrintToString(mBuild.mLog.Errors());
+  EXPECT_EQ((Texts{"LoadScriptCode " + mScript + "#1", "LoadScriptFile " + mScript, "DeclareObjects",
+                   "RegisterObjects", "CompileScripts"}),
+            mEngines.mRecord.mCalls);
+}
+
 TEST_F(ScriptElementsTest, EmptyPreprocessedScriptIsLoadedAsEmptyCode)
 {
   std::string const text = "<MODEL><SCRIPT src='" + ScriptName() + "' preprocess='true'/></MODEL>";

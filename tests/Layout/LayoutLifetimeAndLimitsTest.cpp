@@ -19,6 +19,7 @@ namespace {
 
 using Core::C2DPoint;
 using Core::C2DSize;
+using Core::C2DVector;
 using Testing::CBox;
 using Testing::CCountingGroup;
 
@@ -183,13 +184,21 @@ TEST(LayoutLimitsTest, HostileIntegersNeitherOverflowNorShrinkTheCell)
   struct SRow
   {
     char const* mName;
-    int mHMargin, mVMargin, mSpacing, mPosition;
+    int mHMargin, mVMargin, mSpacing, mPosition, mOffset;
   } const rows[] = {
-      {"h margin", INT_MAX, 0, 0, 0},      {"v margin", 0, INT_MAX, 0, 0},      {"spacing", 0, 0, INT_MAX, 0},
-      {"all at the top", INT_MAX, INT_MAX, INT_MAX, INT_MAX}, {"negative margin", INT_MIN, INT_MIN, 0, 0},
-      {"negative spacing", 0, 0, INT_MIN, 0}, {"position", 0, 0, 0, INT_MAX},  {"negative position", 0, 0, 0, INT_MIN},
+      {"h margin", INT_MAX, 0, 0, 0, 0},
+      {"v margin", 0, INT_MAX, 0, 0, 0},
+      {"spacing", 0, 0, INT_MAX, 0, 0},
+      {"all at the top", INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX},
+      {"negative margin", INT_MIN, INT_MIN, 0, 0, 0},
+      {"negative spacing", 0, 0, INT_MIN, 0, 0},
+      {"position", 0, 0, 0, INT_MAX, 0},
+      {"negative position", 0, 0, 0, INT_MIN, 0},
+      {"offset and margins", INT_MAX, INT_MAX, 0, 0, INT_MAX},
+      {"negative offset and margins", INT_MAX, INT_MAX, 0, 0, INT_MIN},
   };
-  auto lay = [](ILayoutCell& container, IGroupLayoutCell& group, int position) {
+  int offset = 0;
+  auto lay = [&offset](ILayoutCell& container, IGroupLayoutCell& group, int position) {
     CBox a(10, 10);
     CBox b(20, 30);
     CLayoutOptions options;
@@ -199,7 +208,11 @@ TEST(LayoutLimitsTest, HostileIntegersNeitherOverflowNorShrinkTheCell)
       options.SetVPosition(position);
     }
     group.AddCell(&a, &options, 0);
-    group.AddCell(&b, nullptr, 0);
+    CLayoutOptions centred;
+    centred.SetHAlign(Core::Align::eHCenter);
+    centred.SetVAlign(Core::Align::eVCenter);
+    group.AddCell(&b, &centred, 0);
+    container.SetOffset(C2DVector(offset, offset));
     container.EnableLayout(true);
     container.Layout(C2DPoint(0, 0));
     C2DSize const size = container.GetSize();
@@ -209,6 +222,7 @@ TEST(LayoutLimitsTest, HostileIntegersNeitherOverflowNorShrinkTheCell)
   };
   for (SRow const& row : rows)
   {
+    offset = row.mOffset;
     bool const grows = row.mHMargin >= 0 && row.mVMargin >= 0 && row.mSpacing >= 0 && row.mPosition >= 0;
     for (int type : {eHorizontal, eVertical, eStack})
       for (bool reflow : {false, true})

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <istream>
 #include <locale>
+#include <memory>
+#include <new>
 #include <ostream>
 #include <sstream>
 
@@ -73,7 +75,8 @@ void AnswerModal(id window, void* context)
 struct SMenuChoice
 {
   bool mDismiss = false;
-  // "menu items": the items are printed, then the menu is dismissed.
+  // "menu items [PATH]": the items of the menu (of the sub-menu at PATH) are printed, then the menu is
+  // dismissed.
   bool mList = false;
   std::vector<int> mPath;
   SAlertLog* mAlerts = nullptr;
@@ -111,7 +114,13 @@ void AnswerMenu(id window, void* context)
     return;
   }
   if (choice.mList && choice.mPrinted != nullptr)
-    choice.mPrinted->push_back(DescribeMenu(items));
+  {
+    id const shown = choice.mPath.empty() ? window : AK::OpenSubmenuAtPath(window, choice.mPath);
+    if (shown != nullptr && AK::GetMenuInfo(shown, items))
+      choice.mPrinted->push_back(DescribeMenu(items));
+    else
+      choice.mPrinted->push_back("menu ? (no sub-menu at that path)");
+  }
   if (choice.mDismiss || choice.mList || !AK::ChooseMenuItem(window, choice.mPath))
     AK::DismissMenu(window);
 }
@@ -462,11 +471,16 @@ bool CSkinSnapshot::ReplayEvents(std::istream& events, std::ostream& out, std::s
       std::unique_ptr<SMenuChoice> choice(new SMenuChoice);
       choice->mAlerts = &mParts->mAlerts;
       choice->mPrinted = &mParts->mMenuLines;
-      if (what == "dismiss")
-        choice->mDismiss = true;
-      else if (what == "items")
+      if (what == "items")
+      {
+        // "menu items [PATH]": PATH names a sub-menu to list.
         choice->mList = true;
-      else
+        what.clear();
+        menuWords >> what;
+      }
+      if (what == "dismiss" && !choice->mList)
+        choice->mDismiss = true;
+      else if (!what.empty() || !choice->mList)
       {
         std::istringstream path(what);
         for (std::string index; std::getline(path, index, '/');)
@@ -612,7 +626,15 @@ bool CSkinSnapshot::Paint(SSnapshotImage& image)
   image.mHeight = static_cast<int>(frame.size.height + 0.5);
   if (image.mWidth <= 0 || image.mHeight <= 0)
     return false;
-  image.mPixels.assign(static_cast<size_t>(image.mWidth) * image.mHeight, 0);
+  try
+  {
+    image.mPixels.assign(static_cast<size_t>(image.mWidth) * image.mHeight, 0);
+  }
+  catch (std::bad_alloc const&)
+  {
+    image.mPixels.clear();
+    return false;
+  }
   CGColorSpaceRef const space = CGColorSpaceCreateDeviceRGB();
   CGContextRef const context =
       CGBitmapContextCreate(image.mPixels.data(), image.mWidth, image.mHeight, 8, image.mWidth * 4, space,
@@ -662,6 +684,21 @@ bool CSkinSnapshot::PaintTextBoxes(std::vector<SSnapshotTextBox>& boxes)
   return painted;
 }
 
+bool CSkinSnapshot::CanAllocatePicture(int& width, int& height)
+{
+  id const window = mParts->Window();
+  if (window == nullptr)
+    return false;
+  CGRect const frame = ObjCSend<CGRect>(window, "frame");
+  width = static_cast<int>(frame.size.width + 0.5);
+  height = static_cast<int>(frame.size.height + 0.5);
+  if (!AK::WindowPictureFits(window))
+    return true;  // refused as too large, not for memory
+  // The picture and the PNG writer's work beside it.
+  std::unique_ptr<uint32_t[]> const trial(new (std::nothrow) uint32_t[static_cast<size_t>(width) * height * 2]);
+  return trial != nullptr;
+}
+
 bool CSkinSnapshot::WritePNG(char const* path)
 {
   return AK::WriteWindowPNG(mParts->Window(), path);
@@ -707,11 +744,45 @@ struct SArguments
   std::string mBoxes;
   std::string mReport;
   bool mShow = false;
+  bool mHelp = false;
 };
 
 char const* const kUsage =
     "usage: skin_snapshot SKIN OUT.png [--size WxH] [--set NAME=VALUE]... [--events FILE] [--print NAME...]\n"
-    "                     [--boxes FILE] [--report FILE] [--show]\n";
+    "                     [--boxes FILE] [--report FILE] [--show]\n"
+    "       skin_snapshot --help\n";
+
+// The options and the event verbs of --events.
+char const* const kHelp =
+    "Renders a CVML skin headless to OUT.png (500 ms on the manual clock after the load).\n"
+    "  --size WxH          the window's content size (default: the skin's own)\n"
+    "  --set NAME=VALUE    writes a parameter or text of the skin model, then 500 ms more\n"
+    "  --events FILE       replays one event a line (below), then 500 ms more\n"
+    "  --print NAME...     prints \"NAME VALUE \\\"TEXT\\\"\" for each name\n"
+    "  --boxes FILE        one line per text drawn: LEFT TOP WIDTH HEIGHT TEXT\n"
+    "  --report FILE       every message box shown (the load's too), one \"alert\" line each\n"
+    "  --show              keeps the window up on the display until it is closed\n"
+    "Events (X Y in pixels from the top-left corner; MOD: shift, alt, ctrl, held during the event):\n"
+    "  move X Y [MOD...]        the pointer moves (a drag between down and up)\n"
+    "  down X Y [MOD...]        the left button goes down\n"
+    "  up X Y [MOD...]          the left button goes up\n"
+    "  click X Y [MOD...]       down and up\n"
+    "  double X Y [MOD...]      a double click\n"
+    "  right X Y [MOD...]       a right click\n"
+    "  wheel X Y N [MOD...]     N wheel steps\n"
+    "  key NAME [MOD...]        a key: a character, return, enter, tab, space, escape, backspace, delete,\n"
+    "                           up, down, left, right, home, end, pageup, pagedown\n"
+    "  type TEXT                the characters of TEXT\n"
+    "  menu PATH                chooses the item of the menu the event before it shows (0-based indices\n"
+    "                           into the menu and its sub-menus joined by \"/\", separators counted)\n"
+    "  menu dismiss             closes that menu without a choice\n"
+    "  menu items [PATH]        prints \"menu TITLE, ...\" of the menu (of the sub-menu at PATH), then\n"
+    "                           closes it\n"
+    "  tooltip X Y              prints \"tooltip X Y: TEXT\"\n"
+    "  tick MS                  advances the manual clock by MS\n"
+    "Lines starting with # are skipped. Message boxes are answered with their first button and printed as\n"
+    "\"alert MESSAGE: TEXT\". Exit status: 0, 1 for a failed load or run, 2 for bad use or a picture that\n"
+    "cannot be made.\n";
 
 bool ParseArguments(int argc, char const* const* argv, SArguments& arguments, std::string& error)
 {
@@ -720,7 +791,9 @@ bool ParseArguments(int argc, char const* const* argv, SArguments& arguments, st
   {
     std::string const arg = argv[i];
     bool const hasValue = i + 1 < argc;
-    if (arg == "--size" && hasValue)
+    if (arg == "--help" || arg == "-h")
+      arguments.mHelp = true;
+    else if (arg == "--size" && hasValue)
     {
       std::string const size = argv[++i];
       size_t const x = size.find('x');
@@ -763,6 +836,8 @@ bool ParseArguments(int argc, char const* const* argv, SArguments& arguments, st
     else
       positional.push_back(arg);
   }
+  if (arguments.mHelp)
+    return true;
   if (positional.size() != 2)
   {
     error = "expected SKIN and OUT.png";
@@ -783,6 +858,11 @@ int RunSkinSnapshot(int argc, char const* const* argv, std::ostream& out, std::o
   {
     err << "skin_snapshot: " << error << "\n" << kUsage;
     return 2;
+  }
+  if (arguments.mHelp)
+  {
+    out << kUsage << kHelp;
+    return 0;
   }
   char const* const display = std::getenv("DISPLAY");
   bool const show = arguments.mShow && display != nullptr && display[0] != '\0';
@@ -862,6 +942,13 @@ int RunSkinSnapshot(int argc, char const* const* argv, std::ostream& out, std::o
   }
   if (!writeReport())
     return 1;
+  int pictureWidth = 0, pictureHeight = 0;
+  if (!snapshot.CanAllocatePicture(pictureWidth, pictureHeight))
+  {
+    err << "skin_snapshot: a picture of " << pictureWidth << " x " << pictureHeight
+        << " pixels cannot be allocated; " << arguments.mOut << " is not written\n";
+    return 2;
+  }
   if (!snapshot.WritePNG(arguments.mOut.c_str()))
   {
     err << "skin_snapshot: cannot write " << arguments.mOut << "\n";

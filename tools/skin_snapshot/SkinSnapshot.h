@@ -78,6 +78,9 @@ public:
   // Paints as Paint does and lists every text drawn, with its box in the picture's pixels (rounded out).
   bool PaintTextBoxes(std::vector<SSnapshotTextBox>& boxes);
   bool WritePNG(char const* path);
+  // Whether the memory for a picture of the window (its size in width and height) can be had now; true for
+  // a picture refused for its size instead.
+  bool CanAllocatePicture(int& width, int& height);
 
   // The native window (an NSWindow) and the skin widget.
   void* GetWindow();

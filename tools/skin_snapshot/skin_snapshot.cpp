@@ -2,6 +2,7 @@
 //
 //   skin_snapshot SKIN OUT.png [--size WxH] [--set NAME=VALUE]... [--events FILE] [--print NAME...]
 //                 [--boxes FILE] [--report FILE] [--show]
+//   skin_snapshot --help    (the options and every event verb)
 //
 // The skin is loaded into a CGUISkinWidget, the content of a window, laid out, pumped 500 ms on the manual
 // clock and painted. --set writes parameters or texts of the skin model (then 500 ms more). --events
@@ -9,8 +10,9 @@
 // drags):
 //   move|down|up|click|double|right X Y [MOD...]    wheel X Y N [MOD...]    key NAME [MOD...]    type TEXT
 //                      (MOD: shift, alt, ctrl, held during the event)
-//   menu PATH|dismiss|items  (answers the menu the event before it shows; 0-based indices joined by "/",
-//                       separators counted; "items" prints "menu TITLE, ..." and dismisses it)
+//   menu PATH|dismiss|items [PATH]  (answers the menu the event before it shows; 0-based indices joined by
+//                       "/", separators counted; "items" prints "menu TITLE, ..." of the menu or of the
+//                       sub-menu at PATH and dismisses it)
 //   tooltip X Y        (prints "tooltip X Y: TEXT")         tick MS (advances the manual clock)
 // The snapshot window is the key window. Keys go to the key window (a dialog the skin opened), else to the
 // skin's; a tooltip is looked up in every view under the point. Then pumps 500 ms and paints again.

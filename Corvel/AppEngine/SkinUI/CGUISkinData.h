@@ -5,6 +5,7 @@
 // widget is left touching a released object. Unload deletes everything and leaves the data reusable.
 // GUI thread only.
 
+#include <memory>
 #include <vector>
 
 #include "Corvel/AppEngine/CSkinModel.h"
@@ -12,6 +13,7 @@
 #include "Corvel/Core/CCharString.h"
 #include "Corvel/Core/CEventProvider.h"
 #include "Corvel/Core/TCommand.h"
+#include "Corvel/Layout/LayoutArithmetic.h"
 
 namespace Corvel {
 namespace AppEngine {
@@ -49,6 +51,7 @@ public:
   void SetInheritedSetting(int setting) override { mInheritedSetting = setting; }
   ISkinModel& GetModel() override { return mModel; }
   ISkinModel const& GetModel() const override { return mModel; }
+  std::shared_ptr<long long> GetWindowsAreaLeft() override { return mWindowsAreaLeft; }
 
   // Releases the model's objects, switches off and detaches the top-level cells, detaches the light
   // widgets and runs the release commands (once).
@@ -80,6 +83,7 @@ private:
   std::vector<Core::IConstCapture*> mCaptures;
   std::vector<Core::ICommand*> mReleaseCommands;
   int mCaptureCount;
+  std::shared_ptr<long long> mWindowsAreaLeft = std::make_shared<long long>(Layout::kMaxSkinWindowsArea);
   Core::CEventProvider mBeginCaptureEvent;
   Core::CEventProvider mEndCaptureEvent;
   Core::TCommand<CGUISkinData> mBeginCommand;

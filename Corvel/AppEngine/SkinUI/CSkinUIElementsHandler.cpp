@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "Corvel/AppEngine/CObjectActions.h"
 #include "Corvel/AppEngine/CSkinParser.h"
@@ -51,6 +53,24 @@ public:
 
 private:
   std::unique_ptr<Core::TIReturnCommand<bool>> mCommand;
+};
+
+// Gives a window's area back to the skin's account when the skin data that held the window is released.
+class CGiveBackWindowArea : public Core::ICommand
+{
+public:
+  CGiveBackWindowArea(std::shared_ptr<long long> account, long long area) : mAccount(std::move(account)), mArea(area)
+  {
+  }
+  void Execute() override
+  {
+    *mAccount += mArea;
+    mArea = 0;
+  }
+
+private:
+  std::shared_ptr<long long> mAccount;
+  long long mArea;
 };
 
 bool IsNonEmptyText(char const* text)
@@ -180,6 +200,7 @@ void CSkinUIElementsHandler::Reset()
   mCollectionItemFactories.clear();
   mTopLevelCells.clear();
   mWindowCells.clear();
+  mOpeningWindow = nullptr;
   mCells.clear();
   mLevels.clear();
   m3DContainers.clear();
@@ -310,6 +331,9 @@ bool CSkinUIElementsHandler::Build()
     delete entry.second;
   }
 
+  if (!isTemplate)
+    BoundWindowsArea();
+
   AddMessage(2, "Executing Post Open Commands");
   std::vector<IPostOpenCommand*> postOpen;
   postOpen.swap(mPostOpenCommands);
@@ -327,13 +351,13 @@ bool CSkinUIElementsHandler::Build()
   mCollectionItemFactories.clear();
 
   // The windows and the editor as laid out with their content.
-  for (auto const& watched : mWindowCells)
+  for (SWatchedCell const& watched : mWindowCells)
   {
-    Core::C2DSize const wanted = watched.first->GetUnboundedSize();
+    Core::C2DSize const wanted = watched.mCell->GetUnboundedSize();
     if (wanted.mWidth <= Layout::kMaxWindowExtent && wanted.mHeight <= Layout::kMaxWindowExtent)
       continue;
-    AddMessage(1, watched.second + ": its content asks for " + std::to_string(wanted.mWidth) + " x " +
-                      std::to_string(wanted.mHeight) + " pixels, more than " + WindowNoun(watched.second.c_str()) +
+    AddMessage(1, watched.mElement + ": its content asks for " + std::to_string(wanted.mWidth) + " x " +
+                      std::to_string(wanted.mHeight) + " pixels, more than " + WindowNoun(watched.mElement.c_str()) +
                       " may have; " + std::to_string(std::min(wanted.mWidth, Layout::kMaxWindowExtent)) + " x " +
                       std::to_string(std::min(wanted.mHeight, Layout::kMaxWindowExtent)) + " is used.");
   }
@@ -480,12 +504,11 @@ bool CSkinUIElementsHandler::AddWindow(GUI::IWindow* window, IConstNamedAttribut
   bool const options = ApplyWindowOptions(window, attributes);
   bool const cell = AddCell(nullptr, attributes);
   if (parentLevel.mWindow == nullptr)
-  {
     QueueOpenCommand(window);
-    if (mSkinData != nullptr)
-      if (GUI::IChildCreate* const child = dynamic_cast<GUI::IChildCreate*>(window))
-        mSkinData->AddChildObject(child);
-  }
+  // The skin data owns every window, one inside another window too.
+  if (mSkinData != nullptr)
+    if (GUI::IChildCreate* const child = dynamic_cast<GUI::IChildCreate*>(window))
+      mSkinData->AddChildObject(child);
   mLevels.push_back(SWidgetLevel{window, nullptr, nullptr});
   return options && cell;
 }
@@ -502,8 +525,39 @@ int CSkinUIElementsHandler::BoundWindowSide(char const* element, char const* sid
 void CSkinUIElementsHandler::WatchWindowCell(char const* element)
 {
   GUI::CWidgetLayoutCell* const cell = dynamic_cast<GUI::CWidgetLayoutCell*>(GetCurrentCell());
+  CWindowController* const controller = std::strcmp(element, "SKIN") != 0 ? mOpeningWindow : nullptr;
+  mOpeningWindow = nullptr;
   if (cell != nullptr && cell->GetParent() == nullptr && !IsTemplateBuild())
-    mWindowCells.emplace_back(cell, element);
+    mWindowCells.push_back(SWatchedCell{cell, element, controller});
+}
+
+void CSkinUIElementsHandler::BoundWindowsArea()
+{
+  ISkinUI* const root = mOwnerSkinData != nullptr ? mOwnerSkinData : mSkinData;
+  if (root == nullptr)
+    return;
+  std::shared_ptr<long long> const left = root->GetWindowsAreaLeft();
+  if (left == nullptr)
+    return;
+  for (SWatchedCell const& watched : mWindowCells)
+  {
+    if (watched.mController == nullptr)
+      continue;
+    Core::C2DSize const size = watched.mCell->GetSize();
+    long long const area = static_cast<long long>(std::max(size.mWidth, 0)) * std::max(size.mHeight, 0);
+    if (area <= *left)
+    {
+      *left -= area;
+      if (mSkinData != nullptr)
+        mSkinData->AddReleaseCommand(new CGiveBackWindowArea(left, area));
+      continue;
+    }
+    // Never opened: the controller forgets the window, which the skin data still owns.
+    watched.mController->Disconnect();
+    AddMessage(1, watched.mElement + ": a window of " + std::to_string(size.mWidth) + " x " +
+                      std::to_string(size.mHeight) + " pixels would take the skin's windows past " +
+                      std::to_string(Layout::kMaxSkinWindowsArea) + " pixels in all; it is not opened.");
+  }
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -543,6 +597,7 @@ bool CSkinUIElementsHandler::ApplyWindowOptions(GUI::IWindow* window, IConstName
     AddPostOpenCommand(new Core::TReturnCommand<CWindowController, bool>(controller, &CWindowController::Show));
   if (!IsTemplateBuild())
     PushOpenList(controller);
+  mOpeningWindow = controller;
   return result;
 }
 

@@ -89,6 +89,7 @@ class ITableLayoutRow;
 namespace AppEngine {
 
 class CCustomWidgetParser;
+class CWindowController;
 class CMenuItemConnect;
 class CSkinParser;
 class ICustomWidgetFactory;
@@ -219,6 +220,10 @@ public:
   // The current cell, when it has no parent, sizes the element's window or editor: the end of the build
   // warns when its content asked for more than Layout::kMaxWindowExtent a side (the cell bounds itself).
   void WatchWindowCell(char const* element);
+  // Each window laid out by this build takes its area from the skin's account (ISkinUI::GetWindowsAreaLeft),
+  // given back when this build's skin data is released; a window the account cannot hold is never opened,
+  // with a warning in the load report.
+  void BoundWindowsArea();
 
   // ---- Common attribute groups ----
   // Font and colour of the element, pushed; reset starts the font from the process default.
@@ -577,8 +582,17 @@ private:
   std::vector<IPostOpenCommand*> mPostOpenCommands;
   std::vector<ISkinCollectionItemFactoryWithOpenList*> mCollectionItemFactories;
   std::vector<Layout::ILayoutCell*> mTopLevelCells;
-  // The cells of the windows and the editor root, with their element names (WatchWindowCell).
-  std::vector<std::pair<GUI::CWidgetLayoutCell*, std::string>> mWindowCells;
+  // The cells of the windows and the editor root, with their element names and the windows' controllers
+  // (WatchWindowCell).
+  struct SWatchedCell
+  {
+    GUI::CWidgetLayoutCell* mCell;
+    std::string mElement;
+    CWindowController* mController;  // null for the editor root
+  };
+  std::vector<SWatchedCell> mWindowCells;
+  // The controller of the window element being opened, until its content cell is watched.
+  CWindowController* mOpeningWindow = nullptr;
   bool mLayoutActivation;
   // The font tooltip fonts start from (default description), made on first use.
   std::unique_ptr<Graphics::CFont> mTooltipBaseFont;

@@ -4,6 +4,8 @@
 // edit gestures count as gestures of the whole skin; it gives the skin model. As a capture, the skin is in
 // a gesture while at least one of its captures is.
 
+#include <memory>
+
 #include "Corvel/Core/IDisconnect.h"
 #include "Corvel/DataModel/ICapture.h"
 
@@ -49,6 +51,9 @@ public:
   virtual void SetInheritedSetting(int setting) = 0;
   virtual ISkinModel& GetModel() = 0;
   virtual ISkinModel const& GetModel() const = 0;
+  // The area, in pixels, the skin's windows may still take; the skins built inside it (sub-skins,
+  // collection items) draw on the account of the skin that holds them.
+  virtual std::shared_ptr<long long> GetWindowsAreaLeft() = 0;
 };
 
 } // namespace AppEngine

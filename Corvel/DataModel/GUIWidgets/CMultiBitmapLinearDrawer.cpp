@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Corvel/DataModel/GUIWidgets/ParamWidgetFunctions.h"
+#include "Corvel/Layout/LayoutArithmetic.h"
 
 namespace Corvel {
 namespace DataModel {
@@ -83,13 +84,15 @@ void CMultiBitmapLinearDrawer::SetOrientation(bool horizontal)
 
 void CMultiBitmapLinearDrawer::SetMarginBefore(int pixels)
 {
-  if (ParamWidget::ChangeSetting(mMarginBefore, pixels))
+  // Bounded as layout values are, so that the track's length never overflows.
+  if (ParamWidget::ChangeSetting(mMarginBefore, Layout::BoundedLayoutValue(pixels)))
     InvalidateAll();
 }
 
 void CMultiBitmapLinearDrawer::SetMarginAfter(int pixels)
 {
-  if (ParamWidget::ChangeSetting(mMarginAfter, pixels))
+  // Bounded as layout values are, so that the track's length never overflows.
+  if (ParamWidget::ChangeSetting(mMarginAfter, Layout::BoundedLayoutValue(pixels)))
     InvalidateAll();
 }
 

@@ -1,5 +1,6 @@
 #include "Corvel/DataModel/GUIWidgets/CMultiBitmapLinearDrawer.h"
 
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -142,6 +143,30 @@ TEST_F(LinearDrawerTest, FilledLengthRoundsHalfUp)
     mDrawer.SetPosition(c.mPosition);
     EXPECT_EQ(c.mFull, CountFull(c.mHorizontal)) << c.mName;
   }
+}
+
+// Margins a skin may give without bound: the track's length does not overflow and nothing is drawn outside.
+TEST_F(LinearDrawerTest, HostileMarginsDrawWithoutOverflow)
+{
+  struct SCase
+  {
+    char const* mName;
+    int mBefore, mAfter;
+  } const cases[] = {{"both at the top", INT_MAX, INT_MAX},
+                     {"before at the top", INT_MAX, 0},
+                     {"both at the bottom", INT_MIN, INT_MIN},
+                     {"mixed", INT_MIN, INT_MAX}};
+  for (SCase const& c : cases)
+    for (bool horizontal : {true, false})
+    {
+      SetUpDrawer(C2DSize(9, 9), horizontal);
+      mDrawer.SetMarginBefore(c.mBefore);
+      mDrawer.SetMarginAfter(c.mAfter);
+      mDrawer.SetPosition(0.5f);
+      int const full = CountFull(horizontal);
+      EXPECT_GE(full, 0) << c.mName << (horizontal ? " horizontal" : " vertical");
+      EXPECT_LE(full, 9) << c.mName << (horizontal ? " horizontal" : " vertical");
+    }
 }
 
 TEST_F(LinearDrawerTest, VerticalQuarterFillsFromTheBottomAndHitTestsTheSelectedImage)

@@ -152,6 +152,24 @@ TEST_F(PadsTextsMenusSnapshot, PictureOfTheSkin)
     EXPECT_EQ(pixel.mRGB, image.RGB(pixel.mX, pixel.mY)) << pixel.mWhat;
 }
 
+// "menu items" lists the menu the click shows, "menu items 2" the file sub-menu at its third item; each
+// leaves the menu without a choice.
+TEST_F(PadsTextsMenusSnapshot, MenuItemsListASubMenu)
+{
+  std::string const skin = CopySkin();
+  CSkinSnapshot snapshot;
+  ASSERT_TRUE(snapshot.Load(skin.c_str(), 0, 0, kPrinted)) << snapshot.GetReport();
+  std::istringstream events("click 210 50\nmenu items\nclick 210 50\nmenu items 2\nclick 210 50\nmenu items 0\n");
+  std::ostringstream out;
+  std::string error;
+  ASSERT_TRUE(snapshot.ReplayEvents(events, out, error)) << error;
+  EXPECT_EQ("menu Checked*, -, Presets{}\n"
+            "menu one, two\n"
+            "menu ? (no sub-menu at that path)\n",
+            out.str());
+  EXPECT_EQ("f.selected_file_index -1 \"-1.00\"", snapshot.Print("f.selected_file_index"));
+}
+
 // The scratch pad dragged 20 px right and 10 px up, the zoom pad from (50, 25) to (149, 74) of its own, the
 // text control 30 px up, then the button clicked and the file menu's second preset chosen.
 TEST_F(PadsTextsMenusSnapshot, EventsMovePadsZoomTextAndChooseAFile)

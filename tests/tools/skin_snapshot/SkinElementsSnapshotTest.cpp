@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Support/TestData.h"
 #include "System/TemporaryFolder.h"
 #include "skin_snapshot/SkinSnapshot.h"
 
@@ -205,10 +206,9 @@ TEST_F(SkinElementsSnapshot, CollectionsSideBySideKeepTheDocumentOrder)
 // sub-skin source relative to it is accepted, and a source outside the skin folders is refused with a report.
 TEST_F(SkinElementsSnapshot, SkinOpenedByARelativePath)
 {
-  char const* const data = std::getenv("CORVEL_TEST_DATA");
   MakeFolder("sub");
   MakeFolder("elsewhere");
-  std::filesystem::copy(std::string(data != nullptr ? data : "tests/data") +
+  std::filesystem::copy(CorvelTest::TestDataFolder() +
                             "/AppEngine/skins/paramcontrols/thumb.png",
                         PathOf("sub/thumb.png"));
   Write("sub/small.xml", "<SKIN background_color='#2A402A' width='30' height='20'/>");
@@ -248,8 +248,7 @@ TEST_F(SkinElementsSnapshot, SkinOpenedByARelativePath)
 // A tiled IMAGE without a size across its line follows the layout: a column's width, a row's height.
 TEST_F(SkinElementsSnapshot, TiledImageTakesTheWidthOfItsColumn)
 {
-  char const* const data = std::getenv("CORVEL_TEST_DATA");
-  std::filesystem::copy(std::string(data != nullptr ? data : "tests/data") +
+  std::filesystem::copy(CorvelTest::TestDataFolder() +
                             "/AppEngine/skins/paramcontrols/thumb.png",
                         PathOf("thumb.png"));
   struct SCase

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -396,6 +399,72 @@ TEST_F(SkinSnapshot, HugeSkinsAndWindowsAreBoundedAndPicturesThatDoNotFitAreRefu
   EXPECT_EQ(2, Run({small, PathOf("large.png"), "--size", "40000x10"}, out, err));
   EXPECT_NE(std::string::npos, err.find("cannot write")) << err;
   EXPECT_FALSE(std::filesystem::exists(PathOf("large.png")));
+}
+
+// Sixty windows of 8000 x 8000 pixels: two fit the skin's windows' area (two of 8192 x 8192), the others are
+// refused with a line each and never opened; a small window after them still opens.
+TEST_F(SkinSnapshot, WindowsOfASkinAreBoundedInTotalArea)
+{
+  std::string text = "<SKIN width='20' height='20'>";
+  for (int i = 0; i < 60; ++i)
+    text += "<WINDOW visible='true' width='8000' height='8000'/>";
+  text += "<WINDOW visible='true' width='10' height='10'/></SKIN>";
+  CSkinSnapshot snapshot;
+  ASSERT_TRUE(snapshot.Load(Write("windows.xml", text).c_str())) << snapshot.GetReport();
+  std::string const refused = "WINDOW: a window of 8000 x 8000 pixels would take the skin's windows past "
+                              "134217728 pixels in all; it is not opened.";
+  std::string const& report = snapshot.GetReport();
+  size_t lines = 0;
+  for (size_t at = report.find(refused); at != std::string::npos; at = report.find(refused, at + 1))
+    ++lines;
+  EXPECT_EQ(58u, lines) << report;
+  std::vector<GUI::IChildCreate*> const& windows = snapshot.GetWidget().GetSkinData().GetChildObjects();
+  ASSERT_EQ(61u, windows.size());
+  std::vector<int> opened;
+  for (size_t i = 0; i < windows.size(); ++i)
+  {
+    GUI::IWindow* const window = dynamic_cast<GUI::IWindow*>(windows[i]);
+    ASSERT_NE(nullptr, window);
+    if (window->IsCreated())
+      opened.push_back(static_cast<int>(i));
+  }
+  EXPECT_EQ((std::vector<int>{0, 1, 60}), opened);
+}
+
+// --help names every event verb the events file takes.
+TEST_F(SkinSnapshot, HelpListsTheEventVerbs)
+{
+  std::string out;
+  std::string err;
+  ASSERT_EQ(0, Run({"--help"}, out, err)) << err;
+  for (char const* verb : {"move X Y", "down X Y", "up X Y", "click X Y", "double X Y", "right X Y", "wheel X Y N",
+                           "key NAME", "type TEXT", "menu PATH", "menu dismiss", "menu items [PATH]", "tooltip X Y",
+                           "tick MS"})
+    EXPECT_NE(std::string::npos, out.find(std::string("\n  ") + verb)) << verb;
+}
+
+// Under a 2 GB address-space limit a picture of 30000 x 30000 pixels (3.6 GB) cannot be allocated: the
+// program says so and exits with status 2 instead of aborting. Sanitizer runtimes need more address space
+// than the limit leaves, so the case runs in the Release build only.
+TEST_F(SkinSnapshot, APictureThatCannotBeAllocatedIsRefused)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "an address-space limit does not suit the sanitizer runtimes";
+#endif
+  std::string const small = Write("small.xml", "<SKIN background_color='#FF0000'/>");
+  std::string const command = "ulimit -v 2000000 && '" + std::string(CORVEL_TEST_SKIN_SNAPSHOT) + "' '" + small +
+                              "' '" + PathOf("huge.png") + "' --size 30000x30000 2>&1";
+  FILE* const pipe = popen(command.c_str(), "r");
+  ASSERT_NE(nullptr, pipe);
+  std::string out;
+  char buffer[256];
+  for (size_t count; (count = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    out.append(buffer, count);
+  int const status = pclose(pipe);
+  ASSERT_TRUE(WIFEXITED(status)) << out;
+  EXPECT_EQ(2, WEXITSTATUS(status)) << out;
+  EXPECT_NE(std::string::npos, out.find("a picture of 30000 x 30000 pixels cannot be allocated")) << out;
+  EXPECT_FALSE(std::filesystem::exists(PathOf("huge.png")));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Support/TestData.h"
 #include "System/TemporaryFolder.h"
 #include "skin_snapshot/SkinSnapshot.h"
 
@@ -22,8 +23,7 @@ using namespace Corvel::AppEngine;
 
 std::string Skin(char const* name)
 {
-  char const* const data = std::getenv("CORVEL_TEST_DATA");
-  return std::string(data != nullptr ? data : "tests/data") + "/AppEngine/skins/" + name;
+  return CorvelTest::TestDataFolder() + "/AppEngine/skins/" + name;
 }
 
 // The parameter controls fixture: the knob on gain (-24..12, at -6) at (40, 35)-(80, 75), the menu button on
