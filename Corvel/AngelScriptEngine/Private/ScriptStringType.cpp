@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <locale.h>
 #include <new>
@@ -118,9 +119,10 @@ std::string Add(std::string const& self, std::string const& other)
   });
 }
 
+// Compared by hand: the library's inline operator may come from a source built with the alignment check.
 bool Equals(std::string const& self, std::string const& other)
 {
-  return self == other;
+  return self.size() == other.size() && std::memcmp(self.data(), other.data(), self.size()) == 0;
 }
 
 int Compare(std::string const& self, std::string const& other)

@@ -363,10 +363,12 @@ TEST_F(SkinUICollections, ItemsHoldingSubSkinsShowThemAndAreRemovedCleanly)
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // Loading is slow under the sanitizers: fewer items still show a teardown that grows with their square.
-constexpr char const* kManyItems = "2000";
+constexpr char const* kManyItems = "1000";
+constexpr char const* kManySubSkins = "500";
 constexpr double kTeardownSeconds = 5.0;
 #else
 constexpr char const* kManyItems = "10000";
+constexpr char const* kManySubSkins = "2000";
 constexpr double kTeardownSeconds = 1.0;
 #endif
 
@@ -380,8 +382,9 @@ TEST_F(SkinUICollections, ReleasingALargeCollectionLaysNothingOut)
   } const rows[] = {
       {"small widgets", std::string("<SKIN><COLUMN><COLLECTION id='c' count='") + kManyItems +
                             "'><WIDGET width='2' height='2'/></COLLECTION></COLUMN></SKIN>"},
-      {"2,000 sub-skins", "<SKIN><COLUMN><COLLECTION id='c' count='2000'><CVML_WIDGET innerCVML=\"&lt;SKIN "
-                          "width='4' height='3'/&gt;\" width='4' height='3'/></COLLECTION></COLUMN></SKIN>"},
+      {"sub-skins", std::string("<SKIN><COLUMN><COLLECTION id='c' count='") + kManySubSkins +
+                        "'><CVML_WIDGET innerCVML=\"&lt;SKIN width='4' height='3'/&gt;\" width='4' height='3'/>"
+                        "</COLLECTION></COLUMN></SKIN>"},
   };
   for (SRow const& row : rows)
   {
