@@ -15,7 +15,6 @@
 #include <angelscript/scriptdictionary.h>
 #include <angelscript/scripthandle.h>
 #include <angelscript/scriptmath.h>
-#include <angelscript/scriptstdstring.h>
 
 #include "Corvel/AngelScriptEngine/ASOpenGL.h"
 #include "Corvel/AngelScriptEngine/ASSnippets.h"
@@ -24,6 +23,7 @@
 #include "Corvel/AngelScriptEngine/Private/MessageTexts.h"
 #include "Corvel/AngelScriptEngine/Private/ScriptMemory.h"
 #include "Corvel/AngelScriptEngine/Private/ScriptPaths.h"
+#include "Corvel/AngelScriptEngine/Private/ScriptStringType.h"
 #include "Corvel/AngelScriptEngine/ScriptStrings.h"
 #include "Corvel/Core/OwnedPtr.h"
 #include "Corvel/Core/RefCountItem.h"
@@ -93,9 +93,6 @@ void CompileEvalGeneric(asIScriptGeneric* generic)
   generic->SetReturnAddress(WrapperOf(generic).CompileEval(StringArgument(generic)));
 }
 
-// The clock is read every this many lines of a run.
-constexpr unsigned kLinesPerClockCheck = 64;
-
 enum EOverBudget
 {
   kWithinBudget,
@@ -140,7 +137,6 @@ public:
       mEngine.mDeadline = mEngine.Now() + seconds;
       mEngine.mCheckAllowance = kCompileCheckSeconds;
       mEngine.mOverBudget = kWithinBudget;
-      mEngine.mLinesUntilCheck = 0;
       mEngine.mMemory->mExceeded = mEngine.mMemory->mUsed.load() > mEngine.mMemory->mLimit;
     }
     mPrevious = Private::SetThreadMemoryAccount(mEngine.mMemory.get());
@@ -157,6 +153,9 @@ public:
       return false;
     if (mEngine.mOverBudget == kWithinBudget && mEngine.mMemory->mExceeded)
       mEngine.mOverBudget = kOverMemory;
+    // Time spent in native calls after the last line counts too.
+    if (mEngine.mOverBudget == kWithinBudget && mEngine.Now() > mEngine.mDeadline)
+      mEngine.mOverBudget = kOverTime;
     if (mEngine.mOverBudget == kWithinBudget)
       return false;
     std::string text = "Error: Script stopped: ";
@@ -193,7 +192,6 @@ CASEngine::CASEngine()
       mLoadSeconds(kLoadSeconds),
       mRunSeconds(kRunSeconds),
       mRunDepth(0),
-      mLinesUntilCheck(0),
       mDeadline(0.0),
       mCheckAllowance(0.0),
       mOverBudget(kWithinBudget),
@@ -235,12 +233,8 @@ void CASEngine::LineCallback(asIScriptContext* context, void* wrapper)
   {
     if (self->mMemory->mExceeded)
       self->mOverBudget = kOverMemory;
-    else if (self->mLinesUntilCheck-- == 0)
-    {
-      self->mLinesUntilCheck = kLinesPerClockCheck - 1;
-      if (self->Now() > self->mDeadline)
-        self->mOverBudget = kOverTime;
-    }
+    else if (self->Now() > self->mDeadline)
+      self->mOverBudget = kOverTime;
   }
   if (self->mOverBudget != kWithinBudget)
     context->Abort();
@@ -278,9 +272,10 @@ bool CASEngine::Init(Core::IMessageLog* sink)
   if (characterLiterals < 0)
     return false;
 
-  RegisterStdString(mEngine);
+  // The string type is ours: its buffers count against the memory budget.
+  Private::RegisterScriptString(mEngine);
   RegisterScriptArray(mEngine, true);
-  RegisterStdStringUtils(mEngine);
+  Private::RegisterScriptStringUtils(mEngine);
   RegisterScriptMath(mEngine);
   Private::RegisterConfinedScriptFile(mEngine);
   RegisterScriptHandle(mEngine);

@@ -205,7 +205,6 @@ private:
   double mRunSeconds;
   // The run in progress: nesting depth, deadline, the budget it went over (0 while within).
   int mRunDepth;
-  unsigned mLinesUntilCheck;
   double mDeadline;
   // What is left of the outermost run's time for test compiles that does not count against its budget.
   double mCheckAllowance;

@@ -1,8 +1,17 @@
 // Every run of script code has a budget: a run past its time (on an injected clock that advances with every
 // reading), its call depth or its memory is stopped, reported, and its compiled snippet is disabled.
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -15,14 +24,14 @@ namespace {
 using namespace Corvel::AngelScriptEngine;
 using namespace Corvel::AngelScriptEngine::Testing;
 
-// Each reading advances the clock by 1 ms: an endless loop reaches any budget after a bounded number of
-// lines, whatever the machine's speed.
+// The clock is read on every line; each reading advances it by 1/64 ms: an endless loop reaches any budget
+// after a bounded number of lines, whatever the machine's speed.
 struct SSteppingClock
 {
   static double Read(void* user)
   {
     SSteppingClock* const self = static_cast<SSteppingClock*>(user);
-    self->mNow += 0.001;
+    self->mNow += 0.001 / 64;
     ++self->mReadings;
     return self->mNow;
   }
@@ -102,7 +111,7 @@ TEST_F(ScriptBudgetTest, RunsWithinTheBudgetFinish)
   ASSERT_TRUE(Build("int sum(int n) { int s = 0; for (int i = 0; i < n; i++) s += i; return s; }\n"
                     "int depth(int n) { return n == 0 ? 0 : depth(n - 1) + 1; }\n"))
       << mLog.All();
-  // About 2,000 lines: about 30 readings of 1 ms.
+  // About 2,000 lines: about 2,000 readings of 1/64 ms.
   EXPECT_EQ(EvalInt("sum(1000)"), 499500) << mLog.All();
   EXPECT_EQ(EvalInt("depth(900)"), 900) << mLog.All();
   EXPECT_EQ(EvalInt("array<double>(1000000).length()"), 1000000) << mLog.All();
@@ -138,7 +147,7 @@ TEST_F(ScriptBudgetTest, GlobalInitialisationHasTheLoadBudget)
     EXPECT_FALSE(engine.BuildScripts(&log)) << row.mCode;
     EXPECT_NE(log.All().find(row.mReport), std::string::npos) << row.mCode << "\n" << log.All();
   }
-  // Within the load budget: about 60 readings of the clock.
+  // Within the load budget: about 3,600 readings of 1/64 ms.
   CRecordingLog log;
   CASEngine engine;
   SSteppingClock clock;
@@ -147,6 +156,102 @@ TEST_F(ScriptBudgetTest, GlobalInitialisationHasTheLoadBudget)
   ASSERT_TRUE(engine.LoadScriptCode(
       "main", "int slow() { int s = 0; for (int i = 0; i < 1800; i++) s += i; return s; }\nint g = slow();\n", &log));
   EXPECT_TRUE(engine.BuildScripts(&log)) << log.All();
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers slow native calls down and keep freed blocks in quarantine.
+constexpr double kLateSeconds = 2.0;
+constexpr long kPeakBytes = 800L << 20;
+#else
+// A run ends at most 50 ms after its budget; the margin leaves room for a loaded machine, whose page faults
+// alone can take that long for the last string grown.
+constexpr double kLateSeconds = 0.15;
+constexpr long kPeakBytes = 400L << 20;
+#endif
+
+// A field of /proc/self/status in bytes.
+long StatusBytes(char const* field)
+{
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(field, 0) == 0)
+      return std::atol(line.c_str() + std::strlen(field)) * 1024;
+  return -1;
+}
+
+struct SChildRun
+{
+  double mSeconds = -1.0;
+  long mGrowth = -1;
+  int mStopped = 0;
+  int mDisabled = 0;
+};
+
+// Runs snippet once on a fresh engine (real clock, default budgets) in a child process, so that its peak
+// memory is its own; a child that hangs is killed.
+SChildRun RunInChild(char const* snippet)
+{
+  int channel[2];
+  if (pipe(channel) != 0)
+    return SChildRun();
+  const pid_t child = fork();
+  if (child == 0)
+  {
+    close(channel[0]);
+    alarm(60);
+    SChildRun result;
+    CRecordingLog log;
+    CASEngine engine;
+    std::unique_ptr<IASScript> script;
+    if (engine.Init(nullptr) && engine.LoadScriptCode("main", "int unused;\n", &log) && engine.BuildScripts(&log))
+      script.reset(engine.CreateScript(snippet, &log, nullptr, 0));
+    if (script != nullptr)
+    {
+      const long before = StatusBytes("VmRSS:");
+      const auto started = std::chrono::steady_clock::now();
+      const bool finished = script->Execute(&log);
+      result.mSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+      result.mGrowth = StatusBytes("VmHWM:") - before;
+      result.mStopped = !finished && log.All().find("Script stopped:") != std::string::npos;
+      log.Clear();
+      result.mDisabled = !script->Execute(&log) && log.Errors().empty();
+    }
+    const ssize_t written = write(channel[1], &result, sizeof result);
+    _exit(written == sizeof result ? 0 : 1);
+  }
+  close(channel[1]);
+  SChildRun result;
+  if (child > 0 && read(channel[0], &result, sizeof result) != sizeof result)
+    result = SChildRun();
+  close(channel[0]);
+  int status = 0;
+  if (child > 0)
+    waitpid(child, &status, 0);
+  return result;
+}
+
+// Native calls that make strings longer count against the memory budget: past it they are refused, and the
+// run stops within its time budget.
+TEST(ScriptStringBudgetTest, GrowingStringsStopAtTheMemoryBudgetInTime)
+{
+  const char* const snippets[] = {
+      "string s; s.resize(2000000000);",
+      "string s = \"x\"; for (int i = 0; i < 31; i++) s += s;",
+      "string s = formatInt(1, \"\", 2000000000);",
+      "string s = formatFloat(1, \"\", 200000000, 200000000);",
+      "array<string> a(2000); a[0].resize(1000000); string s = join(a, a[0]);",
+  };
+  for (char const* snippet : snippets)
+  {
+    const SChildRun run = RunInChild(snippet);
+    EXPECT_GE(run.mSeconds, 0.0) << snippet;
+    EXPECT_LT(run.mSeconds, CASEngine::kRunSeconds + kLateSeconds) << snippet;
+    EXPECT_GE(run.mGrowth, 0) << snippet;
+    EXPECT_LT(run.mGrowth, kPeakBytes) << snippet;
+    EXPECT_TRUE(run.mStopped) << snippet;
+    EXPECT_TRUE(run.mDisabled) << snippet;
+  }
 }
 
 } // namespace

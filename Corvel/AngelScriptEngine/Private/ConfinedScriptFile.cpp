@@ -5,6 +5,7 @@
 #include <angelscript/scriptfile.h>
 
 #include "Corvel/AngelScriptEngine/CASEngine.h"
+#include "Corvel/AngelScriptEngine/Private/ScriptStringType.h"
 #include "Corvel/AngelScriptEngine/ScriptStrings.h"
 
 namespace Corvel {
@@ -50,6 +51,31 @@ void OpenConfinedGeneric(asIScriptGeneric* generic)
   generic->SetReturnDWord(static_cast<asDWORD>(result));
 }
 
+// Reads at most what is left of the file, once the memory budget admits it. Texts are returned through the
+// generic convention: the engine's return storage for a native call need not be aligned for std::string.
+void ReadStringGeneric(asIScriptGeneric* generic)
+{
+  CScriptFile* const file = static_cast<CScriptFile*>(generic->GetObject());
+  asUINT length = generic->GetArgDWord(0);
+  const int size = file->GetSize();
+  const int position = file->GetPos();
+  const std::size_t left = size > position && position >= 0 ? std::size_t(size - position) : 0;
+  if (length > left)
+    length = static_cast<asUINT>(left);
+  std::string text;
+  if (AdmitStringBytes(length))
+    text = file->ReadString(length);
+  generic->SetReturnObject(&text);
+}
+
+void ReadLineGeneric(asIScriptGeneric* generic)
+{
+  std::string text = static_cast<CScriptFile*>(generic->GetObject())->ReadLine();
+  if (!AdmitStringBytes(text.size()))
+    text.clear();
+  generic->SetReturnObject(&text);
+}
+
 } // namespace
 
 void RegisterConfinedScriptFile(asIScriptEngine* engine)
@@ -65,9 +91,8 @@ void RegisterConfinedScriptFile(asIScriptEngine* engine)
   engine->RegisterObjectMethod("file", "int close()", asMETHOD(CScriptFile, Close), asCALL_THISCALL);
   engine->RegisterObjectMethod("file", "int getSize() const", asMETHOD(CScriptFile, GetSize), asCALL_THISCALL);
   engine->RegisterObjectMethod("file", "bool isEndOfFile() const", asMETHOD(CScriptFile, IsEOF), asCALL_THISCALL);
-  engine->RegisterObjectMethod("file", "string readString(uint)", asMETHOD(CScriptFile, ReadString),
-                               asCALL_THISCALL);
-  engine->RegisterObjectMethod("file", "string readLine()", asMETHOD(CScriptFile, ReadLine), asCALL_THISCALL);
+  engine->RegisterObjectMethod("file", "string readString(uint)", asFUNCTION(ReadStringGeneric), asCALL_GENERIC);
+  engine->RegisterObjectMethod("file", "string readLine()", asFUNCTION(ReadLineGeneric), asCALL_GENERIC);
   engine->RegisterObjectMethod("file", "int64 readInt(uint)", asMETHOD(CScriptFile, ReadInt), asCALL_THISCALL);
   engine->RegisterObjectMethod("file", "uint64 readUInt(uint)", asMETHOD(CScriptFile, ReadUInt), asCALL_THISCALL);
   engine->RegisterObjectMethod("file", "float readFloat()", asMETHOD(CScriptFile, ReadFloat), asCALL_THISCALL);

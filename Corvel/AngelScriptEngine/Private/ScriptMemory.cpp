@@ -38,6 +38,18 @@ std::unordered_map<void*, SBlock>& Blocks()
 
 thread_local SMemoryAccount* tAccount = nullptr;
 
+// Records a charged block. A string's buffer freed by code that does not credit it leaves its record behind;
+// a new block at that address credits the old record first.
+void Record(void* block, SMemoryAccount* account, std::size_t size)
+{
+  std::lock_guard<std::mutex> const guard(BlocksLock());
+  auto const inserted = Blocks().insert({block, SBlock{account, size}});
+  if (inserted.second)
+    return;
+  inserted.first->second.mAccount->mUsed.fetch_sub(inserted.first->second.mSize);
+  inserted.first->second = SBlock{account, size};
+}
+
 void* Allocate(std::size_t size)
 {
   SMemoryAccount* const account = tAccount;
@@ -51,10 +63,7 @@ void* Allocate(std::size_t size)
   void* const block = std::malloc(size);
   if (block == nullptr)
     return nullptr;
-  {
-    std::lock_guard<std::mutex> const guard(BlocksLock());
-    Blocks()[block] = SBlock{account, size};
-  }
+  Record(block, account, size);
   if (account->mUsed.fetch_add(size) + size > account->mLimit)
     account->mExceeded = true;
   return block;
@@ -99,6 +108,41 @@ SMemoryAccount* SetThreadMemoryAccount(SMemoryAccount* account)
   SMemoryAccount* const previous = tAccount;
   tAccount = account;
   return previous;
+}
+
+bool MayCharge(std::size_t bytes)
+{
+  SMemoryAccount* const account = tAccount;
+  if (account == nullptr)
+    return true;
+  const std::size_t used = account->mUsed.load();
+  if (used <= account->mLimit && bytes <= account->mLimit - used)
+    return true;
+  account->mExceeded = true;
+  return false;
+}
+
+void ChargeBlock(void const* block, std::size_t bytes)
+{
+  SMemoryAccount* const account = tAccount;
+  if (account == nullptr || block == nullptr)
+    return;
+  Record(const_cast<void*>(block), account, bytes);
+  if (account->mUsed.fetch_add(bytes) + bytes > account->mLimit)
+    account->mExceeded = true;
+}
+
+void CreditBlock(void const* block)
+{
+  std::lock_guard<std::mutex> const guard(BlocksLock());
+  auto& blocks = Blocks();
+  if (blocks.empty())
+    return;
+  auto const found = blocks.find(const_cast<void*>(block));
+  if (found == blocks.end())
+    return;
+  found->second.mAccount->mUsed.fetch_sub(found->second.mSize);
+  blocks.erase(found);
 }
 
 void ForgetMemoryAccount(SMemoryAccount* account)

@@ -27,6 +27,15 @@ void InstallScriptMemoryFunctions();
 // The account charged on this thread (null: none); returns the previous one.
 SMemoryAccount* SetThreadMemoryAccount(SMemoryAccount* account);
 
+// Whether bytes more fit the account charged on this thread (always, when none is); when they do not, the
+// account is marked as exceeded.
+bool MayCharge(std::size_t bytes);
+
+// Charges a block allocated outside the engine (a string's buffer) to the account of this thread (nothing when
+// none is set), and credits it back to the account it was charged to (nothing when it was not charged).
+void ChargeBlock(void const* block, std::size_t bytes);
+void CreditBlock(void const* block);
+
 // Forgets the blocks charged to account (before it is destroyed); they are freed as plain blocks later.
 void ForgetMemoryAccount(SMemoryAccount* account);
 

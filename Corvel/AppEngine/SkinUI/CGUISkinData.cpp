@@ -74,9 +74,10 @@ void CGUISkinData::ReleaseCaptures()
 
 void CGUISkinData::Disconnect()
 {
-  mModel.ReleaseObjects();
+  // A skin going away lays nothing out: its groups stop laying out before its collections let their items go.
   for (Layout::ILayoutCell* cell : mRootCells)
     cell->EnableLayout(false);
+  mModel.ReleaseObjects();
   for (Layout::ILayoutCell* cell : mRootCells)
     cell->RemoveFromParent();
   for (GUI::ILightWidget* widget : mLightWidgets)

@@ -1,5 +1,6 @@
 #include "Corvel/AppEngine/SkinUI/CGUISubSkinLightWidget.h"
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -66,23 +67,46 @@ bool SamePath(char const* a, char const* b, std::string const& folder)
   return NormalizedPath(a) == NormalizedPath(b);
 }
 
-// Sub-skins load inside the load of their enclosing skin: a document holding itself would nest without end.
+// Sub-skins load inside the load of their enclosing skin: a document holding itself would nest without end,
+// and one holding itself more than once would fan out without end.
 int const kMaxSubSkinNesting = 16;
+int const kMaxSubSkinLoads = 1000;
+double const kSubSkinLoadSeconds = 5.0;
 thread_local int gSubSkinNesting = 0;
 
-// Counts one level of nesting while it lives; Refused when the limit is reached (the error is logged).
+// The sub-skin loads of the document being loaded on this thread.
+struct SDocumentLoads
+{
+  int mScopes = 0;
+  int mLoads = 0;
+  std::chrono::steady_clock::time_point mStarted;
+};
+thread_local SDocumentLoads gDocumentLoads;
+
+// Counts one level of nesting and one load while it lives; Refused when a bound is reached (the refusal is
+// logged, one line).
 class CNestingLevel
 {
 public:
-  explicit CNestingLevel(Core::IMessageLog* log) : mRefused(gSubSkinNesting >= kMaxSubSkinNesting)
+  explicit CNestingLevel(Core::IMessageLog* log) : mRefused(true)
   {
-    if (mRefused)
+    char const* refusal = nullptr;
+    if (gSubSkinNesting >= kMaxSubSkinNesting)
+      refusal = "Sub-skins are nested too deeply (a skin holding itself?)";
+    else if (gDocumentLoads.mLoads >= kMaxSubSkinLoads)
+      refusal = "Sub-skin refused: a skin loads at most 1000 sub-skins (a skin holding itself?)";
+    else if (std::chrono::steady_clock::now() - gDocumentLoads.mStarted >
+             std::chrono::duration<double>(kSubSkinLoadSeconds))
+      refusal = "Sub-skin refused: the skin's sub-skins took more than 5 s to load";
+    if (refusal != nullptr)
     {
       if (log != nullptr)
-        log->AddMessage(0, "Sub-skins are nested too deeply (a skin holding itself?)", 0);
+        log->AddMessage(0, refusal, 0);
       return;
     }
+    mRefused = false;
     ++gSubSkinNesting;
+    ++gDocumentLoads.mLoads;
   }
   ~CNestingLevel()
   {
@@ -94,11 +118,25 @@ public:
   bool Refused() const { return mRefused; }
 
 private:
+  CSubSkinLoadScope mDocument;
   bool mRefused;
 };
 
 } // namespace GUISubSkinLightWidgetPrivate
 using namespace GUISubSkinLightWidgetPrivate;
+
+CSubSkinLoadScope::CSubSkinLoadScope()
+{
+  if (gDocumentLoads.mScopes++ > 0)
+    return;
+  gDocumentLoads.mLoads = 0;
+  gDocumentLoads.mStarted = std::chrono::steady_clock::now();
+}
+
+CSubSkinLoadScope::~CSubSkinLoadScope()
+{
+  --gDocumentLoads.mScopes;
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // GraphicsWrapper

@@ -44,6 +44,17 @@ class CSkinParser;
 // A drawer standing for another one that can be exchanged at any time: every operation goes to the wrapped
 // drawer, whose size-changed and invalidate events are forwarded as the wrapper's own. Without a drawer it
 // draws nothing, is never hit, is transparent and has size (0, 0).
+// While one lives on a thread, the sub-skin loads made there count as loads of one document, bounded in number
+// and in time; the outermost starts the count. A skin's load holds one, and so does each sub-skin load.
+class CSubSkinLoadScope
+{
+public:
+  CSubSkinLoadScope();
+  ~CSubSkinLoadScope();
+  CSubSkinLoadScope(CSubSkinLoadScope const&) = delete;
+  CSubSkinLoadScope& operator=(CSubSkinLoadScope const&) = delete;
+};
+
 class GraphicsWrapper : public virtual Graphics::I2DGraphics
 {
 public:

@@ -5,6 +5,7 @@
 #include "Corvel/AppEngine/CSkinParser.h"
 #include "Corvel/AppEngine/ISkinModel.h"
 #include "Corvel/AppEngine/ISkinWidget.h"
+#include "Corvel/AppEngine/SkinUI/CGUISubSkinLightWidget.h"
 #include "Corvel/AppEngine/TConnectCommand.h"
 #include "Corvel/Core/TCommand.h"
 #include "Corvel/DataModel/Bindings/Elements/ElementPropertyBindings.h"
@@ -214,6 +215,7 @@ bool CSkinUIFactory::RunCreation(char const* document, bool isFile, CModelState 
 
 bool CSkinUIFactory::Load(char const* document, bool isFile, CModelState const* modelState)
 {
+  CSubSkinLoadScope const subSkinLoads;
   if (!mPreParsed && !RunPreParse(document, isFile) && isFile)
   {
     AddMessage(0, "Fatal error: skin loading failed");
@@ -238,11 +240,13 @@ bool CSkinUIFactory::LoadSkinText(char const* text, CModelState const* modelStat
 
 bool CSkinUIFactory::PreParseSkinFile(char const* path)
 {
+  CSubSkinLoadScope const subSkinLoads;
   return RunPreParse(path, true);
 }
 
 bool CSkinUIFactory::PreParseSkinText(char const* text)
 {
+  CSubSkinLoadScope const subSkinLoads;
   return RunPreParse(text, false);
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -358,6 +359,41 @@ TEST_F(SkinUICollections, ItemsHoldingSubSkinsShowThemAndAreRemovedCleanly)
     }
   }
   mHost.mSkin.Unload();
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// Loading is slow under the sanitizers: fewer items still show a teardown that grows with their square.
+constexpr char const* kManyItems = "1000";
+constexpr char const* kManySubSkins = "500";
+constexpr double kTeardownSeconds = 5.0;
+#else
+constexpr char const* kManyItems = "10000";
+constexpr char const* kManySubSkins = "2000";
+constexpr double kTeardownSeconds = 1.0;
+#endif
+
+// Releasing a skin lays none of its groups out again: a large collection goes in one pass.
+TEST_F(SkinUICollections, ReleasingALargeCollectionLaysNothingOut)
+{
+  struct SRow
+  {
+    char const* mName;
+    std::string mSkin;
+  } const rows[] = {
+      {"small widgets", std::string("<SKIN><COLUMN><COLLECTION id='c' count='") + kManyItems +
+                            "'><WIDGET width='2' height='2'/></COLLECTION></COLUMN></SKIN>"},
+      {"sub-skins", std::string("<SKIN><COLUMN><COLLECTION id='c' count='") + kManySubSkins +
+                        "'><CVML_WIDGET innerCVML=\"&lt;SKIN width='4' height='3'/&gt;\" width='4' height='3'/>"
+                        "</COLLECTION></COLUMN></SKIN>"},
+  };
+  for (SRow const& row : rows)
+  {
+    ASSERT_TRUE(Load(row.mSkin)) << row.mName << ::testing::PrintToString(Errors());
+    const auto started = std::chrono::steady_clock::now();
+    mHost.mSkin.Unload();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_LT(seconds, kTeardownSeconds) << row.mName;
+  }
 }
 
 } // namespace

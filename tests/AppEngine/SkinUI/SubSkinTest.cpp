@@ -1,5 +1,6 @@
 #include "Corvel/AppEngine/SkinUI/CGUISubSkinLightWidget.h"
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -266,6 +267,34 @@ TEST_F(SubSkinTest, SkinHoldingItselfIsRefused)
   for (auto const& entry : mLog.mEntries)
     refused = refused || entry.second.find("nested too deeply") != std::string::npos;
   EXPECT_TRUE(refused);
+}
+
+// A skin holding itself twice or four times fans out: its sub-skin loads are bounded in number, each refusal
+// one line of the report.
+TEST_F(SubSkinTest, SkinHoldingItselfSeveralTimesIsBoundedInBreadth)
+{
+  for (int width : {2, 4})
+  {
+    std::string fan = "<SKIN><ROW>";
+    for (int i = 0; i < width; ++i)
+      fan += "<CVML_WIDGET src='fan.cvml'/>";
+    Write("fan.cvml", fan + "</ROW></SKIN>");
+    mExpectLoaded = false;
+    const auto started = std::chrono::steady_clock::now();
+    Load("<CVML_WIDGET id='sub' src='fan.cvml'/>");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    int refusals = 0;
+    int lines = 0;
+    for (auto const& entry : mLog.mEntries)
+    {
+      refusals += entry.second.find("a skin loads at most 1000 sub-skins") != std::string::npos ||
+                  entry.second.find("sub-skins took more than 5 s") != std::string::npos;
+      ++lines;
+    }
+    EXPECT_GT(refusals, 0) << width;
+    EXPECT_LT(lines, 20000) << width;
+    EXPECT_LT(seconds, 30.0) << width;
+  }
 }
 
 TEST_F(SubSkinTest, SameFileWrittenDifferentlyChangesNothing)

@@ -1,0 +1,556 @@
+#include "Corvel/AngelScriptEngine/Private/ScriptStringType.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <locale.h>
+#include <new>
+#include <sstream>
+#include <string>
+
+#include <angelscript/scriptarray.h>
+
+#include "Corvel/AngelScriptEngine/Private/ScriptMemory.h"
+
+namespace Corvel {
+namespace AngelScriptEngine {
+namespace Private {
+
+using namespace AngelScript;
+
+namespace {
+
+void RaiseException(char const* text)
+{
+  if (asIScriptContext* const context = asGetActiveContext())
+    context->SetException(text);
+}
+
+} // namespace
+
+bool AdmitStringBytes(std::size_t length)
+{
+  // Beyond an int's range nothing is admitted, and a running script's account is marked as exceeded.
+  const bool representable = length < std::size_t(INT_MAX);
+  if (MayCharge(representable ? length + 1 : std::numeric_limits<std::size_t>::max()) && representable)
+    return true;
+  RaiseException("Out of memory");
+  return false;
+}
+
+void ChargeString(std::string const& text)
+{
+  // A short text lies inside the object: no buffer of its own.
+  char const* const object = reinterpret_cast<char const*>(&text);
+  if (text.data() < object || text.data() >= object + sizeof text)
+    ChargeBlock(text.data(), text.capacity() + 1);
+}
+
+void CreditString(std::string const& text)
+{
+  char const* const object = reinterpret_cast<char const*>(&text);
+  if (text.data() < object || text.data() >= object + sizeof text)
+    CreditBlock(text.data());
+}
+
+namespace {
+
+// Makes text newLength long through change, once the account admits the length; false when refused.
+template <typename FChange>
+bool Grow(std::string& text, std::size_t newLength, FChange change)
+{
+  if (newLength > text.size() && !AdmitStringBytes(newLength))
+    return false;
+  CreditString(text);
+  change();
+  ChargeString(text);
+  return true;
+}
+
+// A new string made by fill, at most length long.
+template <typename FFill>
+std::string Made(std::size_t length, FFill fill)
+{
+  std::string made;
+  if (!AdmitStringBytes(length))
+    return made;
+  fill(made);
+  ChargeString(made);
+  return made;
+}
+
+void Construct(std::string* self)
+{
+  new (self) std::string();
+}
+
+void CopyConstruct(std::string const& other, std::string* self)
+{
+  new (self) std::string();
+  Grow(*self, other.size(), [&] { *self = other; });
+}
+
+void Destruct(std::string* self)
+{
+  CreditString(*self);
+  self->~basic_string();
+}
+
+std::string& Assign(std::string const& other, std::string& self)
+{
+  Grow(self, other.size(), [&] { self = other; });
+  return self;
+}
+
+std::string& AddAssign(std::string const& other, std::string& self)
+{
+  Grow(self, self.size() + other.size(), [&] { self += other; });
+  return self;
+}
+
+std::string Add(std::string const& self, std::string const& other)
+{
+  return Made(self.size() + other.size(), [&](std::string& made) {
+    made.reserve(self.size() + other.size());
+    made.append(self).append(other);
+  });
+}
+
+// Compared by hand: the library's inline operator may come from a source built with the alignment check.
+bool Equals(std::string const& self, std::string const& other)
+{
+  return self.size() == other.size() && std::memcmp(self.data(), other.data(), self.size()) == 0;
+}
+
+int Compare(std::string const& self, std::string const& other)
+{
+  const int order = self.compare(other);
+  return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
+
+// The texts of values, as the SDK add-on writes them.
+std::string ValueText(double value)
+{
+  std::ostringstream stream;
+  stream << value;
+  return stream.str();
+}
+std::string ValueText(float value)
+{
+  std::ostringstream stream;
+  stream << value;
+  return stream.str();
+}
+std::string ValueText(asINT64 value)
+{
+  return std::to_string(value);
+}
+std::string ValueText(asQWORD value)
+{
+  return std::to_string(value);
+}
+std::string ValueText(bool value)
+{
+  return value ? "true" : "false";
+}
+
+template <typename T>
+std::string& AssignValue(T value, std::string& self)
+{
+  const std::string text = ValueText(value);
+  Grow(self, text.size(), [&] { self = text; });
+  return self;
+}
+
+template <typename T>
+std::string& AddAssignValue(T value, std::string& self)
+{
+  const std::string text = ValueText(value);
+  Grow(self, self.size() + text.size(), [&] { self += text; });
+  return self;
+}
+
+template <typename T>
+std::string AddValue(std::string const& self, T value)
+{
+  const std::string text = ValueText(value);
+  return Made(self.size() + text.size(), [&](std::string& made) { made.append(self).append(text); });
+}
+
+template <typename T>
+std::string AddValueReversed(T value, std::string const& self)
+{
+  const std::string text = ValueText(value);
+  return Made(self.size() + text.size(), [&](std::string& made) { made.append(text).append(self); });
+}
+
+asUINT Length(std::string const& self)
+{
+  return static_cast<asUINT>(self.size());
+}
+
+bool IsEmpty(std::string const& self)
+{
+  return self.empty();
+}
+
+void Resize(asUINT length, std::string& self)
+{
+  Grow(self, length, [&] { self.resize(length); });
+}
+
+char* CharAt(asUINT index, std::string& self)
+{
+  if (index >= self.size())
+  {
+    RaiseException("Out of range");
+    return nullptr;
+  }
+  return &self[index];
+}
+
+std::string SubString(asUINT start, int count, std::string const& self)
+{
+  if (start >= self.size() || count == 0)
+    return std::string();
+  const std::size_t length = count < 0 ? self.size() - start : std::min<std::size_t>(count, self.size() - start);
+  return Made(length, [&](std::string& made) { made.assign(self, start, length); });
+}
+
+int AsIndex(std::size_t position)
+{
+  return position == std::string::npos ? -1 : static_cast<int>(position);
+}
+
+int FindFirst(std::string const& sub, asUINT start, std::string const& self)
+{
+  return AsIndex(self.find(sub, start));
+}
+int FindFirstOf(std::string const& sub, asUINT start, std::string const& self)
+{
+  return AsIndex(self.find_first_of(sub, start));
+}
+int FindFirstNotOf(std::string const& sub, asUINT start, std::string const& self)
+{
+  return AsIndex(self.find_first_not_of(sub, start));
+}
+int FindLast(std::string const& sub, int start, std::string const& self)
+{
+  return AsIndex(self.rfind(sub, static_cast<std::size_t>(start)));
+}
+int FindLastOf(std::string const& sub, int start, std::string const& self)
+{
+  return AsIndex(self.find_last_of(sub, static_cast<std::size_t>(start)));
+}
+int FindLastNotOf(std::string const& sub, int start, std::string const& self)
+{
+  return AsIndex(self.find_last_not_of(sub, static_cast<std::size_t>(start)));
+}
+
+void Insert(asUINT position, std::string const& other, std::string& self)
+{
+  if (position > self.size())
+  {
+    RaiseException("Out of range");
+    return;
+  }
+  Grow(self, self.size() + other.size(), [&] { self.insert(position, other); });
+}
+
+void Erase(asUINT position, int count, std::string& self)
+{
+  if (position > self.size())
+  {
+    RaiseException("Out of range");
+    return;
+  }
+  self.erase(position, count < 0 ? std::string::npos : static_cast<std::size_t>(count));
+}
+
+// The printf flags of the options letters l, +, space and 0.
+std::string FormatFlags(std::string const& options)
+{
+  std::string flags = "%";
+  if (options.find('l') != std::string::npos)
+    flags += '-';
+  if (options.find('+') != std::string::npos)
+    flags += '+';
+  if (options.find(' ') != std::string::npos)
+    flags += ' ';
+  if (options.find('0') != std::string::npos)
+    flags += '0';
+  return flags;
+}
+
+// value printed with format into at most bound characters, once the account admits them.
+template <typename... TArgs>
+std::string Formatted(std::string const& format, std::size_t bound, TArgs... args)
+{
+  return Made(bound, [&](std::string& made) {
+    made.resize(bound + 1);
+    const int written = std::snprintf(&made[0], made.size(), format.c_str(), args...);
+    made.resize(written > 0 ? std::min<std::size_t>(written, bound) : 0);
+  });
+}
+
+bool FormatWidthsAdmitted(asUINT width, asUINT precision)
+{
+  return AdmitStringBytes(std::size_t(width) + precision);
+}
+
+std::string FormatInt(asINT64 value, std::string const& options, asUINT width)
+{
+  if (!FormatWidthsAdmitted(width, 0))
+    return std::string();
+  std::string format = FormatFlags(options) + "*";
+  if (options.find('h') != std::string::npos)
+    format += "llx";
+  else if (options.find('H') != std::string::npos)
+    format += "llX";
+  else
+    format += "lld";
+  return Formatted(format, std::size_t(width) + 24, static_cast<int>(width), static_cast<long long>(value));
+}
+
+std::string FormatUInt(asQWORD value, std::string const& options, asUINT width)
+{
+  if (!FormatWidthsAdmitted(width, 0))
+    return std::string();
+  std::string format = FormatFlags(options) + "*";
+  if (options.find('h') != std::string::npos)
+    format += "llx";
+  else if (options.find('H') != std::string::npos)
+    format += "llX";
+  else
+    format += "llu";
+  return Formatted(format, std::size_t(width) + 24, static_cast<int>(width), static_cast<unsigned long long>(value));
+}
+
+std::string FormatFloat(double value, std::string const& options, asUINT width, asUINT precision)
+{
+  if (!FormatWidthsAdmitted(width, precision))
+    return std::string();
+  std::string format = FormatFlags(options) + "*.*";
+  if (options.find('e') != std::string::npos)
+    format += "e";
+  else if (options.find('E') != std::string::npos)
+    format += "E";
+  else
+    format += "f";
+  // A fixed double has at most 309 digits before its point.
+  return Formatted(format, std::size_t(width) + precision + 330, static_cast<int>(width),
+                   static_cast<int>(precision), value);
+}
+
+// Digits in base 10 or 16 after an optional sign; any other base reads nothing.
+asQWORD ParseDigits(std::string const& text, asUINT base, bool& negative, asUINT* byteCount)
+{
+  negative = false;
+  asQWORD value = 0;
+  std::size_t at = 0;
+  if (base == 10 || base == 16)
+  {
+    if (at < text.size() && (text[at] == '-' || text[at] == '+'))
+      negative = text[at++] == '-';
+    for (; at < text.size(); ++at)
+    {
+      const char c = text[at];
+      int digit = -1;
+      if (c >= '0' && c <= '9')
+        digit = c - '0';
+      else if (base == 16 && c >= 'a' && c <= 'f')
+        digit = c - 'a' + 10;
+      else if (base == 16 && c >= 'A' && c <= 'F')
+        digit = c - 'A' + 10;
+      if (digit < 0)
+        break;
+      value = value * base + static_cast<asQWORD>(digit);
+    }
+  }
+  if (byteCount != nullptr)
+    *byteCount = static_cast<asUINT>(at);
+  return value;
+}
+
+asINT64 ParseInt(std::string const& text, asUINT base, asUINT* byteCount)
+{
+  bool negative = false;
+  const asQWORD value = ParseDigits(text, base, negative, byteCount);
+  return static_cast<asINT64>(negative ? asQWORD(0) - value : value);
+}
+
+asQWORD ParseUInt(std::string const& text, asUINT base, asUINT* byteCount)
+{
+  bool negative = false;
+  const asQWORD value = ParseDigits(text, base, negative, byteCount);
+  return negative ? asQWORD(0) - value : value;
+}
+
+double ParseFloat(std::string const& text, asUINT* byteCount)
+{
+  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  char* end = nullptr;
+  const double value = strtod_l(text.c_str(), &end, cLocale);
+  if (byteCount != nullptr)
+    *byteCount = static_cast<asUINT>(end - text.c_str());
+  return value;
+}
+
+CScriptArray* Split(std::string const& delimiter, std::string const& self)
+{
+  asIScriptContext* const context = asGetActiveContext();
+  if (context == nullptr)
+    return nullptr;
+  asITypeInfo* const type = context->GetEngine()->GetTypeInfoByDecl("array<string>");
+  std::size_t pieces = 1;
+  if (!delimiter.empty())
+    for (std::size_t at = self.find(delimiter); at != std::string::npos; at = self.find(delimiter, at + delimiter.size()))
+      ++pieces;
+  if (pieces > UINT_MAX || !AdmitStringBytes(self.size()))
+    return nullptr;
+  CScriptArray* const array = CScriptArray::Create(type, static_cast<asUINT>(pieces));
+  if (array == nullptr)
+    return nullptr;
+  std::size_t from = 0;
+  for (asUINT i = 0; i < pieces; ++i)
+  {
+    const std::size_t to = i + 1 < pieces ? self.find(delimiter, from) : self.size();
+    std::string& piece = *static_cast<std::string*>(array->At(i));
+    piece.assign(self, from, to - from);
+    ChargeString(piece);
+    from = to + delimiter.size();
+  }
+  return array;
+}
+
+std::string Join(CScriptArray const& array, std::string const& delimiter)
+{
+  std::size_t length = 0;
+  for (asUINT i = 0; i < array.GetSize(); ++i)
+    length += static_cast<std::string const*>(array.At(i))->size() + (i > 0 ? delimiter.size() : 0);
+  return Made(length, [&](std::string& made) {
+    made.reserve(length);
+    for (asUINT i = 0; i < array.GetSize(); ++i)
+    {
+      if (i > 0)
+        made += delimiter;
+      made += *static_cast<std::string const*>(array.At(i));
+    }
+  });
+}
+
+// String constants live as long as the scripts that use them; they are made while compiling, outside any run.
+class CStringFactory : public asIStringFactory
+{
+public:
+  void const* GetStringConstant(char const* data, asUINT length) override { return new std::string(data, length); }
+  int ReleaseStringConstant(void const* text) override
+  {
+    delete static_cast<std::string const*>(text);
+    return asSUCCESS;
+  }
+  int GetRawStringData(void const* text, char* data, asUINT* length) const override
+  {
+    std::string const* const value = static_cast<std::string const*>(text);
+    if (length != nullptr)
+      *length = static_cast<asUINT>(value->size());
+    if (data != nullptr)
+      value->copy(data, value->size());
+    return asSUCCESS;
+  }
+};
+
+template <typename T>
+void RegisterValueOperators(asIScriptEngine* engine, std::string const& type)
+{
+  engine->RegisterObjectMethod("string", ("string &opAssign(" + type + ")").c_str(), asFUNCTION(AssignValue<T>),
+                               asCALL_CDECL_OBJLAST);
+  engine->RegisterObjectMethod("string", ("string &opAddAssign(" + type + ")").c_str(),
+                               asFUNCTION(AddAssignValue<T>), asCALL_CDECL_OBJLAST);
+  engine->RegisterObjectMethod("string", ("string opAdd(" + type + ") const").c_str(), asFUNCTION(AddValue<T>),
+                               asCALL_CDECL_OBJFIRST);
+  engine->RegisterObjectMethod("string", ("string opAdd_r(" + type + ") const").c_str(),
+                               asFUNCTION(AddValueReversed<T>), asCALL_CDECL_OBJLAST);
+}
+
+} // namespace
+
+void RegisterScriptString(asIScriptEngine* engine)
+{
+  static CStringFactory factory;
+  engine->RegisterObjectType("string", sizeof(std::string), asOBJ_VALUE | asGetTypeTraits<std::string>());
+  engine->RegisterStringFactory("string", &factory);
+  engine->RegisterObjectBehaviour("string", asBEHAVE_CONSTRUCT, "void f()", asFUNCTION(Construct),
+                                  asCALL_CDECL_OBJLAST);
+  engine->RegisterObjectBehaviour("string", asBEHAVE_CONSTRUCT, "void f(const string &in)",
+                                  asFUNCTION(CopyConstruct), asCALL_CDECL_OBJLAST);
+  engine->RegisterObjectBehaviour("string", asBEHAVE_DESTRUCT, "void f()", asFUNCTION(Destruct),
+                                  asCALL_CDECL_OBJLAST);
+  engine->RegisterObjectMethod("string", "string &opAssign(const string &in)", asFUNCTION(Assign),
+                               asCALL_CDECL_OBJLAST);
+  engine->RegisterObjectMethod("string", "string &opAddAssign(const string &in)", asFUNCTION(AddAssign),
+                               asCALL_CDECL_OBJLAST);
+  engine->RegisterObjectMethod("string", "bool opEquals(const string &in) const", asFUNCTION(Equals),
+                               asCALL_CDECL_OBJFIRST);
+  engine->RegisterObjectMethod("string", "int opCmp(const string &in) const", asFUNCTION(Compare),
+                               asCALL_CDECL_OBJFIRST);
+  engine->RegisterObjectMethod("string", "string opAdd(const string &in) const", asFUNCTION(Add),
+                               asCALL_CDECL_OBJFIRST);
+  engine->RegisterObjectMethod("string", "uint length() const", asFUNCTION(Length), asCALL_CDECL_OBJLAST);
+  engine->RegisterObjectMethod("string", "void resize(uint)", asFUNCTION(Resize), asCALL_CDECL_OBJLAST);
+  engine->RegisterObjectMethod("string", "bool isEmpty() const", asFUNCTION(IsEmpty), asCALL_CDECL_OBJLAST);
+  engine->RegisterObjectMethod("string", "uint8 &opIndex(uint)", asFUNCTION(CharAt), asCALL_CDECL_OBJLAST);
+  engine->RegisterObjectMethod("string", "const uint8 &opIndex(uint) const", asFUNCTION(CharAt),
+                               asCALL_CDECL_OBJLAST);
+  RegisterValueOperators<double>(engine, "double");
+  RegisterValueOperators<float>(engine, "float");
+  RegisterValueOperators<asINT64>(engine, "int64");
+  RegisterValueOperators<asQWORD>(engine, "uint64");
+  RegisterValueOperators<bool>(engine, "bool");
+  engine->RegisterObjectMethod("string", "string substr(uint start = 0, int count = -1) const",
+                               asFUNCTION(SubString), asCALL_CDECL_OBJLAST);
+  engine->RegisterObjectMethod("string", "int findFirst(const string &in, uint start = 0) const",
+                               asFUNCTION(FindFirst), asCALL_CDECL_OBJLAST);
+  engine->RegisterObjectMethod("string", "int findFirstOf(const string &in, uint start = 0) const",
+                               asFUNCTION(FindFirstOf), asCALL_CDECL_OBJLAST);
+  engine->RegisterObjectMethod("string", "int findFirstNotOf(const string &in, uint start = 0) const",
+                               asFUNCTION(FindFirstNotOf), asCALL_CDECL_OBJLAST);
+  engine->RegisterObjectMethod("string", "int findLast(const string &in, int start = -1) const",
+                               asFUNCTION(FindLast), asCALL_CDECL_OBJLAST);
+  engine->RegisterObjectMethod("string", "int findLastOf(const string &in, int start = -1) const",
+                               asFUNCTION(FindLastOf), asCALL_CDECL_OBJLAST);
+  engine->RegisterObjectMethod("string", "int findLastNotOf(const string &in, int start = -1) const",
+                               asFUNCTION(FindLastNotOf), asCALL_CDECL_OBJLAST);
+  engine->RegisterObjectMethod("string", "void insert(uint pos, const string &in other)", asFUNCTION(Insert),
+                               asCALL_CDECL_OBJLAST);
+  engine->RegisterObjectMethod("string", "void erase(uint pos, int count = -1)", asFUNCTION(Erase),
+                               asCALL_CDECL_OBJLAST);
+  engine->RegisterGlobalFunction("string formatInt(int64 val, const string &in options = \"\", uint width = 0)",
+                                 asFUNCTION(FormatInt), asCALL_CDECL);
+  engine->RegisterGlobalFunction("string formatUInt(uint64 val, const string &in options = \"\", uint width = 0)",
+                                 asFUNCTION(FormatUInt), asCALL_CDECL);
+  engine->RegisterGlobalFunction(
+      "string formatFloat(double val, const string &in options = \"\", uint width = 0, uint precision = 0)",
+      asFUNCTION(FormatFloat), asCALL_CDECL);
+  engine->RegisterGlobalFunction("int64 parseInt(const string &in, uint base = 10, uint &out byteCount = 0)",
+                                 asFUNCTION(ParseInt), asCALL_CDECL);
+  engine->RegisterGlobalFunction("uint64 parseUInt(const string &in, uint base = 10, uint &out byteCount = 0)",
+                                 asFUNCTION(ParseUInt), asCALL_CDECL);
+  engine->RegisterGlobalFunction("double parseFloat(const string &in, uint &out byteCount = 0)",
+                                 asFUNCTION(ParseFloat), asCALL_CDECL);
+}
+
+void RegisterScriptStringUtils(asIScriptEngine* engine)
+{
+  engine->RegisterObjectMethod("string", "array<string>@ split(const string &in) const", asFUNCTION(Split),
+                               asCALL_CDECL_OBJLAST);
+  engine->RegisterGlobalFunction("string join(const array<string> &in, const string &in)", asFUNCTION(Join),
+                                 asCALL_CDECL);
+}
+
+} // namespace Private
+} // namespace AngelScriptEngine
+} // namespace Corvel
