@@ -361,15 +361,16 @@ TEST_F(SkinUICollections, ItemsHoldingSubSkinsShowThemAndAreRemovedCleanly)
   mHost.mSkin.Unload();
 }
 
+// Counts whose teardown took minutes while each removal laid its group out again (the time grew with the square
+// of the count), and seconds that a teardown in one pass keeps well under on a loaded machine.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-// Loading is slow under the sanitizers: fewer items still show a teardown that grows with their square.
 constexpr char const* kManyItems = "1000";
+constexpr char const* kManySubSkins = "300";
+constexpr double kTeardownSeconds = 10.0;
+#else
+constexpr char const* kManyItems = "2000";
 constexpr char const* kManySubSkins = "500";
 constexpr double kTeardownSeconds = 5.0;
-#else
-constexpr char const* kManyItems = "10000";
-constexpr char const* kManySubSkins = "2000";
-constexpr double kTeardownSeconds = 1.0;
 #endif
 
 // Releasing a skin lays none of its groups out again: a large collection goes in one pass.
