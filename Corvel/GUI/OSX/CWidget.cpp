@@ -375,7 +375,10 @@ void CWidget::OnNativeInput(COSXNativeNSEvent& event)
   case NSKeyUp:
   {
     Private::COSXKeyEvent keyEvent(event);
-    if (keyboard != nullptr && keyboard->WantsKey(keyEvent) && alive.IsAlive())
+    const bool wanted = keyboard != nullptr && keyboard->WantsKey(keyEvent);
+    if (!alive.IsAlive())
+      break;
+    if (wanted)
     {
       if (type == NSKeyDown)
         keyboard->OnKeyDown(keyEvent);

@@ -430,7 +430,11 @@ public:
   explicit CDeletingKeyboardTarget(SDeleter& deleter) : mDeleter(deleter) {}
   void OnKeyDown(GUI::IKeyEvent const& e) override { mDeleter.Call(e.GetKeyCode() == kKeyAlt ? "AltDown" : "KeyDown"); }
   void OnKeyUp(GUI::IKeyEvent const&) override { mDeleter.Call("KeyUp"); }
-  bool WantsKey(GUI::IKeyEvent const&) override { return true; }
+  bool WantsKey(GUI::IKeyEvent const&) override
+  {
+    mDeleter.Call("WantsKey");
+    return true;
+  }
 
 private:
   SDeleter& mDeleter;
@@ -448,9 +452,10 @@ TEST(CWidgetBaseTest, AWidgetDeletedByItsOwnHandlerIsNotUsedAfterwards)
   SCase const cases[] = {
       {"LeftButtonUp", {"LeftButtonDown", "LeftButtonUp"}},
       {"RightButtonUp", {"RightButtonDown", "RightButtonUp"}},
-      {"KeyDown", {"KeyDown"}},
-      {"KeyUp", {"KeyDown", "KeyUp"}},
-      {"AltDown", {"AltDown"}},
+      {"WantsKey", {"WantsKey"}},
+      {"KeyDown", {"WantsKey", "KeyDown"}},
+      {"KeyUp", {"WantsKey", "KeyDown", "WantsKey", "KeyUp"}},
+      {"AltDown", {"WantsKey", "AltDown"}},
       {"MouseEnter", {"MouseEnter"}},
       {"MouseLeave", {"MouseEnter", "MouseMove", "MouseMove", "MouseLeave"}},
   };
@@ -476,7 +481,7 @@ TEST(CWidgetBaseTest, AWidgetDeletedByItsOwnHandlerIsNotUsedAfterwards)
       Platform::AppKit::PostMouseEvent(host.mWindow, left ? NSLeftMouseDown : NSRightMouseDown, host.Base(30, 30), 1, 0);
       Platform::AppKit::PostMouseEvent(host.mWindow, left ? NSLeftMouseUp : NSRightMouseUp, host.Base(30, 30), 1, 0);
     }
-    else if (on == "KeyDown" || on == "KeyUp")
+    else if (on == "WantsKey" || on == "KeyDown" || on == "KeyUp")
     {
       Platform::AppKit::PostKeyEvent(host.mWindow, NSKeyDown, "a", 0, 0);
       if (on == "KeyUp")
