@@ -46,11 +46,7 @@ using CLightWidgetUnit::SamePoint;
 class CLightWidget::CLightMouseTarget : public virtual IMouseTarget
 {
 public:
-  explicit CLightMouseTarget(CLightWidget& owner)
-      : mOwner(owner), mMouseOver(false), mAutoFocus(false), mAlive(std::make_shared<bool>(true))
-  {
-  }
-  ~CLightMouseTarget() override { *mAlive = false; }
+  explicit CLightMouseTarget(CLightWidget& owner) : mOwner(owner), mMouseOver(false), mAutoFocus(false) {}
 
   void OnLeftButtonDown(IMouseEvent const& event) override
   {
@@ -109,12 +105,12 @@ private:
   // The handler, then the input listeners; false when the widget went away meanwhile (a handler deleted it).
   bool Pass(IMouseEvent const& event, Handler handler)
   {
-    std::shared_ptr<bool> const alive = mAlive;
+    Core::CLiveness::CWatch const alive = mOwner.mLiveness.Watch();
     (static_cast<IMouseTarget&>(mOwner.mMouseHandler).*handler)(event);
-    if (!*alive)
+    if (!alive.IsAlive())
       return false;
     mOwner.mInputEvents.Notify(event);
-    return *alive;
+    return alive.IsAlive();
   }
   void Press(IMouseEvent const& event, Handler handler)
   {
@@ -122,54 +118,50 @@ private:
     if (Pass(event, handler))
       mOwner.SetFocus(true);
   }
-
-  std::shared_ptr<bool> mAlive;  // false once the target (and its widget) is destroyed
 };
 
 // The widget's IKeyboardTarget: the handler member, then the input-event listeners; focus changes update
-// the state first and notify the focus-changed event last.
+// the state first and notify the focus-changed event last. Nothing is touched after a handler deleted the
+// widget.
 class CLightWidget::CLightKeyboardTarget : public virtual IKeyboardTarget
 {
 public:
   explicit CLightKeyboardTarget(CLightWidget& owner) : mOwner(owner) {}
 
-  void OnKeyDown(IKeyEvent const& event) override
-  {
-    mOwner.mKeyboardHandler.OnKeyDown(event);
-    mOwner.mInputEvents.Notify(event);
-  }
-  void OnKeyUp(IKeyEvent const& event) override
-  {
-    mOwner.mKeyboardHandler.OnKeyUp(event);
-    mOwner.mInputEvents.Notify(event);
-  }
-  void OnKeyEvent(IKeyEvent const& event) override
-  {
-    mOwner.mKeyboardHandler.OnKeyEvent(event);
-    mOwner.mInputEvents.Notify(event);
-  }
+  void OnKeyDown(IKeyEvent const& event) override { Pass(event, &IKeyboardTarget::OnKeyDown); }
+  void OnKeyUp(IKeyEvent const& event) override { Pass(event, &IKeyboardTarget::OnKeyUp); }
+  void OnKeyEvent(IKeyEvent const& event) override { Pass(event, &IKeyboardTarget::OnKeyEvent); }
   bool WantsKey(IKeyEvent const& event) override
   {
+    Core::CLiveness::CWatch const alive = mOwner.mLiveness.Watch();
     bool const wants = mOwner.mKeyboardHandler.WantsKey(event);
-    mOwner.mInputEvents.Notify(event);
+    if (alive.IsAlive())
+      mOwner.mInputEvents.Notify(event);
     return wants;
   }
-  void OnFocusGained(IEvent const& event) override
-  {
-    mOwner.UpdateState();
-    mOwner.mKeyboardHandler.OnFocusGained(event);
-    mOwner.mInputEvents.Notify(event);
-    mOwner.mFocusChangedEvent.Notify();
-  }
-  void OnFocusLost(IEvent const& event) override
-  {
-    mOwner.UpdateState();
-    mOwner.mKeyboardHandler.OnFocusLost(event);
-    mOwner.mInputEvents.Notify(event);
-    mOwner.mFocusChangedEvent.Notify();
-  }
+  void OnFocusGained(IEvent const& event) override { Focus(event, &IKeyboardTarget::OnFocusGained); }
+  void OnFocusLost(IEvent const& event) override { Focus(event, &IKeyboardTarget::OnFocusLost); }
 
 private:
+  void Pass(IKeyEvent const& event, void (IKeyboardTarget::*handler)(IKeyEvent const&))
+  {
+    Core::CLiveness::CWatch const alive = mOwner.mLiveness.Watch();
+    (static_cast<IKeyboardTarget&>(mOwner.mKeyboardHandler).*handler)(event);
+    if (alive.IsAlive())
+      mOwner.mInputEvents.Notify(event);
+  }
+  void Focus(IEvent const& event, void (IKeyboardTarget::*handler)(IEvent const&))
+  {
+    Core::CLiveness::CWatch const alive = mOwner.mLiveness.Watch();
+    mOwner.UpdateState();
+    (static_cast<IKeyboardTarget&>(mOwner.mKeyboardHandler).*handler)(event);
+    if (!alive.IsAlive())
+      return;
+    mOwner.mInputEvents.Notify(event);
+    if (alive.IsAlive())
+      mOwner.mFocusChangedEvent.Notify();
+  }
+
   CLightWidget& mOwner;
 };
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Corvel/Core/CEventProvider.h"
+#include "Corvel/Core/CLiveness.h"
 #include "Corvel/Core/TArgEventProvider.h"
 #include "Corvel/Core/TCommand.h"
 #include "Corvel/GUI/CInputTargets.h"
@@ -179,6 +180,7 @@ private:
   Core::TArgCommand<IWidgetBase, Core::C2DRectangle const&> mRedrawCommand;
   Core::TCommand<CLightWidget> mDrawerResizeCommand;
   Core::C2DSize mLastDrawerSize;
+  Core::CLiveness mLiveness;  // asked by the input targets after each handler
 };
 
 } // namespace GUI

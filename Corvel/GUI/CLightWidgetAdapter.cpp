@@ -46,9 +46,12 @@ ILightWidget* CLightWidgetAdapter::CInputManager::SetFocus(ILightWidget* widget)
   ILightWidget* previous = mFocus;
   mFocus = widget;
   Private::CDummyEvent event;
+  Core::CLiveness::CWatch const alive = mAdapter.WatchLiveness();
   if (previous != nullptr && previous != widget)
     if (IKeyboardTarget* keyboard = previous->GetKeyboardTarget())
       keyboard->OnFocusLost(event);
+  if (!alive.IsAlive())
+    return previous;
   const bool lightFocus = mFocus != nullptr;
   if (mAdapter.HasFocus() != lightFocus)
     mAdapter.SetFocus(lightFocus);  // the native focus change reaches the new focus
@@ -97,10 +100,15 @@ void CLightWidgetAdapter::CMouseTarget::Release(IMouseEvent const& event,
   ILightWidget* widget = capture != nullptr ? capture : mAdapter.HitTestLightWidget(event.GetPosition());
   if (widget != nullptr)
   {
+    Core::CLiveness::CWatch const alive = mAdapter.WatchLiveness();
     Deliver(*widget, event, handler);
+    if (!alive.IsAlive())
+      return;
     // Still the capture after the button-up handler (a widget leaving the tree is forgotten).
     if (capture != nullptr && input.GetCapture() == capture)
       Deliver(*capture, event, click);
+    if (!alive.IsAlive())
+      return;
   }
   if (!event.IsAnyButtonDown())
     input.SetCapture(nullptr);
@@ -147,8 +155,9 @@ void CLightWidgetAdapter::CMouseTarget::OnMouseEnter(IMouseEvent const& event)
   ILightWidget* widget = mAdapter.HitTestLightWidget(event.GetPosition());
   if (widget == nullptr)
     return;
-  Deliver(*widget, event, &IMouseTarget::OnMouseEnter);
+  // Hovered before the handler runs: a widget that leaves the tree in it is forgotten.
   mHovered = widget;
+  Deliver(*widget, event, &IMouseTarget::OnMouseEnter);
 }
 
 void CLightWidgetAdapter::CMouseTarget::OnMouseMove(IMouseEvent const& event)
@@ -158,10 +167,17 @@ void CLightWidgetAdapter::CMouseTarget::OnMouseMove(IMouseEvent const& event)
   ILightWidget* target = input.GetCapture();
   if (target == nullptr)
     target = mAdapter.HitTestLightWidget(point);
+  Core::CLiveness::CWatch const alive = mAdapter.WatchLiveness();
   if (target != nullptr && target == input.GetCapture() && target->IsMouseOver() && !IsHitAt(*target, event))
   {
     Deliver(*target, event, &IMouseTarget::OnMouseLeave);
+    if (!alive.IsAlive())
+      return;
     mHovered = nullptr;
+    // The leave handler may have changed the tree.
+    target = input.GetCapture();
+    if (target == nullptr)
+      target = mAdapter.HitTestLightWidget(point);
   }
   if (ILightWidget* hovered = mHovered)
   {
@@ -173,6 +189,8 @@ void CLightWidgetAdapter::CMouseTarget::OnMouseMove(IMouseEvent const& event)
     mHovered = nullptr;
     if (IMouseTarget* mouse = hovered->GetMouseTarget())
       mouse->OnMouseLeave(event);
+    if (!alive.IsAlive())
+      return;
     // The leave handler may have changed the tree.
     target = input.GetCapture();
     if (target == nullptr)
@@ -213,15 +231,16 @@ void CLightWidgetAdapter::CMouseTarget::OnMouseDrag(IMouseEvent const& event)
   ILightWidget* capture = input.GetCapture();
   if (capture == nullptr)
     return;
+  Core::CLiveness::CWatch const alive = mAdapter.WatchLiveness();
   if (mHovered == nullptr && IsHitAt(*capture, event))
   {
     mHovered = capture;
     Deliver(*capture, event, &IMouseTarget::OnMouseEnter);
   }
-  if (input.GetCapture() != capture)
+  if (!alive.IsAlive() || input.GetCapture() != capture)
     return;
   Deliver(*capture, event, &IMouseTarget::OnMouseDrag);
-  if (input.GetCapture() == capture && mHovered == capture && capture->IsMouseOver() && !IsHitAt(*capture, event))
+  if (alive.IsAlive() && input.GetCapture() == capture && mHovered == capture && capture->IsMouseOver() && !IsHitAt(*capture, event))
   {
     Deliver(*capture, event, &IMouseTarget::OnMouseLeave);
     mHovered = nullptr;
@@ -279,10 +298,12 @@ void CLightWidgetAdapter::CKeyboardTarget::OnFocusLost(IEvent const&)
   CInputManager& input = mAdapter.mInputManager;
   ILightWidget* previous = input.mFocus;
   input.mFocus = nullptr;
+  Core::CLiveness::CWatch const alive = mAdapter.WatchLiveness();
   if (previous != nullptr)
     if (IKeyboardTarget* keyboard = previous->GetKeyboardTarget())
       keyboard->OnFocusLost(Private::CDummyEvent());
-  input.SetCapture(nullptr);
+  if (alive.IsAlive())
+    input.SetCapture(nullptr);
 }
 
 // ---- adapter ----

@@ -1,6 +1,8 @@
 // The content of an alert's panel: the headline, the text and the buttons (first on the right; OK when the
 // alert has none), drawn by the panel's view; the panel is sized to the wrapped text and centred on the key
-// window. A click on a button or Return (the first button) ends the alert's modal loop.
+// window, and stays on the screen: at most the screen's size less a margin, its text cut with a line that
+// counts the lines left out, its buttons always shown. A click on a button or Return (the first button)
+// ends the alert's modal loop.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -20,6 +22,8 @@ namespace {
 char const* const kAlertVariable = "_alert";
 const double kButtonWidth = 90, kButtonHeight = 26, kMargin = 16, kMinWidth = 420, kMaxWidth = 640;
 const double kMessageSize = 14, kMessageLine = 18, kInformativeSize = 12, kInformativeLine = 15;
+// Kept free around a panel on each side of the screen.
+const double kScreenMargin = 40;
 
 SAlertInfo const* Info(id view)
 {
@@ -98,10 +102,45 @@ struct SLayout
   std::vector<double> mButtonWidths;
 };
 
+// The line that stands for the lines a panel leaves out.
+std::string LeftOutLine(std::size_t count)
+{
+  return "(" + std::to_string(count) + (count == 1 ? " more line" : " more lines") + " not shown)";
+}
+
+// Keeps the lines that fit in height (the message first, then the informative text), the last one kept
+// giving way to a line that counts those left out.
+void CutToHeight(SLayout& layout, double height)
+{
+  const double text = layout.mMessage.size() * kMessageLine +
+                      (layout.mInformative.empty() ? 0.0 : 8 + layout.mInformative.size() * kInformativeLine);
+  if (text <= height)
+    return;
+  std::size_t leftOut = 0;
+  auto const room = [&](std::size_t messageLines) {
+    return height - messageLines * kMessageLine - 8 - kInformativeLine;  // for the informative lines kept
+  };
+  std::size_t messageLines = layout.mMessage.size();
+  while (messageLines > 0 && room(messageLines) < 0)
+    --messageLines;
+  leftOut += layout.mMessage.size() - messageLines;
+  layout.mMessage.resize(messageLines);
+  const double left = std::max(0.0, room(messageLines));
+  const std::size_t informativeLines =
+      leftOut > 0 ? 0 : std::min(layout.mInformative.size(), static_cast<std::size_t>(left / kInformativeLine));
+  leftOut += layout.mInformative.size() - informativeLines;
+  layout.mInformative.resize(informativeLines);
+  layout.mInformative.push_back(LeftOutLine(leftOut));
+}
+
 SLayout LayOut(SAlertInfo const& info)
 {
   SLayout layout;
   SMeasure measure;
+  const NSRect screen = NSScreenMainFrame();
+  const double maxWidth =
+      std::max(2 * kMargin + kButtonWidth, std::min(kMaxWidth, screen.size.width - 2 * kScreenMargin));
+  const double maxHeight = std::max(150.0, screen.size.height - 2 * kScreenMargin);
   std::vector<std::string> const buttons = Buttons(info);
   double buttonsWidth = kMargin;
   for (std::string const& title : buttons)
@@ -114,14 +153,16 @@ SLayout LayOut(SAlertInfo const& info)
                                          std::make_tuple(info.mInformativeText, kInformativeSize, false)})
     for (std::string const& line : Wrap(text, size, bold, 1e9))
       widest = std::max(widest, measure.Width(line, size, bold));
-  layout.mWidth = std::min(kMaxWidth, std::max({kMinWidth, std::ceil(widest) + 2 * kMargin + 1, buttonsWidth + kMargin}));
+  layout.mWidth =
+      std::min(maxWidth, std::max({kMinWidth, std::ceil(widest) + 2 * kMargin + 1, buttonsWidth + kMargin}));
   const double textWidth = layout.mWidth - 2 * kMargin;
   layout.mMessage = Wrap(info.mMessageText, kMessageSize, true, textWidth);
   layout.mInformative = info.mInformativeText.empty() ? std::vector<std::string>()
                                                       : Wrap(info.mInformativeText, kInformativeSize, false, textWidth);
+  CutToHeight(layout, maxHeight - (kMargin + kMargin + kButtonHeight + kMargin));
   const double text = kMargin + layout.mMessage.size() * kMessageLine +
                       (layout.mInformative.empty() ? 0.0 : 8 + layout.mInformative.size() * kInformativeLine);
-  layout.mHeight = std::max(150.0, std::ceil(text + kMargin + kButtonHeight + kMargin));
+  layout.mHeight = std::min(maxHeight, std::max(150.0, std::ceil(text + kMargin + kButtonHeight + kMargin)));
   return layout;
 }
 
@@ -231,10 +272,18 @@ void LayOutAlertPanel(id window, id alert)
 {
   SLayout const layout = LayOut(StateOf<SAlertState>(alert)->mInfo);
   id parent = KeyWindow();
-  const NSRect area = parent != nullptr && parent != window ? ObjCSend<NSRect>(parent, "frame") : NSScreenMainFrame();
-  const NSRect frame = NSMakeRect(std::floor(area.origin.x + (area.size.width - layout.mWidth) / 2),
-                                  std::floor(area.origin.y + (area.size.height - layout.mHeight) / 2), layout.mWidth,
-                                  layout.mHeight);
+  const NSRect screen = NSScreenMainFrame();
+  const NSRect area = parent != nullptr && parent != window ? ObjCSend<NSRect>(parent, "frame") : screen;
+  // Centred on the area, then moved inside the screen.
+  auto place = [](double centred, double size, double start, double extent) {
+    return std::max(start, std::min(centred, start + extent - size));
+  };
+  const NSRect frame =
+      NSMakeRect(place(std::floor(area.origin.x + (area.size.width - layout.mWidth) / 2), layout.mWidth,
+                       screen.origin.x, screen.size.width),
+                 place(std::floor(area.origin.y + (area.size.height - layout.mHeight) / 2), layout.mHeight,
+                       screen.origin.y, screen.size.height),
+                 layout.mWidth, layout.mHeight);
   ObjCSend<void, NSRect, BOOL>(window, "setFrame:display:", frame, YES);
   if (id view = ObjCSend<id>(window, "contentView"))
     ObjCSend<void, NSRect>(view, "setFrame:", NSMakeRect(0, 0, layout.mWidth, layout.mHeight));

@@ -705,6 +705,8 @@ void WindowSendEvent(id self, SEL, id event)
 // its visible subviews.
 void TrackAreas(id view, NSPoint base, bool known, id event, bool dragging)
 {
+  // An owner's handler may remove the view (its widget deleted): it lives until its subviews are done.
+  objc_retain(view);
   SViewState* state = View(view);
   const bool shown = known && !state->mHidden;
   std::vector<id> areas = state->mTrackingAreas;
@@ -738,7 +740,13 @@ void TrackAreas(id view, NSPoint base, bool known, id event, bool dragging)
   }
   std::vector<id> subviews = state->mSubviews;
   for (id subview : subviews)
+    objc_retain(subview);
+  for (id subview : subviews)
+  {
     TrackAreas(subview, base, shown, event, dragging);
+    objc_release(subview);
+  }
+  objc_release(view);
 }
 
 // ---- modal loops ----

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -520,6 +521,67 @@ TEST_F(LightWidgetTree, AWidgetDeletedByItsOwnHandlerIsNotUsedAfterwards)
     (target->*handler)(event);
     EXPECT_TRUE(destroyed);
     EXPECT_EQ(inputs.mCount, 0);
+  }
+}
+
+// The same for every keyboard handler (a key that closes the window the widget sits in).
+TEST_F(LightWidgetTree, AWidgetDeletedByItsOwnKeyHandlerIsNotUsedAfterwards)
+{
+  struct CKey : public Corvel::GUI::IKeyEvent
+  {
+    Corvel::GUI::INativeEvent* GetNativeEvent() const override { return nullptr; }
+    int GetKeyCode() const override { return 4; }
+    int GetCharacter() const override { return 27; }
+    bool IsModifierKeyDown(int) const override { return false; }
+    bool IsKeyEvent() const override { return true; }
+  } key;
+  struct CDeleter : public Corvel::GUI::CKeyboardTarget
+  {
+    void OnKeyDown(Corvel::GUI::IKeyEvent const&) override { Delete(); }
+    void OnKeyUp(Corvel::GUI::IKeyEvent const&) override { Delete(); }
+    void OnKeyEvent(Corvel::GUI::IKeyEvent const&) override { Delete(); }
+    bool WantsKey(Corvel::GUI::IKeyEvent const&) override
+    {
+      Delete();
+      return true;
+    }
+    void OnFocusGained(Corvel::GUI::IEvent const&) override { Delete(); }
+    void OnFocusLost(Corvel::GUI::IEvent const&) override { Delete(); }
+    void Delete()
+    {
+      mParent->RemoveChild(mWidget);
+      delete mWidget;
+      mWidget = nullptr;
+    }
+    CLightWidget* mParent = nullptr;
+    CLightWidget* mWidget = nullptr;
+  };
+  struct CCounter : public Corvel::Core::TIArgCommand<Corvel::GUI::IEvent const&>, public Corvel::Core::ICommand
+  {
+    void Execute(Corvel::GUI::IEvent const&) override { ++mCount; }
+    void Execute() override { ++mCount; }
+    int mCount = 0;
+  };
+  using Target = Corvel::GUI::IKeyboardTarget;
+  std::function<void(Target&)> const calls[] = {
+      [&](Target& t) { t.OnKeyDown(key); },          [&](Target& t) { t.OnKeyUp(key); },
+      [&](Target& t) { t.OnKeyEvent(key); },         [&](Target& t) { t.WantsKey(key); },
+      [&](Target& t) { t.OnFocusGained(key); },      [&](Target& t) { t.OnFocusLost(key); }};
+  for (auto const& call : calls)
+  {
+    CDeleter deleter;
+    CCounter notified;
+    bool destroyed = false;
+    auto* child = new CTrackedWidget(C2DRectangle(10, 10, 20, 20), destroyed);
+    mRoot.AddChild(child, 0);
+    child->GetKeyboardHandler().SetDelegate(&deleter);
+    child->GetInputEvents().AddListener(&notified);
+    child->GetFocusChangedEvent().AddListener(&notified);
+    deleter.mParent = &mRoot;
+    deleter.mWidget = child;
+    call(*child->GetKeyboardTarget());
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(notified.mCount, 0);
   }
 }
 

@@ -436,13 +436,13 @@ void CAudioPluginIOWindow::OnOutputChannelSelected(int output)
 void CAudioPluginIOWindow::OnOk()
 {
   mAccepted = true;
-  Destroy();
+  DestroyAfterDispatch();
 }
 
 void CAudioPluginIOWindow::OnCancel()
 {
   mAccepted = false;
-  Destroy();
+  DestroyAfterDispatch();
 }
 
 } // namespace PluginHost

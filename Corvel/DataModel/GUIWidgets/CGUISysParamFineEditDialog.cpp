@@ -87,7 +87,7 @@ void CGUISysParamFineEditDialog::OnEditBoxInput(GUI::IEvent const& event)
 
 void CGUISysParamFineEditDialog::CloseNow()
 {
-  Destroy();
+  DestroyAfterDispatch();
 }
 
 void CGUISysParamFineEditDialog::OnKeyStatusChanged()

@@ -89,7 +89,7 @@ void CGUISysStringFineEditDialog::OnEditBoxInput(GUI::IEvent const& event)
 
 void CGUISysStringFineEditDialog::CloseNow()
 {
-  Destroy();
+  DestroyAfterDispatch();
 }
 
 void CGUISysStringFineEditDialog::OnKeyStatusChanged()

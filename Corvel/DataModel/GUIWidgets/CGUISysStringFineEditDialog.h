@@ -43,7 +43,7 @@ public:
   // The native window went away: ends the gesture.
   void OnNativeDestroy(GUI::INativeEvent& event) override;
 
-  // Destroys the native window.
+  // Destroys the native window, once the input event being dispatched (if any) has been handled.
   void CloseNow();
 
   CGUISysStringEditBox& GetEditBox() { return mEditBox; }

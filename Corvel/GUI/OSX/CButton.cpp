@@ -92,8 +92,10 @@ void CButton::OnClicked() {}
 
 void CButton::OnClickCommand()
 {
+  Core::CLiveness::CWatch const alive = WatchLiveness();
   OnClicked();
-  mClickEvent.Notify();
+  if (alive.IsAlive())
+    mClickEvent.Notify();
 }
 
 CCheckBoxBase::CCheckBoxBase()
@@ -167,9 +169,11 @@ void CCheckBoxBase::SetChecked(bool checked)
 
 void CCheckBoxBase::OnClickCommand()
 {
+  Core::CLiveness::CWatch const alive = WatchLiveness();
   if (IButtonEventsHandler* handler = GetEventsHandler())
     handler->OnButtonClicked();
-  mStateChangedEvent.Notify();
+  if (alive.IsAlive())
+    mStateChangedEvent.Notify();
 }
 
 } // namespace Widgets

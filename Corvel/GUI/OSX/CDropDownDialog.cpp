@@ -141,14 +141,14 @@ void CDropDownDialog::OnOk()
 {
   mAccepted = true;
   mIndex = mList.GetSelectedItem();
-  Destroy();
+  DestroyAfterDispatch();
 }
 
 void CDropDownDialog::OnCancel()
 {
   mAccepted = false;
   mIndex = mList.GetSelectedItem();
-  Destroy();
+  DestroyAfterDispatch();
 }
 
 } // namespace Dialogs

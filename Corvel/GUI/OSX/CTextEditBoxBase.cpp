@@ -228,6 +228,8 @@ void CTextEditBoxBase::OnTextDidChange(id notification)
 
 void CTextEditBoxBase::OnTextDidEndEditing(id notification)
 {
+  // The value's listeners may delete the box (a window closed by its change).
+  Core::CLiveness::CWatch const alive = WatchLiveness();
   if (mEdited)
   {
     mEdited = false;
@@ -238,8 +240,10 @@ void CTextEditBoxBase::OnTextDidEndEditing(id notification)
       mText->SetValue(shown != nullptr ? copy.c_str() : nullptr);
     }
   }
-  if (mText != nullptr)
+  if (alive.IsAlive() && mText != nullptr)
     mText->EndCapture();
+  if (!alive.IsAlive())
+    return;
   Private::COSXNativeNotificationEvent event(static_cast<id>(GetNativeHandle()), sel_registerName("textDidEndEditing:"),
                                              notification);
   CallNativeDefault(event);
@@ -279,7 +283,10 @@ void CTextEditBoxBase::OnNativeResignFirstResponder(Private::COSXNativeBoolRetur
 
 void CTextEditBoxBase::OnNativeInput(Private::COSXNativeNSEvent& event)
 {
+  Core::CLiveness::CWatch const alive = WatchLiveness();
   CWidget::OnNativeInput(event);
+  if (!alive.IsAlive())
+    return;  // the key closed the box's window, which deleted the box
   id native = event.GetEvent();
   if (native != nullptr && ObjCSend<NSEventType>(native, "type") == NSKeyUp &&
       Private::COSXKeyEvent(event).GetKeyCode() == kReturnKey)

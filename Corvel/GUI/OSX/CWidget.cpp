@@ -303,6 +303,8 @@ void CWidget::OnNativeInput(COSXNativeNSEvent& event)
   const NSEventType type = ObjCSend<NSEventType>(nsEvent, "type");
   const NSInteger clicks = ObjCSend<NSInteger>(nsEvent, "clickCount");
   const bool odd = (clicks % 2) != 0;
+  // A handler may delete the widget: nothing of it is touched afterwards.
+  Core::CLiveness::CWatch const alive = WatchLiveness();
   switch (type)
   {
   case NSLeftMouseDown:
@@ -321,6 +323,8 @@ void CWidget::OnNativeInput(COSXNativeNSEvent& event)
     if (mouse == nullptr)
       break;
     mouse->OnLeftButtonUp(mouseEvent);
+    if (!alive.IsAlive())
+      break;
     if (wasDown && odd)
       mouse->OnLeftClick(mouseEvent);
     else if (wasDown && clicks != 0)
@@ -343,6 +347,8 @@ void CWidget::OnNativeInput(COSXNativeNSEvent& event)
     if (mouse == nullptr)
       break;
     mouse->OnRightButtonUp(mouseEvent);
+    if (!alive.IsAlive())
+      break;
     if (wasDown && odd)
       mouse->OnRightClick(mouseEvent);
     else if (wasDown && clicks == 2)
@@ -369,7 +375,10 @@ void CWidget::OnNativeInput(COSXNativeNSEvent& event)
   case NSKeyUp:
   {
     Private::COSXKeyEvent keyEvent(event);
-    if (keyboard != nullptr && keyboard->WantsKey(keyEvent))
+    const bool wanted = keyboard != nullptr && keyboard->WantsKey(keyEvent);
+    if (!alive.IsAlive())
+      break;
+    if (wanted)
     {
       if (type == NSKeyDown)
         keyboard->OnKeyDown(keyEvent);
@@ -390,13 +399,15 @@ void CWidget::OnNativeInput(COSXNativeNSEvent& event)
       if (((flags ^ mLastModifiers) & modifier.first) == 0)
         continue;
       Private::COSXModifierKeyEvent keyEvent(event, modifier.second);
-      if (keyboard != nullptr && keyboard->WantsKey(keyEvent))
+      if (keyboard != nullptr && keyboard->WantsKey(keyEvent) && alive.IsAlive())
       {
         if ((flags & modifier.first) != 0)
           keyboard->OnKeyDown(keyEvent);
         else
           keyboard->OnKeyUp(keyEvent);
       }
+      if (!alive.IsAlive())
+        return;
     }
     mLastModifiers = flags;
     CallNativeDefault(event);
@@ -415,14 +426,18 @@ void CWidget::OnNativeTracking(COSXNativeNSEvent& event)
   SEL const selector = static_cast<SEL>(event.GetSelector());
   IMouseTarget* mouse = GetMouseTarget();
   COSXMouseEvent mouseEvent(event, mLeftDown, mRightDown, mOtherDown);
-  if (selector == exited)
-  {
-    if (!IsMouseOver())
-      return;
+  Core::CLiveness::CWatch const alive = WatchLiveness();
+  auto leave = [&] {
     SetMouseOver(false);
     if (mouse != nullptr)
       mouse->OnMouseLeave(mouseEvent);
-    GetMouseOverChangedProvider().Notify();
+    if (alive.IsAlive())
+      GetMouseOverChangedProvider().Notify();
+  };
+  if (selector == exited)
+  {
+    if (IsMouseOver())
+      leave();
   }
   else if (selector == moved)
   {
@@ -433,18 +448,17 @@ void CWidget::OnNativeTracking(COSXNativeNSEvent& event)
         SetMouseOver(true);
         if (mouse != nullptr)
           mouse->OnMouseEnter(mouseEvent);
+        if (!alive.IsAlive())
+          return;
         GetMouseOverChangedProvider().Notify();
+        if (!alive.IsAlive())
+          return;
       }
       if (mouse != nullptr)
         mouse->OnMouseMove(mouseEvent);
     }
     else if (IsMouseOver())
-    {
-      SetMouseOver(false);
-      if (mouse != nullptr)
-        mouse->OnMouseLeave(mouseEvent);
-      GetMouseOverChangedProvider().Notify();
-    }
+      leave();
   }
 }
 

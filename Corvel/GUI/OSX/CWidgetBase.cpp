@@ -4,6 +4,7 @@
 
 #include "Corvel/GUI/GUIFunctions.h"
 #include "Corvel/GUI/ICursor.h"
+#include "Corvel/GUI/OSX/CInputDispatch.h"
 #include "Corvel/GUI/OSX/OSXFunctions.h"
 #include "Corvel/GUI/OSX/OSXSystem.h"
 #include "Corvel/GUI/OSX/ObjCClasses.h"
@@ -32,6 +33,7 @@ void InputMessage(id self, SEL selector, id event)
   objc_retain(self);
   if (CWidgetBase* widget = CWidgetBase::FromView(self))
   {
+    Private::CInputDispatchScope scope(event);
     COSXNativeNSEvent native(self, selector, event);
     widget->DispatchNativeInput(native);
   }
@@ -442,7 +444,10 @@ void CWidgetBase::Destroy()
   // Still linked when something else keeps the view alive (else its deallocation unlinked it).
   if (GetNativeHandle() == view && IsLinkedTo(view))
   {
+    Core::CLiveness::CWatch const alive = WatchLiveness();
     GetDestroyedProvider().Notify();
+    if (!alive.IsAlive())
+      return;  // a listener deleted the widget, which unlinked the view
     Private::CDummyEvent empty;
     OnNativeDestroy(empty);
     Private::OSXSetWidgetLink(view, nullptr);
@@ -490,12 +495,14 @@ void CWidgetBase::HandleFrameChange()
   }
   mLastSize = size;
   mLastPosition = position;
+  Core::CLiveness::CWatch const alive = WatchLiveness();
   OnFrameChanged();
-  if (sizeChanged)
+  if (alive.IsAlive() && sizeChanged)
     GetSizeChangedProvider().Notify();
-  if (positionChanged)
+  if (alive.IsAlive() && positionChanged)
     GetPositionChangedProvider().Notify();
-  NotifyNativeListeners(Private::CDummyEvent());
+  if (alive.IsAlive())
+    NotifyNativeListeners(Private::CDummyEvent());
 }
 
 void CWidgetBase::DispatchNativeInput(COSXNativeNSEvent& event)
@@ -503,9 +510,10 @@ void CWidgetBase::DispatchNativeInput(COSXNativeNSEvent& event)
   if (event.GetEvent() == nullptr)
     return;
   id view = event.GetReceiver();
+  Core::CLiveness::CWatch const alive = WatchLiveness();
   OnNativeInput(event);
-  if (!IsLinkedTo(view))
-    return;  // the widget went away during the call
+  if (!alive.IsAlive() || !IsLinkedTo(view))
+    return;  // the widget, or its view, went away during the call
   COSXNativeNSEvent copy(event);
   NotifyNativeListeners(copy);
 }
@@ -531,8 +539,9 @@ void CWidgetBase::HandleTrackingMessage(COSXNativeNSEvent& event)
         // Another view covers this one.
         if (selector == moved && IsMouseOver())
         {
+          Core::CLiveness::CWatch const alive = WatchLiveness();
           OnNativeTracking(event);
-          if (IsMouseOver())
+          if (alive.IsAlive() && IsMouseOver())
           {
             SetMouseOver(false);
             GetMouseOverChangedProvider().Notify();
@@ -545,17 +554,20 @@ void CWidgetBase::HandleTrackingMessage(COSXNativeNSEvent& event)
     void* native = cursor != nullptr ? cursor->GetNativeCursor() : nullptr;
     SetCurrentCursor(native != nullptr ? native : NSCursorArrow());
   }
+  Core::CLiveness::CWatch const alive = WatchLiveness();
   OnNativeTracking(event);
-  NotifyNativeListeners(event);
+  if (alive.IsAlive())
+    NotifyNativeListeners(event);
 }
 
 void CWidgetBase::HandleFocusMessage(COSXNativeBoolReturnEvent& event, bool become)
 {
+  Core::CLiveness::CWatch const alive = WatchLiveness();
   if (become)
     OnNativeBecomeFirstResponder(event);
   else
     OnNativeResignFirstResponder(event);
-  if (event.mResult != NO && mHasFocus != become)
+  if (alive.IsAlive() && event.mResult != NO && mHasFocus != become)
   {
     mHasFocus = become;
     GetFocusChangedProvider().Notify();
@@ -564,10 +576,13 @@ void CWidgetBase::HandleFocusMessage(COSXNativeBoolReturnEvent& event, bool beco
 
 void CWidgetBase::HandleSetEnabled(COSXNativeBoolEvent& event)
 {
+  Core::CLiveness::CWatch const alive = WatchLiveness();
   CallNativeDefault(event);
+  if (!alive.IsAlive())
+    return;
   OnNativeSetEnabled(event);
   const bool enabled = event.GetBool() != NO;
-  if (enabled != IsEnabled())
+  if (alive.IsAlive() && enabled != IsEnabled())
   {
     StoreEnabled(enabled);
     GetEnabledChangedProvider().Notify();
@@ -589,8 +604,10 @@ void CWidgetBase::HandleVisibilityMessage()
 
 void CWidgetBase::HandleMovedToWindow(INativeEvent& event)
 {
+  Core::CLiveness::CWatch const alive = WatchLiveness();
   CallNativeDefault(event);
-  GetMovedToWindowProvider().Notify();
+  if (alive.IsAlive())
+    GetMovedToWindowProvider().Notify();
 }
 
 void CWidgetBase::ForgetView()

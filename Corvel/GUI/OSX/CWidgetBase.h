@@ -7,6 +7,7 @@
 
 #include "Corvel/Core/C2DPoint.h"
 #include "Corvel/Core/C2DSize.h"
+#include "Corvel/Core/CLiveness.h"
 #include "Corvel/Core/TCommand.h"
 #include "Corvel/GUI/CWidgetRoot.h"
 #include "Corvel/GUI/OSX/COSXEvents.h"
@@ -74,6 +75,10 @@ public:
   bool IsRedrawPending() const { return mRedrawPending; }
   bool GetShouldNotMove() const { return mShouldNotMove; }
 
+  // Tells, after a call out of the widget, whether the call deleted it; every dispatch asks it before it
+  // touches the widget again.
+  Core::CLiveness::CWatch WatchLiveness() const { return mLiveness.Watch(); }
+
   // Called by the view methods.
   void HandleFrameChange();
   void DispatchNativeInput(Private::COSXNativeNSEvent& event);
@@ -117,6 +122,7 @@ private:
   bool mRedrawPending;
   bool mRedrawNotification;
   Core::TCommand<CWidgetBase> mRedrawCommand;
+  Core::CLiveness mLiveness;
 };
 
 namespace Private {

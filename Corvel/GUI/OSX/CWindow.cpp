@@ -122,25 +122,29 @@ void CWindow::OnNativeKey(Private::COSXNativeNSEvent& event)
   id nsEvent = event.GetEvent();
   const NSEventType type = ObjCSend<NSEventType>(nsEvent, "type");
   id owner = static_cast<id>(Private::OSXGetOwnerWindow(window));
+  // The owner's handling may delete this window object.
+  Core::CLiveness::CWatch const alive = WatchLiveness();
   if (type == NSKeyUp && owner != nullptr && !mKeyUpForwarding)
   {
     mKeyUpForwarding = true;
     ObjCSend<void, id>(owner, "sendEvent:", nsEvent);
-    mKeyUpForwarding = false;
+    if (alive.IsAlive())
+      mKeyUpForwarding = false;
     return;
   }
   if (type == NSKeyDown)
   {
     if (Private::OSXGetKeyCode(nsEvent) == Private::kKeyEscape && GetCloseOnEscape())
     {
-      Destroy();
+      // Closed once the key has been handled: the view that passed it up may be deleted by the close.
+      DestroyAfterDispatch();
       return;
     }
     if (owner != nullptr && !mKeyDownForwarding)
     {
       mKeyDownForwarding = true;
       ObjCSend<void, id>(owner, "sendEvent:", nsEvent);
-      if (IsLinkedTo(window))
+      if (alive.IsAlive() && IsLinkedTo(window))
         mKeyDownForwarding = false;
       return;
     }

@@ -1,6 +1,7 @@
 #include "Corvel/GUI/OSX/CWindowBase.h"
 
 #include "Corvel/GUI/IButton.h"
+#include "Corvel/GUI/OSX/CInputDispatch.h"
 #include "Corvel/GUI/OSX/CWidgetAdapter.h"
 #include "Corvel/GUI/OSX/CWidgetBase.h"
 #include "Corvel/GUI/OSX/OSXFunctions.h"
@@ -54,6 +55,7 @@ void KeyMessage(id self, SEL selector, id event)
   objc_retain(self);
   if (CWindowBase* window = CWindowBase::FromWindow(self))
   {
+    Private::CInputDispatchScope scope(event);
     COSXNativeNSEvent native(self, selector, event);
     window->OnNativeKeyEvent(native);
   }
@@ -363,8 +365,14 @@ int CWindowBase::RunModal()
     return 0;
   mInModal = true;
   objc_retain(window);
-  const NSInteger response = ObjCSend<NSInteger, id>(NSApp(), "runModalForWindow:", window);
-  mInModal = false;
+  Core::CLiveness::CWatch const alive = WatchLiveness();
+  NSInteger response = 0;
+  {
+    Private::CModalLoopBarrier barrier;
+    response = ObjCSend<NSInteger, id>(NSApp(), "runModalForWindow:", window);
+  }
+  if (alive.IsAlive())
+    mInModal = false;
   objc_release(window);
   return static_cast<int>(response);
 }
@@ -395,18 +403,28 @@ void CWindowBase::Destroy()
   if (window == nullptr)
     return;
   objc_retain(window);
+  // The close's listeners may delete the window object.
+  Core::CLiveness::CWatch const alive = WatchLiveness();
   Private::OSXCloseWindow(window);
   // Still linked when the will-close notification did not unlink it.
-  if (GetNativeHandle() == window && IsLinkedTo(window))
+  if (alive.IsAlive() && GetNativeHandle() == window && IsLinkedTo(window))
   {
     GetDestroyedProvider().Notify();
-    Private::CDummyEvent empty;
-    OnNativeDestroy(empty);
-    Private::OSXSetWindowLink(window, nullptr);
-    DetachNative();
-    ForgetWindow();
+    if (alive.IsAlive())
+    {
+      Private::CDummyEvent empty;
+      OnNativeDestroy(empty);
+      Private::OSXSetWindowLink(window, nullptr);
+      DetachNative();
+      ForgetWindow();
+    }
   }
   objc_release(window);
+}
+
+void CWindowBase::DestroyAfterDispatch()
+{
+  Private::DestroyAfterDispatch(*this);
 }
 
 bool CWindowBase::CreateNativeWindow(void* parent, Class baseClass, char const* className, NSWindowStyleMask style)

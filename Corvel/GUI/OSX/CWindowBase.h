@@ -5,6 +5,7 @@
 // window whose owner closes is closed with it), keeps the content widget's size and the window's content
 // size together, and owns the window's thread invoker and timer provider.
 
+#include "Corvel/Core/CLiveness.h"
 #include "Corvel/GUI/CWindowRoot.h"
 #include "Corvel/GUI/IWidgetEventsTarget.h"
 #include "Corvel/GUI/OSX/COSXEvents.h"
@@ -57,6 +58,9 @@ public:
   // Requests (true) a modal loop on the main thread without waiting, or stops it (false).
   virtual void SetModalAsync(bool on);
   void Destroy() override;
+  // Destroy for a window closed by a key or a click: done once the input event being dispatched has been
+  // handled (at once outside a dispatch), so that no handler still running is left on a deleted widget.
+  void DestroyAfterDispatch();
   System::ITimerProvider* GetTimerProvider() override { return &mTimerProvider; }
   System::IThreadInvoker* GetThreadInvoker() override { return &mThreadInvoker; }
 
@@ -70,6 +74,8 @@ public:
   void HandleResized();
   void HandleMoved();
   void HandleKeyWindowChange() { GetFocusChangedProvider().Notify(); }
+  // Tells, after a call out of the window, whether the call deleted it.
+  Core::CLiveness::CWatch WatchLiveness() const { return mLiveness.Watch(); }
 
 protected:
   bool IsLinkedTo(void* window);
@@ -83,6 +89,7 @@ private:
   id mObservedParent;  // not retained
   bool mInModal;
   bool mAsyncModal;
+  Core::CLiveness mLiveness;
 };
 
 } // namespace GUI

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "Corvel/Core/CAutoLock.h"
+#include "Corvel/GUI/OSX/CInputDispatch.h"
 #include "Corvel/System/CCriticalSection.h"
 #include "Corvel/System/CModuleInfo.h"
 
@@ -319,8 +320,10 @@ void ActionTargetOnAction(id self, SEL, id)
 {
   void* command = nullptr;
   object_getInstanceVariable(self, "m_callbackMember", &command);
-  if (command != nullptr)
-    static_cast<Core::ICommand*>(command)->Execute();
+  if (command == nullptr)
+    return;
+  CInputDispatchScope scope(nullptr);
+  static_cast<Core::ICommand*>(command)->Execute();
 }
 
 void BuildActionTarget(Class cls)
@@ -339,6 +342,7 @@ void MenuItemTargetSelected(id self, SEL, id sender)
   if (command == nullptr || menu == nullptr)
     return;
   const NSInteger index = ObjCSend<NSInteger, id>(static_cast<id>(menu), "indexOfItem:", sender);
+  CInputDispatchScope scope(nullptr);
   static_cast<Core::TIArgCommand<int>*>(command)->Execute(static_cast<int>(index));
 }
 

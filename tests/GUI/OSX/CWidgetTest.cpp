@@ -389,6 +389,121 @@ TEST(CWidgetBaseTest, TrackingGivesEnterMoveAndLeave)
 }
 
 
+// Targets that record their calls and delete their widget in the one named.
+struct SDeleter
+{
+  void Call(char const* name)
+  {
+    mCalls.push_back(name);
+    if (mOn == name)
+    {
+      delete mWidget;
+      mWidget = nullptr;
+    }
+  }
+  std::string mOn;
+  CTestWidget* mWidget = nullptr;
+  std::vector<std::string> mCalls;
+};
+
+class CDeletingMouseTarget : public GUI::CMouseTarget
+{
+public:
+  explicit CDeletingMouseTarget(SDeleter& deleter) : mDeleter(deleter) {}
+  void OnLeftButtonDown(GUI::IMouseEvent const&) override { mDeleter.Call("LeftButtonDown"); }
+  void OnLeftButtonUp(GUI::IMouseEvent const&) override { mDeleter.Call("LeftButtonUp"); }
+  void OnLeftClick(GUI::IMouseEvent const&) override { mDeleter.Call("LeftClick"); }
+  void OnRightButtonDown(GUI::IMouseEvent const&) override { mDeleter.Call("RightButtonDown"); }
+  void OnRightButtonUp(GUI::IMouseEvent const&) override { mDeleter.Call("RightButtonUp"); }
+  void OnRightClick(GUI::IMouseEvent const&) override { mDeleter.Call("RightClick"); }
+  void OnMouseEnter(GUI::IMouseEvent const&) override { mDeleter.Call("MouseEnter"); }
+  void OnMouseMove(GUI::IMouseEvent const&) override { mDeleter.Call("MouseMove"); }
+  void OnMouseLeave(GUI::IMouseEvent const&) override { mDeleter.Call("MouseLeave"); }
+
+private:
+  SDeleter& mDeleter;
+};
+
+class CDeletingKeyboardTarget : public GUI::CKeyboardTarget
+{
+public:
+  explicit CDeletingKeyboardTarget(SDeleter& deleter) : mDeleter(deleter) {}
+  void OnKeyDown(GUI::IKeyEvent const& e) override { mDeleter.Call(e.GetKeyCode() == kKeyAlt ? "AltDown" : "KeyDown"); }
+  void OnKeyUp(GUI::IKeyEvent const&) override { mDeleter.Call("KeyUp"); }
+  bool WantsKey(GUI::IKeyEvent const&) override
+  {
+    mDeleter.Call("WantsKey");
+    return true;
+  }
+
+private:
+  SDeleter& mDeleter;
+};
+
+// A handler may delete its own widget (a key or click that closes the widget's window): the dispatch
+// touches nothing of the widget afterwards, and the widget gets no further call for the event.
+TEST(CWidgetBaseTest, AWidgetDeletedByItsOwnHandlerIsNotUsedAfterwards)
+{
+  struct SCase
+  {
+    char const* mOn;
+    std::vector<std::string> mCalls;
+  };
+  SCase const cases[] = {
+      {"LeftButtonUp", {"LeftButtonDown", "LeftButtonUp"}},
+      {"RightButtonUp", {"RightButtonDown", "RightButtonUp"}},
+      {"WantsKey", {"WantsKey"}},
+      {"KeyDown", {"WantsKey", "KeyDown"}},
+      {"KeyUp", {"WantsKey", "KeyDown", "WantsKey", "KeyUp"}},
+      {"AltDown", {"WantsKey", "AltDown"}},
+      {"MouseEnter", {"MouseEnter"}},
+      {"MouseLeave", {"MouseEnter", "MouseMove", "MouseMove", "MouseLeave"}},
+  };
+  for (SCase const& c : cases)
+  {
+    SHostWindow host;
+    SDeleter deleter;
+    deleter.mOn = c.mOn;
+    CDeletingMouseTarget mouse(deleter);
+    CDeletingKeyboardTarget keyboard(deleter);
+    CTestWidget* widget = new CTestWidget;
+    deleter.mWidget = widget;
+    widget->mMouse = &mouse;
+    widget->mKeyboard = &keyboard;
+    widget->SetPosition(Core::C2DPoint(10, 10));
+    widget->SetSize(Core::C2DSize(50, 40));
+    ASSERT_TRUE(widget->CreateNativeInView(host.mContent));
+    ObjCSend<BOOL, id>(host.mWindow, "makeFirstResponder:", static_cast<id>(widget->GetNativeHandle()));
+    std::string const on = c.mOn;
+    if (on == "LeftButtonUp" || on == "RightButtonUp")
+    {
+      bool const left = on == "LeftButtonUp";
+      Platform::AppKit::PostMouseEvent(host.mWindow, left ? NSLeftMouseDown : NSRightMouseDown, host.Base(30, 30), 1, 0);
+      Platform::AppKit::PostMouseEvent(host.mWindow, left ? NSLeftMouseUp : NSRightMouseUp, host.Base(30, 30), 1, 0);
+    }
+    else if (on == "WantsKey" || on == "KeyDown" || on == "KeyUp")
+    {
+      Platform::AppKit::PostKeyEvent(host.mWindow, NSKeyDown, "a", 0, 0);
+      if (on == "KeyUp")
+        Platform::AppKit::PostKeyEvent(host.mWindow, NSKeyUp, "a", 0, 0);
+    }
+    else if (on == "AltDown")
+      Platform::AppKit::PostKeyEvent(host.mWindow, NSFlagsChanged, "", 0, NSAlternateKeyMask | NSShiftKeyMask);
+    else
+    {
+      Platform::AppKit::PostMouseEvent(host.mWindow, NSMouseMoved, host.Base(20, 20), 0, 0);
+      if (on == "MouseLeave")
+      {
+        Platform::AppKit::PostMouseEvent(host.mWindow, NSMouseMoved, host.Base(25, 20), 0, 0);
+        Platform::AppKit::PostMouseEvent(host.mWindow, NSMouseMoved, host.Base(150, 80), 0, 0);
+      }
+    }
+    EXPECT_EQ(deleter.mWidget, nullptr) << c.mOn;
+    EXPECT_EQ(deleter.mCalls, c.mCalls) << c.mOn;
+    delete deleter.mWidget;
+  }
+}
+
 // Sees the widget's notifications in front of the default target.
 class CRecordingEventsTarget : public GUI::CWidgetEventsTarget
 {

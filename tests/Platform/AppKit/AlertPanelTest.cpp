@@ -1,11 +1,13 @@
 // An alert's panel is sized to its wrapped text, centred, and shows its buttons (OK when it has none).
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Platform/AppKit/AppKit.h"
+#include "Platform/AppKit/Controls.h"
 
 namespace AlertPanelTestUnit {
 namespace {
@@ -82,6 +84,97 @@ TEST(AlertPanelTest, ALongReportIsWrappedIntoAPanelOfItsSizeWithItsButton)
   for (int y = height - 16 - 26; y < height - 16; ++y)
     buttonInk += gSeen.mRowInk[static_cast<std::size_t>(y)];
   EXPECT_GT(buttonInk, 10) << "OK";
+}
+
+// A report too long for the screen: the panel, its text and its OK button stay on the screen; the text is
+// cut with a line that counts the lines left out, and a click on OK ends the alert.
+struct SLongReport
+{
+  NSRect mFrame{};
+  std::vector<std::string> mTexts;  // drawn, in order
+  NSPoint mOK{-1, -1};              // the middle of the first button's fill, in the window's base space
+};
+SLongReport gLong;
+
+void CaptureAndClickOK(id window, void*)
+{
+  gLong.mFrame = ObjCSend<NSRect>(window, "frame");
+  const int width = static_cast<int>(gLong.mFrame.size.width), height = static_cast<int>(gLong.mFrame.size.height);
+  std::vector<uint32_t> pixels(static_cast<std::size_t>(width * height));
+  CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+  CGContextRef context = CGBitmapContextCreate(pixels.data(), static_cast<std::size_t>(width),
+                                               static_cast<std::size_t>(height), 8, static_cast<std::size_t>(width) * 4,
+                                               space, kCGBitmapByteOrder32Little | kCGImageAlphaPremultipliedFirst);
+  CGColorSpaceRelease(space);
+  RecordControlTexts(true);
+  DisplayWindow(window, context);
+  for (SControlTextLayout const& text : TakeControlTexts())
+    gLong.mTexts.push_back(text.mText);
+  RecordControlTexts(false);
+  CGContextRelease(context);
+  // The first button is filled light blue (0.75, 0.85, 1.0).
+  long sumX = 0, sumY = 0, count = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+    {
+      const uint32_t p = pixels[static_cast<std::size_t>(y * width + x)];
+      auto near = [](uint32_t channel, int value) { return std::abs(static_cast<int>(channel & 0xFF) - value) <= 2; };
+      if (near(p >> 16, 191) && near(p >> 8, 217) && near(p, 255))
+      {
+        sumX += x;
+        sumY += y;
+        ++count;
+      }
+    }
+  if (count == 0)
+    return;  // nothing to click: the modal loop then ends without an answer
+  // The picture's rows run from the top; base rows from the bottom.
+  gLong.mOK = NSPoint{static_cast<double>(sumX) / count, height - 1 - static_cast<double>(sumY) / count};
+  PostMouseEvent(window, NSLeftMouseDown, gLong.mOK, 1, 0);
+  PostMouseEvent(window, NSLeftMouseUp, gLong.mOK, 1, 0);
+}
+
+TEST(AlertPanelTest, AReportLongerThanTheScreenStaysOnItWithItsOKClickable)
+{
+  SetHeadless(true);
+  const int kLines = 300;
+  std::string report;
+  for (int i = 1; i <= kLines; ++i)
+    report += (i > 1 ? "\n" : "") + std::string("Error: line ") + std::to_string(i) + ": unknown element";
+  id alert = NSAlertNew();
+  id message = NSStringNew("CVML Loading Error");
+  id informative = NSStringNew(report.c_str());
+  ObjCSend<void, id>(alert, "setMessageText:", message);
+  ObjCSend<void, id>(alert, "setInformativeText:", informative);
+  objc_release(message);
+  objc_release(informative);
+  gLong = SLongReport();
+  PushModalScript(CaptureAndClickOK, nullptr);
+  EXPECT_EQ(ObjCSend<NSModalResponse>(alert, "runModal"), NSAlertFirstButtonReturn) << "the click on OK ends it";
+  ClearModalScripts();
+  objc_release(alert);
+
+  const NSRect screen = NSScreenMainFrame();
+  const NSRect& frame = gLong.mFrame;
+  EXPECT_GE(frame.origin.x, screen.origin.x);
+  EXPECT_GE(frame.origin.y, screen.origin.y);
+  EXPECT_LE(frame.origin.x + frame.size.width, screen.origin.x + screen.size.width);
+  EXPECT_LE(frame.origin.y + frame.size.height, screen.origin.y + screen.size.height);
+  EXPECT_LE(frame.size.height, screen.size.height - 40) << "a margin is kept";
+  ASSERT_GE(gLong.mOK.y, 0) << "OK is drawn";
+  EXPECT_GE(frame.origin.y + gLong.mOK.y, screen.origin.y) << "OK is on the screen";
+  EXPECT_LE(frame.origin.y + gLong.mOK.y, screen.origin.y + screen.size.height) << "OK is on the screen";
+
+  // The title, the first lines in order, then the count of those left out, then OK.
+  ASSERT_GE(gLong.mTexts.size(), 4u);
+  EXPECT_EQ(gLong.mTexts.front(), "CVML Loading Error");
+  EXPECT_EQ(gLong.mTexts.back(), "OK");
+  const std::size_t shown = gLong.mTexts.size() - 3;
+  for (std::size_t i = 0; i < shown; ++i)
+    EXPECT_EQ(gLong.mTexts[i + 1], "Error: line " + std::to_string(i + 1) + ": unknown element");
+  EXPECT_EQ(gLong.mTexts[gLong.mTexts.size() - 2],
+            "(" + std::to_string(kLines - shown) + " more lines not shown)");
+  EXPECT_GT(shown, 20u) << "the screen is used";
 }
 
 } // namespace

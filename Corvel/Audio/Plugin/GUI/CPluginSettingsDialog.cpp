@@ -144,13 +144,13 @@ void CPluginSettingsDialog::SelectTab(int index)
 void CPluginSettingsDialog::OnOk()
 {
   mResult = true;
-  Destroy();
+  DestroyAfterDispatch();
 }
 
 void CPluginSettingsDialog::OnCancel()
 {
   mResult = false;
-  Destroy();
+  DestroyAfterDispatch();
 }
 
 bool CPluginSettingsDialog::Serialize(Serialization::IWriteDataStream& stream) const

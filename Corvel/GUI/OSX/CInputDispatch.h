@@ -1,0 +1,45 @@
+#pragma once
+// The dispatch of input events on the GUI thread. Every native message that carries an input event (a
+// view's mouse and key messages, a window's keys) and every control action runs inside a dispatch scope. A
+// window closed by a key or a click while a scope runs is destroyed when the outermost scope of that event
+// returns, so that no handler still on the stack (a field that passed Escape up to its window, a button
+// whose click ends its dialog) runs on a widget that the close deleted. A window's own modal loop is a
+// barrier: a close asked inside it, outside any event, is done at once.
+//
+// GUI thread only.
+
+namespace Corvel {
+namespace GUI {
+
+class CWindowBase;
+
+namespace Private {
+
+class CInputDispatchScope
+{
+public:
+  // event: the native event dispatched; scopes of one event nest into one. Null (a control's action, a menu
+  // choice) opens a scope of its own.
+  explicit CInputDispatchScope(void* event);
+  ~CInputDispatchScope();
+  CInputDispatchScope(CInputDispatchScope const&) = delete;
+  CInputDispatchScope& operator=(CInputDispatchScope const&) = delete;
+};
+
+// Held while a window runs its own modal loop.
+class CModalLoopBarrier
+{
+public:
+  CModalLoopBarrier();
+  ~CModalLoopBarrier();
+  CModalLoopBarrier(CModalLoopBarrier const&) = delete;
+  CModalLoopBarrier& operator=(CModalLoopBarrier const&) = delete;
+};
+
+// Destroys window when the input event being dispatched has been handled, at once when none is; nothing
+// when the window object is deleted before.
+void DestroyAfterDispatch(CWindowBase& window);
+
+} // namespace Private
+} // namespace GUI
+} // namespace Corvel
