@@ -12,6 +12,7 @@
 #include "Corvel/Containers/CNamedAttributes.h"
 #include "Corvel/System/CClipboard.h"
 #include "Corvel/System/IClipboard.h"
+#include "System/FifoTestSupport.h"
 
 namespace Corvel {
 namespace AppEngine {
@@ -257,6 +258,21 @@ TEST_F(ObjectFileActionTest, RootsOutsideTheSkinAndTheUserDataFoldersAreRefusedO
                                            {"Load File Error", "Could not load data from file."},
                                            {"Load File Error", "Could not load data from file."}};
   EXPECT_EQ(shown, mAlerts.mShown) << "one box per action, not one per tick";
+}
+
+TEST_F(ObjectFileActionTest, AFifoAsObjectFileIsRefusedWithoutWaiting)
+{
+  CFifoWithWatchdog fifo(PathOf("gain.xml"));
+  ASSERT_TRUE(fifo.Made());
+  LoadModel();
+  ExpectAlerts(2);
+  SetValue("gain", 0.5);
+  EXPECT_LT(SecondsOf([&]() { Run("load"); }), 1.0);
+  EXPECT_EQ(0.5, Value("gain"));
+  EXPECT_LT(SecondsOf([&]() { Run("save"); }), 1.0);
+  EXPECT_EQ((std::vector<TitleAndText>{{"Load File Error", "Could not load data from file."},
+                                       {"Save File Error", "Could not save data to file."}}),
+            mAlerts.mShown);
 }
 
 TEST_F(ObjectFileActionTest, DialogsLoadAndSaveTheChosenFileAndCancelWritesZero)
