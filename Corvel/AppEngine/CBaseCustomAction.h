@@ -3,6 +3,7 @@
 // object lookup every custom action uses when it is connected to the model.
 
 #include <string>
+#include <vector>
 
 #include "Corvel/AppEngine/ICustomAction.h"
 #include "Corvel/AppEngine/ModelObjectQuery.h"
@@ -23,12 +24,16 @@ public:
     return previous;
   }
   ~CBaseCustomAction() override {}
+  // The folders of the skin that declares the action (the model factory sets them when it creates it).
+  void SetSkinFolders(std::vector<std::string> const& folders) { mSkinFolders = folders; }
 
 protected:
   Core::IMessageLog* GetLog() const { return mLog; }
+  std::vector<std::string> const& GetSkinFolders() const { return mSkinFolders; }
 
 private:
   Core::IMessageLog* mLog;
+  std::vector<std::string> mSkinFolders;
 };
 
 class CBaseCustomActionFactory : public ICustomActionFactory

@@ -1,6 +1,7 @@
 #include "Corvel/AppEngine/CDialogActions.h"
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 
 #include "Corvel/AppEngine/ModelActionObjects.h"
@@ -65,6 +66,23 @@ std::string Taken(char* text)
 std::string ParentOf(std::string const& path)
 {
   return Taken(System::CFilePath(path.c_str()).GetParentFolder());
+}
+
+// A text that starts with a URL scheme (a ":" before any "/"): no path.
+bool HasScheme(std::string const& text)
+{
+  std::size_t const colon = text.find(':');
+  return colon != std::string::npos && colon < text.find('/');
+}
+
+// A relative path as the open service would take it: from the process's working folder.
+std::string AbsoluteFromWorkingFolder(std::string const& path)
+{
+  if (path.empty() || path[0] == '/')
+    return path;
+  std::error_code error;
+  std::filesystem::path const working = std::filesystem::current_path(error);
+  return error ? path : Normalized((working / path).string());
 }
 
 // Whether the parent folder of path exists ("" counts as the current folder).
@@ -423,26 +441,31 @@ void COpenURLAction::Execute()
   if (url.empty() && application.empty())
     return;
   application = Normalized(application);
-  if (!mRoots.empty() && !url.empty())
+  if (!mRoots.empty() && !url.empty() && !HasScheme(url))
   {
     url = Normalized(url);
     ResolveRootPath(mRoots, url, true, PreferredRoot(mRootIndexParam, mRoots.size()));
   }
-  if (urlFromString && !url.empty())
+  // One rule for the element's own texts and those from strings: a local file must lie in the skin's
+  // folders or the product's user data folders (and in the roots, when the text came from a string); what
+  // may be opened, and with which application, the open service decides.
+  std::string refusal;
+  if (!url.empty() && !HasScheme(url))
   {
-    if (!IsOpenableTarget(url.c_str()))
-      return;
-    if (!mRoots.empty() && !IsInsideRoots(mRoots, url))
-      return;
+    url = AbsoluteFromWorkingFolder(Normalized(url));
+    if (!IsInsideRoots(GetSkinFolders(), url) && !IsInsideRoots(GetUserDataFolders(), url))
+      refusal = "\"" + url + "\" lies outside the skin's folders and the user data folders";
+    else if (urlFromString && !mRoots.empty() && !IsInsideRoots(mRoots, url))
+      refusal = "\"" + url + "\" lies outside the action's root folders";
   }
-  if (!application.empty() && !System::IsOpenableApplication(application.c_str()))
+  if (refusal.empty())
+    refusal = System::OpenRefusal(url.c_str(), application.c_str());
+  if (!refusal.empty())
   {
-    // A program name or path is never started: only installed desktop applications are.
     if (!mRefusalShown)
     {
       mRefusalShown = true;
-      std::string const text = "\"" + application + "\" is not an installed desktop application; nothing was opened.";
-      GUI::ShowErrorMessageBox(nullptr, text.c_str(), "Open Error");
+      GUI::ShowErrorMessageBox(nullptr, (refusal + "; nothing was opened.").c_str(), "Open Error");
     }
     return;
   }

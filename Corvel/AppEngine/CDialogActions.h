@@ -5,9 +5,12 @@
 // and writes the outcome back. Main thread only.
 //
 // Paths kept in the model may be relative to one of the "root_path" folders; chosen paths are stored
-// relative to the first root that holds them (exact letter case). What OpenUrl and OpenDirectory open may
-// come from strings that presets and scripts set: such targets must pass IsOpenableTarget and, with root
-// folders, lie inside one; an application from a string is used only when it is "Finder" or the element's
+// relative to the first root that holds them (exact letter case). What OpenDirectory opens may come from
+// strings that presets and scripts set: such targets must pass IsOpenableTarget and, with root folders, lie
+// inside one. OpenUrl takes its own texts and those of strings alike: a local file must lie in the skin's
+// folders or the product's user data folders (and, from a string, in a root when there are roots), and the
+// open service's OpenRefusal must accept the target with the application; a refusal is shown once per
+// action as "Open Error". An application from a string is used only when it is "Finder" or the element's
 // own "application".
 
 #include <string>
@@ -161,7 +164,7 @@ private:
   DataModel::Objects::IConstCaptureString* mUrlString = nullptr;
   DataModel::Objects::IConstCaptureString* mApplicationString = nullptr;
   DataModel::Objects::IConstCaptureParam* mRootIndexParam = nullptr;
-  bool mRefusalShown = false;  // an application that is no desktop application is reported once
+  bool mRefusalShown = false;  // a refused open is reported once
 };
 
 class COpenURLActionFactory : public CBaseCustomActionFactory

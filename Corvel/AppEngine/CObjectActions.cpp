@@ -92,6 +92,11 @@ std::string ClipboardDataType(Runtime::IDynamicObject const& object)
 
 char const* OrNull(std::string const& text) { return text.empty() ? nullptr : text.c_str(); }
 
+constexpr char const* kLoadErrorText = "Could not load data from file.";
+constexpr char const* kLoadErrorTitle = "Load File Error";
+constexpr char const* kSaveErrorText = "Could not save data to file.";
+constexpr char const* kSaveErrorTitle = "Save File Error";
+
 // Where a load or save reads or writes: the path (from the string when there is one) resolved against
 // the roots. False when the path leaves the roots and the user data folders, unless the user chose it.
 bool ResolveObjectFilePath(std::string const& literal, IConstCaptureString const* string,
@@ -145,6 +150,23 @@ void CObjectFileAction::DisconnectObjectAndPath()
   mRootIndexParam = nullptr;
 }
 
+bool CObjectFileAction::RefuseOutsideRoots(char const* text, char const* title)
+{
+  if (mChosenByUser)
+    return false;
+  bool outside = false;
+  for (std::string const& root : mRoots)
+    outside = outside || (!IsInsideRoots(GetSkinFolders(), root) && !IsInsideRoots(GetUserDataFolders(), root));
+  if (!outside)
+    return false;
+  if (!mRootsRefusalShown)
+  {
+    mRootsRefusalShown = true;
+    GUI::ShowErrorMessageBox(nullptr, text, title);
+  }
+  return true;
+}
+
 bool CObjectFileAction::ResolvePath(bool forLoad, std::string& path) const
 {
   return ResolveObjectFilePath(mFilePath, mFilePathString, mRoots, mRootIndexParam, forLoad, mChosenByUser, path);
@@ -171,6 +193,8 @@ void CLoadObjectAction::Disconnect()
 
 void CLoadObjectAction::Execute()
 {
+  if (RefuseOutsideRoots(kLoadErrorText, kLoadErrorTitle))
+    return;
   std::string path;
   bool ok = ResolvePath(true, path);
   Serialization::CXmlDataObject document("Root");
@@ -200,7 +224,7 @@ void CLoadObjectAction::Execute()
       ok = false;
   }
   if (!ok)
-    GUI::ShowErrorMessageBox(nullptr, "Could not load data from file.", "Load File Error");
+    GUI::ShowErrorMessageBox(nullptr, kLoadErrorText, kLoadErrorTitle);
 }
 
 CSaveObjectAction::CSaveObjectAction(Containers::IConstNamedAttributes const& attributes, char const* objectId,
@@ -215,7 +239,7 @@ void CSaveObjectAction::Disconnect() { DisconnectObjectAndPath(); }
 
 void CSaveObjectAction::Execute()
 {
-  if (mObject == nullptr)
+  if (mObject == nullptr || RefuseOutsideRoots(kSaveErrorText, kSaveErrorTitle))
     return;
   std::string path;
   bool ok = ResolvePath(false, path);
@@ -227,7 +251,7 @@ void CSaveObjectAction::Execute()
          WriteModelObjectValue(document, "content", *mObject) && document.SaveFile(path.c_str());
   }
   if (!ok)
-    GUI::ShowErrorMessageBox(nullptr, "Could not save data to file.", "Save File Error");
+    GUI::ShowErrorMessageBox(nullptr, kSaveErrorText, kSaveErrorTitle);
 }
 
 // ---- load and save dialogs -------------------------------------------------------------------------------

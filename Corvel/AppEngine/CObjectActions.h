@@ -35,6 +35,9 @@ protected:
   // Finds the object and the optional path string and root-index parameter, reporting what is missing.
   bool ConnectObjectAndPath(IAppModelConnect& model);
   void DisconnectObjectAndPath();
+  // True when a root folder lies outside the skin's folders and the user data folders (a path the user
+  // chose excepted): the action is refused, reported once with the error box (text, title).
+  bool RefuseOutsideRoots(char const* text, char const* title);
   // The file the object is read from (forLoad) or written to; false when the path is refused.
   bool ResolvePath(bool forLoad, std::string& path) const;
 
@@ -50,6 +53,7 @@ private:
   std::string mObjectId;
   std::string mFilePathStringId;
   bool mChosenByUser = false;  // the path came from a file dialog and is taken as it is
+  bool mRootsRefusalShown = false;
 };
 
 class CLoadObjectAction : public CObjectFileAction

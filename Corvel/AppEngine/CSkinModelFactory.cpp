@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "Corvel/AppEngine/CBaseCustomAction.h"
 #include "Corvel/AppEngine/CCustomActionWrapper.h"
 #include "Corvel/AppEngine/CDynamicObjectsDictionary.h"
 #include "Corvel/AppEngine/CSkinCollection.h"
@@ -49,6 +50,10 @@ bool CSkinModelFactory::CCustomActionType::CreateAction(Containers::IConstNamedA
   ICustomAction* const action = mFactory.Get() != nullptr ? mFactory->Create(attributes) : nullptr;
   if (action == nullptr)
     return false;
+  CBaseCustomAction* const based = dynamic_cast<CBaseCustomAction*>(action);
+  char const* const skinFolder = mOwner->GetParser() != nullptr ? mOwner->GetParser()->GetCurrentFolder() : nullptr;
+  if (based != nullptr && skinFolder != nullptr && skinFolder[0] != '\0')
+    based->SetSkinFolders({skinFolder});
   std::unique_ptr<CCustomActionWrapper> wrapper(new CCustomActionWrapper(action));
   char const* const id = attributes.GetValue("id");
   if (id == nullptr || id[0] == '\0')

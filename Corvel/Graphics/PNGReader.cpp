@@ -6,9 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <string>
+
 #include <png.h>
 
 #include "Corvel/Graphics/BitmapContext.h"
+#include "Corvel/System/FileSystem.h"
 
 namespace Corvel {
 namespace Graphics {
@@ -87,6 +90,7 @@ bool ConvertToNative(uint8_t* pixels, size_t count)
 
 constexpr png_alloc_size_t kMaxChunkBytes = 1 << 20;
 constexpr png_uint_32 kMaxCachedChunks = 128;
+constexpr std::size_t kMaxFileBytes = 256u << 20;  // a PNG file read from disk
 
 // Decodes into state->mContext; returns false after an error (state->mError tells why).
 bool Decode(SReadState* state)
@@ -192,14 +196,17 @@ NativeContextRef ReadPNGFile(char const* path, bool* hasAlpha, Core::CCharString
 {
   if (hasAlpha != nullptr)
     *hasAlpha = false;
-  SReadState state;
-  if (path == nullptr || path[0] == 0 || (state.mFile = std::fopen(path, "rb")) == nullptr)
+  // Read only when it is a regular file of bounded size: a FIFO or device is refused without waiting.
+  std::string data;
+  const System::EReadResult read =
+      path != nullptr && path[0] != 0 ? System::ReadRegularFile(path, kMaxFileBytes, data) : System::kReadCannotOpen;
+  if (read != System::kReadDone)
   {
     if (error != nullptr)
-      *error = "Cannot open the PNG file";
+      *error = (std::string("Cannot open the PNG file: ") + System::ReadResultText(read)).c_str();
     return nullptr;
   }
-  return Read(state, hasAlpha, error);
+  return ReadPNGData(data.data(), data.size(), hasAlpha, error);
 }
 
 NativeContextRef ReadPNGData(void const* data, size_t size, bool* hasAlpha, Core::CCharString* error)

@@ -1,13 +1,20 @@
 #include "Corvel/Serialization/CXmlDataObject.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <tinyxml2.h>
 
 #include "Corvel/Serialization/Base64.h"
 #include "Corvel/Serialization/Private/NumberText.h"
+#include "Corvel/System/FileSystem.h"
 
 namespace Corvel {
 namespace Serialization {
@@ -406,7 +413,11 @@ bool CXmlDataObject::LoadFile(char const* path)
 {
   mDocument->Clear();
   Bind(nullptr);
-  if (path == nullptr || mDocument->LoadFile(path) != tinyxml2::XML_SUCCESS)
+  // Read only when it is a regular file of bounded size: a FIFO or device named by outside data never
+  // blocks the reader.
+  std::string text;
+  if (path == nullptr || System::ReadRegularFile(path, kMaxFileBytes, text) != System::kReadDone ||
+      mDocument->Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS)
   {
     mDocument->Clear();
     return false;
@@ -430,7 +441,26 @@ bool CXmlDataObject::Parse(char const* text, std::size_t length)
 
 bool CXmlDataObject::SaveFile(char const* path) const
 {
-  return path != nullptr && mDocument->SaveFile(path, false) == tinyxml2::XML_SUCCESS;
+  // Written only to a regular file: a FIFO or device is refused without waiting for a reader.
+  const int descriptor =
+      path != nullptr ? ::open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666) : -1;
+  if (descriptor < 0)
+    return false;
+  struct stat status;
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || ::ftruncate(descriptor, 0) != 0 ||
+      ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0)
+  {
+    ::close(descriptor);
+    return false;
+  }
+  std::FILE* const file = ::fdopen(descriptor, "w");
+  if (file == nullptr)
+  {
+    ::close(descriptor);
+    return false;
+  }
+  const bool saved = mDocument->SaveFile(file, false) == tinyxml2::XML_SUCCESS;
+  return std::fclose(file) == 0 && saved;
 }
 
 bool CXmlDataObject::Print(char*& text) const

@@ -114,7 +114,9 @@ public:
   ~CXmlDataObject() override;
 
   // Empties the document and loads the file; binds the view to its first element, whatever its name.
-  // False (and no element) for a missing or unreadable file or an XML error.
+  // False (and no element) for a missing or unreadable file, one that is no regular file (never waited
+  // for) or larger than kMaxFileBytes, or an XML error.
+  static constexpr std::size_t kMaxFileBytes = 64u << 20;
   bool LoadFile(char const* path);
   // The same from a text of length bytes in memory.
   bool Parse(char const* text, std::size_t length);

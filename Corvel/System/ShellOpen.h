@@ -6,6 +6,8 @@
 // program starts detached in a session of its own and the call returns at once; finished programs are
 // reaped without blocking (on each call and from a timer of the main run loop), never by a signal handler.
 
+#include <string>
+
 namespace Corvel {
 namespace System {
 
@@ -14,11 +16,25 @@ namespace System {
 // other application names a desktop application by its desktop entry id ("org.example.Viewer" or
 // "viewer.desktop"), found in the applications folders of $XDG_DATA_HOME and $XDG_DATA_DIRS; it is launched
 // with the target (or without one). A name that is no installed desktop application (a program name or a
-// path included) starts nothing. True when the open service started.
+// path included), or whose entry runs in a terminal (Terminal=true), starts nothing. True when the open
+// service started.
 bool ShellOpen(char const* target, char const* application);
 
 // Whether application is "Finder" or the id of an installed desktop application (see ShellOpen).
 bool IsOpenableApplication(char const* application);
+
+// What a request that a skin makes may open, checked before ShellOpen: "" when allowed, else why not.
+// - An http, https or mailto address: with the default handler, or with an application whose desktop entry
+//   declares the scheme (x-scheme-handler/<scheme> in MimeType).
+// - An absolute path of a folder: with the default handler or the file manager ("Finder"), or with an
+//   application that declares inode/directory.
+// - An absolute path of a regular file that is not executable and is no launcher or script (by its MIME type
+//   from the desktop's shared MIME database, its extension, or a "#!" or binary executable start): with the
+//   default handler, revealed by "Finder", or with an application that declares the file's MIME type.
+// - An application alone: when it is "Finder" or an installed desktop application.
+// Applications whose entry runs in a terminal are refused; so is anything else (other schemes, file: URLs,
+// relative paths, devices, FIFOs, missing files).
+std::string OpenRefusal(char const* target, char const* application);
 
 } // namespace System
 } // namespace Corvel

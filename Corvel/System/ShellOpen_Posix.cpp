@@ -1,7 +1,10 @@
 #include "Corvel/System/ShellOpen.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Corvel/System/FileSystem.h"
 #include "Corvel/System/Private/OpenedPrograms.h"
 #include "Corvel/System/UserFolders.h"
 #include "Platform/CoreFoundation/CFRunLoop.h"
@@ -174,6 +178,195 @@ std::string DesktopEntryFile(char const* application)
 
 bool IsFinder(char const* application) { return std::string(application) == "Finder"; }
 
+constexpr std::size_t kMaxEntryBytes = 1 << 20;     // a desktop entry
+constexpr std::size_t kMaxMimeGlobBytes = 16 << 20; // the shared MIME database's glob list
+
+std::string Lower(std::string text)
+{
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+std::string Trimmed(std::string const& text)
+{
+  std::size_t const begin = text.find_first_not_of(" \t\r");
+  if (begin == std::string::npos)
+    return "";
+  return text.substr(begin, text.find_last_not_of(" \t\r") - begin + 1);
+}
+
+struct SDesktopEntry
+{
+  bool mTerminal = false;
+  std::vector<std::string> mMimeTypes;  // lower case
+
+  bool Declares(std::string const& type) const
+  {
+    return std::find(mMimeTypes.begin(), mMimeTypes.end(), Lower(type)) != mMimeTypes.end();
+  }
+};
+
+// The keys of the entry's [Desktop Entry] group that decide what it may open. False when it cannot be read.
+bool ReadDesktopEntry(std::string const& path, SDesktopEntry& entry)
+{
+  std::string text;
+  if (ReadRegularFile(path.c_str(), kMaxEntryBytes, text) != kReadDone)
+    return false;
+  std::istringstream lines(text);
+  std::string line;
+  bool inGroup = false;
+  while (std::getline(lines, line))
+  {
+    line = Trimmed(line);
+    if (!line.empty() && line[0] == '[')
+    {
+      inGroup = line == "[Desktop Entry]";
+      continue;
+    }
+    std::size_t const equals = line.find('=');
+    if (!inGroup || equals == std::string::npos)
+      continue;
+    std::string const key = Trimmed(line.substr(0, equals));
+    std::string const value = Trimmed(line.substr(equals + 1));
+    if (key == "Terminal")
+      entry.mTerminal = value != "false";
+    else if (key == "MimeType")
+    {
+      std::istringstream types(value);
+      std::string type;
+      while (std::getline(types, type, ';'))
+      {
+        if (!Trimmed(type).empty())
+          entry.mMimeTypes.push_back(Lower(Trimmed(type)));
+      }
+    }
+  }
+  return true;
+}
+
+// The MIME type the desktop gives a file name by the globs of the shared MIME database ("" when none
+// matches): the highest weight wins, then the longest pattern. Patterns other than "*.suffix" and plain
+// names are left out.
+std::string MimeTypeOfName(std::string const& name)
+{
+  std::string const lowerName = Lower(name);
+  std::string best;
+  int bestWeight = -1;
+  std::size_t bestLength = 0;
+  for (std::string const& folder : DataFolders())
+  {
+    std::string text;
+    if (ReadRegularFile((folder + "/mime/globs2").c_str(), kMaxMimeGlobBytes, text) != kReadDone)
+      continue;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+      if (line.empty() || line[0] == '#')
+        continue;
+      std::istringstream fields(line);
+      std::string weightText, type, glob, flags;
+      if (!std::getline(fields, weightText, ':') || !std::getline(fields, type, ':') ||
+          !std::getline(fields, glob, ':'))
+        continue;
+      std::getline(fields, flags, ':');
+      const bool caseSensitive = flags.find("cs") != std::string::npos;
+      std::string const& subject = caseSensitive ? name : lowerName;
+      std::string const pattern = caseSensitive ? glob : Lower(glob);
+      bool matches = false;
+      if (pattern.size() > 1 && pattern[0] == '*' && pattern.find_first_of("*?[", 1) == std::string::npos)
+        matches = EndsWith(subject, pattern.substr(1));
+      else if (pattern.find_first_of("*?[") == std::string::npos)
+        matches = subject == pattern;
+      const int weight = std::atoi(weightText.c_str());
+      if (matches && (weight > bestWeight || (weight == bestWeight && pattern.size() > bestLength)))
+      {
+        best = Lower(type);
+        bestWeight = weight;
+        bestLength = pattern.size();
+      }
+    }
+    if (!best.empty())
+      break;
+  }
+  return best;
+}
+
+// Types and name endings of programs, scripts, launchers and installers.
+bool IsLauncherOrScriptType(std::string const& type)
+{
+  static char const* const kTypes[] = {
+      "application/x-desktop", "application/x-sharedlib", "application/x-java-archive", "application/x-msdownload",
+      "application/x-msi", "application/x-perl", "text/x-perl", "text/x-python", "text/x-python3",
+      "application/x-python-code", "application/x-ruby", "text/x-ruby", "application/x-php", "text/x-php",
+      "text/x-tcl", "application/x-tcl", "text/x-lua", "application/x-appimage", "application/vnd.appimage",
+      "application/vnd.debian.binary-package", "application/x-deb", "application/x-rpm", "application/x-csh",
+      "application/vnd.flatpak", "application/vnd.flatpak.ref", "application/vnd.flatpak.repo",
+      "application/x-bat", "application/x-ms-shortcut", "application/x-desktop-launcher"};
+  for (char const* known : kTypes)
+  {
+    if (type == known)
+      return true;
+  }
+  std::size_t const slash = type.find('/');
+  std::string const subtype = slash != std::string::npos ? type.substr(slash + 1) : type;
+  return subtype.find("script") != std::string::npos || subtype.find("executable") != std::string::npos;
+}
+
+bool HasLauncherOrScriptEnding(std::string const& name)
+{
+  static char const* const kEndings[] = {
+      ".desktop", ".sh", ".bash", ".csh", ".ksh", ".zsh", ".fish", ".py", ".pyc", ".pyw", ".pl", ".pm", ".rb",
+      ".php", ".lua", ".tcl", ".js", ".mjs", ".jar", ".exe", ".com", ".bat", ".cmd", ".msi", ".run", ".bin",
+      ".appimage", ".deb", ".rpm", ".flatpakref", ".command", ".ps1", ".vbs", ".so", ".elf", ".out"};
+  std::string const lower = Lower(name);
+  for (char const* ending : kEndings)
+  {
+    if (EndsWith(lower, ending))
+      return true;
+  }
+  return false;
+}
+
+// Whether the regular file at path starts as a script ("#!") or a binary program does; reads a few bytes
+// without blocking. An unreadable file counts as one.
+bool StartsAsProgram(std::string const& path)
+{
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0)
+    return true;
+  struct stat info;
+  char head[4] = {};
+  const bool regular = ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
+  const ssize_t count = regular ? ::read(descriptor, head, sizeof head) : -1;
+  ::close(descriptor);
+  if (count < 0)
+    return true;
+  return (count >= 2 && head[0] == '#' && head[1] == '!') ||
+         (count >= 4 && head[0] == 0x7f && head[1] == 'E' && head[2] == 'L' && head[3] == 'F') ||
+         (count >= 2 && head[0] == 'M' && head[1] == 'Z');
+}
+
+// The scheme of a URL ("" for a path): letters, digits, "+", "-", "." before a ":" that comes before any "/".
+std::string SchemeOf(std::string const& target)
+{
+  std::size_t const colon = target.find(':');
+  if (colon == std::string::npos || colon == 0 || target.find('/') < colon)
+    return "";
+  if (!std::isalpha(static_cast<unsigned char>(target[0])))
+    return "";
+  for (std::size_t i = 0; i < colon; ++i)
+  {
+    const unsigned char c = static_cast<unsigned char>(target[i]);
+    if (!std::isalnum(c) && c != '+' && c != '-' && c != '.')
+      return "";
+  }
+  return Lower(target.substr(0, colon));
+}
+
+std::string Quoted(std::string const& text) { return "\"" + text + "\""; }
+
 } // namespace
 
 namespace Private {
@@ -206,6 +399,70 @@ bool IsOpenableApplication(char const* application)
          (IsFinder(application) || !DesktopEntryFile(application).empty());
 }
 
+std::string OpenRefusal(char const* target, char const* application)
+{
+  const bool hasTarget = target != nullptr && target[0] != 0;
+  const bool hasApplication = application != nullptr && application[0] != 0;
+  if (!hasTarget && !hasApplication)
+    return "nothing to open";
+  const bool finder = hasApplication && IsFinder(application);
+  SDesktopEntry entry;
+  if (hasApplication && !finder)
+  {
+    std::string const file = DesktopEntryFile(application);
+    if (file.empty())
+      return Quoted(application) + " is not an installed desktop application";
+    if (!ReadDesktopEntry(file, entry))
+      return "the desktop entry of " + Quoted(application) + " cannot be read";
+    if (entry.mTerminal)
+      return Quoted(application) + " runs in a terminal";
+  }
+  if (!hasTarget)
+    return "";
+  std::string const text(target);
+  for (char c : text)
+  {
+    if (std::iscntrl(static_cast<unsigned char>(c)))
+      return "the target holds control characters";
+  }
+  std::string const scheme = SchemeOf(text);
+  if (!scheme.empty())
+  {
+    if (scheme != "http" && scheme != "https" && scheme != "mailto")
+      return Quoted(text) + " is neither a web or mail address nor a file";
+    std::string const rest = text.substr(scheme.size() + 1);
+    if (scheme == "mailto" ? rest.empty() : (rest.size() < 3 || rest.compare(0, 2, "//") != 0))
+      return Quoted(text) + " is an incomplete address";
+    if (finder)
+      return "an address cannot be shown in the file manager";
+    if (hasApplication && !entry.Declares("x-scheme-handler/" + scheme))
+      return Quoted(application) + " does not open " + scheme + " addresses";
+    return "";
+  }
+  if (text[0] != '/')
+    return Quoted(text) + " is not an absolute path";
+  struct stat info;
+  if (::stat(text.c_str(), &info) != 0)
+    return Quoted(text) + " does not exist";
+  if (S_ISDIR(info.st_mode))
+  {
+    if (hasApplication && !finder && !entry.Declares("inode/directory"))
+      return Quoted(application) + " does not open folders";
+    return "";
+  }
+  if (!S_ISREG(info.st_mode))
+    return Quoted(text) + " is not a regular file";
+  if ((info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0)
+    return Quoted(text) + " is executable";
+  std::string const name = text.substr(text.find_last_of('/') + 1);
+  std::string const type = MimeTypeOfName(name);
+  if (HasLauncherOrScriptEnding(name) || IsLauncherOrScriptType(type) || StartsAsProgram(text))
+    return Quoted(text) + " is a program, script or launcher";
+  if (hasApplication && !finder && (type.empty() || !entry.Declares(type)))
+    return Quoted(application) + " does not open files of this type";
+  return "";
+}
+
 bool ShellOpen(char const* target, char const* application)
 {
   const bool hasTarget = target != nullptr && target[0] != 0;
@@ -223,7 +480,8 @@ bool ShellOpen(char const* target, char const* application)
     return StartDetached({"xdg-open", home});
   }
   std::string const entry = DesktopEntryFile(application);
-  if (entry.empty())
+  SDesktopEntry keys;
+  if (entry.empty() || !ReadDesktopEntry(entry, keys) || keys.mTerminal)
     return false;
   if (hasTarget)
     return StartDetached({"gio", "launch", entry, AsArgument(target)});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "AppEngine/PlatformActionTestSupport.h"
+#include "Corvel/AppEngine/RootPaths.h"
 
 namespace Corvel {
 namespace AppEngine {
@@ -11,6 +12,12 @@ namespace {
 
 class BuiltInActionsModelTest : public Testing::CPlatformActionTest
 {
+protected:
+  void TearDown() override
+  {
+    SetUserDataFolders({});
+    Testing::CPlatformActionTest::TearDown();
+  }
 };
 
 TEST_F(BuiltInActionsModelTest, ModelFileActionsRunByName)
@@ -18,6 +25,8 @@ TEST_F(BuiltInActionsModelTest, ModelFileActionsRunByName)
   std::string const path = Testing::ModelFixture("platform-actions.model.xml");
   if (path.empty())
     GTEST_SKIP() << "CORVEL_TEST_DATA is not set";
+  // The root is the user data folder: a fixture skin may not name folders outside its own and that one.
+  SetUserDataFolders({mRoot});
   mBuild.mParser.AddDefine("ROOT", mRoot.c_str());
   ASSERT_TRUE(mBuild.mFactory->ParseModelFile(path.c_str(), false)) << ::testing::PrintToString(mBuild.mLog.Errors());
   EXPECT_TRUE(mBuild.mLog.Errors().empty()) << ::testing::PrintToString(mBuild.mLog.Errors());

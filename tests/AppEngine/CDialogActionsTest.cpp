@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -183,6 +184,20 @@ TEST_F(MessageBoxActionTest, TimeOutReportsTheCloseButtonAndRunsItsAction)
 
 class OpenActionTest : public Testing::CPlatformActionTest
 {
+protected:
+  // The program calls of recorded arguments, sorted.
+  static std::vector<Texts> Commands(Texts const& arguments)
+  {
+    std::vector<Texts> commands;
+    for (std::string const& argument : arguments)
+    {
+      if (commands.empty() || argument == "xdg-open" || argument == "gio")
+        commands.emplace_back();
+      commands.back().push_back(argument);
+    }
+    std::sort(commands.begin(), commands.end());
+    return commands;
+  }
 };
 
 TEST_F(OpenActionTest, EmptyUrlStringWithoutApplicationOpensNothing)
@@ -235,6 +250,7 @@ TEST_F(OpenActionTest, TargetsAndApplicationsFromStringsAreCheckedBeforeAnything
        {"gio", "launch", DesktopEntry("viewer"), PathOf("manual.pdf")}},
       {"file manager", PathOf("manual.pdf"), "Finder", {"xdg-open", mRoot}},
   };
+  ExpectAlerts();
   for (SOpenRow const& row : rows)
   {
     SetText("u", row.mUrl);
@@ -242,6 +258,10 @@ TEST_F(OpenActionTest, TargetsAndApplicationsFromStringsAreCheckedBeforeAnything
     Run("open");
     EXPECT_EQ(row.mExpected, Opened()) << row.mName;
   }
+  ASSERT_EQ(1u, mAlerts.mShown.size()) << "the first refusal is shown, once";
+  EXPECT_EQ((TitleAndText{"Open Error", "\"file:///bin/sh\" is neither a web or mail address nor a file;"
+                                        " nothing was opened."}),
+            mAlerts.mShown[0]);
 }
 
 TEST_F(OpenActionTest, ATimerFiredOpenWithAProgramStartsNothingAndIsReportedOnce)
@@ -262,12 +282,9 @@ TEST_F(OpenActionTest, ATimerFiredOpenWithAProgramStartsNothingAndIsReportedOnce
              "'/><ACTION_TRIGGER action_id='" + id + "' event_id='t.elapsed'/>";
   }
   ASSERT_TRUE(Load(model + "</MODEL>"));
-  ExpectAlerts(5);
+  ExpectAlerts(6);
   mBuild.mTimers.Advance(1000);
-  Texts expected;
-  for (int i = 0; i < 10; ++i)
-    expected.insert(expected.end(), {"gio", "launch", DesktopEntry("viewer"), PathOf("run.sh")});
-  EXPECT_EQ(expected, Opened()) << "only the desktop application starts";
+  EXPECT_EQ(Texts{}, Opened());
   EXPECT_FALSE(std::filesystem::exists(PathOf("made")));
   EXPECT_FALSE(std::filesystem::exists(PathOf("ran")));
   EXPECT_TRUE(std::filesystem::exists(PathOf("run.sh")));
@@ -275,7 +292,84 @@ TEST_F(OpenActionTest, ATimerFiredOpenWithAProgramStartsNothingAndIsReportedOnce
   for (int i = 0; i < 5; ++i)
     shown.emplace_back("Open Error", "\"" + std::string(rows[i].mApplication) +
                                          "\" is not an installed desktop application; nothing was opened.");
+  shown.emplace_back("Open Error", "\"" + PathOf("run.sh") + "\" is a program, script or launcher; nothing was opened.");
   EXPECT_EQ(shown, mAlerts.mShown) << "each refusing action reports once";
+}
+
+// What a skin names, as the element's own text and from a string: what the open service is asked, or
+// nothing (then "Open Error" once per action).
+struct SSkinOpenRow
+{
+  std::string mUrl;
+  char const* mApplication;
+  Texts mExpected;
+};
+
+TEST_F(OpenActionTest, ASkinOpensOnlyAddressesAndItsOwnDocumentsWithApplicationsThatDeclareThem)
+{
+  MakeFolder("skin");
+  MakeFolder("home");
+  for (char const* name : {"skin/notes.txt", "skin/plain.sh", "skin/evil.desktop", "skin/payload.py", "home/notes.txt"})
+    std::ofstream(PathOf(name)) << "text\n";
+  std::ofstream(PathOf("skin/payload")) << "#!/bin/sh\ntouch x\n";
+  std::ofstream(PathOf("skin/evil.sh")) << "touch x\n";
+  ::chmod(PathOf("skin/evil.sh").c_str(), 0755);
+  ::mkfifo(PathOf("skin/pipe.txt").c_str(), 0600);
+  std::string const skin = PathOf("skin/");
+  std::string const web = "https://quorvane.example/help";
+  SSkinOpenRow const rows[] = {
+      {web, "", {"xdg-open", web}},
+      {web, "browser", {"gio", "launch", DesktopEntry("browser"), web}},
+      {skin + "notes.txt", "", {"xdg-open", skin + "notes.txt"}},
+      {skin + "notes.txt", "viewer", {"gio", "launch", DesktopEntry("viewer"), skin + "notes.txt"}},
+      {web, "viewer", {}},                          // no https handler
+      {"mailto:help@quorvane.example", "browser", {}},
+      {"ftp://quorvane.example/x", "", {}},
+      {skin + "notes.txt", "browser", {}},          // does not declare text/plain
+      {skin + "notes.txt", "vim", {}},              // a terminal application
+      {skin + "payload.py", "python3.11", {}},
+      {"payload.py", "python3.11", {}},
+      {skin + "payload.py", "", {}},
+      {skin + "evil.sh", "", {}},
+      {skin + "plain.sh", "", {}},
+      {skin + "evil.desktop", "", {}},
+      {"file://" + skin + "evil.sh", "", {}},
+      {skin + "payload", "", {}},                   // starts as a script
+      {skin + "pipe.txt", "", {}},
+      {skin + "missing.txt", "", {}},
+      {PathOf("home/notes.txt"), "", {}},           // outside the skin's folders
+      {skin + "../home/notes.txt", "", {}},
+  };
+  std::string model = "<MODEL><TIMER id='t' refresh_time_ms='100'/>";
+  for (SSkinOpenRow const& row : rows)
+  {
+    std::string const n = std::to_string(&row - rows);
+    model += "<STRING id='s" + n + "' default='" + row.mUrl + "'/>"
+             "<ACTION type='OpenUrl' id='lit" + n + "' url='" + row.mUrl + "' application='" + row.mApplication +
+             "'/><ACTION_TRIGGER action_id='lit" + n + "' event_id='t.elapsed'/>"
+             "<ACTION type='OpenUrl' id='str" + n + "' url_string_id='s" + n + "' application='" +
+             row.mApplication + "'/><ACTION_TRIGGER action_id='str" + n + "' event_id='t.elapsed'/>";
+  }
+  ASSERT_TRUE(Load(model + "</MODEL>", "skin")) << ::testing::PrintToString(mBuild.mLog.Errors());
+  int refused = 0;
+  for (SSkinOpenRow const& row : rows)
+    refused += row.mExpected.empty() ? 2 : 0;
+  ExpectAlerts(refused);
+  mBuild.mTimers.Advance(500);
+  Texts expected;
+  for (int tick = 0; tick < 5; ++tick)
+  {
+    for (SSkinOpenRow const& row : rows)
+    {
+      for (int twice = 0; twice < 2; ++twice)
+        expected.insert(expected.end(), row.mExpected.begin(), row.mExpected.end());
+    }
+  }
+  EXPECT_EQ(Commands(expected), Commands(Opened())) << "the openers run at once, in any order";
+  ASSERT_EQ(static_cast<std::size_t>(refused), mAlerts.mShown.size()) << "each refusing action reports once";
+  for (TitleAndText const& shown : mAlerts.mShown)
+    EXPECT_EQ("Open Error", shown.first) << shown.second;
+  EXPECT_FALSE(std::filesystem::exists(PathOf("x")));
 }
 
 TEST_F(OpenActionTest, WithRootFoldersAStringTargetMustLieInsideOne)

@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "Corvel/Containers/CNamedAttributes.h"
 #include "Corvel/System/CClipboard.h"
 #include "Corvel/System/IClipboard.h"
+#include "System/FifoTestSupport.h"
 
 namespace Corvel {
 namespace AppEngine {
@@ -213,6 +215,64 @@ TEST_F(ObjectFileActionTest, LiteralPathsOutsideTheRootsAndTheUserDataFoldersAre
   Run("loadUser");
   EXPECT_EQ(0.75, Value("gain"));
   EXPECT_TRUE(mAlerts.mShown.empty());
+}
+
+TEST_F(ObjectFileActionTest, RootsOutsideTheSkinAndTheUserDataFoldersAreRefusedOncePerLoad)
+{
+  MakeFolder("skin/presets");
+  MakeFolder("home");
+  std::string const home = PathOf("home");
+  char const* const oldHome = std::getenv("HOME");
+  std::string const savedHome = oldHome != nullptr ? oldHome : "";
+  ::setenv("HOME", home.c_str(), 1);
+  WriteFile("home/.bashrc", "my settings");
+  WriteFile("home/in.xml", "<Export content='0.75'/>");
+  struct SRow
+  {
+    char const* mType;
+    std::string mRoot;
+    std::string mPath;
+  } const rows[] = {{"SaveObject", home, ".bashrc"}, {"SaveObject", "/", home + "/.bashrc"},
+                    {"LoadObject", home, home + "/in.xml"}, {"LoadObject", "/", home + "/in.xml"},
+                    {"LoadObject", PathOf("skin/presets") + ";" + home, home + "/in.xml"}};
+  std::string model = "<MODEL><PARAM id='gain' max='1' default='0.25'/><TIMER id='t' refresh_time_ms='100'/>"
+                      "<ACTION type='SaveObject' id='saveInSkin' object_id='gain' file_path='in.xml' root_path='" +
+                      PathOf("skin/presets") + "'/><ACTION_TRIGGER action_id='saveInSkin' event_id='t.elapsed'/>";
+  for (SRow const& row : rows)
+  {
+    std::string const id = "a" + std::to_string(&row - rows);
+    model += std::string("<ACTION type='") + row.mType + "' id='" + id + "' object_id='gain' file_path='" +
+             row.mPath + "' root_path='" + row.mRoot + "'/><ACTION_TRIGGER action_id='" + id +
+             "' event_id='t.elapsed'/>";
+  }
+  ASSERT_TRUE(Load(model + "</MODEL>", "skin")) << ::testing::PrintToString(mBuild.mLog.Errors());
+  ExpectAlerts(5);
+  mBuild.mTimers.Advance(500);
+  ::setenv("HOME", savedHome.c_str(), 1);
+  EXPECT_EQ("my settings", ReadFile(home + "/.bashrc"));
+  EXPECT_EQ(0.25, Value("gain"));
+  EXPECT_TRUE(std::ifstream(PathOf("skin/presets/in.xml")).good()) << "a root inside the skin is taken";
+  std::vector<TitleAndText> const shown = {{"Save File Error", "Could not save data to file."},
+                                           {"Save File Error", "Could not save data to file."},
+                                           {"Load File Error", "Could not load data from file."},
+                                           {"Load File Error", "Could not load data from file."},
+                                           {"Load File Error", "Could not load data from file."}};
+  EXPECT_EQ(shown, mAlerts.mShown) << "one box per action, not one per tick";
+}
+
+TEST_F(ObjectFileActionTest, AFifoAsObjectFileIsRefusedWithoutWaiting)
+{
+  CFifoWithWatchdog fifo(PathOf("gain.xml"));
+  ASSERT_TRUE(fifo.Made());
+  LoadModel();
+  ExpectAlerts(2);
+  SetValue("gain", 0.5);
+  EXPECT_LT(SecondsOf([&]() { Run("load"); }), 1.0);
+  EXPECT_EQ(0.5, Value("gain"));
+  EXPECT_LT(SecondsOf([&]() { Run("save"); }), 1.0);
+  EXPECT_EQ((std::vector<TitleAndText>{{"Load File Error", "Could not load data from file."},
+                                       {"Save File Error", "Could not save data to file."}}),
+            mAlerts.mShown);
 }
 
 TEST_F(ObjectFileActionTest, DialogsLoadAndSaveTheChosenFileAndCancelWritesZero)

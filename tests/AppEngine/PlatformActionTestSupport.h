@@ -1,8 +1,11 @@
 #pragma once
 // A model build with the built-in action types registered, headless, for the tests of the platform-service
 // actions: file panels and alerts are answered by scripts, the pasteboard starts empty, and a recording
-// "xdg-open", "gio" (and "viewer", "xterm", "touch") stand first on PATH, "viewer" and "xterm"
-// are desktop applications, so that what the open service was asked is read back.
+// "xdg-open", "gio" (and "viewer", "xterm", "touch") stand first on PATH, so that what the open service was
+// asked is read back. Desktop applications of a private data folder: "viewer" (text and PDF files), "xterm"
+// (nothing declared), "browser" (https addresses), and "python3.11" and "vim" that run in a terminal; its
+// MIME database knows .txt, .pdf, .sh, .py and .desktop. A model is read from a file in the test's folder,
+// which is the skin's folder.
 
 #include <cstdio>
 #include <cstdlib>
@@ -72,8 +75,21 @@ protected:
       ::chmod(path.c_str(), 0755);
     }
     MakeFolder("share/applications");
-    for (char const* name : {"viewer", "xterm"})
-      std::ofstream(PathOf(std::string("share/applications/") + name + ".desktop")) << "[Desktop Entry]\n";
+    MakeFolder("share/mime");
+    std::pair<char const*, char const*> const entries[] = {
+        {"viewer", "Exec=viewer %f\nMimeType=text/plain;application/pdf;\n"},
+        {"xterm", ""},
+        {"browser", "Exec=browser %u\nMimeType=text/html;x-scheme-handler/https;\n"},
+        {"python3.11", "Exec=/usr/bin/python3.11\nTerminal=true\nMimeType=text/x-python3;\n"},
+        {"vim", "Exec=vim %F\nTerminal=true\nMimeType=text/plain;\n"}};
+    for (auto const& entry : entries)
+    {
+      std::ofstream(PathOf(std::string("share/applications/") + entry.first + ".desktop"))
+          << "[Desktop Entry]\nType=Application\n" << entry.second;
+    }
+    std::ofstream(PathOf("share/mime/globs2")) << "50:text/plain:*.txt\n50:application/pdf:*.pdf\n"
+                                                  "50:application/x-shellscript:*.sh\n50:text/x-python3:*.py\n"
+                                                  "50:application/x-desktop:*.desktop\n";
     for (char const* name : {"PATH", "XDG_DATA_HOME", "XDG_DATA_DIRS"})
     {
       char const* const value = std::getenv(name);
@@ -108,7 +124,15 @@ protected:
     return arguments;
   }
 
-  bool Load(std::string const& text) { return mBuild.Load(text.c_str()); }
+  // Reads text as the model file of folder (the test's folder when empty), which is then the skin's folder.
+  bool Load(std::string const& text, std::string const& folder = "")
+  {
+    std::string const path = PathOf(folder.empty() ? "model.xml" : folder + "/model.xml");
+    std::ofstream(path) << text;
+    mBuild.mModel.GetReferencedNames().AddName("*");
+    mBuild.mFactory->ApplyDefines();
+    return mBuild.mParser.ParseFile(path.c_str());
+  }
   void Run(char const* id) { mBuild.Find<DataModel::Objects::IConstAction>(id)->Execute(); }
   double Value(char const* id) { return mBuild.Find<DataModel::Objects::IConstCaptureParam>(id)->GetValue(); }
   void SetValue(char const* id, double value) { mBuild.Find<DataModel::Objects::ICaptureParam>(id)->SetValue(value); }

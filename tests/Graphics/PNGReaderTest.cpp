@@ -12,6 +12,7 @@
 #include <png.h>
 
 #include "Corvel/Graphics/BitmapContext.h"
+#include "System/FifoTestSupport.h"
 #include "Corvel/Graphics/CImage.h"
 #include "Corvel/Graphics/ImageFunctions.h"
 #include "Corvel/Graphics/NativeImage.h"
@@ -288,6 +289,21 @@ TEST(PNGReaderTest, ReadsFilesAndLoadsImages)
   EXPECT_EQ(0, Graphics::GetNativeImageBitsPerPixel(nullptr));
   std::remove(path.c_str());
   std::remove(other.c_str());
+}
+
+TEST(PNGReaderTest, AFifoIsRefusedWithoutWaitingForAWriter)
+{
+  std::string const path = ::testing::TempDir() + "png_reader_fifo_" + std::to_string(::getpid()) + ".png";
+  {
+    CFifoWithWatchdog fifo(path);
+    ASSERT_TRUE(fifo.Made());
+    Corvel::Core::CCharString error;
+    decltype(Graphics::ReadPNGFile(nullptr)) context = nullptr;
+    EXPECT_LT(SecondsOf([&]() { context = Graphics::ReadPNGFile(path.c_str(), nullptr, &error); }), 1.0);
+    EXPECT_EQ(nullptr, context);
+    EXPECT_STREQ("Cannot open the PNG file: not a regular file", error.GetText());
+  }
+  std::remove(path.c_str());
 }
 
 } // namespace
