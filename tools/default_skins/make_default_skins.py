@@ -55,7 +55,17 @@ BAR_HEIGHT = BUTTON_H
 NAME_WIDTH = 240
 MARK_WIDTH = 8
 GRAPH_DB = 24  # the response shown from -24 to +24 dB
-DB_SCALE_W = 26
+DB_STEP = 6  # a dB grid line and label every DB_STEP dB
+DB_SCALE_W = 30  # the dB labels' column
+DB_SCALE_SPACING = 4
+DB_RULER_MARGIN = 7  # half a dB label's text box (14 rows): the end labels fit inside the ruler
+DB_INK_DROP = 3  # the rows by which a label's figures lie below the middle of its text box
+PLOT_TOP = DB_RULER_MARGIN + 1 + DB_INK_DROP  # the plot's first row: level with the top dB label's figures
+PLOT_HEIGHT = GRAPH_HEIGHT - PLOT_TOP  # the frequency labels' row follows
+F_LOW, F_HIGH = 20.0, 22000.0  # the frequency axis
+FREQUENCY_MARKS = ((50, "50 Hz"), (100, "100 Hz"), (200, "200 Hz"), (500, "500 Hz"), (1000, "1 kHz"),
+                   (2000, "2 kHz"), (5000, "5 kHz"), (10000, "10 kHz"))
+FREQUENCY_LABEL_W = 44
 
 SLOTS = 4  # plug-in slots a band
 SLOT_W, SLOT_H = 84, 21
@@ -384,37 +394,73 @@ def bands_param(inputs):
     return "dsp.input%d" % [name for name, _ in inputs].index("Bands")
 
 
+def log_x(frequency, plot_width):
+    """The column of a frequency on the graph's logarithmic axis (F_LOW at column 0, F_HIGH at the last)."""
+    position = math.log(frequency / F_LOW) / math.log(F_HIGH / F_LOW)
+    return int((plot_width - 1) * position + 0.5)
+
+
 def graph(build, width):
-    """The response curves and the spectrum over one logarithmic frequency axis (20 Hz to 22 kHz), the
-    frequency labels (from the total curve's axis) under it and the response's dB labels at its left. The
-    response curves' gain axis is logarithmic too and zoomed to +-GRAPH_DB dB; the spectrum keeps its dB axis."""
+    """The response curves and the spectrum over one logarithmic frequency axis (F_LOW to F_HIGH), the
+    frequency labels under it and the response's dB labels in a column of their own at its left, each label
+    level with its grid line. The frequency grid lines and labels mark the 1-2-5 values of FREQUENCY_MARKS
+    (a line each, 1 pixel wide, beside the graph's edges). The response curves' gain axis is logarithmic too
+    and zoomed to +-GRAPH_DB dB; the spectrum keeps its dB axis."""
     before, spectra = BUILDS[build]
     totals = TOTAL_CURVES[build]
-    size = 'width="%d" height="%d"' % (width, GRAPH_HEIGHT)
-    # 11 grid lines: 20 Hz to 22 kHz in ten steps of about an octave (x 2.016).
-    grid_x = 'x_scale="log" x_positions_count="11"'
+    plot_width = width - DB_SCALE_W - DB_SCALE_SPACING
+    size = 'width="%d" height="%d"' % (plot_width, PLOT_HEIGHT)
     zoom = 120.0 / (2 * GRAPH_DB)  # the gain axis (its dB curve) spans -60 to +60 dB
     y_axis = 'y_zoom="%g" y_offset="0.5"' % zoom
-    # Grid lines every 6 dB over the whole axis, as the dB labels.
-    lines = ['    <COLUMN spacing="1" h_align="left">',
-             '    <LAYER_STACK width="%d" height="%d">' % (width, GRAPH_HEIGHT),
-             '      <CURVE_GRID curve_id="dsp.output_curve0" %s %s %s y_positions_count="%d" color="#34404A"'
-             ' origin_color="#34404A"/>' % (size, grid_x, y_axis, 120 // 6 + 1)]
+    db_marks = 2 * GRAPH_DB // DB_STEP + 1
+    # The dB labels: a ruler whose positions run over as many rows as the plot's, DB_INK_DROP rows higher, so
+    # that each label's figures are level with its grid line and the end labels fit inside the ruler.
+    ruler_height = PLOT_TOP + PLOT_HEIGHT - 1 - DB_INK_DROP + DB_RULER_MARGIN
+    lines = ['    <ROW spacing="%d" v_align="top" h_align="left">' % DB_SCALE_SPACING,
+             '      <RULER param_info_id="graph_db.info" orientation="vertical" positions_count="%d"'
+             ' value_format="+.0" text_v_align="center" v_margin="%d" width="%d" height="%d" color="#8A949E"/>'
+             % (db_marks, DB_RULER_MARGIN, DB_SCALE_W, ruler_height),
+             '      <COLUMN spacing="0" h_align="left" v_align="top">',
+             '        <WIDGET width="1" height="%d"/>' % PLOT_TOP,
+             '        <LAYER_STACK width="%d" height="%d">' % (plot_width, PLOT_HEIGHT),
+             # The dB grid lines (as the labels) and the graph's left and right edges.
+             '          <GRID x_param_info_id="graph_x.info" x_positions_count="2" y_param_info_id="graph_db.info"'
+             ' y_positions_count="%d" %s color="#34404A" origin_color="#34404A"/>' % (db_marks, size)]
+    # The frequency grid lines: 1-pixel grids whose two x lines fall on their one column.
+    marks = ['          <ROW spacing="0" h_align="left" v_align="top" %s>' % size]
+    left = 0
+    for frequency, _ in FREQUENCY_MARKS:
+        x = log_x(frequency, plot_width)
+        marks.append('            <WIDGET width="%d" height="1"/>' % (x - left))
+        marks.append('            <GRID x_param_info_id="graph_x.info" x_positions_count="2" width="1" height="%d"'
+                     ' color="#34404A" origin_color="#34404A"/>' % PLOT_HEIGHT)
+        left = x + 1
+    marks += ['            <WIDGET flex="1" height="1"/>', '          </ROW>']
+    lines += marks
     for c in range(before, before + spectra):
-        lines.append('      <CURVE_GRAPH curve_id="dsp.output_curve%d" %s x_scale="log" color="#5A6670"/>' % (c, size))
+        lines.append('          <CURVE_GRAPH curve_id="dsp.output_curve%d" %s x_scale="log" color="#5A6670"/>'
+                     % (c, size))
     for c in range(totals, before):
-        lines.append('      <CURVE_GRAPH curve_id="dsp.output_curve%d" %s x_scale="log" %s color="%s"/>'
+        lines.append('          <CURVE_GRAPH curve_id="dsp.output_curve%d" %s x_scale="log" %s color="%s"/>'
                      % (c, size, y_axis, BAND_COLOURS[(c - totals) % len(BAND_COLOURS)]))
     for c in range(totals):
-        lines.append('      <CURVE_GRAPH curve_id="dsp.output_curve%d" %s x_scale="log" %s color="#F0F0F0"/>'
+        lines.append('          <CURVE_GRAPH curve_id="dsp.output_curve%d" %s x_scale="log" %s color="#F0F0F0"/>'
                      % (c, size, y_axis))
-    lines += ['      <RULER param_info_id="graph_db.info" orientation="vertical" positions_count="9" value_format="+.0"'
-              ' text_v_align="center" h_align="left" width="%d" height="%d" color="#8A949E"/>'
-              % (DB_SCALE_W, GRAPH_HEIGHT),
-              '    </LAYER_STACK>',
-              '    <CURVE_XSCALE curve_id="dsp.output_curve0" %s value_format=".0" width="%d" height="%d"'
-              ' color="#8A949E"/>' % (grid_x, width, SCALE_HEIGHT),
-              '    </COLUMN>']
+    lines += ['        </LAYER_STACK>',
+              '        <WIDGET width="1" height="1"/>']
+    # The frequency labels, each centred on its grid line.
+    labels = ['        <ROW spacing="0" h_align="left" v_align="top" width="%d" height="%d">'
+              % (plot_width, SCALE_HEIGHT)]
+    left = 0
+    for frequency, text in FREQUENCY_MARKS:
+        x = log_x(frequency, plot_width) - FREQUENCY_LABEL_W // 2
+        labels.append('          <WIDGET width="%d" height="1"/>' % (x - left))
+        labels.append('          <TEXT value="%s" width="%d" height="%d" text_color="#8A949E"/>'
+                      % (text, FREQUENCY_LABEL_W, SCALE_HEIGHT))
+        left = x + FREQUENCY_LABEL_W
+    labels += ['          <WIDGET flex="1" height="1"/>', '        </ROW>']
+    lines += labels
+    lines += ['      </COLUMN>', '    </ROW>']
     return lines
 
 
@@ -442,7 +488,9 @@ def skin(build, inputs, outputs):
              ' file_path_string_id="global.vst_plugins_path"/>',
              # The dB labels of the response.
              '    <PARAM id="graph_db" min="%d" max="%d" default="0" unit="dB" value_format="+.0"/>'
-             % (-GRAPH_DB, GRAPH_DB)]
+             % (-GRAPH_DB, GRAPH_DB),
+             # The graph's frequency axis for its grid lines: lines at both ends.
+             '    <PARAM id="graph_x" min="0" max="1" default="0"/>']
     # A band's veil shows while "Bands" is below the band's number.
     for band in sorted(rows):
         if band >= 2:
