@@ -196,7 +196,9 @@ CASEngine::CASEngine()
       mCheckAllowance(0.0),
       mOverBudget(kWithinBudget),
       mMemory(new Private::SMemoryAccount),
-      mSections(new Private::CCompileKey)
+      mSections(new Private::CCompileKey),
+      mScriptTextBytes(0),
+      mScriptTextBudget(kMaxScriptTextBytes)
 {
   mMemory->mLimit = kMemoryBudgetBytes;
   mGenerator.Seed();
@@ -334,6 +336,8 @@ void CASEngine::Reset()
   mScriptFolders.clear();
   mSections.reset(new Private::CCompileKey);
   mSectionNames.clear();
+  mFileSections.clear();
+  mScriptTextBytes = 0;
   mModuleKey.clear();
   mEngineKey.clear();
   mEngineShape.clear();
@@ -386,10 +390,34 @@ void CASEngine::AddScriptFolderOf(char const* sectionName)
   mScriptFolders.push_back(folder);
 }
 
+bool CASEngine::AdmitScriptText(std::size_t bytes, std::string const& section, char const* from)
+{
+  if (bytes <= mScriptTextBudget - std::min(mScriptTextBytes, mScriptTextBudget))
+  {
+    mScriptTextBytes += bytes;
+    return true;
+  }
+  const std::string message = "Cannot load script '" + section + "': the skin's script text would pass " +
+                              std::to_string(mScriptTextBudget >> 20) + " MB in all";
+  if (mEngine != nullptr)
+    mEngine->WriteMessage(from != nullptr ? from : section.c_str(), 0, 0, asMSGTYPE_ERROR, message.c_str());
+  return false;
+}
+
 int CASEngine::AddFileSection(std::string const& path, char const* from)
 {
+  // A file already added is not read again (the builder would pass it over).
+  if (std::find(mFileSections.begin(), mFileSections.end(), path) != mFileSections.end())
+    return 0;
   std::string text;
-  const System::EReadResult read = System::ReadRegularFile(path.c_str(), kMaxScriptFileBytes, text);
+  const std::size_t left = mScriptTextBudget - std::min(mScriptTextBytes, mScriptTextBudget);
+  const System::EReadResult read = System::ReadRegularFile(path.c_str(), std::min(kMaxScriptFileBytes, left), text);
+  if (read == System::kReadTooLarge && left < kMaxScriptFileBytes)
+  {
+    // Past what is left of the module's text: refused without reading it.
+    AdmitScriptText(left + 1, path, from);
+    return -1;
+  }
   if (read != System::kReadDone)
   {
     const std::string message = "Cannot load script '" + path + "': " + System::ReadResultText(read);
@@ -397,6 +425,9 @@ int CASEngine::AddFileSection(std::string const& path, char const* from)
       mEngine->WriteMessage(from != nullptr ? from : path.c_str(), 0, 0, asMSGTYPE_ERROR, message.c_str());
     return -1;
   }
+  if (!AdmitScriptText(text.size(), path, from))
+    return -1;
+  mFileSections.push_back(path);
   mSections->Add(path).Add(text);
   return mBuilder->AddSectionFromMemory(path.c_str(), text.c_str(), static_cast<unsigned int>(text.size()), 0);
 }
@@ -422,6 +453,8 @@ bool CASEngine::LoadScriptCode(char const* sectionName, char const* code, Core::
   CSinkScope scope(*this, sink);
   if (sectionName == nullptr || code == nullptr || !EnsureModule())
     return false;
+  if (!AdmitScriptText(std::strlen(code), sectionName, nullptr))
+    return false;
   mSections->Add(sectionName).Add(code);
   mSectionNames.push_back(sectionName);
   if (mBuilder->AddSectionFromMemory(sectionName, code, 0, 0) < 0)
@@ -438,18 +471,25 @@ bool CASEngine::BuildScripts(Core::IMessageLog* sink)
   std::string place;
   for (std::string const& name : mSectionNames)
     place += (place.empty() ? " in " : ", ") + name;
+  // The compile in this process counts against the load's time budget; the test compile's wait does not.
+  const double started = Now();
+  double checkSeconds = 0.0;
   // A build without sections compiles no text, and leaves the module empty.
   if (!mSectionNames.empty())
   {
     const std::string key = BuildKey();
-    if (!CheckCompile(key, [this] { mBuilder->BuildModule(); }, place))
+    const bool passed = CheckCompile(key, [this] { mBuilder->BuildModule(); }, place);
+    checkSeconds = std::min(std::max(Now() - started, 0.0), kCompileCheckSeconds);
+    if (!passed)
       return false;
     mModuleKey = key;
   }
-  if (mBuilder->BuildModule() < 0)
+  const int built = mBuilder->BuildModule();
+  CRunScope run(*this, mLoadSeconds - (Now() - started - checkSeconds));
+  if (built < 0)
     return false;
-  CRunScope run(*this, mLoadSeconds);
-  const int initialised = mModule->ResetGlobalVars(mContext);
+  // Past the budget already: the global initialisation does not start.
+  const int initialised = Now() > mDeadline ? 0 : mModule->ResetGlobalVars(mContext);
   return !run.Finish(mLoadSeconds) && initialised >= 0;
 }
 

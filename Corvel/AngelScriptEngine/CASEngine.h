@@ -8,7 +8,8 @@
 // script opens only files inside the folders of the script sections loaded from files, and a section
 // includes only files inside its own folder.
 //
-// Every run of script code has a budget: global initialisation at BuildScripts a time budget for the load,
+// Every run of script code has a budget: the build at BuildScripts (the compile in this process and global
+// initialisation) a time budget for the load,
 // every other run (snippets, commands, their nested runs included) a time budget per outermost run; calls
 // nest at most kMaxCallDepth deep, and the blocks AngelScript allocates while the engine's scripts run stay
 // within the engine's memory budget (Private/ScriptMemory.h). A run over budget is aborted and reported to
@@ -121,8 +122,13 @@ public:
   // own. Nothing is reported.
   void CheckCompiles(bool withBuild, std::vector<std::string> const& snippets);
 
-  // Script files and their includes are regular files of at most this size (the bound of skin documents).
+  // Script files and their includes are regular files of at most this size (the bound of skin documents),
+  // and the script text of the module (files, includes and code sections) is at most kMaxScriptTextBytes in
+  // all: a section past it is refused.
   static constexpr std::size_t kMaxScriptFileBytes = std::size_t(64) << 20;
+  static constexpr std::size_t kMaxScriptTextBytes = std::size_t(64) << 20;
+  // The bound of the module's script text (tests).
+  void SetScriptTextBudget(std::size_t bytes) { mScriptTextBudget = bytes; }
 
   // Add a section to the shared module; a file's folder becomes one the scripts may read and write (the
   // caller confines path to the skin's folders).
@@ -172,6 +178,8 @@ private:
   // Reads the file at the absolute, normalised path into a section of the module; errors are reported as
   // messages of section from (or of the file).
   int AddFileSection(std::string const& path, char const* from);
+  // Whether bytes more of script text fit the module's bound; when not, the refusal of section is reported.
+  bool AdmitScriptText(std::size_t bytes, std::string const& section, char const* from);
   std::string RewriteEval(std::string const& text) const;
   // The key of everything registered with the engine, remade when the registrations change.
   std::string const& EngineKey();
@@ -213,6 +221,10 @@ private:
   // The texts added to the module's sections (includes too), and their top-level names.
   std::unique_ptr<Private::CCompileKey> mSections;
   std::vector<std::string> mSectionNames;
+  // The files added as sections (each read once), and the size of the module's script text so far.
+  std::vector<std::string> mFileSections;
+  std::size_t mScriptTextBytes;
+  std::size_t mScriptTextBudget;
   // The key of the module's build (empty before BuildScripts), and the registrations' key and shape.
   std::string mModuleKey;
   std::string mEngineKey;

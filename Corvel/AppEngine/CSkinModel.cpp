@@ -113,6 +113,7 @@ CSkinModel::CSkinModel(System::ITimerProvider* timerProvider, System::IThreadInv
       mEnabled(false),
       mScriptEngineFactory(nullptr),
       mScriptEngine(nullptr),
+      mRunReportLog(nullptr),
       mCurrentDerived(nullptr)
 {
   CParamInfo notFound(DataModel::Objects::kParamTypeReal, "", "", "", nullptr, nullptr, 0.0, 0.0, 0.0);
@@ -234,7 +235,7 @@ IAppScriptEngine* CSkinModel::GetScriptEngine()
   mScriptEngine = mScriptEngineFactory->Create();
   if (mScriptEngine != nullptr)
   {
-    mScriptEngine->SetRunReportLog(mObjects.GetLog());
+    mScriptEngine->SetRunReportLog(mRunReportLog != nullptr ? mRunReportLog : mObjects.GetLog());
     AddDisconnectable(mScriptEngine, 1);
   }
   return mScriptEngine;

@@ -63,6 +63,9 @@ public:
   IAppScriptEngineFactory* SetScriptEngineFactory(IAppScriptEngineFactory* factory) override;
   IAppScriptEngine* GetScriptEngine() override;
   IAppScriptEngine* PeekScriptEngine() override { return mScriptEngine; }
+  // Where the script engine reports runs stopped over their budget when the run brings no log (not owned;
+  // null: the model's log). Takes effect for the next engine.
+  void SetRunReportLog(Core::IMessageLog* log) { mRunReportLog = log; }
 
   void SaveState(CModelState& state) const override;
   void LoadState(CModelState const& state, bool incremental) override;
@@ -304,6 +307,7 @@ private:
   CSkinModelExposure mExposedNames;
   IAppScriptEngineFactory* mScriptEngineFactory;
   IAppScriptEngine* mScriptEngine;
+  Core::IMessageLog* mRunReportLog;
   // Derived names and helpers per base identifier, and the record the running registration fills.
   std::map<std::string, SDerived> mDerived;
   SDerived* mCurrentDerived;

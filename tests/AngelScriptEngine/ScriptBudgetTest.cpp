@@ -158,6 +158,28 @@ TEST_F(ScriptBudgetTest, GlobalInitialisationHasTheLoadBudget)
   EXPECT_TRUE(engine.BuildScripts(&log)) << log.All();
 }
 
+// Compiling the module in this process counts against the load budget (the test compile in a child does
+// not): a module of 2,000 functions cannot build within a budget of 1 ms, on the steady clock.
+TEST(ScriptLoadBudgetTest, CompilingCountsAgainstTheLoadBudget)
+{
+  std::string code;
+  for (int i = 0; i < 2000; ++i)
+    code += "int f" + std::to_string(i) + "(int x) { int y = x * " + std::to_string(i) + "; return y + 1; }\n";
+  for (double const budget : {0.001, 30.0})
+  {
+    CRecordingLog log;
+    CASEngine engine;
+    ASSERT_TRUE(engine.Init(nullptr));
+    engine.SetTimeBudgets(budget, 0.1);
+    ASSERT_TRUE(engine.LoadScriptCode("main", code.c_str(), &log)) << log.All();
+    const bool tooSlow = budget < 1.0;
+    EXPECT_EQ(engine.BuildScripts(&log), !tooSlow) << log.All();
+    EXPECT_EQ(log.All().find("Script stopped: it ran longer than its time budget of 1 ms") != std::string::npos,
+              tooSlow)
+        << log.All();
+  }
+}
+
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // The sanitizers slow native calls down and keep freed blocks in quarantine.
 constexpr double kLateSeconds = 2.0;

@@ -1,6 +1,7 @@
 // Scripts reach only the files of the skin's script folders: the file type refuses other paths and a
 // section includes only files inside its own folder.
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -172,6 +173,38 @@ TEST_F(ScriptFileConfinementTest, ScriptFilesAreBoundedRegularFiles)
     EXPECT_NE(log.All().find(row.mReason), std::string::npos) << row.mPath << "\n" << log.All();
     EXPECT_TRUE(engine.GetScriptFolders().empty()) << row.mPath;
   }
+}
+
+// The script text of a module is bounded in all: twenty includes naming one file through links inside the tree
+// stop at the include that would pass the bound (here 4 MB for a file of a little over 1 MB), with one line.
+TEST_F(ScriptFileConfinementTest, IncludedTextIsBoundedInAll)
+{
+  std::string comment(1u << 20, 'x');
+  comment = "// " + comment + "\n";
+  mTree.Write("skin/scripts/big.as", comment + "// end\n");
+  std::string main;
+  for (int i = 0; i < 20; ++i)
+  {
+    const std::string link = "l" + std::to_string(i) + ".as";
+    std::filesystem::create_symlink("big.as", mTree.Path("skin/scripts/" + link));
+    main += "#include \"" + link + "\"\n";
+  }
+  main += "int answer() { return 7; }\n";
+  const std::string path = mTree.Write("skin/scripts/main.as", main);
+  CRecordingLog log;
+  CASEngine engine;
+  ASSERT_TRUE(engine.Init(nullptr));
+  engine.SetScriptTextBudget(std::size_t(4) << 20);
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_FALSE(engine.LoadScriptFile(path.c_str(), &log));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+  ASSERT_EQ(log.Errors().size(), 1u) << log.All();
+  EXPECT_NE(log.Errors()[0].find("l3.as': the skin's script text would pass 4 MB in all"), std::string::npos)
+      << log.All();
+  // The bound counts code sections too; the default is 64 MB.
+  EXPECT_TRUE(engine.LoadScriptCode("small", "int small() { return 1; }", &log)) << log.All();
+  EXPECT_FALSE(engine.LoadScriptCode("more", comment.c_str(), &log));
+  EXPECT_EQ(CASEngine::kMaxScriptTextBytes, std::size_t(64) << 20);
 }
 
 } // namespace

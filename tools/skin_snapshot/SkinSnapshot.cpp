@@ -58,7 +58,10 @@ void AnswerModal(id window, void* context)
   AK::SAlertInfo info;
   if (AK::GetAlertInfo(window, info))
   {
-    log.mLines.push_back("alert " + info.mMessageText + ": " + info.mInformativeText);
+    // One line a box: the text's line feeds become spaces.
+    std::string line = "alert " + info.mMessageText + ": " + info.mInformativeText;
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    log.mLines.push_back(line);
     AK::ClickAlertButton(window, 0);
     return;
   }
@@ -781,8 +784,9 @@ char const* const kHelp =
     "  tooltip X Y              prints \"tooltip X Y: TEXT\"\n"
     "  tick MS                  advances the manual clock by MS\n"
     "Lines starting with # are skipped. Message boxes are answered with their first button and printed as\n"
-    "\"alert MESSAGE: TEXT\". Exit status: 0, 1 for a failed load or run, 2 for bad use or a picture that\n"
-    "cannot be made.\n";
+    "\"alert MESSAGE: TEXT\", one line a box (line feeds become spaces); a script run stopped after the\n"
+    "load is reported as the load's problems are. Exit status: 0, 1 for a failed load or run, 2 for bad use\n"
+    "or a picture that cannot be made.\n";
 
 bool ParseArguments(int argc, char const* const* argv, SArguments& arguments, std::string& error)
 {

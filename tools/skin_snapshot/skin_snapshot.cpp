@@ -16,8 +16,8 @@
 //   tooltip X Y        (prints "tooltip X Y: TEXT")         tick MS (advances the manual clock)
 // The snapshot window is the key window. Keys go to the key window (a dialog the skin opened), else to the
 // skin's; a tooltip is looked up in every view under the point. Then pumps 500 ms and paints again.
-// Headless, message boxes are answered with their first button and printed as "alert MESSAGE: TEXT";
-// --report writes every one (the load's too) to FILE. --print writes "NAME VALUE \"TEXT\"" a name. A failed
+// Headless, message boxes are answered with their first button and printed as "alert MESSAGE: TEXT", one
+// line a box (a script run stopped after the load is reported as the load's problems are); --report writes every one (the load's too) to FILE. --print writes "NAME VALUE \"TEXT\"" a name. A failed
 // load exits 1 with the load report. --show (with DISPLAY set) keeps the real window up until it is closed,
 // printing the printed values again when they change. --boxes writes one line per text drawn in the last
 // paint: "LEFT TOP WIDTH HEIGHT TEXT", the box in the picture's pixels.

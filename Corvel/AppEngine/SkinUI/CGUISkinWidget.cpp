@@ -4,6 +4,7 @@
 
 #include "Corvel/AppEngine/LoadReport.h"
 #include "Corvel/AppEngine/ModelObjectQuery.h"
+#include "Corvel/Core/CAutoLock.h"
 #include "Corvel/DataModel/Objects/IAction.h"
 #include "Corvel/GUI/CResourcesManager.h"
 #include "Corvel/GUI/GUIFunctions.h"
@@ -74,12 +75,15 @@ private:
 CGUISkinWidget::CGUISkinWidget(ISkinElementTable* elements)
     : GUI::CWidgetEventsTarget(*GUI::CCustomWidget::GetEventsTarget()),
       GUI::CMouseTarget(GUI::CCustomWidget::GetMouseTarget()),
+      mRunReportLog(*this),
+      mLoading(false),
       mBackground(nullptr),
       mDeferredRefreshCommand(this, &CGUISkinWidget::OnModelValueChanged),
       mPendingChangeCommand(this, &CGUISkinWidget::OnPersistentValueChanged),
       mEditBeginCommand(this, &CGUISkinWidget::OnEditBegin),
       mEditEndCommand(this, &CGUISkinWidget::OnEditEnd),
       mMovedToWindowCommand(this, &CGUISkinWidget::ApplyWindowOpacity),
+      mShowRunReportsCommand(this, &CGUISkinWidget::ShowRunReports),
       mModified(false),
       mLoaded(false),
       mThreadedTimer(GUI::CCustomWidget::GetThreadInvoker(), false),
@@ -95,6 +99,7 @@ CGUISkinWidget::CGUISkinWidget(ISkinElementTable* elements)
   mSkinData.GetBeginCaptureEvent().AddListenerForward(&mEditBeginCommand);
   mSkinData.GetEndCaptureEvent().AddListenerForward(&mEditEndCommand);
   GetMovedToWindowEvent().AddListener(&mMovedToWindowCommand);
+  mSkinData.GetSkinModel().SetRunReportLog(&mRunReportLog);
 }
 
 CGUISkinWidget::~CGUISkinWidget()
@@ -236,6 +241,72 @@ void CGUISkinWidget::PublishWidgetObjects()
   objects.AddObject("corvelUI.widget", widget, 1);
 }
 
+void CGUISkinWidget::CRunReportLog::AddMessage(int type, char const* text, unsigned level)
+{
+  if (mWidget.mLoading && mWidget.mInvokerSerializer.IsInvokerThread())
+  {
+    mWidget.mLog.AddMessage(type, text, level);
+    return;
+  }
+  {
+    Core::CAutoLock lock(mLock);
+    mQueued.emplace_back(type, text != nullptr ? text : "");
+  }
+  mWidget.mInvokerSerializer.Post(&mWidget.mShowRunReportsCommand, 0);
+}
+
+void CGUISkinWidget::CRunReportLog::Clear()
+{
+  Core::CAutoLock lock(mLock);
+  mQueued.clear();
+}
+
+void CGUISkinWidget::CRunReportLog::RemoveMessages(int type)
+{
+  Core::CAutoLock lock(mLock);
+  std::vector<std::pair<int, std::string>> kept;
+  for (auto& message : mQueued)
+    if (message.first != type)
+      kept.push_back(std::move(message));
+  mQueued.swap(kept);
+}
+
+int CGUISkinWidget::CRunReportLog::GetMessagesCount() const
+{
+  Core::CAutoLock lock(mLock);
+  return static_cast<int>(mQueued.size());
+}
+
+int CGUISkinWidget::CRunReportLog::GetMessagesCount(int type) const
+{
+  Core::CAutoLock lock(mLock);
+  int count = 0;
+  for (auto const& message : mQueued)
+    count += message.first == type ? 1 : 0;
+  return count;
+}
+
+std::vector<std::pair<int, std::string>> CGUISkinWidget::CRunReportLog::Take()
+{
+  Core::CAutoLock lock(mLock);
+  std::vector<std::pair<int, std::string>> taken;
+  taken.swap(mQueued);
+  return taken;
+}
+
+// On the GUI thread, from the invoker serializer: the queued reports go to the message log and are shown as
+// the load's problems are, in one report.
+void CGUISkinWidget::ShowRunReports()
+{
+  std::vector<std::pair<int, std::string>> const reports = mRunReportLog.Take();
+  if (reports.empty() || mLoading)
+    return;
+  for (auto const& report : reports)
+    mLog.AddMessage(report.first, report.second.c_str(), 0);
+  ShowReport(mSkinFile);
+  mLog.Clear();
+}
+
 void CGUISkinWidget::ShowReport(char const* file)
 {
   if (mSkinInfo.mShowLoadReport)
@@ -250,7 +321,9 @@ bool CGUISkinWidget::OnCreate(GUI::IWindowCreateEvent const& event)
   if (result)
   {
     PublishWidgetObjects();
+    mLoading = true;
     bool const ok = mFactory.LoadSkinFile(mSkinFile, &mModelState);
+    mLoading = false;
     bool const noErrors = LogHasNoErrors();
     ShowReport(mSkinFile);
     result = ok && noErrors;
@@ -301,6 +374,7 @@ void CGUISkinWidget::Unload()
   mSkinData.GetModel().GetMarkedStateChangedEvent().RemoveAllListenersOf(&mPendingChangeCommand);
   mSkinData.Unload();
   mInvokerSerializer.ClearQueue();
+  mRunReportLog.Clear();
   if (mLoaded)
   {
     mLoaded = false;

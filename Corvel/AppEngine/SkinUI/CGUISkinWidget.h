@@ -9,6 +9,10 @@
 // GUI thread only. Model objects may post commands from other threads: they queue in the invoker
 // serializer and run on the GUI thread at its refresh period while a skin is loaded.
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "Corvel/AppEngine/CSkinParser.h"
 #include "Corvel/AppEngine/ISkinWidget.h"
 #include "Corvel/AppEngine/SkinUI/CGUISkinData.h"
@@ -23,6 +27,7 @@
 #include "Corvel/GUI/CWidgetEventsTarget.h"
 #include "Corvel/Serialization/ISerializable.h"
 #include "Corvel/Serialization/ModelState/CModelState.h"
+#include "Corvel/System/CCriticalSection.h"
 #include "Corvel/System/CThreadInvokerSerializer.h"
 #include "Corvel/System/CThreadedTimer.h"
 #include "Corvel/System/CTimerSerializer.h"
@@ -148,6 +153,27 @@ private:
   // The change event, fired from a posted command.
   class CNotifyModelChanged;
 
+  // Reports of script runs stopped over their budget. During a load they join the load's log; afterwards
+  // (from any thread) they are queued and shown on the GUI thread as a load report, and logged there.
+  class CRunReportLog : public Core::IMessageLog
+  {
+  public:
+    explicit CRunReportLog(CGUISkinWidget& widget) : mWidget(widget) {}
+    void AddMessage(int type, char const* text, unsigned level) override;
+    void Clear() override;
+    void RemoveMessages(int type) override;
+    int GetMessagesCount() const override;
+    int GetMessagesCount(int type) const override;
+    // The queued reports, emptied.
+    std::vector<std::pair<int, std::string>> Take();
+
+  private:
+    CGUISkinWidget& mWidget;
+    mutable System::CCriticalSection mLock;
+    std::vector<std::pair<int, std::string>> mQueued;  // guarded by mLock
+  };
+  void ShowRunReports();
+
   void OnModelValueChanged();
   void OnPersistentValueChanged();
   void OnEditBegin();
@@ -161,6 +187,9 @@ private:
   void PublishWidgetObjects();
 
   CoreUtilities::CMemMessageLog mLog;
+  CRunReportLog mRunReportLog;
+  // Set while a load writes into mLog.
+  bool mLoading;
   Graphics::I2DGraphics* mBackground;  // owned
 
 public:
@@ -174,6 +203,8 @@ private:
   Core::TCommand<CGUISkinWidget> mEditEndCommand;
   // Listener of the view's moved-to-window event, which the native layer fires in every case.
   Core::TCommand<CGUISkinWidget> mMovedToWindowCommand;
+  // Posted to the invoker serializer when a stopped run is reported after the load.
+  Core::TCommand<CGUISkinWidget> mShowRunReportsCommand;
   bool mModified;
   Core::CCharString mSkinFile;
   CSkinInfo mSkinInfo;

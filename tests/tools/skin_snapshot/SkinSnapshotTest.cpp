@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -441,6 +442,32 @@ TEST_F(SkinSnapshot, HelpListsTheEventVerbs)
                            "key NAME", "type TEXT", "menu PATH", "menu dismiss", "menu items [PATH]", "tooltip X Y",
                            "tick MS"})
     EXPECT_NE(std::string::npos, out.find(std::string("\n  ") + verb)) << verb;
+}
+
+// A timer script that never ends, first run after the load: stopped at its budget, printed once as a load
+// problem and written once to the report, each box one "alert" line.
+TEST_F(SkinSnapshot, ScriptStoppedAfterTheLoadIsReportedOnce)
+{
+  std::string const skin = Write("spin.xml", "<SKIN width='40' height='20'><TIMER id='t' refresh_time_ms='50'/>"
+                                             "<ACTION type='Script' id='spin' script='for (;;) {}'/>"
+                                             "<ACTION_TRIGGER action_id='spin' event_id='t.elapsed'/></SKIN>");
+  std::string out;
+  std::string err;
+  ASSERT_EQ(0, Run({skin, PathOf("spin.png"), "--report", PathOf("report.txt")}, out, err)) << err;
+  std::ifstream file(PathOf("report.txt"));
+  std::string const report((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::string const stopped = "Error: Script stopped: it ran longer than its time budget of 100 ms";
+  for (std::string const& text : {out, report})
+  {
+    std::istringstream lines(text);
+    int stops = 0;
+    for (std::string line; std::getline(lines, line);)
+    {
+      EXPECT_EQ(0u, line.rfind("alert CVML Loading Error: ", 0)) << line;
+      stops += line.find(stopped) != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(1, stops) << text;
+  }
 }
 
 // Under a 2 GB address-space limit a picture of 30000 x 30000 pixels (3.6 GB) cannot be allocated: the
