@@ -737,6 +737,10 @@ OSStatus CAUPlug::GetPropertyInfo(AudioUnitPropertyID id, AudioUnitScope scope, 
       outDataSize = sizeof(AUMIDIOutputCallbackStruct);
       outWritable = true;
       return noErr;
+    case kAudioUnitProperty_OfflineRender:
+      outDataSize = sizeof(UInt32);
+      outWritable = true;
+      return noErr;
     case kAUEditorProperty:
       outDataSize = sizeof(CAUEditorRecord);
       return noErr;
@@ -842,6 +846,11 @@ OSStatus CAUPlug::GetProperty(AudioUnitPropertyID id, AudioUnitScope scope, Audi
     std::memcpy(outData, &result, sizeof result);
     return noErr;
   }
+  case kAudioUnitProperty_OfflineRender: {
+    const UInt32 offline = mOfflineRender.load();
+    std::memcpy(outData, &offline, sizeof offline);
+    return noErr;
+  }
   case kAUEditorProperty: {
     CAUEditorRecord record{kAUEditorRecordMagic, kAUEditorRecordVersion, mCore.GetPluginGUI()};
     std::memcpy(outData, &record, sizeof record);
@@ -859,6 +868,14 @@ OSStatus CAUPlug::SetProperty(AudioUnitPropertyID id, AudioUnitScope scope, Audi
     if (dataSize != sizeof(AUMIDIOutputCallbackStruct) || !data)
       return kAudioUnitErr_InvalidParameter;
     std::memcpy(&mMIDIOutput, data, sizeof mMIDIOutput);
+    return noErr;
+  }
+  if (scope == kAudioUnitScope_Global && id == kAudioUnitProperty_OfflineRender) {
+    if (dataSize != sizeof(UInt32) || !data)
+      return kAudioUnitErr_InvalidParameter;
+    UInt32 offline = 0;
+    std::memcpy(&offline, data, sizeof offline);
+    mOfflineRender.store(offline != 0 ? 1 : 0);
     return noErr;
   }
   return AUMIDIEffectBase::SetProperty(id, scope, element, data, dataSize);
@@ -1133,6 +1150,11 @@ OSStatus CAUPlug::RenderBus(AudioUnitRenderActionFlags& ioActionFlags, AudioTime
 
 OSStatus CAUPlug::ProcessBlock(AudioUnitRenderActionFlags&, UInt32 frames)
 {
+  // Offline, blocks come faster than the message loop's ticks: what it would carry out (a program change
+  // received with this block's MIDI, room for a latency reported in the last block) is done now, between
+  // blocks, on the rendering thread. Live, it stays off the render thread.
+  if (mOfflineRender.load(std::memory_order_relaxed) != 0)
+    mCore.RunDeferredWork();
   mCore.BeginProcessing();
   const bool bypass = Globals().GetElement(0)->GetNumberOfParameters() > 0 &&
                           Globals().GetElement(0)->GetParameter(0) > 0.5f

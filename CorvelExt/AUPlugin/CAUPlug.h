@@ -192,6 +192,8 @@ private:
   // The bypass last handed to the bypass manager (-1: none since set-up or reset); handed again on a change.
   std::atomic<int> mBypassSent{-1};
   std::atomic<bool> mRendered{false};  // a block ran since Initialize or Reset (mTimeStamp is meaningful)
+  // Set by a host that renders offline: the core's deferred work runs at block boundaries.
+  std::atomic<UInt32> mOfflineRender{0};
 };
 
 } // namespace AUPlugin

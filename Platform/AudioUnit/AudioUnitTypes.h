@@ -97,6 +97,7 @@ enum : AudioUnitPropertyID {
   kAudioUnitProperty_SupportedChannelLayoutTags = 32,
   kAudioUnitProperty_ParameterStringFromValue = 33,
   kAudioUnitProperty_PresentPreset = 36,
+  kAudioUnitProperty_OfflineRender = 37,
   kAudioUnitProperty_ParameterValueFromString = 38,
   kAudioUnitProperty_MIDIOutputCallbackInfo = 47,
   kAudioUnitProperty_MIDIOutputCallback = 48,

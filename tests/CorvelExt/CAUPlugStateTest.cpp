@@ -252,6 +252,22 @@ TEST(AUPlugStateTest, PropertyErrorsAndAnswers)
   EXPECT_EQ(noErr, AudioUnitSetProperty(host.Unit(), kAudioUnitProperty_MIDIOutputCallback, kAudioUnitScope_Global, 0,
                                         &callback, sizeof callback));
 
+  // The offline-render flag a host sets: read back, four bytes only.
+  UInt32 offline = 7;
+  size = sizeof offline;
+  ASSERT_EQ(noErr, AudioUnitGetProperty(host.Unit(), kAudioUnitProperty_OfflineRender, kAudioUnitScope_Global, 0,
+                                        &offline, &size));
+  EXPECT_EQ(0u, offline);
+  offline = 1;
+  EXPECT_EQ(kAudioUnitErr_InvalidParameter, AudioUnitSetProperty(host.Unit(), kAudioUnitProperty_OfflineRender,
+                                                                 kAudioUnitScope_Global, 0, &offline, 2));
+  EXPECT_EQ(noErr, AudioUnitSetProperty(host.Unit(), kAudioUnitProperty_OfflineRender, kAudioUnitScope_Global, 0,
+                                        &offline, sizeof offline));
+  offline = 0;
+  ASSERT_EQ(noErr, AudioUnitGetProperty(host.Unit(), kAudioUnitProperty_OfflineRender, kAudioUnitScope_Global, 0,
+                                        &offline, &size));
+  EXPECT_EQ(1u, offline);
+
   CFArrayRef names = nullptr;
   size = sizeof names;
   ASSERT_EQ(noErr, AudioUnitGetProperty(host.Unit(), kAudioUnitProperty_MIDIOutputCallbackInfo, kAudioUnitScope_Global,

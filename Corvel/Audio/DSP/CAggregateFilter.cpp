@@ -18,6 +18,16 @@ using DataModel::Objects::IConstCurveInfo;
 using DataModel::Objects::IConstCustomPropertyInfo;
 using DataModel::Objects::IConstParamInfo;
 
+// The positions of a bypass switch added by the aggregate: its item runs from the middle of the range up
+// (IsActiveBySwitch), so a position or value there is on.
+class CBypassSwitchMapper : public DataModel::Objects::IParamPositionMapper
+{
+public:
+  double ValueToPosition(double value) const override { return value >= 0.5 ? 1.0 : 0.0; }
+  double PositionToValue(double position) const override { return position >= 0.5 ? 1.0 : 0.0; }
+  IParamPositionMapper* Clone() const override { return new CBypassSwitchMapper(*this); }
+};
+
 // prefix + name + suffix; an absent part adds nothing.
 Core::CCharString ComposeName(char const* prefix, char const* name, char const* suffix)
 {
@@ -442,6 +452,7 @@ int CAggregateFilter::AddBypassParam(char const* name, bool defaultOn)
   info.SetMax(1.0);
   info.SetType(DataModel::Objects::kParamTypeBoolean);
   info.SetValueToText(new DataModel::Objects::CEnumToText("Off;On", 0), Core::TOwnership<DataModel::Objects::IParamValueToText>::kOwned);
+  info.SetPositionMapper(new CBypassSwitchMapper(), Core::TOwnership<DataModel::Objects::IParamPositionMapper>::kOwned);
   mInputParams.Append(&mOwnParamInfos, own);
   return k;
 }

@@ -909,6 +909,16 @@ void CAudioPluginInternals::RunUpkeep()
   mBypassManager.ReserveDryPath();
 }
 
+void CAudioPluginInternals::RunDeferredWork()
+{
+  OnProgramChangeTimer();
+  if (mUpkeepDue.load())
+  {
+    Core::CAutoLock processing(mProcessingLock);
+    RunUpkeep();
+  }
+}
+
 int CAudioPluginInternals::ReadTailLength()
 {
   Core::CAutoLock processing(mProcessingLock);

@@ -170,6 +170,10 @@ public:
   // Off the render thread, under the processing lock: the DSP's upkeep when it was due after a block, and
   // room in the bypass manager's dry path for the latency it then reports.
   void RunUpkeep();
+  // Outside a block, on the calling thread: what the message loop would carry out at its next ticks (a
+  // pending program change, due upkeep). For a host that renders offline, between blocks; it loads presets,
+  // so never on a real-time thread.
+  void RunDeferredWork();
   // Any thread outside a block: the DSP's tail (samples, -1 endless), read between blocks (waits for a
   // running one); 0 without a DSP.
   int ReadTailLength();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Corvel/Core/StringFunctions.h"
+#include "Corvel/DataModel/Objects/IParamPositionMapper.h"
 #include "Corvel/DataModel/Objects/IParamValueToText.h"
 
 namespace Corvel {
@@ -166,6 +167,14 @@ bool ReadStepped(IConstParamInfo const& info, std::string const& text, double& v
   return true;
 }
 
+// A switch's end for a value inside its range, where the parameter's own position mapper puts it: a switch
+// follows the threshold of what it drives (a bypass switch is on from the middle up, others above it).
+double SwitchEnd(IConstParamInfo const& info, double value)
+{
+  IParamPositionMapper const& mapper = info.GetPositionMapper();
+  return mapper.ValueToPosition(value) >= 0.5 ? info.GetMax() : info.GetMin();
+}
+
 bool ReadSwitch(IConstParamInfo const& info, std::string const& text, double& value)
 {
   const double min = info.GetMin();
@@ -183,15 +192,14 @@ bool ReadSwitch(IConstParamInfo const& info, std::string const& text, double& va
   double number = 0.0;
   if (WholeNumber(text, number))
   {
-    // One threshold for switches, the processors': on above the middle of the range (0.5). A number outside
-    // the range stays outside, for the caller to refuse.
-    value = number < min || number > max ? number : number > 0.5 * (min + max) ? max : min;
+    // A number outside the range stays outside, for the caller to refuse.
+    value = number < min || number > max ? number : SwitchEnd(info, number);
     return true;
   }
   double converted = 0.0;
   if (!info.GetValueToText().TextToValue(text.c_str(), converted) || !std::isfinite(converted))
     return false;
-  value = converted > 0.5 * (min + max) ? max : min;
+  value = SwitchEnd(info, converted);
   return true;
 }
 

@@ -442,6 +442,10 @@ int Render(std::vector<std::string> const& args, CRenderSession const* session)
     for (UInt32 i = 0; i < frames; ++i)
       out[i] = source && int(channel) < source->channels ? source->At(i, int(channel)) : 0.0f;
   });
+  // The file is rendered as fast as it goes: a unit that follows the offline property does its deferred work
+  // between blocks (one that does not know it refuses it, which changes nothing).
+  const UInt32 offline = 1;
+  AudioUnitSetProperty(unit, kAudioUnitProperty_OfflineRender, kAudioUnitScope_Global, 0, &offline, sizeof offline);
   instance.Transport().playing = true;
   instance.InstallHostCallbacks();
   if (AudioUnitInitialize(unit) != noErr)

@@ -593,12 +593,22 @@ TEST_F(PluginHostingTest, ALatencyToldOnlyWhileProcessingAlignsTheBandsAndTheByp
                    "render " + mFolder + "/impulses.wav " + prefix + "-wet.wav", "state " + prefix + "-state",
                    "menu Bypass", std::string("click ") + kSlot1, "pump 100",
                    "render " + mFolder + "/impulses.wav " + prefix + "-bypassed.wav"});
-    for (char const* take : {"-wet.wav", "-bypassed.wav"}) {
+    // The state loaded by a render: the plug-in tells its latency once it processes; the render makes room for
+    // it between blocks, so the second impulse (frame 3001) and all after it are aligned.
+    std::string const restored =
+        Host("render --plugin " + ShellQuoted(BundlePath(CORVEL_TEST_DELIVERABLES, "TolvaneMixerStereo")) + " --in " +
+                 ShellQuoted(mFolder + "/impulses.wav") + " --out " + ShellQuoted(prefix + "-restored.wav") +
+                 " --load-state " + ShellQuoted(prefix + "-state"),
+             status);
+    EXPECT_EQ(0, status) << restored;
+    EXPECT_NE(std::string::npos, restored.find("latency: " + std::to_string(latency) + " samples")) << restored;
+    for (char const* take : {"-wet.wav", "-bypassed.wav", "-restored.wav"}) {
       std::vector<float> const samples = ReadFloatWav(prefix + take, channels);
       ASSERT_EQ(unshifted.size(), samples.size()) << name << take;
       size_t differing = 0, first = samples.size();
       double largest = 0.0;
-      for (size_t i = 0; i < samples.size(); ++i) {
+      const size_t from = std::string(take) == "-restored.wav" ? size_t(2 * (latency + 2048)) : 0;
+      for (size_t i = from; i < samples.size(); ++i) {
         const size_t shift = size_t(2 * latency);
         const double expected = i >= shift ? unshifted[i - shift] : 0.0;
         const double difference = std::fabs(samples[i] - expected);
@@ -608,13 +618,6 @@ TEST_F(PluginHostingTest, ALatencyToldOnlyWhileProcessingAlignsTheBandsAndTheByp
       }
       EXPECT_EQ(0u, differing) << name << take << ": largest difference " << largest << ", first at frame " << first;
     }
-    std::string const restored =
-        Host("render --plugin " + ShellQuoted(BundlePath(CORVEL_TEST_DELIVERABLES, "TolvaneMixerStereo")) + " --in " +
-                 ShellQuoted(mFolder + "/impulses.wav") + " --out " + ShellQuoted(prefix + "-restored.wav") +
-                 " --load-state " + ShellQuoted(prefix + "-state"),
-             status);
-    EXPECT_EQ(0, status) << restored;
-    EXPECT_NE(std::string::npos, restored.find("latency: " + std::to_string(latency) + " samples")) << restored;
   }
 }
 

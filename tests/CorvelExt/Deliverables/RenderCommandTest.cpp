@@ -5,13 +5,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+
+#include "DeliverableTestSupport.h"
+#include "Platform/AudioUnit/Host/CAUStateFile.h"
 
 namespace {
 
@@ -26,10 +32,11 @@ struct CResult
   std::string output;
 };
 
-CResult RunHost(std::string const& arguments)
+// environment: assignments put before the command ("HOME=...").
+CResult RunHost(std::string const& arguments, std::string const& environment = std::string())
 {
   CResult result{-1, {}};
-  const std::string command = std::string(CORVEL_TEST_AU_HOST) + " " + arguments + " 2>&1";
+  const std::string command = environment + " " + CORVEL_TEST_AU_HOST + " " + arguments + " 2>&1";
   if (FILE* pipe = popen(command.c_str(), "r")) {
     char buffer[512];
     while (fgets(buffer, sizeof buffer, pipe))
@@ -118,6 +125,89 @@ TEST_F(RenderCommandTest, AStateSavedByOneRenderGivesTheSameAudioInAnother)
   ASSERT_FALSE(Samples(Path("a.wav")).empty());
   EXPECT_TRUE(Samples(Path("a.wav")) == Samples(Path("b.wav")));
   EXPECT_FALSE(Samples(Path("a.wav")) == Samples(Path("c.wav"))) << "the settings matter";
+}
+
+// The text of the plug-in state document held in a state file written by the host.
+std::string PluginStateDocument(std::string const& path)
+{
+  std::string error;
+  CFDictionaryRef const state = Platform::AUHost::LoadStateFile(path, error);
+  if (state == nullptr)
+    return std::string();
+  CFStringRef const key = CFStringCreateWithCString(nullptr, "QVA_PluginState", kCFStringEncodingUTF8);
+  auto const* document = static_cast<CFDataRef>(CFDictionaryGetValue(state, key));
+  CFRelease(key);
+  std::string text;
+  if (document != nullptr && CFGetTypeID(document) == CFDataGetTypeID())
+    text.assign(reinterpret_cast<char const*>(CFDataGetBytePtr(document)), size_t(CFDataGetLength(document)));
+  CFRelease(state);
+  return text.c_str();
+}
+
+// A bank select (user group 1) and a program change (its first preset, band 4 muted) in a MIDI file: in a
+// render, at any block size, band 4 is heard until the event's block and muted from the next one on.
+TEST_F(RenderCommandTest, AProgramChangeInAMIDIFileTakesEffectInTheNextBlockAtAnyBlockSize)
+{
+  const std::string home = Path("home");
+  const std::string environment = "HOME=" + DeliverableTestSupport::ShellQuoted(home);
+  const std::string preferences = home + "/Library/Preferences/Quorvane Audio/TolvaneMixerStereo";
+  const std::string presets = home + "/Documents/Quorvane Audio/Quorvane's Tolvane Mixer 2/Stereo/Presets";
+  ASSERT_EQ(0, std::system(("mkdir -p " + DeliverableTestSupport::ShellQuoted(preferences) + " " +
+                            DeliverableTestSupport::ShellQuoted(presets))
+                               .c_str()));
+  // Program changes on every channel.
+  std::ofstream(preferences + "/global.pref")
+      << "<GlobalSettings version=\"4\" skinFile=\"Skins/default.xml\" outputRefreshRate=\"50\" "
+         "programChangeChannel=\"0\"><inputCCSettings/><outputCCSettings/></GlobalSettings>";
+
+  // 6 kHz (band 4 of four), 0.5 s.
+  std::vector<float> tone;
+  for (int i = 0; i < 24000; ++i)
+    for (int c = 0; c < 2; ++c)
+      tone.push_back(static_cast<float>(0.5 * std::sin(2.0 * M_PI * 6000.0 * i / 48000.0)));
+  ASSERT_TRUE(DeliverableTestSupport::WriteFloatWav(Path("tone.wav"), 2, tone));
+  ASSERT_EQ(0, RunHost(Render(Path("tone.wav"), Path("open.wav")), environment).status);
+  const CResult muted = RunHost(Render(Path("tone.wav"), Path("muted.wav")) + " --set 'B4 Mute=On' --save-state " +
+                                    Path("muted.state"),
+                                environment);
+  ASSERT_EQ(0, muted.status) << muted.output;
+  const std::string document = PluginStateDocument(Path("muted.state"));
+  ASSERT_NE(std::string::npos, document.find("<Preset")) << document;
+  std::ofstream(presets + "/Band 4 Muted.preset") << document;
+
+  // At 0.25 s (frame 12000): CC 0 = 0, CC 32 = 1, program 0 (480 ticks a quarter at 120 bpm: 240 ticks).
+  const unsigned char midi[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 1, 0xE0, 'M', 'T', 'r', 'k', 0, 0, 0, 16,
+                                0x81, 0x70, 0xB0, 0, 0, 0, 0xB0, 32, 1, 0, 0xC0, 0, 0, 0xFF, 0x2F, 0};
+  std::ofstream(Path("change.mid"), std::ios::binary).write(reinterpret_cast<char const*>(midi), sizeof midi);
+  const size_t event = 12000;
+
+  int channels = 0;
+  const std::vector<float> open = DeliverableTestSupport::ReadFloatWav(Path("open.wav"), channels);
+  const std::vector<float> quiet = DeliverableTestSupport::ReadFloatWav(Path("muted.wav"), channels);
+  ASSERT_EQ(tone.size(), open.size());
+  ASSERT_EQ(tone.size(), quiet.size());
+  // The largest difference of two renders over frames [from, to).
+  auto difference = [](std::vector<float> const& a, std::vector<float> const& b, size_t from, size_t to) {
+    double largest = 0.0;
+    for (size_t i = 2 * from; i < 2 * to && i < a.size() && i < b.size(); ++i)
+      largest = std::max(largest, std::fabs(double(a[i]) - double(b[i])));
+    return largest;
+  };
+  ASSERT_GT(difference(open, quiet, event, 24000), 0.1) << "band 4 carries the tone";
+  for (size_t block : {512, 1}) {
+    const std::string out = Path("change.wav");
+    const CResult result = RunHost(Render(Path("tone.wav"), out) + " --midi " + Path("change.mid") + " --block " +
+                                       std::to_string(block),
+                                   environment);
+    ASSERT_EQ(0, result.status) << result.output;
+    const std::vector<float> changed = DeliverableTestSupport::ReadFloatWav(out, channels);
+    ASSERT_EQ(tone.size(), changed.size());
+    // Band 4 is heard up to the event's block and muted from the next one on (its mute fades over 10 ms).
+    const size_t next = (event / block + 1) * block;
+    EXPECT_LE(difference(changed, open, 0, event / block * block), 1e-6) << "block " << block;
+    EXPECT_GT(difference(changed, open, next, next + 480), 0.1) << "block " << block;
+    EXPECT_LE(difference(changed, quiet, next + 960, 24000), 1e-6) << "block " << block;
+  }
 }
 
 // The peak resident memory of one run of the host, in KiB.

@@ -456,6 +456,25 @@ TEST_F(TolvaneRenderTest, ValuesOutsideTheRangeAreRefusedByTheRendererAndTheHost
   EXPECT_EQ(2, beyond.status) << beyond.output;
   EXPECT_NE(std::string::npos, beyond.output.find("is outside the range of \"Freq 1-2\"")) << beyond.output;
 
+  // A switch typed as a number follows the threshold of what it drives: "M/S" runs the coders from 0.5 up,
+  // "Bypass" is on only above 0.5. With the side (channel 2 under M/S) muted, M/S changes the sound.
+  auto rendered = [&](bool byHost, std::string const& option) {
+    CAudio audio;
+    const CResult result = byHost ? host(option) : renderer(option);
+    EXPECT_EQ(0, result.status) << option << "\n" << result.output;
+    EXPECT_TRUE(Read(Path(byHost ? "h.wav" : "r.wav"), audio)) << option;
+    return audio;
+  };
+  const std::string sideMuted = "--set 'Bands=1' --set 'B1 Mute Ch2=On' ";
+  for (bool byHost : {true, false}) {
+    const CAudio on = rendered(byHost, sideMuted + "--set 'M/S=1'");
+    ASSERT_GT(Difference(on, rendered(byHost, sideMuted + "--set 'M/S=0'")), 0.01) << byHost;
+    EXPECT_LE(Difference(on, rendered(byHost, sideMuted + "--set 'M/S=0.5'")), 1e-6) << byHost;
+  }
+  const std::string quieter = "--set 'B1 Gain Ch1=-12' ";
+  const CAudio running = rendered(true, quieter + "--set 'Bypass=0'");
+  ASSERT_GT(Difference(running, rendered(true, quieter + "--set 'Bypass=1'")), 0.01);
+  EXPECT_LE(Difference(running, rendered(true, quieter + "--set 'Bypass=0.5'")), 1e-6);
 }
 
 } // namespace
