@@ -140,12 +140,18 @@ VstIntPtr Dispatch(AEffect* effect, int32_t opcode, int32_t index, VstIntPtr val
     ++gState.idleCount;
     return 0;
   case effGetChunk:
-    *static_cast<void**>(ptr) = gState.chunk;
+    *static_cast<void const**>(ptr) = gState.config.chunkData != nullptr ? gState.config.chunkData : gState.chunk;
+    if (gState.config.chunkClaim64 != 0)
+      return static_cast<VstIntPtr>(gState.config.chunkClaim64);
     return gState.config.chunkClaim != 0 ? gState.config.chunkClaim : static_cast<VstIntPtr>(sizeof(gState.chunk));
   case effSetChunk:
     ++gState.setChunkCount;
     gState.setChunkIndex = index;
     gState.setChunkSize = static_cast<int32_t>(value);
+    gState.setChunkSize64 = static_cast<int64_t>(value);
+    gState.setChunkSum = 0;
+    for (VstIntPtr i = 0; i < value; ++i)
+      gState.setChunkSum += static_cast<unsigned char const*>(ptr)[i];
     if (value == static_cast<VstIntPtr>(sizeof(gState.chunk)))
       std::memcpy(gState.chunk, ptr, sizeof(gState.chunk));
     return 0;
@@ -243,13 +249,13 @@ VstIntPtr Dispatch(AEffect* effect, int32_t opcode, int32_t index, VstIntPtr val
 void SetParameter(AEffect*, int32_t index, float value)
 {
   ++gState.setParameterCount;
-  if (index >= 0 && index < 8)
+  if (index >= 0 && index < 65536)
     gState.params[index] = value;
 }
 
 float GetParameter(AEffect*, int32_t index)
 {
-  return index >= 0 && index < 8 ? gState.params[index] : 0.0f;
+  return index >= 0 && index < 65536 ? gState.params[index] : 0.0f;
 }
 
 void ProcessReplacing(AEffect* effect, float** inputs, float** outputs, int32_t frames)
