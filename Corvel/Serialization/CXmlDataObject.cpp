@@ -1,6 +1,7 @@
 #include "Corvel/Serialization/CXmlDataObject.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -331,6 +332,12 @@ bool CXmlBaseDataObject::ReadData(char const* name, unsigned char*& data, std::u
   unsigned char* bytes = nullptr;
   if (!ReadData64(name, bytes, size64))
     return false;
+  if (size64 > UINT32_MAX)
+  {
+    // Never cut to a smaller size: the 64-bit read takes it.
+    delete[] bytes;
+    return false;
+  }
   data = bytes;
   size = static_cast<std::uint32_t>(size64);
   return true;
