@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include "Corvel/Audio/PluginHost/StateSizeLimits.h"
@@ -16,7 +14,6 @@
 #include "Corvel/Serialization/CIncrementalMemDataObject.h"
 #include "Corvel/Serialization/CMemDataObject.h"
 #include "Corvel/Serialization/CXmlDataObject.h"
-#include "Platform/AudioUnit/Host/CAUStateFile.h"
 #include "tests/Audio/VSTHost/VSTTestSupport.h"
 
 using namespace Corvel::Audio::VSTHost;
@@ -104,13 +101,18 @@ TEST_F(VSTStateTest, ChunkPluginWritesItsChunk)
   EXPECT_EQ(1, program);
 }
 
-// A plug-in whose effGetChunk claims more than its chunk holds: beyond the bound (0x7fffffff bytes, and
+// A plug-in whose chunk is larger than a saved state keeps (one byte more than the bound, held in its
+// memory), or whose effGetChunk claims more than its chunk holds: beyond the bound (0x7fffffff bytes, and
 // 2^32 + 16, whose low 32 bits claim 16), or within it but past the memory it has. The chunk is not
 // written, the rest of the state is.
 TEST_F(VSTStateTest, AChunkThatCannotBeReadIsLeftOutAndTheRestIsWritten)
 {
-  for (std::int64_t claim : {std::int64_t(0x7fffffff), (std::int64_t(1) << 32) + 16, std::int64_t(16) << 20}) {
+  const std::uint64_t bound = Corvel::Audio::PluginHost::kMaxSavedPluginDataSize;
+  const std::vector<unsigned char> large(bound + 1, 7);
+  for (std::int64_t claim : {std::int64_t(bound + 1), std::int64_t(0x7fffffff), (std::int64_t(1) << 32) + 16,
+                             std::int64_t(bound) - 1}) {
     Load("Chunky");
+    mState->config.chunkData = claim == std::int64_t(bound + 1) ? large.data() : nullptr;
     mState->config.chunkClaim64 = claim;
     mState->program = 1;
     CRecordingDataObject state;
@@ -120,66 +122,6 @@ TEST_F(VSTStateTest, AChunkThatCannotBeReadIsLeftOutAndTheRestIsWritten)
     EXPECT_TRUE(state.ReadInt("programNumber", program));
     EXPECT_EQ(1, program);
   }
-}
-
-// A chunk at the size a saved state keeps is written into a plug-in state document within its bound; the
-// state file of that document is read back by the host's state-file reader, and the document by a new
-// instance, which receives the whole chunk. One byte more and the chunk is left out.
-TEST_F(VSTStateTest, AChunkAtTheBoundIsSavedAndItsStateReadsBack)
-{
-  using Corvel::Audio::PluginHost::kMaxSavedPluginDataSize;
-  std::vector<unsigned char> chunk(kMaxSavedPluginDataSize + 1);
-  std::uint64_t sum = 0;
-  for (std::size_t i = 0; i < chunk.size(); ++i) {
-    chunk[i] = static_cast<unsigned char>((i * 2654435761u) >> 13);
-    sum += i < kMaxSavedPluginDataSize ? chunk[i] : 0;
-  }
-  Load("Chunky");
-  mState->config.chunkData = chunk.data();
-  mState->config.chunkClaim64 = static_cast<std::int64_t>(kMaxSavedPluginDataSize + 1);
-  {
-    Corvel::Serialization::CXmlDataObject document("Preset");
-    EXPECT_FALSE(mPlugin->Serialize(document));
-    EXPECT_FALSE(document.HasItem("chunk"));
-    EXPECT_TRUE(document.HasItem("programName"));
-  }
-  mState->config.chunkClaim64 = static_cast<std::int64_t>(kMaxSavedPluginDataSize);
-  Corvel::Serialization::CXmlDataObject document("Preset");
-  ASSERT_TRUE(mPlugin->Serialize(document));
-  ASSERT_TRUE(document.HasItem("chunk"));
-  char* text = nullptr;
-  ASSERT_TRUE(document.Print(text));
-  const std::size_t length = std::strlen(text) + 1;
-  EXPECT_LT(length, Corvel::Audio::PluginHost::kMaxStateDocumentSize);
-
-  // The host's state file, as the unit's state dictionary holds the document.
-  CFMutableDictionaryRef state = CFDictionaryCreateMutable(nullptr, 0, nullptr, nullptr);
-  CFStringRef const key = CFStringCreateWithCString(nullptr, "QVA_PluginState", kCFStringEncodingUTF8);
-  CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(text), static_cast<CFIndex>(length));
-  delete[] text;
-  CFDictionarySetValue(state, key, data);
-  CFRelease(data);
-  const std::string path = ::testing::TempDir() + "vst-state-bound-" + std::to_string(getpid());
-  std::string error;
-  const bool saved = Platform::AUHost::SaveStateFile(path, state, error);
-  CFRelease(state);
-  ASSERT_TRUE(saved) << error;
-  CFDictionaryRef loaded = Platform::AUHost::LoadStateFile(path, error);
-  std::remove(path.c_str());
-  ASSERT_NE(nullptr, loaded) << error;
-  auto const* read = static_cast<CFDataRef>(CFDictionaryGetValue(loaded, key));
-  CFRelease(key);
-  ASSERT_NE(nullptr, read);
-  Corvel::Serialization::CXmlDataObject restored("Preset");
-  const bool parsed = restored.Parse(reinterpret_cast<char const*>(CFDataGetBytePtr(read)),
-                                     static_cast<std::size_t>(CFDataGetLength(read)));
-  CFRelease(loaded);
-  ASSERT_TRUE(parsed);
-
-  Load("Chunky");
-  EXPECT_TRUE(mPlugin->DeSerialize(restored));
-  EXPECT_EQ(static_cast<std::int64_t>(kMaxSavedPluginDataSize), mState->setChunkSize64);
-  EXPECT_EQ(sum, mState->setChunkSum);
 }
 
 TEST_F(VSTStateTest, PluginWithoutChunksWritesItsParameters)

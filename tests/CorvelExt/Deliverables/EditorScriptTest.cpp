@@ -246,8 +246,9 @@ TEST_F(EditorScriptTest, ValuesASkinWritesOutsideTheRangesAreStoredAsTheHostIsTo
   for (Case const& c : cases) {
     const size_t line = output.find("value \"" + std::string(c.name) + "\" ");
     ASSERT_NE(std::string::npos, line) << c.name << "\n" << output;
-    if (c.told != nullptr)
+    if (c.told != nullptr) {
       EXPECT_EQ(output.find('\n', line) + 1, output.find(c.told, line) + std::strlen(c.told)) << output;
+    }
     EXPECT_EQ(c.stored, StoredParam(after, c.index)) << c.name;
     const std::string item = " p" + std::to_string(c.index) + "=\"" + c.stored + "\"";
     const size_t at = raw.find(item, raw.find("<inputParams "));

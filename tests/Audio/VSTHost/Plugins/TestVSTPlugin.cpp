@@ -7,11 +7,15 @@
 //   TEST_VST_CRASH   faults (SIGSEGV) when it is opened (effOpen)
 //   TEST_VST_HANG    never returns from effOpen
 // Processing: output channel c = input channel c delayed by the initial delay, times the gain.
+// In a process of its own (a host program), TEST_VST_CHUNK_BYTES=N in the environment gives it a chunk of N
+// bytes whose byte i is (i * 131 + TEST_VST_CHUNK_SEED) & 255; a chunk of that size set by the host is kept.
 
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "Platform/VST2/VST2.h"
 #include "tests/Audio/VSTHost/Plugins/TestVSTState.h"
@@ -55,6 +59,15 @@ void InitState()
   std::strcpy(gState.programName, "Init");
   for (int i = 0; i < 8; ++i)
     gState.chunk[i] = static_cast<unsigned char>(i + 1);
+  if (char const* bytes = std::getenv("TEST_VST_CHUNK_BYTES")) {
+    static std::vector<unsigned char> chunk;
+    char const* seed = std::getenv("TEST_VST_CHUNK_SEED");
+    chunk.resize(static_cast<size_t>(std::strtoull(bytes, nullptr, 10)));
+    for (size_t i = 0; i < chunk.size(); ++i)
+      chunk[i] = static_cast<unsigned char>(i * 131 + (seed != nullptr ? std::strtoul(seed, nullptr, 10) : 0));
+    gState.config.chunkData = chunk.data();
+    gState.config.chunkClaim64 = static_cast<int64_t>(chunk.size());
+  }
 }
 
 void CopyText(void* ptr, char const* text, size_t capacity)
@@ -154,6 +167,8 @@ VstIntPtr Dispatch(AEffect* effect, int32_t opcode, int32_t index, VstIntPtr val
       gState.setChunkSum += static_cast<unsigned char const*>(ptr)[i];
     if (value == static_cast<VstIntPtr>(sizeof(gState.chunk)))
       std::memcpy(gState.chunk, ptr, sizeof(gState.chunk));
+    else if (gState.config.chunkData != nullptr && value == static_cast<VstIntPtr>(gState.config.chunkClaim64))
+      std::memcpy(const_cast<unsigned char*>(gState.config.chunkData), ptr, static_cast<size_t>(value));
     return 0;
   case effProcessEvents:
   {
