@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/mman.h>
+
 #include <gtest/gtest.h>
 
 #include "Corvel/Audio/PluginHost/StateSizeLimits.h"
@@ -103,16 +105,20 @@ TEST_F(VSTStateTest, ChunkPluginWritesItsChunk)
 
 // A plug-in whose chunk is larger than a saved state keeps (one byte more than the bound, held in its
 // memory), or whose effGetChunk claims more than its chunk holds: beyond the bound (0x7fffffff bytes, and
-// 2^32 + 16, whose low 32 bits claim 16), or within it but past the memory it has. The chunk is not
+// 2^32 + 16, whose low 32 bits claim 16), or within it but in memory it cannot read. The chunk is not
 // written, the rest of the state is.
 TEST_F(VSTStateTest, AChunkThatCannotBeReadIsLeftOutAndTheRestIsWritten)
 {
   const std::uint64_t bound = Corvel::Audio::PluginHost::kMaxSavedPluginDataSize;
   const std::vector<unsigned char> large(bound + 1, 7);
+  void* const unreadable = mmap(nullptr, bound, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(MAP_FAILED, unreadable);
   for (std::int64_t claim : {std::int64_t(bound + 1), std::int64_t(0x7fffffff), (std::int64_t(1) << 32) + 16,
-                             std::int64_t(bound) - 1}) {
+                             std::int64_t(bound)}) {
     Load("Chunky");
-    mState->config.chunkData = claim == std::int64_t(bound + 1) ? large.data() : nullptr;
+    mState->config.chunkData = claim == std::int64_t(bound + 1) ? large.data()
+                               : claim == std::int64_t(bound) ? static_cast<unsigned char const*>(unreadable)
+                                                              : nullptr;
     mState->config.chunkClaim64 = claim;
     mState->program = 1;
     CRecordingDataObject state;
@@ -122,6 +128,7 @@ TEST_F(VSTStateTest, AChunkThatCannotBeReadIsLeftOutAndTheRestIsWritten)
     EXPECT_TRUE(state.ReadInt("programNumber", program));
     EXPECT_EQ(1, program);
   }
+  munmap(unreadable, bound);
 }
 
 TEST_F(VSTStateTest, PluginWithoutChunksWritesItsParameters)
