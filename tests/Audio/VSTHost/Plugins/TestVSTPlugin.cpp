@@ -8,7 +8,8 @@
 //   TEST_VST_HANG    never returns from effOpen
 // Processing: output channel c = input channel c delayed by the initial delay, times the gain.
 // In a process of its own (a host program), TEST_VST_CHUNK_BYTES=N in the environment gives it a chunk of N
-// bytes whose byte i is (i * 131 + TEST_VST_CHUNK_SEED) & 255; a chunk of that size set by the host is kept.
+// bytes whose byte i is (i * 131 + TEST_VST_CHUNK_SEED) & 255 (a chunk of that size set by the host is
+// kept), and TEST_VST_PARAMS=N N parameters.
 
 #include <unistd.h>
 
@@ -59,6 +60,8 @@ void InitState()
   std::strcpy(gState.programName, "Init");
   for (int i = 0; i < 8; ++i)
     gState.chunk[i] = static_cast<unsigned char>(i + 1);
+  if (char const* params = std::getenv("TEST_VST_PARAMS"))
+    gState.config.numParams = static_cast<int32_t>(std::strtol(params, nullptr, 10));
   if (char const* bytes = std::getenv("TEST_VST_CHUNK_BYTES")) {
     static std::vector<unsigned char> chunk;
     char const* seed = std::getenv("TEST_VST_CHUNK_SEED");
