@@ -120,7 +120,6 @@ public:
     if (mItems.size() > 64 && mIndex.size() < mItems.size() / 2)
       Compact();
   }
-  bool Empty() const { return mIndex.empty(); }
   template <class F>
   void ForEach(F&& each) const
   {

@@ -7,15 +7,12 @@
 //   TEST_VST_CRASH   faults (SIGSEGV) when it is opened (effOpen)
 //   TEST_VST_HANG    never returns from effOpen
 // Processing: output channel c = input channel c delayed by the initial delay, times the gain.
-// In a process of its own (a host program), TEST_VST_CHUNK_BYTES=N in the environment gives it a chunk of N
-// bytes whose byte i is (i * 131 + TEST_VST_CHUNK_SEED) & 255 (a chunk of that size set by the host is
-// kept), and TEST_VST_PARAMS=N N parameters.
 
 #include <unistd.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
+#include <cstdlib>
 #include <vector>
 
 #include "Platform/VST2/VST2.h"
@@ -60,6 +57,9 @@ void InitState()
   std::strcpy(gState.programName, "Init");
   for (int i = 0; i < 8; ++i)
     gState.chunk[i] = static_cast<unsigned char>(i + 1);
+  // In a process of its own (a host program), settings from the environment: TEST_VST_PARAMS=N gives N
+  // parameters; TEST_VST_CHUNK_BYTES=N a chunk of N bytes whose byte i is (i * 131 + TEST_VST_CHUNK_SEED)
+  // & 255 (a chunk of that size set by the host is kept).
   if (char const* params = std::getenv("TEST_VST_PARAMS"))
     gState.config.numParams = static_cast<int32_t>(std::strtol(params, nullptr, 10));
   if (char const* bytes = std::getenv("TEST_VST_CHUNK_BYTES")) {
