@@ -1,10 +1,14 @@
 #include "Corvel/Serialization/CXmlDataObject.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <system_error>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -92,6 +96,132 @@ bool ParseBool(const char* text, bool& value)
 }
 
 
+// The attributes of the elements of a document written or read through the data objects (item mode 0).
+// tinyxml2 finds an attribute by walking the element's list, on every write and read, so an element with
+// n items costs n^2 / 2 name comparisons to build and to read (some 10 s at 65,536 items). Here each
+// element's attributes live in a table with a name index: the parsed ones are moved in on the element's
+// first use, the written ones are kept only here, and the printer writes them after the element's own.
+class CAttributeTable
+{
+public:
+  char const* Find(char const* name) const
+  {
+    const auto found = mIndex.find(name);
+    return found != mIndex.end() ? mItems[found->second].second.c_str() : nullptr;
+  }
+  void Set(char const* name, char const* value)
+  {
+    Remove(name);
+    mIndex.emplace(name, mItems.size());
+    mItems.emplace_back(name, value);
+  }
+  void Remove(char const* name)
+  {
+    const auto found = mIndex.find(name);
+    if (found == mIndex.end())
+      return;
+    mItems[found->second].first.clear();  // an empty name marks a removed item
+    mIndex.erase(found);
+    if (mItems.size() > 64 && mIndex.size() < mItems.size() / 2)
+      Compact();
+  }
+  template <class F>
+  void ForEach(F&& each) const
+  {
+    for (auto const& item : mItems)
+      if (!item.first.empty())
+        each(item.first.c_str(), item.second.c_str());
+  }
+
+private:
+  void Compact()
+  {
+    std::vector<std::pair<std::string, std::string>> kept;
+    kept.reserve(mIndex.size());
+    mIndex.clear();
+    for (auto& item : mItems)
+      if (!item.first.empty()) {
+        mIndex.emplace(item.first, kept.size());
+        kept.push_back(std::move(item));
+      }
+    mItems.swap(kept);
+  }
+
+  std::vector<std::pair<std::string, std::string>> mItems;
+  std::unordered_map<std::string, std::size_t> mIndex;
+};
+
+class CAttributeDocument : public tinyxml2::XMLDocument
+{
+public:
+  CAttributeDocument() : tinyxml2::XMLDocument(true, tinyxml2::PRESERVE_WHITESPACE) {}
+
+  // The table of element, its parsed attributes moved in on first use.
+  CAttributeTable& Table(tinyxml2::XMLElement& element)
+  {
+    const auto found = mTables.find(&element);
+    if (found != mTables.end())
+      return found->second;
+    CAttributeTable& table = mTables[&element];
+    for (const tinyxml2::XMLAttribute* a = element.FirstAttribute(); a != nullptr; a = a->Next())
+      table.Set(a->Name(), a->Value());
+    // Removed from the front, each removal finds its attribute first.
+    while (const tinyxml2::XMLAttribute* first = element.FirstAttribute())
+      element.DeleteAttribute(first->Name());
+    return table;
+  }
+  CAttributeTable const* FindTable(tinyxml2::XMLElement const& element) const
+  {
+    const auto found = mTables.find(&element);
+    return found != mTables.end() ? &found->second : nullptr;
+  }
+  // Forgets the tables of node and of everything under it, before it is deleted.
+  void Forget(tinyxml2::XMLNode const* node)
+  {
+    if (node == nullptr || mTables.empty())
+      return;
+    for (const tinyxml2::XMLNode* child = node->FirstChild(); child != nullptr; child = child->NextSibling())
+      Forget(child);
+    if (tinyxml2::XMLElement const* element = node->ToElement())
+      mTables.erase(element);
+  }
+  void ForgetAll() { mTables.clear(); }
+
+private:
+  std::unordered_map<tinyxml2::XMLElement const*, CAttributeTable> mTables;
+};
+
+CAttributeDocument* AttributeDocument(tinyxml2::XMLElement const* element)
+{
+  if (element == nullptr)
+    return nullptr;
+  return dynamic_cast<CAttributeDocument*>(const_cast<tinyxml2::XMLDocument*>(element->GetDocument()));
+}
+
+// tinyxml2's printer, adding the attributes kept in the document's tables.
+class CAttributePrinter : public tinyxml2::XMLPrinter
+{
+public:
+  CAttributePrinter(CAttributeDocument const* document, std::FILE* file, bool compact)
+      : tinyxml2::XMLPrinter(file, compact), mDocument(document)
+  {
+  }
+  bool VisitEnter(const tinyxml2::XMLElement& element, const tinyxml2::XMLAttribute* attribute) override
+  {
+    const tinyxml2::XMLElement* const parent = element.Parent() != nullptr ? element.Parent()->ToElement() : nullptr;
+    OpenElement(element.Name(), CompactMode(parent != nullptr ? *parent : element));
+    for (; attribute != nullptr; attribute = attribute->Next())
+      PushAttribute(attribute->Name(), attribute->Value());
+    if (CAttributeTable const* table = mDocument != nullptr ? mDocument->FindTable(element) : nullptr)
+      table->ForEach([this](char const* name, char const* value) { PushAttribute(name, value); });
+    return true;
+  }
+  using tinyxml2::XMLPrinter::VisitEnter;
+
+private:
+  CAttributeDocument const* mDocument;
+};
+
 } // namespace
 
 // ---- CXmlBaseDataObject ----
@@ -134,7 +264,11 @@ char const* CXmlBaseDataObject::FindValueText(char const* name) const
   if (mElement == nullptr || name == nullptr)
     return nullptr;
   if (mItemMode == kAttributesMode)
+  {
+    if (CAttributeDocument* const document = AttributeDocument(mElement))
+      return document->Table(*mElement).Find(name);
     return mElement->Attribute(name);
+  }
   const tinyxml2::XMLElement* const child = FindChild(name);
   if (child == nullptr)
     return nullptr;
@@ -147,7 +281,7 @@ bool CXmlBaseDataObject::HasItem(char const* name) const
 {
   if (mElement == nullptr || name == nullptr)
     return false;
-  if (mItemMode == kAttributesMode && mElement->Attribute(name) != nullptr)
+  if (mItemMode == kAttributesMode && FindValueText(name) != nullptr)
     return true;
   return FindChild(name) != nullptr;
 }
@@ -202,6 +336,12 @@ bool CXmlBaseDataObject::ReadData(char const* name, unsigned char*& data, std::u
   unsigned char* bytes = nullptr;
   if (!ReadData64(name, bytes, size64))
     return false;
+  if (size64 > UINT32_MAX)
+  {
+    // Never cut to a smaller size: the 64-bit read takes it.
+    delete[] bytes;
+    return false;
+  }
   data = bytes;
   size = static_cast<std::uint32_t>(size64);
   return true;
@@ -283,7 +423,10 @@ bool CXmlBaseDataObject::WriteText(char const* name, char const* kindTag, char c
   RemoveItem(name);
   if (mItemMode == kAttributesMode)
   {
-    mElement->SetAttribute(name, text);
+    if (CAttributeDocument* const document = AttributeDocument(mElement))
+      document->Table(*mElement).Set(name, text);
+    else
+      mElement->SetAttribute(name, text);
     return true;
   }
   tinyxml2::XMLDocument* const document = mElement->GetDocument();
@@ -360,11 +503,21 @@ bool CXmlBaseDataObject::RemoveItem(char const* name)
     return false;
   if (name == nullptr)
     return true;
+  CAttributeDocument* const document = AttributeDocument(mElement);
   if (mItemMode == kAttributesMode)
-    mElement->DeleteAttribute(name);
+  {
+    if (document != nullptr)
+      document->Table(*mElement).Remove(name);
+    else
+      mElement->DeleteAttribute(name);
+  }
   tinyxml2::XMLElement* const child = FindChild(name);
   if (child != nullptr)
+  {
+    if (document != nullptr)
+      document->Forget(child);
     mElement->DeleteChild(child);
+  }
   return true;
 }
 
@@ -372,17 +525,25 @@ void CXmlBaseDataObject::Clear()
 {
   if (mElement == nullptr)
     return;
+  CAttributeDocument* const document = AttributeDocument(mElement);
+  if (document != nullptr)
+  {
+    for (const tinyxml2::XMLNode* child = mElement->FirstChild(); child != nullptr; child = child->NextSibling())
+      document->Forget(child);
+  }
   mElement->DeleteChildren();
   if (mItemMode == kAttributesMode)
   {
     while (const tinyxml2::XMLAttribute* attribute = mElement->FirstAttribute())
       mElement->DeleteAttribute(attribute->Name());
+    if (document != nullptr)
+      document->Table(*mElement) = CAttributeTable();
   }
 }
 
 // ---- CXmlDocHolder ----
 
-CXmlDocHolder::CXmlDocHolder() : mDocument(new tinyxml2::XMLDocument(true, tinyxml2::PRESERVE_WHITESPACE)) {}
+CXmlDocHolder::CXmlDocHolder() : mDocument(new CAttributeDocument()) {}
 
 CXmlDocHolder::~CXmlDocHolder() {}
 
@@ -411,6 +572,7 @@ CXmlDataObject::~CXmlDataObject() { Bind(nullptr); }
 
 bool CXmlDataObject::LoadFile(char const* path)
 {
+  static_cast<CAttributeDocument&>(*mDocument).ForgetAll();
   mDocument->Clear();
   Bind(nullptr);
   // Read only when it is a regular file of bounded size: a FIFO or device named by outside data never
@@ -428,6 +590,7 @@ bool CXmlDataObject::LoadFile(char const* path)
 
 bool CXmlDataObject::Parse(char const* text, std::size_t length)
 {
+  static_cast<CAttributeDocument&>(*mDocument).ForgetAll();
   mDocument->Clear();
   Bind(nullptr);
   if (text == nullptr || mDocument->Parse(text, length) != tinyxml2::XML_SUCCESS)
@@ -459,13 +622,15 @@ bool CXmlDataObject::SaveFile(char const* path) const
     ::close(descriptor);
     return false;
   }
-  const bool saved = mDocument->SaveFile(file, false) == tinyxml2::XML_SUCCESS;
-  return std::fclose(file) == 0 && saved;
+  CAttributePrinter printer(static_cast<CAttributeDocument const*>(mDocument.get()), file, false);
+  mDocument->Print(&printer);
+  const bool written = std::ferror(file) == 0;
+  return std::fclose(file) == 0 && written;
 }
 
 bool CXmlDataObject::Print(char*& text) const
 {
-  tinyxml2::XMLPrinter printer(nullptr, true);
+  CAttributePrinter printer(static_cast<CAttributeDocument const*>(mDocument.get()), nullptr, true);
   mDocument->Print(&printer);
   const int size = printer.CStrSize();
   char* const result = new char[size > 0 ? size : 1];

@@ -116,7 +116,8 @@ public:
   // Empties the document and loads the file; binds the view to its first element, whatever its name.
   // False (and no element) for a missing or unreadable file, one that is no regular file (never waited
   // for) or larger than kMaxFileBytes, or an XML error.
-  static constexpr std::size_t kMaxFileBytes = 64u << 20;
+  // As large as the largest state document a plug-in writes (256 MB), with room.
+  static constexpr std::size_t kMaxFileBytes = 257u << 20;
   bool LoadFile(char const* path);
   // The same from a text of length bytes in memory.
   bool Parse(char const* text, std::size_t length);

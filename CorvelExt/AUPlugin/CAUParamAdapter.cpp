@@ -41,7 +41,11 @@ bool CAUParamAdapter::SetValueToHost(double value)
 {
   // A non-finite value is refused: stored, it would block every later value.
   const double current = mValue.load();
-  if (value == current || !std::isfinite(value) || std::isnan(current))
+  if (!std::isfinite(value) || std::isnan(current))
+    return false;
+  // What is stored is what the host is told and what a state keeps: inside the range, on the type's steps.
+  value = Corvel::DataModel::Objects::LimitParamValue(mInfo.GetType(), value, mInfo.GetMin(), mInfo.GetMax());
+  if (value == current)
     return false;
   StoreValue(value);
   const auto normalized = static_cast<AudioUnitParameterValue>(ToNormalized(value));

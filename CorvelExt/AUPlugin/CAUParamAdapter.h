@@ -44,7 +44,8 @@ public:
   // A change made in the plug-in (editor, script, link, preset, undo): as SetValueToHost, then, when the
   // value changed, one value-change event to the host's listeners. An unchanged value tells nothing.
   void SetValue(double value) override;
-  // Stores value and sets the host parameter when it differs (and neither is NaN); returns whether it did.
+  // Stores value, limited to the parameter's range and type, and sets the host parameter when that differs
+  // from the stored value (and neither is NaN); returns whether it did.
   bool SetValueToHost(double value);
   // A host write: stores the parameter value of the normalised value when it differs (as float).
   void SetNormalizedValue(double normalized);

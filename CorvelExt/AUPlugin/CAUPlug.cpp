@@ -15,6 +15,7 @@
 #include "Corvel/Audio/DSP/IOConfigurations.h"
 #include "Corvel/Audio/DSP/StreamFunctions.h"
 #include "Corvel/Audio/Plugin/PluginFunctions.h"
+#include "Corvel/Audio/PluginHost/StateSizeLimits.h"
 #include "Corvel/DataModel/Objects/ParamTextInput.h"
 #include "Corvel/Serialization/CXmlDataObject.h"
 #include "CorvelExt/AUPlugin/CAUEditorRecord.h"
@@ -936,6 +937,14 @@ OSStatus CAUPlug::SaveState(CFPropertyListRef* outData)
     return kAudioUnitErr_CannotDoInCurrentContext;
   }
   const size_t length = std::strlen(text);
+  if (length >= Corvel::Audio::PluginHost::kMaxStateDocumentSize) {
+    // Larger than a state may be read back: not handed to the host, which keeps what it has.
+    LogAdapterError("the plug-in state was not written: it is larger than a state may be");
+    delete[] text;
+    CFRelease(*outData);
+    *outData = nullptr;
+    return kAudioUnitErr_CannotDoInCurrentContext;
+  }
   CFDataRef data =
     CFDataCreate(kCFAllocatorDefault, reinterpret_cast<UInt8 const*>(text), static_cast<CFIndex>(length + 1));
   delete[] text;
@@ -999,6 +1008,10 @@ OSStatus CAUPlug::RestoreState(CFPropertyListRef state)
   if (value) {
     CFDataRef data = CFGetTypeID(value) == kCFDataTypeID ? static_cast<CFDataRef>(value) : nullptr;
     char const* bytes = data ? reinterpret_cast<char const*>(CFDataGetBytePtr(data)) : nullptr;
+    if (bytes && static_cast<std::uint64_t>(CFDataGetLength(data)) > Corvel::Audio::PluginHost::kMaxStateDocumentSize) {
+      LogAdapterError("the plug-in state was refused: it is larger than a state may be");
+      return kAudioUnitErr_InvalidPropertyValue;
+    }
     if (!bytes || !document.Parse(bytes, static_cast<std::size_t>(CFDataGetLength(data))) ||
         !document.GetRootName() || std::strcmp(document.GetRootName(), "Preset") != 0) {
       LogAdapterError("the plug-in state was refused: it is not a readable state document");

@@ -226,6 +226,42 @@ TEST(AUPlugParamsTest, HostValuesThatAreNotNumbersAreRefusedAndOthersClamped)
   EXPECT_TRUE(std::isfinite(adapter.GetValue()));
 }
 
+// A value set in the plug-in (a script, a link, MIDI, a preset, a state) outside a parameter's range or
+// between its steps is stored as the host is told it: clamped to the range, on the steps of its type.
+TEST(AUPlugParamsTest, ValuesSetInThePlugInAreKeptInsideTheRangeAndOnTheSteps)
+{
+  CCountingHost host;
+  ASSERT_EQ(noErr, host.Open());
+  CAUPlug& plug = host.Plug();
+  auto find = [&plug](std::string const& name) -> CAUParamAdapter* {
+    for (int i = 0; i < plug.GetInputParams().GetCount(); ++i)
+      if (name == plug.GetInputParams().GetAdapter(i).GetInfo().GetName())
+        return &plug.GetInputParams().GetAdapter(i);
+    return nullptr;
+  };
+  struct Case
+  {
+    char const* name;
+    double written;
+    double stored;  // NaN: the maximum
+  } const cases[] = {
+    {"Freq 1-2", -5.0, 20.0},  {"Freq 1-2", 1e9, NAN},   {"B1 Gain", 1000.0, 60.0}, {"B1 Gain", -1e300, -60.0},
+    {"Bands", 3.7, 4.0},       {"Bands", 0.0, 1.0},      {"Slope 1-2", 2.6, 3.0},   {"Slope 1-2", 2.4, 2.0},
+    {"B1 Mute", 0.7, 1.0},     {"B1 Mute", 0.5, 0.0},
+  };
+  for (Case const& c : cases) {
+    CAUParamAdapter* adapter = find(c.name);
+    ASSERT_NE(nullptr, adapter) << c.name;
+    const double stored = std::isnan(c.stored) ? adapter->GetInfo().GetMax() : c.stored;
+    adapter->SetValue(adapter->GetInfo().GetDefault());
+    adapter->SetValue(c.written);
+    EXPECT_EQ(stored, adapter->GetValue()) << c.name << " = " << c.written;
+    AudioUnitParameterValue told = -1.0f;
+    ASSERT_EQ(noErr, AudioUnitGetParameter(host.Unit(), adapter->GetID(), kAudioUnitScope_Global, 0, &told));
+    EXPECT_EQ(static_cast<AudioUnitParameterValue>(adapter->ToNormalized(stored)), told) << c.name;
+  }
+}
+
 TEST(AUPlugParamsTest, HostWritesToOutputParametersAreIgnored)
 {
   CCountingHost host;

@@ -340,6 +340,31 @@ TEST(CXmlDataObjectTest, SaveLoadAndPrint)
   std::remove(path.c_str());
 }
 
+// The items of an element keep their order through a parse, an overwrite (the item moves to the end) and a
+// removal, texts are escaped when printed, and a child object removed and written again holds only its new
+// items; after a Clear and a new parse nothing of the earlier document is left.
+TEST(CXmlDataObjectTest, ItemsKeepTheirOrderThroughParsesOverwritesAndRemovals)
+{
+  CXmlDataObject document("Root");
+  const std::string text = "<Root a=\"1\" b=\"x &amp; y\" c=\"3\"><io count=\"4\"/></Root>";
+  ASSERT_TRUE(document.Parse(text.data(), text.size()));
+  EXPECT_EQ(ReadText(document, "b"), "x & y");
+  EXPECT_TRUE(document.WriteInt("a", 5));
+  EXPECT_TRUE(document.RemoveItem("c"));
+  EXPECT_TRUE(document.WriteString("e", "<&\">"));
+  EXPECT_FALSE(document.HasItem("c"));
+  EXPECT_EQ(PrintDocument(document),
+            "<Root b=\"x &amp; y\" a=\"5\" e=\"&lt;&amp;&quot;&gt;\"><io count=\"4\"/></Root>");
+  EXPECT_TRUE(document.RemoveItem("io"));
+  EXPECT_TRUE(document.WriteObject("io", CCountWriter()));
+  EXPECT_EQ(PrintDocument(document), "<Root b=\"x &amp; y\" a=\"5\" e=\"&lt;&amp;&quot;&gt;\"><io count=\"1\"/></Root>");
+  document.Clear();
+  EXPECT_EQ(PrintDocument(document), "<Root/>");
+  const std::string other = "<Root z=\"9\"/>";
+  ASSERT_TRUE(document.Parse(other.data(), other.size()));
+  EXPECT_EQ(PrintDocument(document), "<Root z=\"9\"/>");
+}
+
 TEST(CXmlDataObjectTest, BadFilesLeaveNoElement)
 {
   struct CCase

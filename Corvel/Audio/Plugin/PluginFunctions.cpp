@@ -69,6 +69,8 @@ void GetChannelCounts(DSP::IIOConfiguration const& configuration, int& inputs, i
 
 bool SetParamAsEdit(DataModel::Objects::ICaptureParam& param, double value)
 {
+  DataModel::Objects::IConstParamInfo const& info = param.GetInfo();
+  value = DataModel::Objects::LimitParamValue(info.GetType(), value, info.GetMin(), info.GetMax());
   if (param.GetValue() == value)
     return false;
   const bool wasCaptured = param.IsCaptured();

@@ -33,9 +33,10 @@ void GetChannelCounts(DSP::IIOConfiguration const& configuration, int& inputs, i
 //   IPreferencesConnect: preferences (which must outlive the connection);
 //   ISampleRateConnect: the sample rate of settings, when it differs from the object's;
 //   IAudioInit: a copy of settings.
-// Sets param to value as one edit of its own: only when the value differs from the current one, inside a
-// gesture (begin, value, end), so that a host hears each changed parameter once and no unchanged one. A
-// gesture already open (the user is dragging the control) stays open. Returns whether the value changed.
+// Sets param to value, limited to its range and type, as one edit of its own: only when that differs from
+// the current value, inside a gesture (begin, value, end), so that a host hears each changed parameter once
+// and no unchanged one. A gesture already open (the user is dragging the control) stays open. Returns
+// whether the value changed.
 bool SetParamAsEdit(DataModel::Objects::ICaptureParam& param, double value);
 
 void SetObjectContext(Runtime::IDynamicObject& object, DataModel::Objects::IConstCustomPropertyInfo const* info,

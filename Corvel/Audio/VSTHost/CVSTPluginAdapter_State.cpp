@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Corvel/Audio/PluginHost/CheckedMemoryCopy.h"
+#include "Corvel/Audio/PluginHost/StateSizeLimits.h"
 #include "Corvel/Serialization/IDataStream.h"
 
 namespace Corvel {
@@ -38,17 +39,25 @@ bool CVSTPluginAdapter::Serialize(Serialization::IWriteDataStream& stream) const
   {
     void* data = nullptr;
     const VstIntPtr answer = mEffect->dispatcher(mEffect, effGetChunk, 0, 0, &data, 0.0f);
-    const std::int32_t size = static_cast<std::int32_t>(answer);
-    // The plug-in's size claim is outside input: the chunk is copied through a checked read, with a bound.
+    // The whole answer is the size, never cut to fewer bits. The plug-in's size claim is outside input: the
+    // chunk is copied through a checked read, up to the size a state keeps, so that the state reads back.
+    const std::uint64_t size = answer > 0 ? static_cast<std::uint64_t>(answer) : 0;
     std::vector<unsigned char> chunk;
-    if (PluginHost::CopyPluginMemory(data, data != nullptr && size > 0 ? static_cast<std::uint64_t>(size) : 0, chunk))
+    if (size > PluginHost::kMaxSavedPluginDataSize)
+    {
+      std::fprintf(stderr, "The state of the plug-in \"%s\" is saved without its chunk: %llu bytes are more than "
+                           "a saved state keeps (%llu bytes).\n",
+                   mProductInfo.GetName(), static_cast<unsigned long long>(size),
+                   static_cast<unsigned long long>(PluginHost::kMaxSavedPluginDataSize));
+      result = false;
+    }
+    else if (PluginHost::CopyPluginMemory(data, data != nullptr ? size : 0, chunk))
       result &= stream.WriteData("chunk", chunk.data(), chunk.size());
     else
     {
-      std::fprintf(stderr, "The state of the plug-in \"%s\" is saved without its chunk: %d bytes at its address "
-                           "cannot be read (at most %llu bytes are).\n",
-                   mProductInfo.GetName(), static_cast<int>(size),
-                   static_cast<unsigned long long>(PluginHost::kMaxPluginDataSize));
+      std::fprintf(stderr, "The state of the plug-in \"%s\" is saved without its chunk: %llu bytes at its address "
+                           "cannot be read.\n",
+                   mProductInfo.GetName(), static_cast<unsigned long long>(size));
       result = false;
     }
   }
@@ -101,8 +110,8 @@ bool CVSTPluginAdapter::DeSerialize(Serialization::IReadDataStream const& stream
   if (chunks)
   {
     unsigned char* data = nullptr;
-    std::uint32_t size = 0;
-    const bool read = stream.ReadData("chunk", data, size);
+    std::uint64_t size = 0;
+    const bool read = stream.ReadData64("chunk", data, size);
     if (read && size > 0 && data != nullptr)
       mEffect->dispatcher(mEffect, effSetChunk, mStateVersion < 2 ? 1 : 0, static_cast<VstIntPtr>(size), data, 0.0f);
     delete[] data;

@@ -1,5 +1,8 @@
 #include "Corvel/DataModel/Objects/EParamType.h"
 
+#include <cmath>
+
+#include "Corvel/DataModel/Private/ParamClamp.h"
 #include "Corvel/Math/FunctionsLibrary.h"
 
 namespace Corvel {
@@ -13,6 +16,13 @@ double ConstrainParamValue(EParamType type, double value, double minimum, double
   if (type == kParamTypeInteger)
     return Math::RoundToSignificantDigits(-1, value);
   return value;
+}
+
+double LimitParamValue(EParamType type, double value, double minimum, double maximum)
+{
+  if (std::isnan(value))
+    return value;
+  return ConstrainParamValue(type, Private::ClampParamValue(value, minimum, maximum), minimum, maximum);
 }
 
 } // namespace Objects

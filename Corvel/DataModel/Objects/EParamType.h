@@ -23,6 +23,11 @@ enum EParamType : int32_t
 // types: value unchanged. Never clamps to the range.
 double ConstrainParamValue(EParamType type, double value, double minimum, double maximum);
 
+// The value a parameter of that type and range keeps: clamped to the range as the parameter objects clamp
+// (the minimum first, then the maximum), then constrained to the type. A value that is not a number stays
+// one.
+double LimitParamValue(EParamType type, double value, double minimum, double maximum);
+
 // Returns whether type snaps values to the ends of the range (boolean or two-state).
 inline bool IsTwoStateParamType(EParamType type)
 {

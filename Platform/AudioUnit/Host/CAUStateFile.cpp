@@ -4,13 +4,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Corvel/Audio/PluginHost/StateSizeLimits.h"
+
 namespace Platform {
 namespace AUHost {
 
 namespace {
 
 constexpr char kMagic[8] = {'A', 'U', 'S', 'T', 'A', 'T', 'E', '1'};
-constexpr size_t kMaxFileSize = 64u << 20;
+// Every state a plug-in of the framework writes fits (its document bound and the host's items).
+constexpr size_t kMaxFileSize = static_cast<size_t>(Corvel::Audio::PluginHost::kMaxStateFileSize);
 
 void PutU32(std::vector<UInt8>& bytes, uint32_t value)
 {
@@ -198,6 +201,10 @@ bool SaveStateFile(std::string const& path, CFDictionaryRef dictionary, std::str
   std::vector<UInt8> bytes;
   if (!EncodeStateDictionary(dictionary, bytes)) {
     error = "the state holds a value a state file cannot store";
+    return false;
+  }
+  if (bytes.size() > kMaxFileSize) {
+    error = "the state is larger than a state file may be (" + std::to_string(kMaxFileSize) + " bytes)";
     return false;
   }
   FILE* file = std::fopen(path.c_str(), "wb");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Corvel/Audio/DSP/CAudioStream.h"
+#include "Corvel/DataModel/Objects/EParamType.h"
 #include "Corvel/Serialization/CXmlDataObject.h"
 #include "PluginsFilters/TolvaneMixer/TolvaneProductDefinition.h"
 
@@ -148,8 +149,11 @@ TEST(PluginCoreHarness, SaveThenRestoreGivesTheSameState)
   CoreTest::CTestHost host(folder.Path(), PluginsFilters::CreateFilter());
   for (int i = 0; i < host.mParams.GetCount(); ++i)
   {
+    // Values on each parameter's steps: a state restores values limited to the range and steps.
     auto const& info = host.Param(i).GetInfo();
-    host.Param(i).SetValue(info.GetMin() + ((i * 37) % 100) / 100.0 * (info.GetMax() - info.GetMin()));
+    host.Param(i).SetValue(Corvel::DataModel::Objects::LimitParamValue(
+        info.GetType(), info.GetMin() + ((i * 37) % 100) / 100.0 * (info.GetMax() - info.GetMin()), info.GetMin(),
+        info.GetMax()));
   }
   host.mCore->GetMIDIInputDefault().SetValue(false);
   host.mCore->GetMIDIController().GetInputMIDISettings().GetItem(1).SetNumber(21);

@@ -1,15 +1,21 @@
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <sys/mman.h>
+
 #include <gtest/gtest.h>
 
+#include "Corvel/Audio/PluginHost/StateSizeLimits.h"
 #include "Corvel/Audio/VSTHost/CVSTPluginAdapter.h"
 #include "Corvel/Audio/VSTHost/CVSTStateData.h"
 #include "Corvel/Serialization/CIncrementalMemDataObject.h"
 #include "Corvel/Serialization/CMemDataObject.h"
+#include "Corvel/Serialization/CXmlDataObject.h"
 #include "tests/Audio/VSTHost/VSTTestSupport.h"
 
 using namespace Corvel::Audio::VSTHost;
@@ -97,13 +103,23 @@ TEST_F(VSTStateTest, ChunkPluginWritesItsChunk)
   EXPECT_EQ(1, program);
 }
 
-// A plug-in whose effGetChunk claims more than its chunk holds: beyond the bound (0x7fffffff bytes), or
-// within it but past the memory it has. The chunk is not written, the rest of the state is.
+// A plug-in whose chunk is larger than a saved state keeps (one byte more than the bound, held in its
+// memory), or whose effGetChunk claims more than its chunk holds: beyond the bound (0x7fffffff bytes, and
+// 2^32 + 16, whose low 32 bits claim 16), or within it but in memory it cannot read. The chunk is not
+// written, the rest of the state is.
 TEST_F(VSTStateTest, AChunkThatCannotBeReadIsLeftOutAndTheRestIsWritten)
 {
-  for (std::int32_t claim : {0x7fffffff, 64 << 20}) {
+  const std::uint64_t bound = Corvel::Audio::PluginHost::kMaxSavedPluginDataSize;
+  const std::vector<unsigned char> large(bound + 1, 7);
+  void* const unreadable = mmap(nullptr, bound, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(MAP_FAILED, unreadable);
+  for (std::int64_t claim : {std::int64_t(bound + 1), std::int64_t(0x7fffffff), (std::int64_t(1) << 32) + 16,
+                             std::int64_t(bound)}) {
     Load("Chunky");
-    mState->config.chunkClaim = claim;
+    mState->config.chunkData = claim == std::int64_t(bound + 1) ? large.data()
+                               : claim == std::int64_t(bound) ? static_cast<unsigned char const*>(unreadable)
+                                                              : nullptr;
+    mState->config.chunkClaim64 = claim;
     mState->program = 1;
     CRecordingDataObject state;
     EXPECT_FALSE(mPlugin->Serialize(state)) << claim;
@@ -112,6 +128,7 @@ TEST_F(VSTStateTest, AChunkThatCannotBeReadIsLeftOutAndTheRestIsWritten)
     EXPECT_TRUE(state.ReadInt("programNumber", program));
     EXPECT_EQ(1, program);
   }
+  munmap(unreadable, bound);
 }
 
 TEST_F(VSTStateTest, PluginWithoutChunksWritesItsParameters)
@@ -123,6 +140,49 @@ TEST_F(VSTStateTest, PluginWithoutChunksWritesItsParameters)
   double p0 = 0.0;
   EXPECT_TRUE(state.ReadDouble("p0", p0));
   EXPECT_EQ(0.5, p0);
+}
+
+// A plug-in with the most parameters a slot takes: its state is written into the XML document of a saved
+// state and printed, and its parameters are read back from that document into a new instance, each in well
+// under a second in an optimised build (20 s each before, every item being found along the element's list).
+TEST_F(VSTStateTest, APlugInWithTheMostParametersIsSavedAndRestoredQuickly)
+{
+  mName = "Foo";
+  mState = ResetVSTState(VSTPath("Foo"));
+  ASSERT_NE(nullptr, mState);
+  mState->config.numParams = kMaxParams;
+  for (int i = 0; i < kMaxParams; ++i)
+    mState->params[i] = static_cast<float>(i % 1024) / 1024.0f;
+  mPlugin.reset(LoadPlugin(VSTPath("Foo").c_str(), 0));
+  ASSERT_NE(nullptr, mPlugin);
+  typedef std::chrono::steady_clock Clock;
+  const double kBoundSeconds = 5.0;  // Release: some 0.1 s; the sanitizer build is several times slower
+
+  Clock::time_point start = Clock::now();
+  Corvel::Serialization::CXmlDataObject document("Preset");
+  EXPECT_TRUE(mPlugin->Serialize(document));
+  char* text = nullptr;
+  ASSERT_TRUE(document.Print(text));
+  const double saved = std::chrono::duration<double>(Clock::now() - start).count();
+  const std::string printed(text);
+  delete[] text;
+  EXPECT_LT(saved, kBoundSeconds);
+  EXPECT_NE(std::string::npos, printed.find(" p65535=\"0.9990234375\"")) << printed.substr(0, 200);
+
+  mPlugin.reset();
+  for (int i = 0; i < kMaxParams; ++i)
+    mState->params[i] = 0.0f;
+  mPlugin.reset(LoadPlugin(VSTPath("Foo").c_str(), 0));
+  ASSERT_NE(nullptr, mPlugin);
+  start = Clock::now();
+  EXPECT_TRUE(mPlugin->DeSerialize(document));
+  const double restored = std::chrono::duration<double>(Clock::now() - start).count();
+  EXPECT_LT(restored, kBoundSeconds);
+  int wrong = 0;
+  for (int i = 0; i < kMaxParams; ++i)
+    wrong += mState->params[i] != static_cast<float>(i % 1024) / 1024.0f;
+  EXPECT_EQ(0, wrong);
+  std::printf("%d parameters: saved in %.3f s, restored in %.3f s\n", kMaxParams, saved, restored);
 }
 
 TEST_F(VSTStateTest, RoundTripRestoresParametersAndProgram)

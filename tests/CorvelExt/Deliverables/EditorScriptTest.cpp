@@ -82,51 +82,83 @@ protected:
                       status);
   }
 
+  // Copies the skin file into the stereo build's user skins folder (Documents, the maker, the product family,
+  // the build) as name, and writes to state a state saved by au-host itself whose "GUI" item names it.
+  ::testing::AssertionResult WriteStateNamingUserSkin(std::string const& skin, std::string const& name,
+                                                      std::string const& plugin, std::string const& state)
+  {
+    const std::string skins = mHome + "/Documents/Quorvane Audio/Quorvane's Tolvane Mixer 2/Stereo/Skins";
+    if (std::system(("mkdir -p " + Quote(skins) + " && cp " + Quote(skin) + " " + Quote(skins + "/" + name)).c_str()) !=
+        0)
+      return ::testing::AssertionFailure() << "cannot copy " << skin;
+    int status = -1;
+    const std::string output = Host("snapshot " + plugin + " --out " + Quote(mFolder + "/default.png") +
+                                        " --save-state " + Quote(mFolder + "/saved"),
+                                    status);
+    if (status != 0)
+      return ::testing::AssertionFailure() << output;
+    std::string text = StateDocument(mFolder + "/saved");
+    const size_t begin = text.find("<GUI ");
+    const size_t end = text.find('>', begin);
+    if (end == std::string::npos)
+      return ::testing::AssertionFailure() << "no GUI item: " << text;
+    text.replace(begin, end + 1 - begin,
+                 "<GUI version=\"1\" useDefault=\"0\" skinFile=\"%USER_SKINS_PATH%/" + name +
+                     "\" changedSincePresetLoaded=\"0\">");
+    return WriteStateDocument(mFolder + "/saved", state, text);
+  }
+
+  // The plug-in's document in a state file; empty when there is none.
+  static std::string StateDocument(std::string const& path)
+  {
+    std::string error;
+    CFDictionaryRef saved = Platform::AUHost::LoadStateFile(path, error);
+    if (saved == nullptr)
+      return std::string();
+    CFStringRef const key = CFStringCreateWithCString(nullptr, "QVA_PluginState", kCFStringEncodingUTF8);
+    auto const* document = static_cast<CFDataRef>(CFDictionaryGetValue(saved, key));
+    std::string text = document != nullptr ? std::string(reinterpret_cast<char const*>(CFDataGetBytePtr(document)),
+                                                          size_t(CFDataGetLength(document)))
+                                           : std::string();
+    CFRelease(key);
+    CFRelease(saved);
+    return text;
+  }
+
+  // Writes to path the state file from with its plug-in document replaced by text.
+  static ::testing::AssertionResult WriteStateDocument(std::string const& from, std::string const& path,
+                                                       std::string const& text)
+  {
+    std::string error;
+    CFDictionaryRef saved = Platform::AUHost::LoadStateFile(from, error);
+    if (saved == nullptr)
+      return ::testing::AssertionFailure() << error;
+    CFStringRef const key = CFStringCreateWithCString(nullptr, "QVA_PluginState", kCFStringEncodingUTF8);
+    CFMutableDictionaryRef edited = CFDictionaryCreateMutable(nullptr, 0, nullptr, nullptr);
+    for (auto const& item : saved->mItems)
+      CFDictionarySetValue(edited, item.first, item.second);
+    CFDataRef const replaced =
+      CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(text.data()), static_cast<CFIndex>(text.size()));
+    CFDictionarySetValue(edited, key, replaced);
+    const bool written = Platform::AUHost::SaveStateFile(path, edited, error);
+    CFRelease(replaced);
+    CFRelease(edited);
+    CFRelease(key);
+    CFRelease(saved);
+    if (!written)
+      return ::testing::AssertionFailure() << error;
+    return ::testing::AssertionSuccess();
+  }
+
   std::string mFolder, mHome;
 };
 
 TEST_F(EditorScriptTest, AUserSkinNamedByTheStateRunsItsScriptOnTheStereoDeliverable)
 {
-  ASSERT_EQ(0, std::system(("mkdir -p " + Quote(mHome)).c_str()));
+  const std::string plugin = "--plugin " + Quote(BundlePath(CORVEL_TEST_DELIVERABLES, "TolvaneMixerStereo"));
   int status = -1;
-
-  // The plug-in's user skins folder: Documents, the maker, the product family, the build.
-  const std::string skins = mHome + "/Documents/Quorvane Audio/Quorvane's Tolvane Mixer 2/Stereo/Skins";
-  ASSERT_EQ(0, std::system(("mkdir -p " + Quote(skins) + " && cp " + Quote(CORVEL_TEST_EDITOR_SCRIPT_SKIN) + " " +
-                            Quote(skins + "/script.xml"))
-                               .c_str()));
-  const std::string plugin =
-      "--plugin " + Quote(BundlePath(CORVEL_TEST_DELIVERABLES, "TolvaneMixerStereo"));
-
-  // A state saved by au-host itself, its "GUI" item then naming the user skin.
-  std::string output = Host("snapshot " + plugin + " --out " + Quote(mFolder + "/default.png") + " --save-state " +
-                                Quote(mFolder + "/saved"),
-                            status);
-  ASSERT_EQ(0, status) << output;
-  std::string error;
-  CFDictionaryRef saved = Platform::AUHost::LoadStateFile(mFolder + "/saved", error);
-  ASSERT_NE(nullptr, saved) << error;
-  CFStringRef const key = CFStringCreateWithCString(nullptr, "QVA_PluginState", kCFStringEncodingUTF8);
-  auto const* document = static_cast<CFDataRef>(CFDictionaryGetValue(saved, key));
-  ASSERT_NE(nullptr, document);
-  std::string text(reinterpret_cast<char const*>(CFDataGetBytePtr(document)), size_t(CFDataGetLength(document)));
-  const size_t begin = text.find("<GUI ");
-  const size_t end = text.find('>', begin);
-  ASSERT_NE(std::string::npos, end) << text;
-  text.replace(begin, end + 1 - begin,
-               "<GUI version=\"1\" useDefault=\"0\" skinFile=\"%USER_SKINS_PATH%/script.xml\" "
-               "changedSincePresetLoaded=\"0\">");
-  CFMutableDictionaryRef edited = CFDictionaryCreateMutable(nullptr, 0, nullptr, nullptr);
-  for (auto const& item : saved->mItems)
-    CFDictionarySetValue(edited, item.first, item.second);
-  CFDataRef const replaced =
-      CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(text.data()), static_cast<CFIndex>(text.size()));
-  CFDictionarySetValue(edited, key, replaced);
-  ASSERT_TRUE(Platform::AUHost::SaveStateFile(mFolder + "/gui", edited, error)) << error;
-  CFRelease(replaced);
-  CFRelease(edited);
-  CFRelease(key);
-  CFRelease(saved);
+  ASSERT_TRUE(WriteStateNamingUserSkin(CORVEL_TEST_EDITOR_SCRIPT_SKIN, "script.xml", plugin, mFolder + "/gui"));
+  std::string output;
 
   // The fixture skin shows (its size and background), with no message box.
   output = Host("snapshot " + plugin + " --out " + Quote(mFolder + "/script.png") + " --load-state " +
@@ -164,6 +196,79 @@ TEST_F(EditorScriptTest, AUserSkinNamedByTheStateRunsItsScriptOnTheStereoDeliver
                 status);
   ASSERT_EQ(0, status) << output;
   EXPECT_NEAR(-6.0, Level(mFolder + "/script.wav") - Level(mFolder + "/unity.wav"), 0.01);
+}
+
+// The text of item "p<index>" of the "inputParams" object of a plug-in document; "(none)" without one.
+std::string StoredParam(std::string const& document, int index)
+{
+  const size_t params = document.find("<inputParams ");
+  const std::string item = " p" + std::to_string(index) + "=\"";
+  const size_t at = params == std::string::npos ? params : document.find(item, params);
+  if (at == std::string::npos || at > document.find('>', params))
+    return "(none)";
+  const size_t first = at + item.size();
+  return document.substr(first, document.find('"', first) - first);
+}
+
+// A skin's link and script write values outside the parameters' ranges and between their steps: what the
+// plug-in stores is what the host is told, inside the range and on the steps, in the state it saves and in
+// that state read back. A state holding such values (as saved before) is read back the same way.
+TEST_F(EditorScriptTest, ValuesASkinWritesOutsideTheRangesAreStoredAsTheHostIsToldThem)
+{
+  const std::string plugin = "--plugin " + Quote(BundlePath(CORVEL_TEST_DELIVERABLES, "TolvaneMixerStereo"));
+  std::string skin = CORVEL_TEST_EDITOR_SCRIPT_SKIN;
+  skin = skin.substr(0, skin.rfind('/')) + "/limits.xml";
+  ASSERT_TRUE(WriteStateNamingUserSkin(skin, "limits.xml", plugin, mFolder + "/gui"));
+  int status = -1;
+  std::string output = Host("snapshot " + plugin + " --out " + Quote(mFolder + "/limits.png") + " --load-state " +
+                                Quote(mFolder + "/gui") + " --save-state " + Quote(mFolder + "/after"),
+                            status);
+  ASSERT_EQ(0, status) << output;
+  EXPECT_NE(std::string::npos, output.find("editor size: 240 x 60\n")) << output;
+
+  struct Case
+  {
+    int index;
+    char const* name;
+    char const* written;
+    char const* stored;
+    char const* told;
+  } const cases[] = {
+    {9, "Freq 1-2", "-5", "20", "\"20 Hz\"\n"},        // the link
+    {5, "B1 Gain", "1000", "60", "\"+60.0 dB\"\n"},    // the script
+    {7, "B1 Pan", "-250", "-100", "\"-100.0 %\"\n"},
+    {1, "Bands", "5.6", "6", "\"6\"\n"},
+    {10, "Slope 1-2", "2.6", "3", nullptr},
+    {3, "B1 Mute", "0.7", "1", "\"On\"\n"},
+  };
+  const std::string after = StateDocument(mFolder + "/after");
+  std::string raw = after;
+  for (Case const& c : cases) {
+    const size_t line = output.find("value \"" + std::string(c.name) + "\" ");
+    ASSERT_NE(std::string::npos, line) << c.name << "\n" << output;
+    if (c.told != nullptr) {
+      EXPECT_EQ(output.find('\n', line) + 1, output.find(c.told, line) + std::strlen(c.told)) << output;
+    }
+    EXPECT_EQ(c.stored, StoredParam(after, c.index)) << c.name;
+    const std::string item = " p" + std::to_string(c.index) + "=\"" + c.stored + "\"";
+    const size_t at = raw.find(item, raw.find("<inputParams "));
+    if (at != std::string::npos)
+      raw.replace(at, item.size(), " p" + std::to_string(c.index) + "=\"" + c.written + "\"");
+  }
+
+  // Read back by the unit: the saved state, and one holding the values as written.
+  ASSERT_TRUE(WriteStateDocument(mFolder + "/after", mFolder + "/raw", raw));
+  WriteSine(mFolder + "/sine.wav", 2, 4800, 0.1);
+  for (char const* state : {"after", "raw"}) {
+    output = Host("render " + plugin + " --in " + Quote(mFolder + "/sine.wav") + " --out " +
+                      Quote(mFolder + "/out.wav") + " --load-state " + Quote(mFolder + "/" + state) +
+                      " --save-state " + Quote(mFolder + "/again"),
+                  status);
+    ASSERT_EQ(0, status) << output;
+    const std::string again = StateDocument(mFolder + "/again");
+    for (Case const& c : cases)
+      EXPECT_EQ(c.stored, StoredParam(again, c.index)) << state << ": " << c.name;
+  }
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Corvel/Audio/PluginHost/StateSizeLimits.h"
 #include "DeliverableTestSupport.h"
 #include "tests/Platform/ModuleCheck/DamagedModules.h"
 #include "Platform/AudioUnit/Host/CAUStateFile.h"
@@ -209,7 +210,7 @@ protected:
   // hosted runs leave leak checking to the in-process tests.
   std::string Host(std::string const& arguments, int& status)
   {
-    std::string const environment = "HOME=" + ShellQuoted(mHome) + " CORVEL_AU_COMPONENTS_PATH=" +
+    std::string const environment = mEnvironment + "HOME=" + ShellQuoted(mHome) + " CORVEL_AU_COMPONENTS_PATH=" +
                                     ShellQuoted(CORVEL_TEST_DELIVERABLES) +
                                     " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"";
     return RunCommand(environment + " timeout 300 " + ShellQuoted(CORVEL_TEST_AU_HOST) + " " + arguments, status);
@@ -317,6 +318,8 @@ protected:
     EXPECT_EQ(0, status) << reference << ": " << differences;
   }
 
+  // Variables set for the host process, each "NAME=value " (the test plug-ins' settings).
+  std::string mEnvironment;
   std::string mFolder, mHome;
   // The settings a session starts with.
   std::string mSettings = "--set \"Bands=1\"";
@@ -473,6 +476,48 @@ TEST_F(PluginHostingTest, ASecondInstanceRestoresTheSavedPlugInsValuesAndLearntC
   EXPECT_EQ(channels, restoredChannels);
   EXPECT_TRUE(rendered == restored) << "the restored instance renders the same samples";
   ExpectPicture(mFolder + "/restored.png", "restored.png");
+}
+
+// A VST 2 plug-in's chunk and the states au-host saves: one larger than a saved state keeps (50 MB, once an
+// 84 MB state file that au-host refused) is left out with a message and the state reads back; one at the
+// bound is saved whole, read back by a new au-host and handed to the plug-in (whose start-up chunk differs),
+// so that the state saved again holds the same chunk.
+TEST_F(PluginHostingTest, ChunksOverTheSavedStatesBoundAreLeftOutAndOnesAtItAreReadBack)
+{
+  using Corvel::Audio::PluginHost::kMaxSavedPluginDataSize;
+  std::string const bound = std::to_string(kMaxSavedPluginDataSize);
+  mEnvironment = "TEST_VST_CHUNK_BYTES=" + std::to_string(50 << 20) + " TEST_VST_CHUNK_SEED=1 ";
+  std::string const output =
+      Session("over", {"menu Load VST...", "file " + std::string(CORVEL_TEST_VST_FOLDER) + "/Chunky.vst",
+                       std::string("click ") + kSlot1, "pump 100", "state " + mFolder + "/over"});
+  EXPECT_NE(std::string::npos, output.find("is saved without its chunk: 52428800 bytes")) << output;
+  SSavedState const over(mFolder + "/over");
+  ASSERT_FALSE(over.mText.empty()) << over.mError;
+  EXPECT_EQ("<no chunk>", Attribute(Element(over.Slot(0), "<plugin"), "chunk"));
+
+  mEnvironment = "TEST_VST_CHUNK_BYTES=" + bound + " TEST_VST_CHUNK_SEED=2 ";
+  // The state without the chunk reads back; the plug-in loaded afresh gives one at the bound.
+  std::string const atOutput =
+      Session("at", {"menu Load VST...", "file " + std::string(CORVEL_TEST_VST_FOLDER) + "/Chunky.vst",
+                     std::string("click ") + kSlot1, "pump 100", "state " + mFolder + "/at"},
+              mFolder + "/over");
+  SSavedState const at(mFolder + "/at");
+  ASSERT_FALSE(at.mText.empty()) << at.mError;
+  std::string const chunk = Attribute(Element(at.Slot(0), "<plugin"), "chunk");
+  EXPECT_EQ(Corvel::Audio::PluginHost::Base64TextSize(kMaxSavedPluginDataSize), chunk.size())
+      << atOutput << at.Slot(0).substr(0, 2000);
+
+  mEnvironment = "TEST_VST_CHUNK_BYTES=" + bound + " TEST_VST_CHUNK_SEED=3 ";
+  int status = -1;
+  std::string const rendered =
+      Host("render --plugin " + ShellQuoted(BundlePath(CORVEL_TEST_DELIVERABLES, "TolvaneMixerStereo")) + " --in " +
+               ShellQuoted(mFolder + "/silence.wav") + " --out " + ShellQuoted(mFolder + "/again.wav") +
+               " --load-state " + ShellQuoted(mFolder + "/at") + " --save-state " + ShellQuoted(mFolder + "/again"),
+           status);
+  ASSERT_EQ(0, status) << rendered;
+  SSavedState const again(mFolder + "/again");
+  ASSERT_FALSE(again.mText.empty()) << again.mError;
+  EXPECT_TRUE(chunk == Attribute(Element(again.Slot(0), "<plugin"), "chunk")) << "the chunk read back";
 }
 
 TEST_F(PluginHostingTest, AMissingPlugInKeepsItsStoredValueAndRelocatesFromItsNewPlace)

@@ -19,6 +19,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cstdlib>
+#include <vector>
 
 #include "Platform/VST2/VST2.h"
 #include "tests/Audio/VSTHost/Plugins/TestVSTState.h"
@@ -93,6 +95,20 @@ void InitState()
   std::strcpy(gState.programName, "Init");
   for (int i = 0; i < 8; ++i)
     gState.chunk[i] = static_cast<unsigned char>(i + 1);
+  // In a process of its own (a host program), settings from the environment: TEST_VST_PARAMS=N gives N
+  // parameters; TEST_VST_CHUNK_BYTES=N a chunk of N bytes whose byte i is (i * 131 + TEST_VST_CHUNK_SEED)
+  // & 255 (a chunk of that size set by the host is kept).
+  if (char const* params = std::getenv("TEST_VST_PARAMS"))
+    gState.config.numParams = static_cast<int32_t>(std::strtol(params, nullptr, 10));
+  if (char const* bytes = std::getenv("TEST_VST_CHUNK_BYTES")) {
+    static std::vector<unsigned char> chunk;
+    char const* seed = std::getenv("TEST_VST_CHUNK_SEED");
+    chunk.resize(static_cast<size_t>(std::strtoull(bytes, nullptr, 10)));
+    for (size_t i = 0; i < chunk.size(); ++i)
+      chunk[i] = static_cast<unsigned char>(i * 131 + (seed != nullptr ? std::strtoul(seed, nullptr, 10) : 0));
+    gState.config.chunkData = chunk.data();
+    gState.config.chunkClaim64 = static_cast<int64_t>(chunk.size());
+  }
 }
 
 void CopyText(void* ptr, char const* text, size_t capacity)
@@ -178,14 +194,22 @@ VstIntPtr Dispatch(AEffect* effect, int32_t opcode, int32_t index, VstIntPtr val
     ++gState.idleCount;
     return 0;
   case effGetChunk:
-    *static_cast<void**>(ptr) = gState.chunk;
+    *static_cast<void const**>(ptr) = gState.config.chunkData != nullptr ? gState.config.chunkData : gState.chunk;
+    if (gState.config.chunkClaim64 != 0)
+      return static_cast<VstIntPtr>(gState.config.chunkClaim64);
     return gState.config.chunkClaim != 0 ? gState.config.chunkClaim : static_cast<VstIntPtr>(sizeof(gState.chunk));
   case effSetChunk:
     ++gState.setChunkCount;
     gState.setChunkIndex = index;
     gState.setChunkSize = static_cast<int32_t>(value);
+    gState.setChunkSize64 = static_cast<int64_t>(value);
+    gState.setChunkSum = 0;
+    for (VstIntPtr i = 0; i < value; ++i)
+      gState.setChunkSum += static_cast<unsigned char const*>(ptr)[i];
     if (value == static_cast<VstIntPtr>(sizeof(gState.chunk)))
       std::memcpy(gState.chunk, ptr, sizeof(gState.chunk));
+    else if (gState.config.chunkData != nullptr && value == static_cast<VstIntPtr>(gState.config.chunkClaim64))
+      std::memcpy(const_cast<unsigned char*>(gState.config.chunkData), ptr, static_cast<size_t>(value));
     return 0;
   case effProcessEvents:
   {
@@ -281,13 +305,13 @@ VstIntPtr Dispatch(AEffect* effect, int32_t opcode, int32_t index, VstIntPtr val
 void SetParameter(AEffect*, int32_t index, float value)
 {
   ++gState.setParameterCount;
-  if (index >= 0 && index < 8)
+  if (index >= 0 && index < 65536)
     gState.params[index] = value;
 }
 
 float GetParameter(AEffect*, int32_t index)
 {
-  return index >= 0 && index < 8 ? gState.params[index] : 0.0f;
+  return index >= 0 && index < 65536 ? gState.params[index] : 0.0f;
 }
 
 void ProcessReplacing(AEffect* effect, float** inputs, float** outputs, int32_t frames)

@@ -26,6 +26,8 @@ struct TestVSTConfig
   int32_t shellNeverEnds;       // effShellGetNextPlugin never answers 0
   float gain;                   // output = delayed input x gain
   int32_t chunkClaim;           // effGetChunk's size answer when not 0 (the chunk has 8 bytes)
+  int64_t chunkClaim64;         // effGetChunk's size answer when not 0, before chunkClaim
+  const unsigned char* chunkData;  // effGetChunk's chunk when not null (its size: chunkClaim64)
 };
 
 struct TestVSTState
@@ -56,6 +58,8 @@ struct TestVSTState
   int32_t setChunkCount;
   int32_t setChunkIndex;
   int32_t setChunkSize;
+  int64_t setChunkSize64;       // the whole size of the last effSetChunk
+  uint64_t setChunkSum;         // the sum of its bytes
   int32_t setProgramCount;
   int32_t editOpenCount;
   int32_t editCloseCount;
@@ -68,7 +72,7 @@ struct TestVSTState
   int32_t eventDelta[32];
   int32_t eventNote[32];
   // Plug-in values.
-  float params[8];
+  float params[65536];
   int32_t program;
   char programName[32];
   unsigned char chunk[8];
