@@ -77,12 +77,20 @@ struct SHeldModule
   SModuleKey mKey{};
 };
 
+// A module's check answers within 10 s. A sanitizer build's modules are some twenty times larger and load as
+// much slower, so its tests run with a longer limit.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr double kDefaultTimeLimit = 30.0;
+#else
+constexpr double kDefaultTimeLimit = 10.0;
+#endif
+
 struct SState
 {
   std::mutex mLock;
   std::map<SModuleKey, SVerdict> mVerdicts;  // guarded by mLock
   std::string mProgram;                      // set before use; empty: beside this code
-  double mTimeLimit = 10.0;
+  double mTimeLimit = kDefaultTimeLimit;
   std::atomic<int> mRuns{0};
 };
 
@@ -410,7 +418,7 @@ void SetModuleCheckProgram(std::string const& path)
 
 void SetModuleCheckTimeLimit(double seconds)
 {
-  State().mTimeLimit = seconds > 0.0 ? seconds : 10.0;
+  State().mTimeLimit = seconds > 0.0 ? seconds : kDefaultTimeLimit;
 }
 
 double GetModuleCheckTimeLimit()

@@ -157,7 +157,7 @@ TEST(VST3PlatformModule, ModulesThatFaultOrHangWhenAComponentIsCreatedAreRefused
     EXPECT_FALSE(Platform::CheckModule(VST3Path(row.module) + "/Contents/MacOS/" + name + ".so", reason));
     EXPECT_EQ(0u, reason.find(row.reason)) << reason;
   }
-  Platform::SetModuleCheckTimeLimit(10.0);
+  Platform::SetModuleCheckTimeLimit(0.0);
 }
 
 TEST(VST3PlatformModule, CountsBeyondTheBoundsAreRefused)

@@ -74,13 +74,13 @@ protected:
     char pattern[] = "/tmp/module-check-process-XXXXXX";
     ASSERT_NE(nullptr, mkdtemp(pattern));
     mFolder = pattern;
-    Platform::SetModuleCheckTimeLimit(10.0);
+    Platform::SetModuleCheckTimeLimit(0.0);
   }
   void TearDown() override
   {
     signal(SIGCHLD, SIG_DFL);
     Platform::SetModuleCheckProgram(std::string());
-    Platform::SetModuleCheckTimeLimit(10.0);
+    Platform::SetModuleCheckTimeLimit(0.0);
     unsetenv("CORVEL_TEST_FORK_RECORD");
     std::system(("rm -rf '" + mFolder + "'").c_str());
   }

@@ -80,11 +80,11 @@ protected:
     char pattern[] = "/tmp/vst-module-check-XXXXXX";
     ASSERT_NE(nullptr, mkdtemp(pattern));
     mFolder = pattern;
-    Platform::SetModuleCheckTimeLimit(10.0);
+    Platform::SetModuleCheckTimeLimit(0.0);
   }
   void TearDown() override
   {
-    Platform::SetModuleCheckTimeLimit(10.0);
+    Platform::SetModuleCheckTimeLimit(0.0);
     Corvel::System::SetUserHomeFolderOverride(nullptr);
     std::system(("rm -rf '" + mFolder + "'").c_str());
   }

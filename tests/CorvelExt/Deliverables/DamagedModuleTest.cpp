@@ -105,7 +105,10 @@ TEST(DamagedModuleTest, EveryValidModuleAtHandPassesTheElfCheck)
   }
   EXPECT_GE(deliverables, 3) << list;
   EXPECT_GT(count, 100) << "Debian's plug-ins are missing: tools/setup.sh installs them\n" << list;
+#if !defined(__SANITIZE_ADDRESS__)
+  // A sanitizer build's deliverables hold millions of relocations; its timing says nothing of the product's.
   EXPECT_LT(slowest, 1.0) << "the ELF check of one module, in seconds";
+#endif
 }
 
 } // namespace

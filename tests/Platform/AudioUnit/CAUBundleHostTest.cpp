@@ -132,7 +132,7 @@ TEST(AUBundleTest, UnitsThatFaultOrHangWhenOpenedAreRefusedAndTheHostGoesOn)
     EXPECT_FALSE(bundle.Load(BundlePath(c.name), error)) << c.name;
     EXPECT_EQ(0u, error.find(c.reason)) << error;
   }
-  SetModuleCheckTimeLimit(10.0);
+  SetModuleCheckTimeLimit(0.0);
   struct Run
   {
     char const* name;
