@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -382,8 +383,14 @@ TEST_F(TolvaneRenderAgainstHostTest, ValuesSetBeforeARenderAreInPlaceFromTheFirs
 {
   const CResult sweep = RunTool("generate '" + Path("sweep.wav") + "' 0.5 48000 2", CORVEL_TEST_AU_HOST);
   ASSERT_EQ(0, sweep.status) << sweep.output;
-  for (char const* settings : {" --set 'Slope 1-2=3.6'", " --set 'Slope 1-2=96'", " --set 'Bands=7.4'",
-                               " --set 'B2 Gain=-12'", " --set 'Bands=5' --set 'B4 Gain=+9' --set 'B5 Spread=50'"}) {
+#if defined(__SANITIZE_ADDRESS__)
+  const std::vector<char const*> settingsList = {" --set 'Slope 1-2=96' --set 'Bands=7.4' --set 'B2 Gain=-12'"};
+#else
+  const std::vector<char const*> settingsList = {" --set 'Slope 1-2=3.6'", " --set 'Slope 1-2=96'", " --set 'Bands=7.4'",
+                                                 " --set 'B2 Gain=-12'",
+                                                 " --set 'Bands=5' --set 'B4 Gain=+9' --set 'B5 Spread=50'"};
+#endif
+  for (char const* settings : settingsList) {
     const CRenders renders = Render("stereo", "sweep.wav", settings);
     EXPECT_LE(Difference(renders.renderer, renders.host), 1e-6) << settings;
   }
@@ -438,7 +445,13 @@ TEST_F(TolvaneRenderTest, ValuesOutsideTheRangeAreRefusedByTheRendererAndTheHost
     {"M/S=1.5", "On)"},
     {"M/S=0.7", nullptr},
   };
-  for (Case const& c : cases) {
+#if defined(__SANITIZE_ADDRESS__)
+  // Each run loads a sanitizer build's deliverable: one refused and one accepted value of each kind there.
+  const std::vector<Case> rows = {cases[0], cases[4], cases[6], cases[7], cases[9], cases[10], cases[11]};
+#else
+  const std::vector<Case> rows(std::begin(cases), std::end(cases));
+#endif
+  for (Case const& c : rows) {
     const std::string option = std::string("--set '") + c.setting + "'";
     for (CResult const& result : {host(option), renderer(option)}) {
       if (c.range == nullptr) {
