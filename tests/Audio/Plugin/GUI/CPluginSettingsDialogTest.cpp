@@ -10,6 +10,7 @@
 
 #include "Audio/Plugin/GUI/SetupTestSupport.h"
 #include "Corvel/Audio/Plugin/CMIDICCSetting.h"
+#include "Corvel/Core/TCommand.h"
 #include "Corvel/DataModel/CCaptureText.h"
 #include "Corvel/Serialization/CIncrementalMemDataObject.h"
 #include "DataModel/GUIWidgets/FineEditTestSupport.h"
@@ -236,8 +237,17 @@ TEST_F(PluginSettingsDialogTest, TabGoesRoundEveryControlAndSpaceOrReturnPresses
       for (std::size_t i = 0; i < controls.size() && ObjCSend<id>(window, "firstResponder") != pressed; ++i)
         Key(window, "\t");
       ASSERT_EQ(ObjCSend<id>(window, "firstResponder"), pressed);
+      struct SClicks
+      {
+        void Count() { ++mCount; }
+        int mCount = 0;
+      } clicks;
+      Core::TCommand<SClicks> counter(&clicks, &SClicks::Count);
+      GUI::Widgets::CButton& button = current->mResult ? d.GetOkButton() : d.GetCancelButton();
+      button.GetClickEvent().AddListener(&counter);
       Key(window, current->mKey);
-      EXPECT_EQ(d.GetNativeHandle(), nullptr) << "the key pressed the button, which closed the dialog";
+      button.GetClickEvent().RemoveAllListenersOf(&counter);
+      EXPECT_EQ(clicks.mCount, 1) << "the key pressed the focused button";
     });
     EXPECT_EQ(result, c.mResult) << (c.mPreset ? "Control Input" : "General");
   }
