@@ -239,6 +239,15 @@ void PanelKeyDown(id self, SEL, id event)
   const std::string characters = NSStringUTF8(ObjCSend<id>(event, "characters"));
   if (characters == "\r" || characters == "\n")
     NSAppEndSheet(ObjCSend<id>(self, "window"), NSAlertFirstButtonReturn);
+  // Escape is the key equivalent of a button titled Cancel, as the platform gives it.
+  SAlertInfo const* info = Info(self);
+  if (characters == "\x1b" && info != nullptr)
+    for (std::size_t i = 0; i < info->mButtons.size(); ++i)
+      if (info->mButtons[i] == "Cancel")
+      {
+        NSAppEndSheet(ObjCSend<id>(self, "window"), NSAlertFirstButtonReturn + static_cast<NSModalResponse>(i));
+        return;
+      }
 }
 
 BOOL Yes(id, SEL)

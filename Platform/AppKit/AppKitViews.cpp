@@ -367,6 +367,7 @@ void ViewPassToSuperview(id self, SEL selector, id event)
 // ---- NSWindow ----
 
 id gKeyWindow = nullptr;
+std::vector<id> gKeyOrder;  // the windows that were key, the latest last; not retained
 
 void WindowDealloc(id self, SEL)
 {
@@ -374,6 +375,7 @@ void WindowDealloc(id self, SEL)
   SWindowState* state = Window(self);
   if (gKeyWindow == self)
     gKeyWindow = nullptr;
+  gKeyOrder.erase(std::remove(gKeyOrder.begin(), gKeyOrder.end(), self), gKeyOrder.end());
   WindowSystemWindowClosed(self);
   if (state->mContentView != nullptr)
   {
@@ -538,6 +540,8 @@ void WindowMakeKeyWindow(id self, SEL selector)
     ObjCSend(old, "resignKeyWindow");
   }
   gKeyWindow = self;
+  gKeyOrder.erase(std::remove(gKeyOrder.begin(), gKeyOrder.end(), self), gKeyOrder.end());
+  gKeyOrder.push_back(self);
   Window(self)->mKey = true;
   ObjCSend(self, "becomeKeyWindow");
 }
@@ -573,12 +577,15 @@ BOOL WindowMakeFirstResponder(id self, SEL, id responder)
   }
   return YES;
 }
+void EndModalLoopsOf(id window);
+
 void WindowClose(id self, SEL selector)
 {
   CountSend(selector);
   PostNotification("NSWindowWillCloseNotification", self);
   WindowOrderOut(self, Sel("orderOut:"), nullptr);
   WindowSystemWindowClosed(self);
+  EndModalLoopsOf(self);
   if (Window(self)->mReleasedWhenClosed)
     objc_release(self);
 }
@@ -635,8 +642,18 @@ BOOL WindowShouldCloseDefault(id, SEL, id)
 // Mouse-down view of the window and the button, which receives the drags and the up of that button.
 std::map<id, std::pair<id, NSEventType>> gTracking;
 
+// The windows whose events are being sent, innermost last (not retained).
+std::vector<id> gEventWindows;
+
+struct SEventWindowScope
+{
+  explicit SEventWindowScope(id window) { gEventWindows.push_back(window); }
+  ~SEventWindowScope() { gEventWindows.pop_back(); }
+};
+
 void WindowSendEvent(id self, SEL, id event)
 {
+  SEventWindowScope scope(self);
   SWindowState* state = Window(self);
   if (!state->mToolTip)
     ToolTipEvent(self, event);
@@ -757,8 +774,37 @@ struct SModalSession
   NSModalResponse mCode;
   bool mStopped;
   bool mMenu;
+  id mOwner;  // the window it began for (ModalOwner); not retained
 };
 std::vector<SModalSession*> gModalSessions;
+
+// The window a modal loop over window begins for: the one whose event is being sent, else the key window,
+// else the latest visible window that was key (a panel that was key before has gone); never window itself.
+id ModalOwner(id window)
+{
+  if (!gEventWindows.empty() && gEventWindows.back() != window)
+    return gEventWindows.back();
+  if (gKeyWindow != nullptr && gKeyWindow != window)
+    return gKeyWindow;
+  for (auto it = gKeyOrder.rbegin(); it != gKeyOrder.rend(); ++it)
+    if (*it != window && Window(*it)->mVisible)
+      return *it;
+  return nullptr;
+}
+
+// A window that closes (from outside too: the window system destroyed it) ends the modal loops it began,
+// menus included, and every loop begun inside them: their panels and menus go with it.
+void EndModalLoopsOf(id window)
+{
+  auto first = std::find_if(gModalSessions.begin(), gModalSessions.end(),
+                            [window](SModalSession const* session) { return session->mOwner == window; });
+  for (auto it = first; it != gModalSessions.end(); ++it)
+    if (!(*it)->mStopped)
+    {
+      (*it)->mCode = NSModalResponseAbort;
+      (*it)->mStopped = true;
+    }
+}
 
 struct SScript
 {
@@ -960,7 +1006,7 @@ NSModalResponse Platform::AppKit::Private::RunModalLoop(id window, CFRunLoopMode
 {
   if (window == nullptr)
     return NSModalResponseAbort;
-  SModalSession session{window, NSModalResponseStop, false, menu};
+  SModalSession session{window, NSModalResponseStop, false, menu, ModalOwner(window)};
   gModalSessions.push_back(&session);
   if (menu)
     WindowOrderFront(window, Sel("orderFront:"), nullptr);  // a menu never becomes the key window

@@ -114,6 +114,12 @@ SFieldState* Field(id self)
   return Ivar<SFieldState>(self, "_textFieldState");
 }
 
+// An enabled button that is not a switch.
+bool IsPushButton(id view)
+{
+  return IsA(view, gButtonClass) && Button(view)->mType != 3 && Button(view)->mEnabled;
+}
+
 NSRect Bounds(id view)
 {
   const NSRect frame = ObjCSend<NSRect>(view, "frame");
@@ -196,6 +202,28 @@ BOOL AnswerYes(id, SEL)
 void Redisplay(id view)
 {
   ObjCSend<void, BOOL>(view, "setNeedsDisplay:", YES);
+}
+
+// Whether the control is its window's first responder (drawn with a focus ring).
+bool HasFocus(id view)
+{
+  id window = ObjCSend<id>(view, "window");
+  return window != nullptr && ObjCSend<id>(window, "firstResponder") == view;
+}
+
+void FocusRing(cairo_t* cr, double x, double y, double w, double h, double r)
+{
+  RoundedRect(cr, x, y, w, h, r);
+  cairo_set_source_rgba(cr, 0.25, 0.50, 0.95, 0.8);
+  cairo_set_line_width(cr, 2);
+  cairo_stroke(cr);
+}
+
+// Buttons and pop-up buttons redraw when they take or give up the focus.
+BOOL ControlFocusChanged(id self, SEL)
+{
+  Redisplay(self);
+  return YES;
 }
 
 // ---- NSButton ----
@@ -332,16 +360,22 @@ void ButtonDrawRect(id self, SEL, NSRect)
   const double grey = state->mEnabled ? 0.0 : 0.6;
   if (state->mType == 3)
   {
-    // A switch: the box, the check mark when on, the title beside.
+    // A switch: the box (pale when disabled), the check mark when on, the title beside.
     const double side = std::min(14.0, r.size.height - 2);
     const double top = (r.size.height - side) / 2;
+    const bool on = state->mState == NSOnState;
     RoundedRect(cr, 1.5, top + 0.5, side - 1, side - 1, 3);
-    cairo_set_source_rgb(cr, state->mState == NSOnState ? 0.30 : 1.0, state->mState == NSOnState ? 0.55 : 1.0,
-                         state->mState == NSOnState ? 0.95 : 1.0);
+    if (state->mEnabled)
+      cairo_set_source_rgb(cr, on ? 0.30 : 1.0, on ? 0.55 : 1.0, on ? 0.95 : 1.0);
+    else
+      cairo_set_source_rgb(cr, on ? 0.72 : 0.93, on ? 0.80 : 0.93, on ? 0.93 : 0.93);
     cairo_fill_preserve(cr);
-    cairo_set_source_rgb(cr, 0.55, 0.55, 0.55);
+    const double border = state->mEnabled ? 0.55 : 0.78;
+    cairo_set_source_rgb(cr, border, border, border);
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
+    if (HasFocus(self))
+      FocusRing(cr, 0.5, top - 0.5, side + 1, side + 1, 4);
     if (state->mState == NSOnState)
     {
       cairo_set_source_rgb(cr, 1, 1, 1);
@@ -360,6 +394,8 @@ void ButtonDrawRect(id self, SEL, NSRect)
     auto it = gDefaultCells.find(window);
     const bool isDefault = it != gDefaultCells.end() && state->mCell != nullptr && it->second == state->mCell;
     Bezel(cr, r, state->mType == 1 && state->mState == NSOnState, isDefault && state->mEnabled);
+    if (HasFocus(self))
+      FocusRing(cr, 1, 1, r.size.width - 2, r.size.height - 2, 5.5);
     CenteredText(cr, state->mTitle, r, isDefault && state->mEnabled ? 1.0 : grey);
   }
   EndDrawing(cr);
@@ -416,6 +452,8 @@ BOOL WindowPerformKeyEquivalent(id self, SEL, id event)
   const std::string characters = NSStringUTF8(ObjCSend<id>(event, "characters"));
   if (characters != "\r" && characters != "\x03")
     return NO;
+  if (IsPushButton(ObjCSend<id>(self, "firstResponder")))
+    return NO;  // the focused button takes Return itself
   id cell = WindowDefaultButtonCell(self, nullptr);
   id button = cell != nullptr ? StateOf<SButtonCellState>(cell)->mButton : nullptr;
   if (button == nullptr || !Button(button)->mEnabled || ObjCSend<BOOL>(button, "isHiddenOrHasHiddenAncestor") != NO)
@@ -471,12 +509,22 @@ void WindowSelectPreviousKeyView(id self, SEL, id sender)
 {
   WindowSelectKeyView(self, sender != nullptr ? sender : ObjCSend<id>(self, "firstResponder"), true);
 }
-// Buttons and pop-up buttons with the focus: Tab and Shift-Tab move it, other keys go up.
+// Buttons and pop-up buttons with the focus: Tab and Shift-Tab move it, Space presses a button and Return a
+// push button; other keys go up.
 void ControlKeyDown(id self, SEL selector, id event)
 {
-  if (!MoveFocusForKey(self, NSStringUTF8(ObjCSend<id>(event, "characters")),
-                       ObjCSend<NSEventModifierFlags>(event, "modifierFlags")))
-    PassKeyUp(self, selector, event);
+  const std::string characters = NSStringUTF8(ObjCSend<id>(event, "characters"));
+  const NSEventModifierFlags flags = ObjCSend<NSEventModifierFlags>(event, "modifierFlags");
+  if (MoveFocusForKey(self, characters, flags))
+    return;
+  const bool plain = (flags & (NSCommandKeyMask | NSControlKeyMask | NSAlternateKeyMask)) == 0;
+  if (plain && IsA(self, gButtonClass) &&
+      (characters == " " || ((characters == "\r" || characters == "\x03") && IsPushButton(self))))
+  {
+    ObjCSend<void, id>(self, "performClick:", nullptr);
+    return;
+  }
+  PassKeyUp(self, selector, event);
 }
 
 // ---- NSPopUpButton ----
@@ -606,6 +654,8 @@ void PopUpDrawRect(id self, SEL, NSRect)
     return;
   const NSRect r = Bounds(self);
   Bezel(cr, r, false, false);
+  if (HasFocus(self))
+    FocusRing(cr, 1, 1, r.size.width - 2, r.size.height - 2, 5.5);
   const double grey = state->mEnabled ? 0.0 : 0.6;
   cairo_set_source_rgb(cr, grey, grey, grey);
   ShowText(cr, state->mTitle, 9, r.size.height / 2 + 4.5);
@@ -841,7 +891,13 @@ void FieldPaste(id self, SEL, id)
     return;
   const char* bytes = static_cast<const char*>(ObjCSend<void const*>(data, "bytes"));
   const NSUInteger length = ObjCSend<NSUInteger>(data, "length");
-  FieldInsert(self, ValidUtf8(std::string(bytes != nullptr ? bytes : "", bytes != nullptr ? length : 0)));
+  // A one-line field takes the first line; tabs and other control characters become spaces.
+  std::string text(bytes != nullptr ? bytes : "", bytes != nullptr ? length : 0);
+  text = text.substr(0, text.find_first_of("\r\n"));
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+      c = ' ';
+  FieldInsert(self, ValidUtf8(text));
 }
 void PassKeyUp(id self, SEL selector, id event)
 {
@@ -1269,6 +1325,8 @@ void LoadControlClasses()
   AddMethod(gButtonClass, "drawRect:", ObjCImp(ButtonDrawRect));
   AddMethod(gButtonClass, "keyDown:", ObjCImp(ControlKeyDown));
   AddMethod(gButtonClass, "acceptsFirstResponder", ObjCImp(AnswerYes));
+  AddMethod(gButtonClass, "becomeFirstResponder", ObjCImp(ControlFocusChanged));
+  AddMethod(gButtonClass, "resignFirstResponder", ObjCImp(ControlFocusChanged));
   AddMethod(gButtonClass, "isFlipped", ObjCImp(AnswerYes));
   objc_registerClassPair(gButtonClass);
 
@@ -1300,6 +1358,8 @@ void LoadControlClasses()
   AddMethod(gPopUpClass, "drawRect:", ObjCImp(PopUpDrawRect));
   AddMethod(gPopUpClass, "keyDown:", ObjCImp(ControlKeyDown));
   AddMethod(gPopUpClass, "acceptsFirstResponder", ObjCImp(AnswerYes));
+  AddMethod(gPopUpClass, "becomeFirstResponder", ObjCImp(ControlFocusChanged));
+  AddMethod(gPopUpClass, "resignFirstResponder", ObjCImp(ControlFocusChanged));
   AddMethod(gPopUpClass, "isFlipped", ObjCImp(AnswerYes));
   objc_registerClassPair(gPopUpClass);
 

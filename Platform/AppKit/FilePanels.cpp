@@ -132,14 +132,34 @@ id PanelOfView(id view)
   return ObjCSend<id>(view, "window");
 }
 
+// A name the panel cannot take (a path, "." or ".."): said in a message box, and true.
+bool RefuseName(std::string const& name)
+{
+  if (name.find('/') == std::string::npos && name != "." && name != "..")
+    return false;
+  id alert = NSAlertNew();
+  for (auto const& [selector, text] :
+       {std::make_pair("setMessageText:", "The name \u201C" + name + "\u201D cannot be used."),
+        std::make_pair("setInformativeText:", std::string("A file name cannot contain \u201C/\u201D, nor be "
+                                                          "\u201C.\u201D or \u201C..\u201D."))})
+  {
+    id string = NSStringNew(text.c_str());
+    ObjCSend<void, id>(alert, selector, string);
+    objc_release(string);
+  }
+  ObjCSend<NSModalResponse>(alert, "runModal");
+  objc_release(alert);
+  return true;
+}
+
 void Finish(id panel, bool ok)
 {
   SFilePanelState* state = Panel(panel);
   if (ok)
   {
     const std::string name = Name(state);
-    if (name.find('/') != std::string::npos)
-      return;  // a name, not a path
+    if (RefuseName(name))
+      return;  // the panel stays for another name
     std::string path = state->mFolder;
     const std::string highlighted =
         state->mSelected > 0 && state->mSelected < static_cast<int>(state->mEntries.size())
@@ -353,6 +373,18 @@ id PanelFilename(id self, SEL)
   return state->mFilenameString;
 }
 
+// A save panel with allowed types ends the chosen name in one of them: the first is added to a name of
+// another type (a dot in the name does not make it a type).
+void EndInAllowedType(SFilePanelState* state)
+{
+  const std::vector<id> types = NSArrayObjects(state->mAllowedTypes);
+  const std::size_t slash = state->mFilename.rfind('/');
+  const std::string name = state->mFilename.substr(slash == std::string::npos ? 0 : slash + 1);
+  if (types.empty() || name.empty() || Allowed(state, name))
+    return;
+  SetFilename(state, state->mFilename + "." + Text(types.front()));
+}
+
 NSInteger Run(id self, id directory, id file, id types, bool withTypes)
 {
   SFilePanelState* state = Panel(self);
@@ -379,7 +411,11 @@ NSInteger Run(id self, id directory, id file, id types, bool withTypes)
   SetName(state, info.mFile);
   const NSModalResponse answer = NSAppRunModalForWindow(self);
   ObjCSend<void, id>(self, "orderOut:", nullptr);
-  return answer == NSOKButton && !state->mFilename.empty() ? NSOKButton : NSCancelButton;
+  if (answer != NSOKButton || state->mFilename.empty())
+    return NSCancelButton;
+  if (!state->mOpen)
+    EndInAllowedType(state);
+  return NSOKButton;
 }
 
 NSInteger PanelRunForDirectoryFile(id self, SEL, id directory, id file)

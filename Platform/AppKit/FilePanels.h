@@ -2,7 +2,9 @@
 // NSSavePanel and NSOpenPanel: modal panels that ask for a path. Headless they are answered by a test
 // script (PushFilePanelAnswer) with a path or a cancel; on a display they show a plain chooser (the folder's
 // entries, a name field, the allowed types, OK and Cancel). The name field is NSTextField, focused (it takes
-// no "/"); Return answers OK, Escape Cancel. Each panel records what it was given.
+// no typed "/"; a pasted path, "." or ".." is refused with a message box); Return answers OK, Escape Cancel.
+// A save panel with allowed types ends the chosen name in one of them (the first is added to a name of
+// another type), scripted answers included. Each panel records what it was given.
 //
 // NSSavePanel answers "setTitle:" (as a window), "setAllowedFileTypes:" (NSArray or nil), "allowedFileTypes",
 // "setTreatsFilePackagesAsDirectories:", "runModalForDirectory:file:" (NSString folder and name, either nil;

@@ -139,12 +139,27 @@ void Present(id window, SNativeWindow* native)
     cairo_surface_flush(native->mBacking);
     native->mDirty = false;
   }
-  cairo_t* cr = cairo_create(native->mSurface);
-  cairo_set_source_surface(cr, native->mBacking, 0, 0);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(native->mSurface);
+  // Another program may have destroyed the window since its events were last read. With the server held,
+  // so that no other client acts meanwhile, the events up to now are read; the backing store is copied only
+  // when the window's destruction is not among them (then its DestroyNotify, put back, closes the window).
+  XGrabServer(gDisplay);
+  XSync(gDisplay, False);
+  XEvent destroyed;
+  if (XCheckTypedWindowEvent(gDisplay, native->mWindow, DestroyNotify, &destroyed))
+  {
+    XPutBackEvent(gDisplay, &destroyed);
+    native->mDestroyed = true;
+  }
+  else
+  {
+    cairo_t* cr = cairo_create(native->mSurface);
+    cairo_set_source_surface(cr, native->mBacking, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(native->mSurface);
+  }
+  XUngrabServer(gDisplay);
   XFlush(gDisplay);
 }
 
@@ -528,6 +543,23 @@ void ForgetPopup(id window)
   }
 }
 
+// The window's place for the window manager; a window without the resizable style declares its size as
+// both its least and its largest, so that no window manager resizes it.
+void SetSizeHints(SNativeWindow* native, SWindowState const* state, int x, int y)
+{
+  XSizeHints hints{};
+  hints.flags = PPosition | USPosition;
+  hints.x = x;
+  hints.y = y;
+  if ((state->mStyle & NSResizableWindowMask) == 0)
+  {
+    hints.flags |= PMinSize | PMaxSize;
+    hints.min_width = hints.max_width = native->mWidth;
+    hints.min_height = hints.max_height = native->mHeight;
+  }
+  XSetWMNormalHints(gDisplay, native->mWindow, &hints);
+}
+
 void Create(id window, SWindowState* state)
 {
   SNativeWindow* native = new SNativeWindow;
@@ -547,11 +579,7 @@ void Create(id window, SWindowState* state)
     XChangeWindowAttributes(gDisplay, native->mWindow, CWOverrideRedirect | CWSaveUnder, &attributes);
   }
   XSetWMProtocols(gDisplay, native->mWindow, &gDeleteWindow, 1);
-  XSizeHints hints;
-  hints.flags = PPosition | USPosition;
-  hints.x = x;
-  hints.y = y;
-  XSetWMNormalHints(gDisplay, native->mWindow, &hints);
+  SetSizeHints(native, state, x, y);
   if (gCursor != 0)
     XDefineCursor(gDisplay, native->mWindow, gCursor);
   native->mSurface = cairo_xlib_surface_create(gDisplay, native->mWindow, DefaultVisual(gDisplay, screen),
@@ -621,7 +649,6 @@ void WindowSystemWindowChanged(id window)
   const int height = std::max(1, static_cast<int>(state->mFrame.size.height + 0.5));
   const int x = static_cast<int>(state->mFrame.origin.x);
   const int y = static_cast<int>(ScreenHeight() - state->mFrame.origin.y - height);
-  XMoveResizeWindow(gDisplay, native->mWindow, x, y, width, height);
   if (width != native->mWidth || height != native->mHeight)
   {
     native->mWidth = width;
@@ -629,6 +656,8 @@ void WindowSystemWindowChanged(id window)
     cairo_xlib_surface_set_size(native->mSurface, width, height);
     native->mDirty = true;
   }
+  SetSizeHints(native, state, x, y);
+  XMoveResizeWindow(gDisplay, native->mWindow, x, y, width, height);
   if (state->mVisible && !native->mMapped)
   {
     XMapRaised(gDisplay, native->mWindow);

@@ -515,14 +515,24 @@ void CWidget::OnNativeBecomeFirstResponder(COSXNativeBoolReturnEvent& event)
 {
   if (IKeyboardTarget* keyboard = GetKeyboardTarget())
     keyboard->OnFocusGained(Private::CEvent(&event));
-  event.mResult = HasInstalledTarget() ? YES : NO;
+  AnswerFocusChange(event);
 }
 
 void CWidget::OnNativeResignFirstResponder(COSXNativeBoolReturnEvent& event)
 {
   if (IKeyboardTarget* keyboard = GetKeyboardTarget())
     keyboard->OnFocusLost(Private::CEvent(&event));
-  event.mResult = HasInstalledTarget() ? YES : NO;
+  AnswerFocusChange(event);
+}
+
+void CWidget::AnswerFocusChange(COSXNativeBoolReturnEvent& event)
+{
+  if (HasInstalledTarget())
+    event.mResult = YES;
+  else if (!GetCanBecomeKeyViewFlag())
+    event.mResult = NO;
+  // else a native control able to take the keyboard focus (button, check box, drop-down list) keeps the
+  // answer its view gave when the native keyboard target passed the message on, so Tab reaches it.
 }
 
 void CWidget::OnNativeSetEnabled(COSXNativeBoolEvent& event)

@@ -89,6 +89,9 @@ public:
 private:
   // Whether a subclass or client installed a target of its own.
   bool HasInstalledTarget();
+  // The answer to a focus change: YES with an installed target, the native view's own answer for a widget
+  // able to take the keyboard focus, NO otherwise.
+  void AnswerFocusChange(Private::COSXNativeBoolReturnEvent& event);
   void DrawBuffered(Graphics::I2DGraphics& graphics, Graphics::IDrawSurface& screen,
                     Graphics::ISimple2DRegion const& region, std::vector<Core::C2DRectangle> const& rects);
 

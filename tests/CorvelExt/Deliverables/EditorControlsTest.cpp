@@ -4,7 +4,7 @@
 // menu button clicked twice each. The host receives each control's value events, each menu opens twice, and
 // the controls are still drawn afterwards. The same again on a copy of the bundle whose skin has no state
 // images (no "_hover", "_focus", "_pushed" or "_disabled" files): the plain images stand in. The About box
-// from the menu button.
+// from the menu button; a preset saved under a name with a dot.
 
 #include <cstring>
 #include <filesystem>
@@ -208,6 +208,28 @@ TEST_F(EditorControlsTest, TheAboutBoxNamesTheCopyrightOnce)
     EXPECT_NE(std::string::npos, output.find("\nCopyright (c) Quorvane Audio. All rights reserved.\n")) << output;
     EXPECT_EQ(std::string::npos, output.find("Copyright Copyright")) << output;
   }
+}
+
+// "Save As..." from the presets button with a name that has a dot: the preset is written with its type and
+// the presets menu then lists it (in a temporary home).
+TEST_F(EditorControlsTest, ADottedPresetNameKeepsItsTypeAndIsListed)
+{
+  SBuild const& build = kBuilds[2];
+  const std::string home = mFolder + "/home";
+  const std::string presets = home + "/Documents/Quorvane Audio/Quorvane's Tolvane Mixer 2/Stereo/Presets";
+  const std::string stepFile = mFolder + "/save.steps";
+  std::ofstream(stepFile) << "menu Save As...\nfile " << presets << "/Mix v1.2\nclick 20 17\npump 100\n"
+                          << "menu -\nclick 20 17\n";
+  int status = -1;
+  const std::string output =
+      RunCommand("HOME=" + ShellQuoted(home) + " " + CORVEL_TEST_AU_HOST + " snapshot --plugin " +
+                     ShellQuoted(BundlePath(CORVEL_TEST_DELIVERABLES, build.mName)) + " --out " +
+                     ShellQuoted(mFolder + "/saved.png") + " --steps " + ShellQuoted(stepFile),
+                 status);
+  EXPECT_EQ(0, status) << output;
+  EXPECT_TRUE(fs::is_regular_file(presets + "/Mix v1.2.preset")) << output;
+  EXPECT_FALSE(fs::exists(presets + "/Mix v1.2")) << output;
+  EXPECT_NE(std::string::npos, output.find("\nmenu: Mix v1.2 | ---")) << output;
 }
 
 } // namespace

@@ -148,6 +148,59 @@ TEST_F(FilePanelsTest, ChooserTakesATypedNameOrAClickedFile)
   }
 }
 
+// A save panel with allowed types ends the chosen name in one of them, typed or answered by a script; a dot
+// in the name does not make it a type. Open panels and panels of any type take the name as it is.
+TEST_F(FilePanelsTest, ASavePanelEndsTheNameInAnAllowedType)
+{
+  struct SCase
+  {
+    char const* mName;
+    bool mOpen;
+    bool mTyped;        // typed into the name field and Return; else a script's answer
+    bool mWithTypes;    // "preset" and "xml" allowed
+    char const* mText;  // typed, or answered (after the folder)
+    char const* mChosen;
+  } const cases[] = {
+      {"typed with a dot", false, true, true, "Mix v1.2", "/Mix v1.2.preset"},
+      {"typed with an allowed type", false, true, true, "Mix v1.2.xml", "/Mix v1.2.xml"},
+      {"typed without a dot", false, true, true, "Mix", "/Mix.preset"},
+      {"answered with a dot", false, false, true, "/Mix v1.2", "/Mix v1.2.preset"},
+      {"answered in a folder with a dot", false, false, true, "/sub.d/Mix", "/sub.d/Mix.preset"},
+      {"any type", false, true, false, "Mix v1.2", "/Mix v1.2"},
+      {"an open panel", true, false, true, "/Mix v1.2", "/Mix v1.2"},
+  };
+  for (SCase const& c : cases)
+  {
+    id panel = c.mOpen ? NSOpenPanelNew() : NSSavePanelNew();
+    id preset = NSStringNew("preset");
+    id xml = NSStringNew("xml");
+    id types = c.mWithTypes ? NSArrayNew({preset, xml}) : nullptr;
+    id folder = NSStringNew(mFolder.c_str());
+    static std::string text;
+    text = c.mText;
+    if (c.mTyped)
+      Platform::AppKit::PushModalScript(
+          [](id window, void*) {
+            Platform::AppKit::PostKeyEvent(window, NSKeyDown, text.c_str(), 0, 0);
+            Platform::AppKit::PostKeyEvent(window, NSKeyDown, "\r", 0, 0);
+          },
+          nullptr);
+    else
+      Platform::AppKit::PushFilePanelAnswer((mFolder + text).c_str());
+    const NSInteger answer =
+        c.mOpen ? ObjCSend<NSInteger, id, id, id>(panel, "runModalForDirectory:file:types:", folder, nullptr, types)
+                : (ObjCSend<void, id>(panel, "setAllowedFileTypes:", types),
+                   ObjCSend<NSInteger, id, id>(panel, "runModalForDirectory:file:", folder, nullptr));
+    EXPECT_EQ(NSOKButton, answer) << c.mName;
+    EXPECT_EQ(mFolder + c.mChosen, NSStringUTF8(ObjCSend<id>(panel, "filename"))) << c.mName;
+    objc_release(folder);
+    objc_release(types);
+    objc_release(xml);
+    objc_release(preset);
+    objc_release(panel);
+  }
+}
+
 // A folder panel answers the folder highlighted with one click; with none highlighted, the open folder.
 TEST_F(FilePanelsTest, FolderPanelAnswersTheHighlightedFolder)
 {

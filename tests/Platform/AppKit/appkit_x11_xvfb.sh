@@ -3,7 +3,9 @@
 #   appkit_x11_xvfb.sh PROBE PART
 # clipboard: text copied in a field reaches xclip through the CLIPBOARD selection (as UTF8_STRING and as
 #            STRING), and xclip's text is pasted into the field.
-# close: a drag, then the window destroyed from outside at once, ten times: the process lives and ends well.
+# close: a drag, then the window destroyed from outside at once, ten times: the process lives and ends well,
+#        and nothing was drawn into the destroyed window (no X error logged).
+# hints: a window without the resizable style declares its size as its least and largest (WM_NORMAL_HINTS).
 # keys: Return presses the default button from a text field, Tab and Shift-Tab move between the fields,
 #       Control-A/C/V/X edit the focused one, Escape typed in a field reaches the window.
 # modal: clicks and keys on another window while a modal panel is up reach nothing, then or later.
@@ -71,7 +73,17 @@ close)
     expect closed
     expect lived
     grep -q "X Error" "$work/log" && fail "run $run: an X error reached Xlib's default handler"
+    grep -q "X error" "$work/log" && fail "run $run: drawn into the destroyed window"
   done
+  ;;
+hints)
+  command -v xprop > /dev/null || { echo "SKIP: xprop is not installed"; exit 77; }
+  start_demo probe "$probe" redraw
+  hints=$(xprop -id "$window" WM_NORMAL_HINTS)
+  grep -q "minimum size: 400 by 300$" <<< "$hints" && grep -q "maximum size: 400 by 300$" <<< "$hints" ||
+    fail "the window without the resizable style does not hold its size: $hints"
+  xdotool windowclose "$window"
+  finish
   ;;
 typing)
   text='Lautstärke Жλ中 العربية'

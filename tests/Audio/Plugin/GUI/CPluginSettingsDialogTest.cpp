@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 
 #include "Audio/Plugin/GUI/SetupTestSupport.h"
 #include "Corvel/Audio/Plugin/CMIDICCSetting.h"
+#include "Corvel/Core/TCommand.h"
 #include "Corvel/DataModel/CCaptureText.h"
 #include "Corvel/Serialization/CIncrementalMemDataObject.h"
 #include "DataModel/GUIWidgets/FineEditTestSupport.h"
@@ -169,6 +171,86 @@ TEST_F(PluginSettingsDialogTest, WithoutOutputSettingsThereIsNoOutputTab)
   EXPECT_EQ(shown, 1) << "\"Control Input\" is tab 1";
   Open(true, remembered, 2, [](CPluginSettingsDialog& d) { Click(&d.GetCancelButton()); }, &shown);
   EXPECT_NE(shown, 2) << "nothing at index 2";
+}
+
+// The controls of a window a user reaches with Tab: its visible, enabled buttons, check boxes, pop-ups and
+// fields.
+void CollectReachable(id view, std::set<id>& controls)
+{
+  if (ObjCSend<BOOL>(view, "isHidden") != NO)
+    return;
+  for (char const* cls : {"NSButton", "NSPopUpButton", "NSTextField"})
+    if (class_isSubclassOf(object_getClass(view), NSClass(cls)) && ObjCSend<BOOL>(view, "isEnabled") != NO)
+      controls.insert(view);
+  for (id subview : NSViewSubviews(view))
+    CollectReachable(subview, controls);
+}
+
+void Key(id window, char const* characters)
+{
+  Platform::AppKit::PostKeyEvent(window, NSKeyDown, characters, 0, 0);
+  Platform::AppKit::PostKeyEvent(window, NSKeyUp, characters, 0, 0);
+}
+
+// On the global "General" page and on "Control Input": Tab visits every control, the framework's buttons
+// and check boxes too, and comes round; Shift-Tab walks back. Then the focused Cancel is pressed with Space,
+// or the focused Ok with Return.
+TEST_F(PluginSettingsDialogTest, TabGoesRoundEveryControlAndSpaceOrReturnPressesTheFocusedButton)
+{
+  struct SCase
+  {
+    bool mPreset;
+    int mTab;
+    char const* mKey;
+    bool mResult;
+  } const cases[] = {{false, 0, " ", false}, {true, 1, "\r", true}};
+  for (SCase const& c : cases)
+  {
+    static SCase const* current;
+    current = &c;
+    Serialization::CIncrementalMemDataObject remembered(nullptr, true, nullptr);
+    const bool result = Open(c.mPreset, remembered, c.mTab, [](CPluginSettingsDialog& d) {
+      if (!current->mPreset)
+        d.GetTabWidget().SelectTab(current->mTab);
+      id const window = static_cast<id>(d.GetNativeHandle());
+      std::set<id> controls;
+      CollectReachable(ObjCSend<id>(window, "contentView"), controls);
+      id const ok = NativeOf(&d.GetOkButton()), cancel = NativeOf(&d.GetCancelButton());
+      EXPECT_EQ(controls.count(ok) + controls.count(cancel), 2u);
+      EXPECT_GT(controls.size(), 4u);
+      ObjCSend<BOOL, id>(window, "makeFirstResponder:", ok);
+      std::vector<id> forward;
+      for (std::size_t i = 0; i < 2 * controls.size(); ++i)
+      {
+        Key(window, "\t");
+        forward.push_back(ObjCSend<id>(window, "firstResponder"));
+      }
+      EXPECT_EQ(std::set<id>(forward.begin(), forward.end()), controls) << "every control, and nothing else";
+      for (std::size_t i = 0; i + controls.size() < forward.size(); ++i)
+        EXPECT_EQ(forward[i], forward[i + controls.size()]) << "round in one order";
+      for (std::size_t i = forward.size() - 1; i > forward.size() - controls.size(); --i)
+      {
+        Key(window, "\x19");
+        EXPECT_EQ(ObjCSend<id>(window, "firstResponder"), forward[i - 1]) << "Shift-Tab";
+      }
+      id const pressed = current->mResult ? ok : cancel;
+      for (std::size_t i = 0; i < controls.size() && ObjCSend<id>(window, "firstResponder") != pressed; ++i)
+        Key(window, "\t");
+      ASSERT_EQ(ObjCSend<id>(window, "firstResponder"), pressed);
+      struct SClicks
+      {
+        void Count() { ++mCount; }
+        int mCount = 0;
+      } clicks;
+      Core::TCommand<SClicks> counter(&clicks, &SClicks::Count);
+      GUI::Widgets::CButton& button = current->mResult ? d.GetOkButton() : d.GetCancelButton();
+      button.GetClickEvent().AddListener(&counter);
+      Key(window, current->mKey);
+      button.GetClickEvent().RemoveAllListenersOf(&counter);
+      EXPECT_EQ(clicks.mCount, 1) << "the key pressed the focused button";
+    });
+    EXPECT_EQ(result, c.mResult) << (c.mPreset ? "Control Input" : "General");
+  }
 }
 
 } // namespace
