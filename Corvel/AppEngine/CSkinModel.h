@@ -66,6 +66,8 @@ public:
   // Where the script engine reports runs stopped over their budget when the run brings no log (not owned;
   // null: the model's log). Takes effect for the next engine.
   void SetRunReportLog(Core::IMessageLog* log) { mRunReportLog = log; }
+  // Where the skin's run-time problems go: the run report log, else the objects' log.
+  Core::IMessageLog* GetRunReportLog() { return mRunReportLog != nullptr ? mRunReportLog : mObjects.GetLog(); }
 
   void SaveState(CModelState& state) const override;
   void LoadState(CModelState const& state, bool incremental) override;

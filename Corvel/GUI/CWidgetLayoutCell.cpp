@@ -62,7 +62,13 @@ void CWidgetLayoutCell::UpdateLayout()
   if (measured)
     mUnboundedSize = mSize;
   if (GetParent() == nullptr)
-    SetSize(BoundedWindowSize(mSize));
+    SetSize(WindowSize(mSize));
+}
+
+Core::C2DSize CWidgetLayoutCell::WindowSize(Core::C2DSize const& size)
+{
+  Core::C2DSize const bounded = BoundedWindowSize(size);
+  return mSizeGrant != nullptr ? mSizeGrant->Grant(bounded) : bounded;
 }
 
 void CWidgetLayoutCell::ComputeLayout(Core::C2DPoint const& origin, Core::C2DPoint const& position)
@@ -85,7 +91,7 @@ void CWidgetLayoutCell::ComputeLayout(Core::C2DPoint const& origin, Core::C2DPoi
     place += mOffset;
     mWidget->SetPosition(place);
     Core::C2DSize const size(std::max(0, mSize.mWidth), std::max(0, mSize.mHeight));
-    mWidget->SetSize(GetParent() == nullptr ? BoundedWindowSize(size) : size);
+    mWidget->SetSize(GetParent() == nullptr ? WindowSize(size) : size);
   }
   // origin may be mOrigin itself (a relayout of this cell), which the children's pass overwrites.
   Core::C2DPoint const kept = origin;

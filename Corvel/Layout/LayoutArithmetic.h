@@ -22,8 +22,8 @@ constexpr int kMaxLayoutValue = 16777216; // 2^24
 constexpr int kMaxWindowExtent = 8192;
 
 // The largest area, in pixels, the windows a skin opens (with the skins inside it) may have together: that
-// of two windows of the largest extent.
-constexpr long long kMaxSkinWindowsArea = 2LL * kMaxWindowExtent * kMaxWindowExtent;
+// of one window of the largest extent (a window costs the host some 12 bytes a pixel).
+constexpr long long kMaxSkinWindowsArea = 1LL * kMaxWindowExtent * kMaxWindowExtent;
 
 inline int BoundedLayoutValue(long long value)
 {

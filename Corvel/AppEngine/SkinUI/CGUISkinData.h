@@ -6,6 +6,7 @@
 // GUI thread only.
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "Corvel/AppEngine/CSkinModel.h"
@@ -52,6 +53,8 @@ public:
   ISkinModel& GetModel() override { return mModel; }
   ISkinModel const& GetModel() const override { return mModel; }
   std::shared_ptr<long long> GetWindowsAreaLeft() override { return mWindowsAreaLeft; }
+  // The account of the skin that holds this one (a sub-skin's enclosing skin).
+  void ShareWindowsArea(std::shared_ptr<long long> account) { mWindowsAreaLeft = std::move(account); }
 
   // Releases the model's objects, switches off and detaches the top-level cells, detaches the light
   // widgets and runs the release commands (once).

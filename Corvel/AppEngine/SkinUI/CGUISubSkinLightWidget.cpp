@@ -238,6 +238,7 @@ CGUISubSkinLightWidget::CGUISubSkinLightWidget(ISkinUI* enclosing, GUI::CResourc
 {
   if (publicState != nullptr)
     publicState->Serialize(mPublicState);
+  mSkinData.ShareWindowsArea(mEnclosing->GetWindowsAreaLeft());
   mEnclosing->GetModel().GetEnableChangedEvent().AddListenerForward(&mEnableCommand);
   SetEmptyDrawer();
   ConnectGraphics();

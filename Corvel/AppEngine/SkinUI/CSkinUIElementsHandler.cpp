@@ -8,11 +8,13 @@
 #include <utility>
 
 #include "Corvel/AppEngine/CObjectActions.h"
+#include "Corvel/AppEngine/CSkinModel.h"
 #include "Corvel/AppEngine/CSkinParser.h"
 #include "Corvel/AppEngine/SkinUI/CCustomWidgetParser.h"
 #include "Corvel/AppEngine/CWindowController.h"
 #include "Corvel/AppEngine/SkinUIAttributeGroups.h"
 #include "Corvel/Core/StringFunctions.h"
+#include "Corvel/Core/TCommand.h"
 #include "Corvel/DataModel/Bindings/Elements/ElementCommands.h"
 #include "Corvel/DataModel/Bindings/Elements/ElementPropertyBindings.h"
 #include "Corvel/DataModel/Bindings/Elements/LayoutBindings.h"
@@ -55,22 +57,90 @@ private:
   std::unique_ptr<Core::TIReturnCommand<bool>> mCommand;
 };
 
-// Gives a window's area back to the skin's account when the skin data that held the window is released.
-class CGiveBackWindowArea : public Core::ICommand
+// A window's share of the skin's windows' area. Charged at the end of the build with the window's laid-out
+// size, then with each later size its cell would give it: a growth the account cannot hold is refused (the
+// window keeps its size) with a line in the skin's run-time report. Given back when the window is destroyed
+// or the skin data that held it is released.
+class CWindowAreaCharge : public GUI::CWidgetLayoutCell::ISizeGrant
 {
 public:
-  CGiveBackWindowArea(std::shared_ptr<long long> account, long long area) : mAccount(std::move(account)), mArea(area)
+  CWindowAreaCharge(std::shared_ptr<long long> account, GUI::IWindow* window, std::string element,
+                    Core::C2DSize const& size, Core::IMessageLog* report)
+      : mAccount(std::move(account)), mWindow(window), mElement(std::move(element)), mSize(size),
+        mRefused(size), mReport(report), mClosedCommand(this, &CWindowAreaCharge::GiveBack)
   {
+    mCharged = Area(size);
+    *mAccount -= mCharged;
+    if (mWindow != nullptr)
+      mWindow->GetDestroyedEvent().AddListener(&mClosedCommand);
   }
-  void Execute() override
+  ~CWindowAreaCharge() override { GiveBack(); }
+  CWindowAreaCharge(CWindowAreaCharge const&) = delete;
+  CWindowAreaCharge& operator=(CWindowAreaCharge const&) = delete;
+
+  static long long Area(Core::C2DSize const& size)
   {
-    *mAccount += mArea;
-    mArea = 0;
+    return static_cast<long long>(std::max(size.mWidth, 0)) * std::max(size.mHeight, 0);
+  }
+
+  Core::C2DSize Grant(Core::C2DSize const& wanted) override
+  {
+    if (mClosed || wanted == mSize)
+      return wanted;
+    long long const area = Area(wanted);
+    if (area - mCharged <= *mAccount)
+    {
+      *mAccount -= area - mCharged;
+      mCharged = area;
+      mSize = wanted;
+      mRefused = wanted;
+      return wanted;
+    }
+    if (!(wanted == mRefused) && mReport != nullptr)
+      mReport->AddMessage(1, (mElement + ": a window of " + std::to_string(wanted.mWidth) + " x " +
+                              std::to_string(wanted.mHeight) + " pixels would take the skin's windows past " +
+                              std::to_string(Layout::kMaxSkinWindowsArea) + " pixels in all; it keeps its size of " +
+                              std::to_string(mSize.mWidth) + " x " + std::to_string(mSize.mHeight) + ".")
+                                 .c_str(),
+                          0);
+    mRefused = wanted;
+    return mSize;
+  }
+
+  // The window's destruction or the skin's release: the area goes back and no later size is charged.
+  void GiveBack()
+  {
+    if (mClosed)
+      return;
+    mClosed = true;
+    *mAccount += mCharged;
+    mCharged = 0;
+    if (mWindow != nullptr)
+      mWindow->GetDestroyedEvent().RemoveAllListenersOf(&mClosedCommand);
+    mWindow = nullptr;
   }
 
 private:
   std::shared_ptr<long long> mAccount;
-  long long mArea;
+  GUI::IWindow* mWindow;  // not owned; null once given back
+  std::string mElement;
+  Core::C2DSize mSize;     // the size charged
+  Core::C2DSize mRefused;  // the last size refused (reported once)
+  Core::IMessageLog* mReport;
+  long long mCharged = 0;
+  bool mClosed = false;
+  Core::TCommand<CWindowAreaCharge> mClosedCommand;
+};
+
+// Run when the skin data is released: the charge is given back while its window still exists.
+class CGiveBackWindowArea : public Core::ICommand
+{
+public:
+  explicit CGiveBackWindowArea(std::shared_ptr<CWindowAreaCharge> charge) : mCharge(std::move(charge)) {}
+  void Execute() override { mCharge->GiveBack(); }
+
+private:
+  std::shared_ptr<CWindowAreaCharge> mCharge;
 };
 
 bool IsNonEmptyText(char const* text)
@@ -539,17 +609,22 @@ void CSkinUIElementsHandler::BoundWindowsArea()
   std::shared_ptr<long long> const left = root->GetWindowsAreaLeft();
   if (left == nullptr)
     return;
+  CSkinModel* const model = dynamic_cast<CSkinModel*>(&root->GetModel());
+  Core::IMessageLog* const report = model != nullptr ? model->GetRunReportLog() : nullptr;
   for (SWatchedCell const& watched : mWindowCells)
   {
     if (watched.mController == nullptr)
       continue;
     Core::C2DSize const size = watched.mCell->GetSize();
-    long long const area = static_cast<long long>(std::max(size.mWidth, 0)) * std::max(size.mHeight, 0);
-    if (area <= *left)
+    if (CWindowAreaCharge::Area(size) <= *left)
     {
-      *left -= area;
+      std::shared_ptr<CWindowAreaCharge> const charge =
+          std::make_shared<CWindowAreaCharge>(left, watched.mController->GetWindow(), watched.mElement, size, report);
+      watched.mCell->SetSizeGrant(charge);
       if (mSkinData != nullptr)
-        mSkinData->AddReleaseCommand(new CGiveBackWindowArea(left, area));
+        mSkinData->AddReleaseCommand(new CGiveBackWindowArea(charge));
+      else
+        charge->GiveBack();
       continue;
     }
     // Never opened: the controller forgets the window, which the skin data still owns.

@@ -402,7 +402,7 @@ TEST_F(SkinSnapshot, HugeSkinsAndWindowsAreBoundedAndPicturesThatDoNotFitAreRefu
   EXPECT_FALSE(std::filesystem::exists(PathOf("large.png")));
 }
 
-// Sixty windows of 8000 x 8000 pixels: two fit the skin's windows' area (two of 8192 x 8192), the others are
+// Sixty windows of 8000 x 8000 pixels: one fits the skin's windows' area (one of 8192 x 8192), the others are
 // refused with a line each and never opened; a small window after them still opens.
 TEST_F(SkinSnapshot, WindowsOfASkinAreBoundedInTotalArea)
 {
@@ -413,12 +413,12 @@ TEST_F(SkinSnapshot, WindowsOfASkinAreBoundedInTotalArea)
   CSkinSnapshot snapshot;
   ASSERT_TRUE(snapshot.Load(Write("windows.xml", text).c_str())) << snapshot.GetReport();
   std::string const refused = "WINDOW: a window of 8000 x 8000 pixels would take the skin's windows past "
-                              "134217728 pixels in all; it is not opened.";
+                              "67108864 pixels in all; it is not opened.";
   std::string const& report = snapshot.GetReport();
   size_t lines = 0;
   for (size_t at = report.find(refused); at != std::string::npos; at = report.find(refused, at + 1))
     ++lines;
-  EXPECT_EQ(58u, lines) << report;
+  EXPECT_EQ(59u, lines) << report;
   std::vector<GUI::IChildCreate*> const& windows = snapshot.GetWidget().GetSkinData().GetChildObjects();
   ASSERT_EQ(61u, windows.size());
   std::vector<int> opened;
@@ -429,7 +429,76 @@ TEST_F(SkinSnapshot, WindowsOfASkinAreBoundedInTotalArea)
     if (window->IsCreated())
       opened.push_back(static_cast<int>(i));
   }
-  EXPECT_EQ((std::vector<int>{0, 1, 60}), opened);
+  EXPECT_EQ((std::vector<int>{0, 60}), opened);
+}
+
+// Windows sized after the build take their area from the same account: three windows grown to 8000 x 8000
+// pixels, by writing their content's width then height, or by the sub-skin they load. The first grows; the
+// others keep the size they had (a written width alone still fits) and are named once each in the skin's
+// report. A destroyed window gives its area back: the second may then grow.
+TEST_F(SkinSnapshot, WindowsSizedAfterTheBuildAreBoundedInTotalArea)
+{
+  Write("big.xml", "<SKIN width='8000' height='8000'/>");
+  struct SCase
+  {
+    char const* mElement;
+    char const* mAttributes;
+    Core::C2DSize mKept;
+  } const kCases[] = {{"WINDOW", "width='16' height='16'", Core::C2DSize(8000, 16)},
+                      {"CVML_WINDOW", "src='big.xml'", Core::C2DSize(0, 0)}};
+  for (SCase const& row : kCases)
+  {
+    SCOPED_TRACE(row.mElement);
+    std::string text = "<SKIN width='20' height='20'>";
+    for (int i = 0; i < 3; ++i)
+      text += std::string("<") + row.mElement + " id='w" + std::to_string(i) + "' visible='true' " + row.mAttributes +
+              "/>";
+    CSkinSnapshot snapshot;
+    std::vector<std::string> referenced;
+    for (int i = 0; i < 3; ++i)
+      for (char const* side : {".content.width", ".content.height"})
+        referenced.push_back("w" + std::to_string(i) + side);
+    ASSERT_TRUE(snapshot.Load(Write("windows.xml", text + "</SKIN>").c_str(), 0, 0, referenced))
+        << snapshot.GetReport();
+    std::string error;
+    if (std::string(row.mElement) == "WINDOW")
+    {
+      for (std::string const& name : referenced)
+        ASSERT_TRUE(snapshot.Set(name.c_str(), "8000", error)) << error;
+    }
+    snapshot.Pump(100);
+    std::string report = snapshot.GetReport();
+    for (std::string const& alert : snapshot.TakeAlerts())
+      report += alert + "\n";
+
+    std::vector<GUI::IChildCreate*> const& children = snapshot.GetWidget().GetSkinData().GetChildObjects();
+    ASSERT_EQ(3u, children.size());
+    std::vector<GUI::IWindow*> windows;
+    for (GUI::IChildCreate* child : children)
+      windows.push_back(dynamic_cast<GUI::IWindow*>(child));
+    std::vector<Core::C2DSize> const grown{Core::C2DSize(8000, 8000), row.mKept, row.mKept};
+    for (size_t i = 0; i < windows.size(); ++i)
+    {
+      ASSERT_NE(nullptr, windows[i]);
+      EXPECT_TRUE(windows[i]->IsCreated()) << i;
+      EXPECT_EQ(grown[i], windows[i]->GetSize()) << i;
+    }
+    std::string const refused = std::string(row.mElement) +
+                                ": a window of 8000 x 8000 pixels would take the skin's windows past 67108864 "
+                                "pixels in all; it keeps its size of " +
+                                std::to_string(row.mKept.mWidth) + " x " + std::to_string(row.mKept.mHeight) + ".";
+    size_t lines = 0;
+    for (size_t at = report.find(refused); at != std::string::npos; at = report.find(refused, at + 1))
+      ++lines;
+    EXPECT_EQ(2u, lines) << report;
+
+    windows[0]->Destroy();
+    ASSERT_TRUE(snapshot.Set("w1.content.width", "7999", error)) << error;
+    ASSERT_TRUE(snapshot.Set("w1.content.height", "8000", error)) << error;
+    snapshot.Pump(100);
+    EXPECT_EQ(Core::C2DSize(7999, 8000), windows[1]->GetSize());
+    EXPECT_EQ(row.mKept, windows[2]->GetSize());
+  }
 }
 
 // --help names every event verb the events file takes.
