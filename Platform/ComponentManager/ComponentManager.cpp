@@ -77,19 +77,11 @@ Registry& TheRegistry()
   return *registry;
 }
 
-std::string TextOf(CFTypeRef value)
+// The text of key in a dictionary, empty when not a string.
+std::string TextOf(CFTypeRef dictionary, char const* key)
 {
-  return CFGetTypeID(value) == kCFStringTypeID ? static_cast<CFStringRef>(value)->mText : std::string();
-}
-
-CFTypeRef InfoValue(CFTypeRef dictionary, char const* key)
-{
-  if (CFGetTypeID(dictionary) != kCFDictionaryTypeID)
-    return nullptr;
-  CFStringRef name = CFStringCreateWithCString(kCFAllocatorDefault, key, kCFStringEncodingUTF8);
-  CFTypeRef value = static_cast<CFTypeRef>(CFDictionaryGetValue(static_cast<CFDictionaryRef>(dictionary), name));
-  CFRelease(name);
-  return value;
+  char const* text = CFStringText(CFDictionaryValueOfKey(dictionary, key));
+  return text != nullptr ? text : std::string();
 }
 
 void AddFolder(Registry& registry, std::string const& folder)
@@ -103,7 +95,7 @@ void AddFolder(Registry& registry, std::string const& folder)
   CFArrayRef bundles = CFBundleCreateBundlesFromDirectory(kCFAllocatorDefault, url, type);
   for (CFIndex i = 0; i < CFArrayGetCount(bundles); ++i) {
     auto bundle = static_cast<CFBundleRef>(CFArrayGetValueAtIndex(bundles, i));
-    CFTypeRef components = InfoValue(CFBundleGetInfoDictionary(bundle), "AudioComponents");
+    CFTypeRef components = CFDictionaryValueOfKey(CFBundleGetInfoDictionary(bundle), "AudioComponents");
     if (CFGetTypeID(components) != kCFArrayTypeID)
       continue;
     auto array = static_cast<CFArrayRef>(components);
@@ -112,13 +104,12 @@ void AddFolder(Registry& registry, std::string const& folder)
       if (CFGetTypeID(entry) != kCFDictionaryTypeID)
         continue;
       auto record = std::make_unique<ComponentRecord>();
-      record->description.componentType = FourCharCodeFromText(TextOf(InfoValue(entry, "type")).c_str());
-      record->description.componentSubType = FourCharCodeFromText(TextOf(InfoValue(entry, "subtype")).c_str());
-      record->description.componentManufacturer =
-        FourCharCodeFromText(TextOf(InfoValue(entry, "manufacturer")).c_str());
+      record->description.componentType = FourCharCodeFromText(TextOf(entry, "type").c_str());
+      record->description.componentSubType = FourCharCodeFromText(TextOf(entry, "subtype").c_str());
+      record->description.componentManufacturer = FourCharCodeFromText(TextOf(entry, "manufacturer").c_str());
       if (record->description.componentType == 0)
         continue;
-      record->name = TextOf(InfoValue(entry, "name"));
+      record->name = TextOf(entry, "name");
       record->bundlePath = bundle->mPath;
       registry.records.push_back(record.get());
       registry.owned.push_back(std::move(record));

@@ -198,6 +198,21 @@ void const* CFDictionaryGetValue(CFDictionaryRef dictionary, void const* key)
   return nullptr;
 }
 
+CFTypeRef CFDictionaryValueOfKey(CFTypeRef object, char const* key)
+{
+  if (CFGetTypeID(object) != kCFDictionaryTypeID || key == nullptr)
+    return nullptr;
+  for (auto const& item : static_cast<CFDictionaryRef>(object)->mItems)
+    if (item.first->mText == key)
+      return item.second;
+  return nullptr;
+}
+
+char const* CFStringText(CFTypeRef object)
+{
+  return CFGetTypeID(object) == kCFStringTypeID ? static_cast<CFStringRef>(object)->mText.c_str() : nullptr;
+}
+
 CFIndex CFDictionaryGetCount(CFDictionaryRef dictionary)
 {
   return dictionary ? static_cast<CFIndex>(dictionary->mItems.size()) : 0;

@@ -176,3 +176,8 @@ CFURLRef CFURLCreateWithFileSystemPath(CFAllocatorRef allocator, CFStringRef pat
                                        Boolean isDirectory);
 // Copies the path, zero-terminated; false when it does not fit.
 Boolean CFURLGetFileSystemRepresentation(CFURLRef url, Boolean resolveAgainstBase, UInt8* buffer, CFIndex maxLength);
+
+// Conveniences of this stand-in for readers of property lists. The value of a UTF-8 key in object when it is a
+// dictionary (owned by it), or null; the UTF-8 text of object when it is a string (owned by it), or null.
+CFTypeRef CFDictionaryValueOfKey(CFTypeRef object, char const* key);
+char const* CFStringText(CFTypeRef object);

@@ -50,21 +50,6 @@ Component FindComponent(UInt32 type, UInt32 subType, UInt32 manufacturer)
   return FindNextComponent(nullptr, &description);
 }
 
-CFTypeRef InfoValue(CFTypeRef dictionary, char const* key)
-{
-  if (CFGetTypeID(dictionary) != kCFDictionaryTypeID)
-    return nullptr;
-  CFStringRef name = CFStringCreateWithCString(kCFAllocatorDefault, key, kCFStringEncodingUTF8);
-  CFTypeRef value = static_cast<CFTypeRef>(CFDictionaryGetValue(static_cast<CFDictionaryRef>(dictionary), name));
-  CFRelease(name);
-  return value;
-}
-
-char const* TextOf(CFTypeRef value)
-{
-  return CFGetTypeID(value) == kCFStringTypeID ? static_cast<CFStringRef>(value)->mText.c_str() : nullptr;
-}
-
 // Appends the entry of a registered component with the codes (skipped when of another type or not found).
 void AddEntry(std::vector<ComponentInfo>& entries, UInt32 type, UInt32 subType, UInt32 manufacturer,
               std::string const& bundleName)
@@ -134,7 +119,7 @@ std::vector<ComponentInfo> GetBundleComponents(char const* path)
     return entries;
 
   std::string bundleName;
-  if (char const* name = TextOf(InfoValue(CFBundleGetInfoDictionary(bundle), "CFBundleName")))
+  if (char const* name = CFStringText(CFDictionaryValueOfKey(CFBundleGetInfoDictionary(bundle), "CFBundleName")))
     bundleName = name;
   if (bundleName.empty()) {
     std::string file = bundle->mPath;
@@ -145,16 +130,16 @@ std::vector<ComponentInfo> GetBundleComponents(char const* path)
     bundleName = dot == std::string::npos ? file : file.substr(0, dot);
   }
 
-  CFTypeRef components = InfoValue(CFBundleGetInfoDictionary(bundle), "AudioComponents");
+  CFTypeRef components = CFDictionaryValueOfKey(CFBundleGetInfoDictionary(bundle), "AudioComponents");
   if (CFGetTypeID(components) == kCFArrayTypeID) {
     auto array = static_cast<CFArrayRef>(components);
     for (CFIndex i = 0; i < CFArrayGetCount(array); ++i) {
       CFTypeRef entry = static_cast<CFTypeRef>(CFArrayGetValueAtIndex(array, i));
       if (CFGetTypeID(entry) != kCFDictionaryTypeID)
         continue;
-      AddEntry(entries, FourCharCodeFromText(TextOf(InfoValue(entry, "type"))),
-               FourCharCodeFromText(TextOf(InfoValue(entry, "subtype"))),
-               FourCharCodeFromText(TextOf(InfoValue(entry, "manufacturer"))), bundleName);
+      AddEntry(entries, FourCharCodeFromText(CFStringText(CFDictionaryValueOfKey(entry, "type"))),
+               FourCharCodeFromText(CFStringText(CFDictionaryValueOfKey(entry, "subtype"))),
+               FourCharCodeFromText(CFStringText(CFDictionaryValueOfKey(entry, "manufacturer"))), bundleName);
     }
   }
 

@@ -48,23 +48,6 @@ bool IsListedType(OSType type)
   return false;
 }
 
-// The value of key in a dictionary (owned by it), or null.
-CFTypeRef ValueOfKey(CFTypeRef dictionary, char const* key)
-{
-  if (CFGetTypeID(dictionary) != kCFDictionaryTypeID)
-    return nullptr;
-  CFStringRef name = CFStringCreateWithCString(kCFAllocatorDefault, key, kCFStringEncodingUTF8);
-  CFTypeRef value = static_cast<CFTypeRef>(CFDictionaryGetValue(static_cast<CFDictionaryRef>(dictionary), name));
-  CFRelease(name);
-  return value;
-}
-
-char const* StringOfKey(CFTypeRef dictionary, char const* key)
-{
-  CFTypeRef value = ValueOfKey(dictionary, key);
-  return CFGetTypeID(value) == kCFStringTypeID ? static_cast<CFStringRef>(value)->mText.c_str() : nullptr;
-}
-
 } // namespace
 
 bool CAUBundle::ReadComponent(std::string const& document, AudioComponentDescription& description,
@@ -86,19 +69,20 @@ bool CAUBundle::ReadComponent(std::string const& document, AudioComponentDescrip
 bool CAUBundle::ReadComponent(CFDictionaryRef info, AudioComponentDescription& description, std::string& name,
                               std::string& error)
 {
-  CFTypeRef components = ValueOfKey(info, "AudioComponents");
+  CFTypeRef components = CFDictionaryValueOfKey(info, "AudioComponents");
   if (CFGetTypeID(components) == kCFArrayTypeID) {
     auto array = static_cast<CFArrayRef>(components);
     for (CFIndex i = 0; i < CFArrayGetCount(array); ++i) {
       CFTypeRef entry = static_cast<CFTypeRef>(CFArrayGetValueAtIndex(array, i));
       if (CFGetTypeID(entry) != kCFDictionaryTypeID)
         continue;
-      const OSType type = CodeFromText(StringOfKey(entry, "type"));
+      const OSType type = CodeFromText(CFStringText(CFDictionaryValueOfKey(entry, "type")));
       if (!IsListedType(type))
         continue;
-      description = AudioComponentDescription{type, CodeFromText(StringOfKey(entry, "subtype")),
-                                              CodeFromText(StringOfKey(entry, "manufacturer")), 0, 0};
-      char const* text = StringOfKey(entry, "name");
+      const OSType subType = CodeFromText(CFStringText(CFDictionaryValueOfKey(entry, "subtype")));
+      const OSType manufacturer = CodeFromText(CFStringText(CFDictionaryValueOfKey(entry, "manufacturer")));
+      description = AudioComponentDescription{type, subType, manufacturer, 0, 0};
+      char const* text = CFStringText(CFDictionaryValueOfKey(entry, "name"));
       name = text ? text : "";
       const size_t colon = name.find(':');
       if (colon != std::string::npos) {
