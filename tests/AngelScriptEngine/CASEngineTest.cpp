@@ -128,6 +128,8 @@ std::string CFormat(char const* format, TArgs... args)
 // ones included; strings grow, shrink and combine with their own contents.
 TEST_F(CASEngineScriptTest, FormatsAndStringMethods)
 {
+  // Results, not budgets: a loaded machine may take long over the longer strings.
+  mEngine.SetTimeBudgets(30.0, 30.0);
   struct SCase
   {
     std::string mExpression;

@@ -131,11 +131,22 @@ inline long StatusBytes(char const* field)
   return -1;
 }
 
-// A script run in a child process: its time, the growth of the child's peak memory, whether it stopped
-// with a report, and whether a second run was then refused without a word.
+// The time this thread has waited for a CPU, in seconds (0 when the system does not tell).
+inline double CPUWaitSeconds()
+{
+  std::ifstream schedstat("/proc/thread-self/schedstat");
+  double running = 0.0;
+  double waiting = 0.0;
+  return schedstat >> running >> waiting ? waiting * 1e-9 : 0.0;
+}
+
+// A script run in a child process: its time, the part of it spent waiting for a CPU (the machine's other
+// load), the growth of the child's peak memory, whether it stopped with a report, and whether a second run
+// was then refused without a word.
 struct SChildRun
 {
   double mSeconds = -1.0;
+  double mWaitSeconds = 0.0;
   long mGrowth = -1;
   int mStopped = 0;
   int mDisabled = 0;
@@ -162,9 +173,11 @@ SChildRun RunScriptInChild(FMake make)
       // The peak is counted from here.
       std::ofstream("/proc/self/clear_refs") << "5";
       const long before = StatusBytes("VmRSS:");
+      const double waited = CPUWaitSeconds();
       const auto started = std::chrono::steady_clock::now();
       const bool finished = script->Execute(&log);
       result.mSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+      result.mWaitSeconds = CPUWaitSeconds() - waited;
       result.mGrowth = StatusBytes("VmHWM:") - before;
       result.mStopped = !finished && log.All().find("Script stopped:") != std::string::npos;
       log.Clear();

@@ -263,6 +263,12 @@ TEST_F(CASScriptModelTest, GrowingAModelTextStopsAtTheMemoryBudget)
   mEngine.GetEngine().SetTimeBudgets(60.0, 60.0);
   const std::size_t budget = std::size_t(32) << 20;
   mEngine.GetEngine().SetMemoryBudget(budget);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // The sanitizers keep up to 256 MB of freed blocks in quarantine.
+  const long kPeakBytes = static_cast<long>(budget / 256 * 400) + (256L << 20);
+#else
+  const long kPeakBytes = static_cast<long>(budget / 256 * 400);
+#endif
   const char* const snippets[] = {
       "text = \"x\"; for (int i = 0; i < 31; i++) text += text;",
       "text = \"x\"; for (int i = 0; i < 31; i++) { string s = text; text += s; }",
@@ -277,7 +283,7 @@ TEST_F(CASScriptModelTest, GrowingAModelTextStopsAtTheMemoryBudget)
         });
     EXPECT_GE(run.mSeconds, 0.0) << snippet;
     EXPECT_GE(run.mGrowth, 0) << snippet;
-    EXPECT_LT(run.mGrowth, static_cast<long>(budget / 256 * 400)) << snippet;
+    EXPECT_LT(run.mGrowth, kPeakBytes) << snippet;
     EXPECT_TRUE(run.mStopped) << snippet;
   }
 }
