@@ -296,8 +296,8 @@ bool CASConstCaptureStringProxy::Read(std::string& text) const
 
 namespace {
 
-// Whether the memory budget of the running script admits a model text of length characters: the text made and
-// the model's own copy of it.
+// Whether the memory budget of the running script admits a text of length characters made from model texts:
+// the text made here and the copy it is kept as (by the model, or returned to the script).
 bool AdmitsModelText(std::size_t length)
 {
   return AngelScriptEngine::Private::AdmitStringBytes(length < std::size_t(INT_MAX) ? 2 * length : length);
@@ -322,8 +322,8 @@ std::string CASConstCaptureStringProxy::AddProxy(CASConstCaptureStringProxy cons
   if (!alive || !otherAlive)
     RaiseDead();
   else if (AdmitsModelText(own.size() + second.size()))
-    own += second;
-  return own;
+    return own + second;
+  return std::string();
 }
 
 std::string CASConstCaptureStringProxy::AddText(std::string const& text) const
@@ -332,8 +332,8 @@ std::string CASConstCaptureStringProxy::AddText(std::string const& text) const
   if (!Read(own))
     RaiseDead();
   else if (AdmitsModelText(own.size() + text.size()))
-    own += text;
-  return own;
+    return own + text;
+  return std::string();
 }
 
 namespace {

@@ -162,7 +162,6 @@ bool Copy(std::string const& other, std::string& text)
          Grow(text, 0, other.size(), false, [&](CStringWriter& out) { out.Append(other.data(), other.size()); });
 }
 
-
 } // namespace
 
 bool AppendString(std::string& text, char const* data, std::size_t count)
