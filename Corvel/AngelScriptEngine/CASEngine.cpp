@@ -130,7 +130,11 @@ class CASEngine::CRunScope
 {
 public:
   CRunScope(CASEngine& engine, double seconds)
-      : mEngine(engine), mOuter(engine.mRunDepth++ == 0), mPrevious(nullptr)
+      : mEngine(engine),
+        mOuter(engine.mRunDepth++ == 0),
+        mPrevious(nullptr),
+        mClock{engine.mClock, engine.mClockUser, &engine.mDeadline},
+        mPreviousClock(Private::SetThreadRunClock(&mClock))
   {
     if (mOuter)
     {
@@ -143,6 +147,7 @@ public:
   }
   ~CRunScope()
   {
+    Private::SetThreadRunClock(mPreviousClock);
     Private::SetThreadMemoryAccount(mPrevious);
     --mEngine.mRunDepth;
   }
@@ -176,6 +181,8 @@ private:
   CASEngine& mEngine;
   const bool mOuter;
   Private::SMemoryAccount* mPrevious;
+  const Private::SRunClock mClock;
+  Private::SRunClock const* const mPreviousClock;
 };
 
 CASEngine::CASEngine()

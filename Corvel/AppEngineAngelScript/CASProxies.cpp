@@ -1,9 +1,11 @@
 #include "Corvel/AppEngineAngelScript/CASProxies.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <new>
 
+#include "Corvel/AngelScriptEngine/Private/ScriptStringType.h"
 #include "Corvel/AngelScriptEngine/ScriptStrings.h"
 #include "Corvel/AppEngine/ModelObjectQuery.h"
 #include "Corvel/DataModel/Objects/CaptureObjectTypes.h"
@@ -292,6 +294,17 @@ bool CASConstCaptureStringProxy::Read(std::string& text) const
   return true;
 }
 
+namespace {
+
+// Whether the memory budget of the running script admits a text of length characters made from model texts:
+// the text made here and the copy it is kept as (by the model, or returned to the script).
+bool AdmitsModelText(std::size_t length)
+{
+  return AngelScriptEngine::Private::AdmitStringBytes(length < std::size_t(INT_MAX) ? 2 * length : length);
+}
+
+} // namespace
+
 std::string CASConstCaptureStringProxy::Text() const
 {
   std::string text;
@@ -308,7 +321,9 @@ std::string CASConstCaptureStringProxy::AddProxy(CASConstCaptureStringProxy cons
   const bool otherAlive = other != nullptr && other->Read(second);
   if (!alive || !otherAlive)
     RaiseDead();
-  return own + second;
+  else if (AdmitsModelText(own.size() + second.size()))
+    return own + second;
+  return std::string();
 }
 
 std::string CASConstCaptureStringProxy::AddText(std::string const& text) const
@@ -316,7 +331,9 @@ std::string CASConstCaptureStringProxy::AddText(std::string const& text) const
   std::string own;
   if (!Read(own))
     RaiseDead();
-  return own + text;
+  else if (AdmitsModelText(own.size() + text.size()))
+    return own + text;
+  return std::string();
 }
 
 namespace {
@@ -395,7 +412,7 @@ CASCaptureStringProxy& CASCaptureStringProxy::AssignText(std::string const& text
 {
   if (mWritable == nullptr)
     RaiseDead();
-  else
+  else if (AdmitsModelText(text.size()))
     mWritable->SetValue(text.c_str());
   return *this;
 }
@@ -405,7 +422,7 @@ CASCaptureStringProxy& CASCaptureStringProxy::AssignProxy(CASConstCaptureStringP
   std::string text;
   if (mWritable == nullptr || other == nullptr || !other->Read(text))
     RaiseDead();
-  else
+  else if (AdmitsModelText(text.size()))
     mWritable->SetValue(text.c_str());
   return *this;
 }
@@ -414,10 +431,10 @@ CASCaptureStringProxy& CASCaptureStringProxy::AddAssignProxy(CASConstCaptureStri
 {
   std::string own;
   std::string second;
-  if (mWritable == nullptr || other == nullptr || !other->Read(second) || !Read(own))
+  if (mWritable == nullptr || other == nullptr || !Read(own) || (other != this && !other->Read(second)))
     RaiseDead();
-  else
-    mWritable->SetValue((own + second).c_str());
+  else if (AdmitsModelText(own.size() * (other == this ? 2 : 1) + second.size()))
+    mWritable->SetValue((other == this ? own.append(own) : own.append(second)).c_str());
   return *this;
 }
 
@@ -426,8 +443,8 @@ CASCaptureStringProxy& CASCaptureStringProxy::AddAssignText(std::string const& t
   std::string own;
   if (mWritable == nullptr || !Read(own))
     RaiseDead();
-  else
-    mWritable->SetValue((own + text).c_str());
+  else if (AdmitsModelText(own.size() + text.size()))
+    mWritable->SetValue(own.append(text).c_str());
   return *this;
 }
 

@@ -1,8 +1,10 @@
 #include "Corvel/AngelScriptEngine/CASEngine.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +63,17 @@ TEST(CASEngineTest, LibraryBuiltWithNativeCalls)
 
 class CASEngineScriptTest : public CScriptFixture
 {
+protected:
+  // What print(expression) prints ("?" when the snippet does not finish).
+  std::string Printed(std::string const& expression)
+  {
+    mLog.Clear();
+    const std::string snippet = "print(" + expression + ");";
+    std::unique_ptr<IASScript> script(mEngine.CreateScript(snippet.c_str(), &mLog, nullptr, 0));
+    if (script == nullptr || !script->Execute(&mLog) || mLog.Infos().size() != 1)
+      return "?";
+    return mLog.Infos()[0];
+  }
 };
 
 TEST_F(CASEngineScriptTest, PrintWithASinkAddsInformation)
@@ -99,6 +112,75 @@ TEST_F(CASEngineScriptTest, PrintOfBuiltStrings)
     EXPECT_EQ(mLog.Infos()[0], "a=1.5 b=1.5\n") << prefix;
     EXPECT_EQ(mLog.Infos()[1], "x21.5") << prefix;
     EXPECT_EQ(mLog.Infos()[2], "l=2.5x2.5") << prefix;
+  }
+}
+
+// What snprintf writes for a format and its arguments.
+template <typename... TArgs>
+std::string CFormat(char const* format, TArgs... args)
+{
+  std::vector<char> text(std::snprintf(nullptr, 0, format, args...) + 1);
+  std::snprintf(text.data(), text.size(), format, args...);
+  return text.data();
+}
+
+// Numbers are written as printf writes them with the options' flags (l: '-'), widths and precisions, long
+// ones included; strings grow, shrink and combine with their own contents.
+TEST_F(CASEngineScriptTest, FormatsAndStringMethods)
+{
+  // Results, not budgets: a loaded machine may take long over the longer strings.
+  mEngine.SetTimeBudgets(30.0, 30.0);
+  struct SCase
+  {
+    std::string mExpression;
+    std::string mExpected;
+  };
+  const std::vector<SCase> cases = {
+      {"formatInt(-42, \"\", 0)", CFormat("%lld", -42LL)},
+      {"formatInt(-42, \"0\", 8)", CFormat("%08lld", -42LL)},
+      {"formatInt(42, \"+0\", 8)", CFormat("%+08lld", 42LL)},
+      {"formatInt(42, \" \", 6)", CFormat("% 6lld", 42LL)},
+      {"formatInt(42, \"l0\", 6)", CFormat("%-06lld", 42LL)},
+      {"formatInt(-255, \"h\", 20)", CFormat("%20llx", -255LL)},
+      {"formatInt(255, \"H0\", 5)", CFormat("%05llX", 255LL)},
+      {"formatInt(7, \"l\", 3000)", CFormat("%-3000lld", 7LL)},
+      {"formatUInt(18446744073709551615, \"0\", 25)", CFormat("%025llu", 18446744073709551615ULL)},
+      {"formatFloat(2.5, \"\", 0, 1)", CFormat("%.1f", 2.5)},
+      {"formatFloat(-2.5, \"0\", 9, 2)", CFormat("%09.2f", -2.5)},
+      {"formatFloat(2.5, \"+l\", 9, 2)", CFormat("%-+9.2f", 2.5)},
+      {"formatFloat(1234.5, \"e\", 14, 3)", CFormat("%14.3e", 1234.5)},
+      {"formatFloat(-1234.5, \"E0\", 14, 3)", CFormat("%014.3E", -1234.5)},
+      {"formatFloat(-1e308 * 10, \"0\", 8, 2)", CFormat("%08.2f", -1e308 * 10)},
+      {"formatFloat(1e308, \"\", 0, 0)", CFormat("%.0f", 1e308)},
+      {"formatFloat(0.1, \"\", 0, 3000)", CFormat("%.3000f", 0.1)},
+      {"formatFloat(-0.1, \"e0\", 5000, 2500)", CFormat("%05000.2500e", -0.1)},
+      {"formatFloat(1e-300, \"\", 0, 1200)", CFormat("%.1200f", 1e-300)},
+      {"\"abc\" + 1.5 + true", "abc1.5true"},
+      {"1.5 + \"abc\"", "1.5abc"},
+      {"\"abcdef\".substr(2, 3)", "cde"},
+      {"\"abcdef\".substr(4)", "ef"},
+      {"join(\"a,bb,,c\".split(\",\"), \"--\")", "a--bb----c"},
+  };
+  for (SCase const& row : cases)
+    EXPECT_EQ(Printed(row.mExpression), row.mExpected) << row.mExpression << "\n" << mLog.All();
+
+  // Changes in place, with a string's own contents as argument.
+  ASSERT_TRUE(Build("string g;\n")) << mLog.All();
+  const SCase changes[] = {
+      {"g = \"ab\"; g += g; g += g;", "abababab"},
+      {"g = \"ab\"; g = g; g.insert(1, g);", "aabb"},
+      {"g = \"\"; g.insert(0, \"xy\");", "xy"},
+      {"g = \"ab\"; g.resize(4); g[3] = 122; g.resize(1000000); g.resize(5); g[4] = 121;"
+       " g = formatInt(g[2]) + formatInt(g[3]) + formatInt(g[4]) + g.length();",
+       "01221215"},
+      {"g = \"abcdef\"; g.erase(1, 2); g += 1; g += 2.5;", "adef12.5"},
+      {"g.resize(600000); string t = g; t += t; g = \"\" + (t.length() == 1200000 ? 1 : 0) + t.substr(0, 1).length();",
+       "11"},
+  };
+  for (SCase const& row : changes)
+  {
+    ASSERT_TRUE(Run(row.mExpression.c_str())) << row.mExpression << "\n" << mLog.All();
+    EXPECT_EQ(Printed("g"), row.mExpected) << row.mExpression;
   }
 }
 

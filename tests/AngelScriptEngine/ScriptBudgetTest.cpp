@@ -3,14 +3,9 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -185,72 +180,26 @@ TEST(ScriptLoadBudgetTest, CompilingCountsAgainstTheLoadBudget)
 constexpr double kLateSeconds = 2.0;
 constexpr long kPeakBytes = 800L << 20;
 #else
-// A run ends at most 50 ms after its budget; the margin leaves room for a loaded machine, whose page faults
-// alone can take that long for the last string grown.
-constexpr double kLateSeconds = 0.15;
+// A run ends at most 50 ms after its budget: long native calls read the clock as they go. The time the
+// run's process waited for a CPU (the machine's other load) is not the run's own.
+constexpr double kLateSeconds = 0.05;
 constexpr long kPeakBytes = 400L << 20;
 #endif
 
-// A field of /proc/self/status in bytes.
-long StatusBytes(char const* field)
+// Runs snippet once on a fresh engine (real clock, default budgets) in a child process; the module is built
+// from scriptFile when one is given.
+SChildRun RunInChild(char const* snippet, char const* scriptFile = nullptr)
 {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind(field, 0) == 0)
-      return std::atol(line.c_str() + std::strlen(field)) * 1024;
-  return -1;
-}
-
-struct SChildRun
-{
-  double mSeconds = -1.0;
-  long mGrowth = -1;
-  int mStopped = 0;
-  int mDisabled = 0;
-};
-
-// Runs snippet once on a fresh engine (real clock, default budgets) in a child process, so that its peak
-// memory is its own; a child that hangs is killed.
-SChildRun RunInChild(char const* snippet)
-{
-  int channel[2];
-  if (pipe(channel) != 0)
-    return SChildRun();
-  const pid_t child = fork();
-  if (child == 0)
-  {
-    close(channel[0]);
-    alarm(60);
-    SChildRun result;
-    CRecordingLog log;
-    CASEngine engine;
-    std::unique_ptr<IASScript> script;
-    if (engine.Init(nullptr) && engine.LoadScriptCode("main", "int unused;\n", &log) && engine.BuildScripts(&log))
-      script.reset(engine.CreateScript(snippet, &log, nullptr, 0));
-    if (script != nullptr)
-    {
-      const long before = StatusBytes("VmRSS:");
-      const auto started = std::chrono::steady_clock::now();
-      const bool finished = script->Execute(&log);
-      result.mSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-      result.mGrowth = StatusBytes("VmHWM:") - before;
-      result.mStopped = !finished && log.All().find("Script stopped:") != std::string::npos;
-      log.Clear();
-      result.mDisabled = !script->Execute(&log) && log.Errors().empty();
-    }
-    const ssize_t written = write(channel[1], &result, sizeof result);
-    _exit(written == sizeof result ? 0 : 1);
-  }
-  close(channel[1]);
-  SChildRun result;
-  if (child > 0 && read(channel[0], &result, sizeof result) != sizeof result)
-    result = SChildRun();
-  close(channel[0]);
-  int status = 0;
-  if (child > 0)
-    waitpid(child, &status, 0);
-  return result;
+  return RunScriptInChild([snippet, scriptFile](CRecordingLog& log) -> IASScript* {
+    // Left to the child's exit.
+    CASEngine* const engine = new CASEngine;
+    if (!engine->Init(nullptr) ||
+        !(scriptFile != nullptr ? engine->LoadScriptFile(scriptFile, &log)
+                                : engine->LoadScriptCode("main", "int unused;\n", &log)) ||
+        !engine->BuildScripts(&log))
+      return nullptr;
+    return engine->CreateScript(snippet, &log, nullptr, 0);
+  });
 }
 
 // Native calls that make strings longer count against the memory budget: past it they are refused, and the
@@ -263,12 +212,43 @@ TEST(ScriptStringBudgetTest, GrowingStringsStopAtTheMemoryBudgetInTime)
       "string s = formatInt(1, \"\", 2000000000);",
       "string s = formatFloat(1, \"\", 200000000, 200000000);",
       "array<string> a(2000); a[0].resize(1000000); string s = join(a, a[0]);",
+      // Within the memory budget, but each call long on a slow machine.
+      "for (;;) { string s; s.resize(100000000); }",
+      "for (;;) { string s = formatInt(1, \"0\", 100000000); }",
+      "string s; s.resize(100000); for (;;) { string t = s; while (t.length() < 200000000) t += t; }",
   };
   for (char const* snippet : snippets)
   {
     const SChildRun run = RunInChild(snippet);
     EXPECT_GE(run.mSeconds, 0.0) << snippet;
-    EXPECT_LT(run.mSeconds, CASEngine::kRunSeconds + kLateSeconds) << snippet;
+    EXPECT_LT(run.mSeconds - run.mWaitSeconds, CASEngine::kRunSeconds + kLateSeconds) << snippet;
+    EXPECT_GE(run.mGrowth, 0) << snippet;
+    EXPECT_LT(run.mGrowth, kPeakBytes) << snippet;
+    EXPECT_TRUE(run.mStopped) << snippet;
+    EXPECT_TRUE(run.mDisabled) << snippet;
+  }
+}
+
+// Files are read in slices, each admitted by the memory budget before it is read: a line or a length far past
+// the budget allocates no more than the strings above, and the read stops within the time budget.
+TEST(ScriptStringBudgetTest, FileReadsStopAtTheMemoryBudgetInTime)
+{
+  CTempTree tree;
+  ASSERT_FALSE(tree.mRoot.empty());
+  const std::string main = tree.Write("scripts/main.as", "int unused;\n");
+  // A line of 1 GB that holds no disk blocks.
+  ASSERT_EQ(truncate(tree.Write("scripts/big.txt", "x").c_str(), off_t(1) << 30), 0);
+  const char* const snippets[] = {
+      "file f; f.open(\"big.txt\", \"r\"); string s = f.readLine();",
+      "file f; f.open(\"big.txt\", \"r\"); string s = f.readString(4000000000);",
+      "file f; f.open(\"big.txt\", \"r\"); string s = f.readString(250000000);",
+      "file f; f.open(\"big.txt\", \"r\"); for (;;) { f.setPos(0); string s = f.readString(250000000); }",
+  };
+  for (char const* snippet : snippets)
+  {
+    const SChildRun run = RunInChild(snippet, main.c_str());
+    EXPECT_GE(run.mSeconds, 0.0) << snippet;
+    EXPECT_LT(run.mSeconds - run.mWaitSeconds, CASEngine::kRunSeconds + kLateSeconds) << snippet;
     EXPECT_GE(run.mGrowth, 0) << snippet;
     EXPECT_LT(run.mGrowth, kPeakBytes) << snippet;
     EXPECT_TRUE(run.mStopped) << snippet;

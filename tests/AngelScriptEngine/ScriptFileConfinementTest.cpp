@@ -143,6 +143,30 @@ TEST_F(ScriptFileConfinementTest, CodeWithoutAFolderIncludesNothing)
   EXPECT_EQ(mLog.Errors().size(), 1u) << mLog.All();
 }
 
+// Lines keep their line feed, a long one included; reads past the end give what is left.
+TEST_F(ScriptFileConfinementTest, ReadsLinesAndLengths)
+{
+  mTree.Write("skin/scripts/lines.txt", "one\ntwo\n" + std::string(300000, 'a') + "\nlast");
+  const std::string main = mTree.Write("skin/scripts/main.as",
+                                       "string readAll()\n"
+                                       "{\n"
+                                       "  file f;\n"
+                                       "  if (f.open(\"lines.txt\", \"r\") < 0) return \"closed\";\n"
+                                       "  string text = f.readString(2) + \"|\";\n"
+                                       "  text += f.readLine() + \"|\" + f.readLine() + \"|\";\n"
+                                       "  string long = f.readLine();\n"
+                                       "  text += \"\" + long.length() + long.substr(299998) + \"|\";\n"
+                                       "  text += f.readLine() + \"|\";\n"
+                                       "  text += f.isEndOfFile() ? \"eof|\" : \"more|\";\n"
+                                       "  return text + f.readLine() + \"|\" + f.readString(10);\n"
+                                       "}\n");
+  ASSERT_TRUE(mEngine.LoadScriptFile(main.c_str(), &mLog)) << mLog.All();
+  ASSERT_TRUE(mEngine.BuildScripts(&mLog)) << mLog.All();
+  ASSERT_TRUE(Run("print(readAll());")) << mLog.All();
+  ASSERT_EQ(mLog.Infos().size(), 1u) << mLog.All();
+  EXPECT_EQ(mLog.Infos()[0], "on|e\n|two\n|300001aa\n|last|eof||");
+}
+
 // Script files and their includes are regular files within the size bound, named by normalised paths.
 TEST_F(ScriptFileConfinementTest, ScriptFilesAreBoundedRegularFiles)
 {

@@ -1,15 +1,21 @@
 #pragma once
 // Harness of the script engine tests: a log that records every message with its type, a wrapper set up with
-// a module built from code, and a temporary folder tree for script files.
+// a module built from code, a temporary folder tree for script files, and a script run measured in a child
+// process.
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +119,83 @@ protected:
   CRecordingLog mLog;
   CASEngine mEngine;
 };
+
+// A field of /proc/self/status in bytes.
+inline long StatusBytes(char const* field)
+{
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(field, 0) == 0)
+      return std::atol(line.c_str() + std::strlen(field)) * 1024;
+  return -1;
+}
+
+// The time this thread has waited for a CPU, in seconds (0 when the system does not tell).
+inline double CPUWaitSeconds()
+{
+  std::ifstream schedstat("/proc/thread-self/schedstat");
+  double running = 0.0;
+  double waiting = 0.0;
+  return schedstat >> running >> waiting ? waiting * 1e-9 : 0.0;
+}
+
+// A script run in a child process: its time, the part of it spent waiting for a CPU (the machine's other
+// load), the growth of the child's peak memory, whether it stopped with a report, and whether a second run
+// was then refused without a word.
+struct SChildRun
+{
+  double mSeconds = -1.0;
+  double mWaitSeconds = 0.0;
+  long mGrowth = -1;
+  int mStopped = 0;
+  int mDisabled = 0;
+};
+
+// Runs the script that make (log) gives, in a child process so that its peak memory is its own; what make
+// allocates is left to the child's exit. A child that hangs is killed.
+template <typename FMake>
+SChildRun RunScriptInChild(FMake make)
+{
+  int channel[2];
+  if (pipe(channel) != 0)
+    return SChildRun();
+  const pid_t child = fork();
+  if (child == 0)
+  {
+    close(channel[0]);
+    alarm(60);
+    SChildRun result;
+    CRecordingLog log;
+    IASScript* const script = make(log);
+    if (script != nullptr)
+    {
+      // The peak is counted from here.
+      std::ofstream("/proc/self/clear_refs") << "5";
+      const long before = StatusBytes("VmRSS:");
+      const double waited = CPUWaitSeconds();
+      const auto started = std::chrono::steady_clock::now();
+      const bool finished = script->Execute(&log);
+      result.mSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+      result.mWaitSeconds = CPUWaitSeconds() - waited;
+      result.mGrowth = StatusBytes("VmHWM:") - before;
+      result.mStopped = !finished && log.All().find("Script stopped:") != std::string::npos;
+      log.Clear();
+      result.mDisabled = !script->Execute(&log) && log.Errors().empty();
+    }
+    const ssize_t written = write(channel[1], &result, sizeof result);
+    _exit(written == sizeof result ? 0 : 1);
+  }
+  close(channel[1]);
+  SChildRun result;
+  if (child > 0 && read(channel[0], &result, sizeof result) != sizeof result)
+    result = SChildRun();
+  close(channel[0]);
+  int status = 0;
+  if (child > 0)
+    waitpid(child, &status, 0);
+  return result;
+}
 
 } // namespace Testing
 } // namespace AngelScriptEngine

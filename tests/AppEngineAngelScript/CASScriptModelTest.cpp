@@ -252,5 +252,41 @@ TEST_F(CASScriptModelTest, DisconnectDetachesAndScriptsStayAway)
   c.SetCount(4);
 }
 
+// A model text grown by a script counts against the run's memory budget, the model's copy of it too: doubling
+// it is refused there, and the run's peak memory stays bounded (as 400 MB bounds it for the budget of 256 MB).
+// The time budget is left out of the way; a small memory budget keeps the test short.
+TEST_F(CASScriptModelTest, GrowingAModelTextStopsAtTheMemoryBudget)
+{
+  Add<CCaptureString, ICaptureString>("text");
+  DeclareAndRegister();
+  ASSERT_TRUE(Build("int unused;"));
+  mEngine.GetEngine().SetTimeBudgets(60.0, 60.0);
+  const std::size_t budget = std::size_t(32) << 20;
+  mEngine.GetEngine().SetMemoryBudget(budget);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // The sanitizers keep up to 256 MB of freed blocks in quarantine.
+  const long kPeakBytes = static_cast<long>(budget / 256 * 400) + (256L << 20);
+#else
+  const long kPeakBytes = static_cast<long>(budget / 256 * 400);
+#endif
+  const char* const snippets[] = {
+      "text = \"x\"; for (int i = 0; i < 31; i++) text += text;",
+      "text = \"x\"; for (int i = 0; i < 31; i++) { string s = text; text += s; }",
+      "text = \"x\"; for (int i = 0; i < 31; i++) text = text + text;",
+      "text = \"x\"; for (int i = 0; i < 31; i++) { string s = text + text; text = s; }",
+  };
+  for (char const* snippet : snippets)
+  {
+    const AngelScriptEngine::Testing::SChildRun run =
+        AngelScriptEngine::Testing::RunScriptInChild([this, snippet](AngelScriptEngine::Testing::CRecordingLog& log) {
+          return mEngine.GetEngine().CreateScript(snippet, &log, nullptr, 0);
+        });
+    EXPECT_GE(run.mSeconds, 0.0) << snippet;
+    EXPECT_GE(run.mGrowth, 0) << snippet;
+    EXPECT_LT(run.mGrowth, kPeakBytes) << snippet;
+    EXPECT_TRUE(run.mStopped) << snippet;
+  }
+}
+
 } // namespace
 } // namespace CASScriptModelTestUnit

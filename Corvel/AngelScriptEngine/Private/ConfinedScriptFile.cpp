@@ -1,10 +1,12 @@
 #include "Corvel/AngelScriptEngine/Private/ConfinedScriptFile.h"
 
+#include <algorithm>
 #include <string>
 
 #include <angelscript/scriptfile.h>
 
 #include "Corvel/AngelScriptEngine/CASEngine.h"
+#include "Corvel/AngelScriptEngine/Private/ScriptMemory.h"
 #include "Corvel/AngelScriptEngine/Private/ScriptStringType.h"
 #include "Corvel/AngelScriptEngine/ScriptStrings.h"
 
@@ -51,29 +53,64 @@ void OpenConfinedGeneric(asIScriptGeneric* generic)
   generic->SetReturnDWord(static_cast<asDWORD>(result));
 }
 
-// Reads at most what is left of the file, once the memory budget admits it. Texts are returned through the
-// generic convention: the engine's return storage for a native call need not be aligned for std::string.
+constexpr std::size_t kReadSliceBytes = std::size_t(256) << 10;
+
+// Returns up to length bytes read from file (up to and including the first line feed, with toLineFeed), read in
+// slices that the memory budget admits one by one, with the text read so far charged to it; the run's clock is
+// read after each. A read refused or stopped leaves the file where it was and returns the empty text. Texts
+// are returned through the generic convention: the engine's return storage for a native call need not be
+// aligned for std::string.
+void ReturnRead(asIScriptGeneric* generic, std::size_t length, bool toLineFeed)
+{
+  CScriptFile* const file = static_cast<CScriptFile*>(generic->GetObject());
+  const int start = file->GetPos();
+  std::string text;
+  bool whole = true;
+  while (text.size() < length)
+  {
+    // Lines are read in growing slices: a short one reads little past its end.
+    const std::size_t slice =
+        std::min(length - text.size(), toLineFeed ? std::min(std::max<std::size_t>(text.size(), 256), kReadSliceBytes)
+                                                  : kReadSliceBytes);
+    const std::string read = file->ReadString(static_cast<unsigned>(slice));
+    const std::size_t lineFeed = toLineFeed ? read.find('\n') : std::string::npos;
+    const std::size_t used = lineFeed == std::string::npos ? read.size() : lineFeed + 1;
+    if (!AppendString(text, read.data(), used) || PastRunDeadline())
+    {
+      whole = false;
+      break;
+    }
+    if (used < read.size())
+      file->MovePos(-static_cast<int>(read.size() - used));
+    if (read.size() < slice || lineFeed != std::string::npos)
+      break;
+  }
+  if (!whole)
+  {
+    file->SetPos(start);
+    CreditString(text);
+    text.clear();
+  }
+  // The copy returned is admitted with this text still charged.
+  generic->SetReturnObject(&text);
+  CreditString(text);
+}
+
+// Reads at most what is left of the file, once the memory budget admits it.
 void ReadStringGeneric(asIScriptGeneric* generic)
 {
   CScriptFile* const file = static_cast<CScriptFile*>(generic->GetObject());
-  asUINT length = generic->GetArgDWord(0);
+  std::size_t length = generic->GetArgDWord(0);
   const int size = file->GetSize();
   const int position = file->GetPos();
   const std::size_t left = size > position && position >= 0 ? std::size_t(size - position) : 0;
-  if (length > left)
-    length = static_cast<asUINT>(left);
-  std::string text;
-  if (AdmitStringBytes(length))
-    text = file->ReadString(length);
-  generic->SetReturnObject(&text);
+  length = std::min(length, left);
+  ReturnRead(generic, AdmitStringBytes(length) ? length : 0, false);
 }
 
 void ReadLineGeneric(asIScriptGeneric* generic)
 {
-  std::string text = static_cast<CScriptFile*>(generic->GetObject())->ReadLine();
-  if (!AdmitStringBytes(text.size()))
-    text.clear();
-  generic->SetReturnObject(&text);
+  ReturnRead(generic, std::string::npos, true);
 }
 
 } // namespace

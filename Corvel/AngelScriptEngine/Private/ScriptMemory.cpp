@@ -37,6 +37,7 @@ std::unordered_map<void*, SBlock>& Blocks()
 }
 
 thread_local SMemoryAccount* tAccount = nullptr;
+thread_local SRunClock const* tRunClock = nullptr;
 
 // Records a charged block. A string's buffer freed by code that does not credit it leaves its record behind;
 // a new block at that address credits the old record first.
@@ -143,6 +144,23 @@ void CreditBlock(void const* block)
     return;
   found->second.mAccount->mUsed.fetch_sub(found->second.mSize);
   blocks.erase(found);
+}
+
+SRunClock const* SetThreadRunClock(SRunClock const* clock)
+{
+  SRunClock const* const previous = tRunClock;
+  tRunClock = clock;
+  return previous;
+}
+
+bool PastRunDeadline()
+{
+  SRunClock const* const clock = tRunClock;
+  if (clock == nullptr || clock->mRead(clock->mUser) <= *clock->mDeadline)
+    return false;
+  if (AngelScript::asIScriptContext* const context = AngelScript::asGetActiveContext())
+    context->Abort();
+  return true;
 }
 
 void ForgetMemoryAccount(SMemoryAccount* account)

@@ -36,6 +36,21 @@ bool MayCharge(std::size_t bytes);
 void ChargeBlock(void const* block, std::size_t bytes);
 void CreditBlock(void const* block);
 
+// The clock and deadline of the run on this thread: native calls that may take long read them between steps.
+struct SRunClock
+{
+  double (*mRead)(void* user);
+  void* mUser;
+  double const* mDeadline;
+};
+
+// The run clock of this thread (null: none); returns the previous one.
+SRunClock const* SetThreadRunClock(SRunClock const* clock);
+
+// Whether the run on this thread has passed its deadline (never, when none is set); when it has, the running
+// script is aborted.
+bool PastRunDeadline();
+
 // Forgets the blocks charged to account (before it is destroyed); they are freed as plain blocks later.
 void ForgetMemoryAccount(SMemoryAccount* account);
 

@@ -1,6 +1,8 @@
 #include "Corvel/AngelScriptEngine/Private/ScriptStringType.h"
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -58,29 +60,116 @@ void CreditString(std::string const& text)
 
 namespace {
 
-// Makes text newLength long through change, once the account admits the length; false when refused.
-template <typename FChange>
-bool Grow(std::string& text, std::size_t newLength, FChange change)
+// Long texts are written in slices with a look at the run's clock after each: writing them (mostly the
+// first touch of fresh pages) can take longer than a run's budget.
+constexpr std::size_t kSliceBytes = std::size_t(256) << 10;
+
+// The new content of a string: its first characters kept, then pieces appended. It is written into the
+// string when that needs no new buffer, else into a new one that replaces it at the end; a run past its
+// deadline stops the writing and leaves the string as it was.
+class CStringWriter
+{
+public:
+  CStringWriter(std::string& target, std::size_t keep, std::size_t length, bool amortized)
+      : mTarget(target), mKeep(keep), mInPlace(keep == target.size() && length <= target.capacity()),
+        mOut(mInPlace ? target : mMade), mUnchecked(0), mLate(false)
+  {
+    if (mInPlace)
+      return;
+    mMade.reserve(amortized ? std::max(length, 2 * target.capacity()) : length);
+    Append(target.data(), keep);
+  }
+  CStringWriter(CStringWriter const&) = delete;
+  CStringWriter& operator=(CStringWriter const&) = delete;
+
+  void Append(char const* data, std::size_t count)
+  {
+    Write(count, [&](std::size_t at, std::size_t slice) { mOut.append(data + at, slice); });
+  }
+  void Fill(char c, std::size_t count)
+  {
+    Write(count, [&](std::size_t, std::size_t slice) { mOut.append(slice, c); });
+  }
+  // Puts the content in place; false, the string unchanged, when the run passed its deadline.
+  bool Finish()
+  {
+    if (mLate)
+    {
+      if (mInPlace)
+        mTarget.resize(mKeep);
+      return false;
+    }
+    if (!mInPlace)
+      mTarget.swap(mMade);
+    return true;
+  }
+
+private:
+  template <typename FSlice>
+  void Write(std::size_t count, FSlice slice)
+  {
+    for (std::size_t at = 0; at < count && !mLate;)
+    {
+      const std::size_t size = std::min(count - at, kSliceBytes - mUnchecked);
+      slice(at, size);
+      at += size;
+      mUnchecked += size;
+      if (mUnchecked == kSliceBytes)
+      {
+        mUnchecked = 0;
+        mLate = PastRunDeadline();
+      }
+    }
+  }
+
+  std::string& mTarget;
+  const std::size_t mKeep;
+  const bool mInPlace;
+  std::string mMade;
+  std::string& mOut;
+  std::size_t mUnchecked;
+  bool mLate;
+};
+
+// Makes text newLength long, its first keep characters kept and the rest written by write, once the account
+// admits the length; false when refused or late. An amortized growth leaves room to grow further.
+template <typename FWrite>
+bool Grow(std::string& text, std::size_t keep, std::size_t newLength, bool amortized, FWrite write)
 {
   if (newLength > text.size() && !AdmitStringBytes(newLength))
     return false;
+  CStringWriter writer(text, keep, newLength, amortized);
+  write(writer);
   CreditString(text);
-  change();
+  const bool written = writer.Finish();
   ChargeString(text);
-  return true;
+  return written;
 }
 
-// A new string made by fill, at most length long.
-template <typename FFill>
-std::string Made(std::size_t length, FFill fill)
+// A new string written by write, length long (empty when refused or late).
+template <typename FWrite>
+std::string Made(std::size_t length, FWrite write)
 {
   std::string made;
-  if (!AdmitStringBytes(length))
-    return made;
-  fill(made);
-  ChargeString(made);
+  Grow(made, 0, length, false, write);
   return made;
 }
+
+// The change of text to a copy of other.
+bool Copy(std::string const& other, std::string& text)
+{
+  return &other == &text ||
+         Grow(text, 0, other.size(), false, [&](CStringWriter& out) { out.Append(other.data(), other.size()); });
+}
+
+} // namespace
+
+bool AppendString(std::string& text, char const* data, std::size_t count)
+{
+  return Grow(text, text.size(), text.size() + count, true, [&](CStringWriter& out) { out.Append(data, count); });
+}
+
+namespace {
 
 void Construct(std::string* self)
 {
@@ -90,7 +179,7 @@ void Construct(std::string* self)
 void CopyConstruct(std::string const& other, std::string* self)
 {
   new (self) std::string();
-  Grow(*self, other.size(), [&] { *self = other; });
+  Copy(other, *self);
 }
 
 void Destruct(std::string* self)
@@ -101,21 +190,21 @@ void Destruct(std::string* self)
 
 std::string& Assign(std::string const& other, std::string& self)
 {
-  Grow(self, other.size(), [&] { self = other; });
+  Copy(other, self);
   return self;
 }
 
 std::string& AddAssign(std::string const& other, std::string& self)
 {
-  Grow(self, self.size() + other.size(), [&] { self += other; });
+  AppendString(self, other.data(), other.size());
   return self;
 }
 
 std::string Add(std::string const& self, std::string const& other)
 {
-  return Made(self.size() + other.size(), [&](std::string& made) {
-    made.reserve(self.size() + other.size());
-    made.append(self).append(other);
+  return Made(self.size() + other.size(), [&](CStringWriter& out) {
+    out.Append(self.data(), self.size());
+    out.Append(other.data(), other.size());
   });
 }
 
@@ -160,8 +249,7 @@ std::string ValueText(bool value)
 template <typename T>
 std::string& AssignValue(T value, std::string& self)
 {
-  const std::string text = ValueText(value);
-  Grow(self, text.size(), [&] { self = text; });
+  Copy(ValueText(value), self);
   return self;
 }
 
@@ -169,7 +257,7 @@ template <typename T>
 std::string& AddAssignValue(T value, std::string& self)
 {
   const std::string text = ValueText(value);
-  Grow(self, self.size() + text.size(), [&] { self += text; });
+  AppendString(self, text.data(), text.size());
   return self;
 }
 
@@ -177,14 +265,20 @@ template <typename T>
 std::string AddValue(std::string const& self, T value)
 {
   const std::string text = ValueText(value);
-  return Made(self.size() + text.size(), [&](std::string& made) { made.append(self).append(text); });
+  return Made(self.size() + text.size(), [&](CStringWriter& out) {
+    out.Append(self.data(), self.size());
+    out.Append(text.data(), text.size());
+  });
 }
 
 template <typename T>
 std::string AddValueReversed(T value, std::string const& self)
 {
   const std::string text = ValueText(value);
-  return Made(self.size() + text.size(), [&](std::string& made) { made.append(text).append(self); });
+  return Made(self.size() + text.size(), [&](CStringWriter& out) {
+    out.Append(text.data(), text.size());
+    out.Append(self.data(), self.size());
+  });
 }
 
 asUINT Length(std::string const& self)
@@ -199,7 +293,11 @@ bool IsEmpty(std::string const& self)
 
 void Resize(asUINT length, std::string& self)
 {
-  Grow(self, length, [&] { self.resize(length); });
+  const std::size_t size = self.size();
+  if (length > size)
+    Grow(self, size, length, true, [&](CStringWriter& out) { out.Fill('\0', length - size); });
+  else
+    self.resize(length);
 }
 
 char* CharAt(asUINT index, std::string& self)
@@ -217,7 +315,7 @@ std::string SubString(asUINT start, int count, std::string const& self)
   if (start >= self.size() || count == 0)
     return std::string();
   const std::size_t length = count < 0 ? self.size() - start : std::min<std::size_t>(count, self.size() - start);
-  return Made(length, [&](std::string& made) { made.assign(self, start, length); });
+  return Made(length, [&](CStringWriter& out) { out.Append(self.data() + start, length); });
 }
 
 int AsIndex(std::size_t position)
@@ -257,7 +355,13 @@ void Insert(asUINT position, std::string const& other, std::string& self)
     RaiseException("Out of range");
     return;
   }
-  Grow(self, self.size() + other.size(), [&] { self.insert(position, other); });
+  const std::size_t size = self.size();
+  const std::size_t added = other.size();
+  Grow(self, 0, size + added, true, [&](CStringWriter& out) {
+    out.Append(self.data(), position);
+    out.Append(other.data(), added);
+    out.Append(self.data() + position, size - position);
+  });
 }
 
 void Erase(asUINT position, int count, std::string& self)
@@ -270,79 +374,91 @@ void Erase(asUINT position, int count, std::string& self)
   self.erase(position, count < 0 ? std::string::npos : static_cast<std::size_t>(count));
 }
 
-// The printf flags of the options letters l, +, space and 0.
-std::string FormatFlags(std::string const& options)
+// The printf flags of the options letters + and space; l (left) and 0 (zeros) act in Widened.
+std::string SignFlags(std::string const& options)
 {
   std::string flags = "%";
-  if (options.find('l') != std::string::npos)
-    flags += '-';
   if (options.find('+') != std::string::npos)
     flags += '+';
   if (options.find(' ') != std::string::npos)
     flags += ' ';
-  if (options.find('0') != std::string::npos)
-    flags += '0';
   return flags;
 }
 
-// value printed with format into at most bound characters, once the account admits them.
+// What snprintf writes for format; short.
 template <typename... TArgs>
-std::string Formatted(std::string const& format, std::size_t bound, TArgs... args)
+std::string Printed(std::string const& format, TArgs... args)
 {
-  return Made(bound, [&](std::string& made) {
-    made.resize(bound + 1);
-    const int written = std::snprintf(&made[0], made.size(), format.c_str(), args...);
-    made.resize(written > 0 ? std::min<std::size_t>(written, bound) : 0);
+  char buffer[2048];
+  const int written = std::snprintf(buffer, sizeof buffer, format.c_str(), args...);
+  return std::string(buffer, written > 0 ? std::min<std::size_t>(written, sizeof buffer - 1) : 0);
+}
+
+// A printed number widened as printf's width does, written in slices: zeros inserted at zerosAt, then spaces
+// before it, spaces after it (options l) or zeros after its sign (options 0, when zeroPad).
+std::string Widened(std::string const& printed, std::size_t zerosAt, std::size_t zeros, std::size_t width,
+                    std::string const& options, bool zeroPad)
+{
+  const std::size_t length = printed.size() + zeros;
+  const std::size_t pad = width > length ? width - length : 0;
+  const bool left = options.find('l') != std::string::npos;
+  zeroPad = zeroPad && !left && options.find('0') != std::string::npos;
+  const std::size_t sign = !printed.empty() && std::strchr("+- ", printed[0]) != nullptr ? 1 : 0;
+  return Made(length + pad, [&](CStringWriter& out) {
+    if (!left && !zeroPad)
+      out.Fill(' ', pad);
+    out.Append(printed.data(), sign);
+    if (zeroPad)
+      out.Fill('0', pad);
+    out.Append(printed.data() + sign, zerosAt - sign);
+    out.Fill('0', zeros);
+    out.Append(printed.data() + zerosAt, printed.size() - zerosAt);
+    if (left)
+      out.Fill(' ', pad);
   });
 }
 
-bool FormatWidthsAdmitted(asUINT width, asUINT precision)
+template <typename T>
+std::string FormatInteger(std::string const& options, asUINT width, char const* decimal, T value)
 {
-  return AdmitStringBytes(std::size_t(width) + precision);
+  std::string format = SignFlags(options) + "ll";
+  if (options.find('h') != std::string::npos)
+    format += "x";
+  else if (options.find('H') != std::string::npos)
+    format += "X";
+  else
+    format += decimal;
+  const std::string printed = Printed(format, value);
+  return Widened(printed, printed.size(), 0, width, options, true);
 }
 
 std::string FormatInt(asINT64 value, std::string const& options, asUINT width)
 {
-  if (!FormatWidthsAdmitted(width, 0))
-    return std::string();
-  std::string format = FormatFlags(options) + "*";
-  if (options.find('h') != std::string::npos)
-    format += "llx";
-  else if (options.find('H') != std::string::npos)
-    format += "llX";
-  else
-    format += "lld";
-  return Formatted(format, std::size_t(width) + 24, static_cast<int>(width), static_cast<long long>(value));
+  return FormatInteger(options, width, "d", static_cast<long long>(value));
 }
 
 std::string FormatUInt(asQWORD value, std::string const& options, asUINT width)
 {
-  if (!FormatWidthsAdmitted(width, 0))
-    return std::string();
-  std::string format = FormatFlags(options) + "*";
-  if (options.find('h') != std::string::npos)
-    format += "llx";
-  else if (options.find('H') != std::string::npos)
-    format += "llX";
-  else
-    format += "llu";
-  return Formatted(format, std::size_t(width) + 24, static_cast<int>(width), static_cast<unsigned long long>(value));
+  return FormatInteger(options, width, "u", static_cast<unsigned long long>(value));
 }
+
+// A double's exact decimal expansion ends within this many digits after the point; later digits are zeros.
+constexpr asUINT kExactDigits = 1100;
 
 std::string FormatFloat(double value, std::string const& options, asUINT width, asUINT precision)
 {
-  if (!FormatWidthsAdmitted(width, precision))
-    return std::string();
-  std::string format = FormatFlags(options) + "*.*";
+  std::string format = SignFlags(options) + ".*";
   if (options.find('e') != std::string::npos)
     format += "e";
   else if (options.find('E') != std::string::npos)
     format += "E";
   else
     format += "f";
-  // A fixed double has at most 309 digits before its point.
-  return Formatted(format, std::size_t(width) + precision + 330, static_cast<int>(width),
-                   static_cast<int>(precision), value);
+  const bool finite = std::isfinite(value);
+  const asUINT printedDigits = std::min(precision, kExactDigits);
+  const std::string printed = Printed(format, static_cast<int>(printedDigits), value);
+  const std::size_t zerosAt = std::min(printed.find_first_of("eE"), printed.size());
+  return Widened(printed, zerosAt, finite ? precision - printedDigits : 0, width, options, finite);
 }
 
 // Digits in base 10 or 16 after an optional sign; any other base reads nothing.
@@ -419,8 +535,8 @@ CScriptArray* Split(std::string const& delimiter, std::string const& self)
   {
     const std::size_t to = i + 1 < pieces ? self.find(delimiter, from) : self.size();
     std::string& piece = *static_cast<std::string*>(array->At(i));
-    piece.assign(self, from, to - from);
-    ChargeString(piece);
+    if (!Grow(piece, 0, to - from, false, [&](CStringWriter& out) { out.Append(self.data() + from, to - from); }))
+      break;
     from = to + delimiter.size();
   }
   return array;
@@ -431,13 +547,13 @@ std::string Join(CScriptArray const& array, std::string const& delimiter)
   std::size_t length = 0;
   for (asUINT i = 0; i < array.GetSize(); ++i)
     length += static_cast<std::string const*>(array.At(i))->size() + (i > 0 ? delimiter.size() : 0);
-  return Made(length, [&](std::string& made) {
-    made.reserve(length);
+  return Made(length, [&](CStringWriter& out) {
     for (asUINT i = 0; i < array.GetSize(); ++i)
     {
+      std::string const& item = *static_cast<std::string const*>(array.At(i));
       if (i > 0)
-        made += delimiter;
-      made += *static_cast<std::string const*>(array.At(i));
+        out.Append(delimiter.data(), delimiter.size());
+      out.Append(item.data(), item.size());
     }
   });
 }

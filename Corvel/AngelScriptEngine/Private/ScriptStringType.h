@@ -18,6 +18,10 @@ bool AdmitStringBytes(std::size_t length);
 // Charges a string's buffer to the account of the running script, or credits it back.
 void ChargeString(std::string const& text);
 void CreditString(std::string const& text);
+// Appends count characters at data (which may lie in text) to text, charged to that account, once it admits the
+// longer text; long texts are written in slices between which the run's clock is read. False, text
+// unchanged, when refused or when the run passed its deadline (the run is then stopped).
+bool AppendString(std::string& text, char const* data, std::size_t count);
 
 // The type, its operators and methods, formatInt/formatUInt/formatFloat and parseInt/parseUInt/parseFloat.
 void RegisterScriptString(AngelScript::asIScriptEngine* engine);
