@@ -13,10 +13,8 @@
 #include <locale.h>
 #include <sstream>
 #include <strings.h>
-#include <sys/stat.h>
 
 #include <xercesc/framework/MemBufInputSource.hpp>
-#include <xercesc/framework/LocalFileInputSource.hpp>
 #include <xercesc/framework/MemoryManager.hpp>
 #include <xercesc/framework/XMLPScanToken.hpp>
 #include <xercesc/sax/Locator.hpp>
@@ -485,7 +483,7 @@ bool CSkinParser::ParseString(char const* text)
   if (text == nullptr)
     return false;
   PrepareParse();
-  const bool result = ReadDocument(nullptr, text);
+  const bool result = ReadDocument(text, std::strlen(text));
   FinishParse();
   return result;
 }
@@ -523,29 +521,32 @@ bool CSkinParser::ParseFileInternal(char const* path)
     bool cycle = false;
     for (std::string const& open : mIncludeStack)
       cycle = cycle || open == key;
-    struct stat status;
-    if (::stat(normalized.GetText(), &status) != 0 || !S_ISREG(status.st_mode))
-      AddMessage(Core::IMessageLog::kError, shownPath + ": not a regular file");
-    else if (cycle)
+    if (cycle)
       AddMessage(Core::IMessageLog::kError, shownPath + ": the file includes itself; include skipped");
     else if (static_cast<int>(mIncludeStack.size()) >= kMaxIncludeDepth)
       AddMessage(Core::IMessageLog::kError, shownPath + ": includes nested too deeply; include skipped");
     else if (!mRefused)
     {
-      mBytesRead += static_cast<std::size_t>(status.st_size);
       if (++mIncludedFiles > kMaxIncludedFiles)
       {
         Refuse("more than " + std::to_string(kMaxIncludedFiles) + " files are included");
       }
-      else if (mBytesRead > kMaxBytesRead)
-      {
-        Refuse("more than " + std::to_string(kMaxBytesRead) + " bytes of documents are read");
-      }
       else
       {
-        mIncludeStack.push_back(key);
-        result = ReadDocument(normalized.GetText(), nullptr);
-        mIncludeStack.pop_back();
+        // One read of a regular file within what is left of the bound: a FIFO or device is refused at once.
+        std::string content;
+        const std::size_t left = mBytesRead < kMaxBytesRead ? kMaxBytesRead - mBytesRead : 0;
+        const System::EReadResult read = System::ReadRegularFile(normalized.GetText(), left, content);
+        if (read == System::kReadTooLarge)
+          Refuse("more than " + std::to_string(kMaxBytesRead) + " bytes of documents are read");
+        else if (read != System::kReadDone)
+          AddMessage(Core::IMessageLog::kError, shownPath + ": " + System::ReadResultText(read));
+        else
+        {
+          mIncludeStack.push_back(key);
+          result = ReadDocument(content.data(), content.size());
+          mIncludeStack.pop_back();
+        }
       }
     }
   }
@@ -556,7 +557,7 @@ bool CSkinParser::ParseFileInternal(char const* path)
   return result;
 }
 
-bool CSkinParser::ReadDocument(char const* path, char const* text)
+bool CSkinParser::ReadDocument(char const* text, std::size_t size)
 {
   xercesc::SAX2XMLReader* const keptReader = mXml->mReader;
   xercesc::Locator const* const keptLocator = mXml->mLocator;
@@ -568,12 +569,9 @@ bool CSkinParser::ReadDocument(char const* path, char const* text)
   const bool keptEntitiesDeclared = mXml->mHandler.mEntitiesDeclared;
   mXml->mHandler.mEntitiesDeclared = false;
   bool failed = false;
-  if (text != nullptr)
-  {
-    mBytesRead += std::strlen(text);
-    if (mBytesRead > kMaxBytesRead)
-      Refuse("more than " + std::to_string(kMaxBytesRead) + " bytes of documents are read");
-  }
+  mBytesRead += size;
+  if (mBytesRead > kMaxBytesRead)
+    Refuse("more than " + std::to_string(kMaxBytesRead) + " bytes of documents are read");
   if (!mRefused)
   try
   {
@@ -602,17 +600,8 @@ bool CSkinParser::ReadDocument(char const* path, char const* text)
       if (mRefused)
         reader->parseReset(token);
     };
-    if (text != nullptr)
-    {
-      xercesc::MemBufInputSource source(reinterpret_cast<XMLByte const*>(text), std::strlen(text), u"", false);
-      readAll(source);
-    }
-    else
-    {
-      xercesc::TranscodeFromStr transcodedPath(reinterpret_cast<XMLByte const*>(path), std::strlen(path), "UTF-8");
-      xercesc::LocalFileInputSource source(transcodedPath.str());
-      readAll(source);
-    }
+    xercesc::MemBufInputSource source(reinterpret_cast<XMLByte const*>(text), size, u"", false);
+    readAll(source);
   }
   catch (xercesc::OutOfMemoryException const&)
   {

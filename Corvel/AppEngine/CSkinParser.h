@@ -185,8 +185,8 @@ private:
   void PrepareParse();
   void FinishParse();
   bool ParseFileInternal(char const* path);
-  // Reads one document (a file path, or text when text is not null) with a new reader.
-  bool ReadDocument(char const* path, char const* text);
+  // Reads one document, size bytes of text, with a new reader.
+  bool ReadDocument(char const* text, std::size_t size);
   void SetFileDefines();
   void AddMessage(int type, std::string const& text);
   std::string GetRelativeCurrentFile() const;

@@ -17,7 +17,9 @@
 #include FT_FREETYPE_H
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "Platform/CoreGraphics/CGCairo.h"
 #include "Platform/CoreText/CTCairo.h"
@@ -350,12 +352,90 @@ bool ValidText(char const* text)
   return text != nullptr && std::strlen(text) < static_cast<size_t>(INT32_MAX) && g_utf8_validate(text, -1, nullptr);
 }
 
+// A font file held open for the process: fontconfig, FreeType, cairo and HarfBuzz open a font by its name at
+// any time, so they are given the /proc name of the descriptor that was checked, which leads to that file
+// whatever the registered path comes to stand for (a FIFO put in its place is never opened). Files are told
+// apart by device and inode, and stay open: cairo and Pango keep fonts by file name, and the name of a
+// descriptor closed and reused would lead to another file.
+struct SHeldFontFile
+{
+  dev_t mDevice;
+  ino_t mInode;
+  std::string mName; // "/proc/self/fd/<descriptor>"
+};
+
+constexpr off_t kMaxFontFileBytes = off_t(256) << 20;
+constexpr size_t kMaxHeldFontFiles = 256;
+
+// Under PangoLock.
+std::vector<SHeldFontFile>& HeldFontFiles()
+{
+  static std::vector<SHeldFontFile> files;
+  return files;
+}
+
+bool HoldsFont(char const* name)
+{
+  int count = 0;
+  FcPattern* face = FcFreeTypeQuery(reinterpret_cast<FcChar8 const*>(name), 0, nullptr, &count);
+  if (face == nullptr)
+    return false;
+  FcPatternDestroy(face);
+  return true;
+}
+
+// The name to give the libraries for the font file at path, opened without waiting; empty when it is no regular
+// file of bounded size holding a font, or when too many files are held.
+std::string HoldFontFile(char const* path)
+{
+  int const descriptor = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0)
+    return std::string();
+  struct stat info;
+  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxFontFileBytes)
+  {
+    close(descriptor);
+    return std::string();
+  }
+  std::vector<SHeldFontFile>& held = HeldFontFiles();
+  for (SHeldFontFile const& file : held)
+    if (file.mDevice == info.st_dev && file.mInode == info.st_ino)
+    {
+      close(descriptor);
+      return file.mName;
+    }
+  std::string const name = "/proc/self/fd/" + std::to_string(descriptor);
+  if (held.size() >= kMaxHeldFontFiles || !HoldsFont(name.c_str()))
+  {
+    close(descriptor);
+    return std::string();
+  }
+  held.push_back(SHeldFontFile{info.st_dev, info.st_ino, name});
+  return name;
+}
+
+// A registration: the path as given and the name of its held file.
+struct SRegisteredFontFile
+{
+  std::string mPath;
+  std::string mName;
+};
+
 // Registered font files, in registration order, once per registration (two skins may load one file);
 // under PangoLock.
-std::vector<std::string>& RegisteredFontFiles()
+std::vector<SRegisteredFontFile>& RegisteredFontFiles()
 {
-  static std::vector<std::string> files;
+  static std::vector<SRegisteredFontFile> files;
   return files;
+}
+
+std::vector<SRegisteredFontFile>::iterator FindRegistration(std::vector<SRegisteredFontFile>& files,
+                                                            std::vector<SRegisteredFontFile>::iterator end,
+                                                            std::string const& path, bool byName)
+{
+  return std::find_if(files.begin(), end, [&](SRegisteredFontFile const& file) {
+    return (byName ? file.mName : file.mPath) == path;
+  });
 }
 
 // Pango keeps the fonts of the configuration it read: after the application fonts change it reads them again.
@@ -366,19 +446,6 @@ void FontFilesChanged()
     pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(pango.mFontMap));
 }
 
-bool HoldsFont(char const* path)
-{
-  struct stat info;
-  if (stat(path, &info) != 0 || !S_ISREG(info.st_mode))
-    return false;
-  int count = 0;
-  FcPattern* face = FcFreeTypeQuery(reinterpret_cast<FcChar8 const*>(path), 0, nullptr, &count);
-  if (face == nullptr)
-    return false;
-  FcPatternDestroy(face);
-  return true;
-}
-
 } // namespace
 
 bool CTFontManagerRegisterFontFile(char const* path)
@@ -387,16 +454,24 @@ bool CTFontManagerRegisterFontFile(char const* path)
     return false;
   Library();
   std::lock_guard<std::recursive_mutex> const guard(PangoLock());
-  std::vector<std::string>& files = RegisteredFontFiles();
-  if (std::find(files.begin(), files.end(), path) != files.end())
+  std::vector<SRegisteredFontFile>& files = RegisteredFontFiles();
+  auto const registered = FindRegistration(files, files.end(), path, false);
+  if (registered != files.end())
   {
-    files.emplace_back(path);
+    files.push_back(SRegisteredFontFile{path, registered->mName});
     return true;
   }
-  if (!HoldsFont(path) || !FcConfigAppFontAddFile(nullptr, reinterpret_cast<FcChar8 const*>(path)))
+  std::string const name = HoldFontFile(path);
+  if (name.empty())
     return false;
-  files.emplace_back(path);
-  FontFilesChanged();
+  // The same file under another path is in the configuration already.
+  if (FindRegistration(files, files.end(), name, true) == files.end())
+  {
+    if (!FcConfigAppFontAddFile(nullptr, reinterpret_cast<FcChar8 const*>(name.c_str())))
+      return false;
+    FontFilesChanged();
+  }
+  files.push_back(SRegisteredFontFile{path, name});
   return true;
 }
 
@@ -405,18 +480,19 @@ bool CTFontManagerUnregisterFontFile(char const* path)
   if (path == nullptr)
     return false;
   std::lock_guard<std::recursive_mutex> const guard(PangoLock());
-  std::vector<std::string>& files = RegisteredFontFiles();
-  auto const found = std::find(files.begin(), files.end(), path);
+  std::vector<SRegisteredFontFile>& files = RegisteredFontFiles();
+  auto const found = FindRegistration(files, files.end(), path, false);
   if (found == files.end())
     return false;
+  std::string const name = found->mName;
   files.erase(found);
-  if (std::find(files.begin(), files.end(), path) != files.end())
+  if (FindRegistration(files, files.end(), name, true) != files.end())
     return true;
   // fontconfig removes no single file: the application fonts are made again from the files still registered.
   FcConfigAppFontClear(nullptr);
   for (auto file = files.begin(); file != files.end(); ++file)
-    if (std::find(files.begin(), file, *file) == file)
-      FcConfigAppFontAddFile(nullptr, reinterpret_cast<FcChar8 const*>(file->c_str()));
+    if (FindRegistration(files, file, file->mName, true) == file)
+      FcConfigAppFontAddFile(nullptr, reinterpret_cast<FcChar8 const*>(file->mName.c_str()));
   FontFilesChanged();
   return true;
 }

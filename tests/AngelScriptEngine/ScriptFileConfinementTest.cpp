@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,7 @@
 
 #include "AngelScriptEngine/ScriptTestSupport.h"
 #include "Corvel/AngelScriptEngine/CASEngine.h"
+#include "System/FifoTestSupport.h"
 
 namespace ScriptFileConfinementTestUnit {
 namespace {
@@ -24,7 +26,7 @@ char const kFileFunctions[] = "int tryOpen(const string &in path, const string &
                               "{\n"
                               "  file f;\n"
                               "  int r = f.open(path, mode);\n"
-                              "  if (r >= 0 && mode == \"w\") f.writeString(\"written\");\n"
+                              "  if (r >= 0 && mode != \"r\") f.writeString(\"written\");\n"
                               "  return r;\n"
                               "}\n";
 
@@ -90,6 +92,37 @@ TEST_F(ScriptFileConfinementTest, OpensOnlyInsideTheScriptFolders)
   EXPECT_EQ(line, "outside");
   EXPECT_FALSE(std::filesystem::exists(mTree.Path("skin/written.txt")));
   EXPECT_TRUE(std::filesystem::exists(mTree.Path("skin/scripts/new.txt")));
+}
+
+// A FIFO among the scripts' files is refused at once, for reading and for writing; regular files open in
+// every mode.
+TEST_F(ScriptFileConfinementTest, AFifoIsRefusedWithoutWaiting)
+{
+  const std::string main = mTree.Write("skin/scripts/main.as", kFileFunctions);
+  ASSERT_TRUE(mEngine.LoadScriptFile(main.c_str(), &mLog)) << mLog.All();
+  ASSERT_TRUE(mEngine.BuildScripts(&mLog)) << mLog.All();
+  CFifoWithWatchdog fifo(mTree.Path("skin/scripts/pipe.txt"));
+  ASSERT_TRUE(fifo.Made());
+  struct SCase
+  {
+    char const* mPath;
+    char const* mMode;
+    bool mOpens;
+  };
+  const SCase cases[] = {
+      {"pipe.txt", "r", false}, {"pipe.txt", "w", false}, {"pipe.txt", "a", false},
+      {"data.txt", "r", true},  {"data.txt", "a", true},  {"new.txt", "w", true},
+  };
+  for (auto const& row : cases)
+  {
+    mLog.Clear();
+    int r = -999;
+    EXPECT_LT(SecondsOf([&]() { r = TryOpen(row.mPath, row.mMode); }), 1.0) << row.mPath << " " << row.mMode;
+    EXPECT_EQ(r >= 0, row.mOpens) << row.mPath << " " << row.mMode << "\n" << mLog.All();
+  }
+  std::ifstream appended(mTree.Path("skin/scripts/data.txt"));
+  const std::string text((std::istreambuf_iterator<char>(appended)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "inside\nwritten");
 }
 
 TEST_F(ScriptFileConfinementTest, CodeWithoutAFolderOpensNothing)

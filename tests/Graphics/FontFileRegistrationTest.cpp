@@ -1,5 +1,6 @@
 // Font files registered for the process: fontconfig's application fonts, seen by the text layer.
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "Platform/CoreText/CoreText.h"
 
 #include "Corvel/Graphics/CFont.h"
+#include "System/FifoTestSupport.h"
 
 namespace Corvel {
 namespace Graphics {
@@ -52,6 +54,16 @@ std::string QueriedFamily(std::string const& file)
   return family;
 }
 
+// The file a name of fontconfig's leads to, links (those of held descriptors too) resolved; the name itself
+// when it leads nowhere.
+std::string FileNamed(char const* name)
+{
+  char* const resolved = realpath(name, nullptr);
+  std::string const file = resolved != nullptr ? resolved : name;
+  std::free(resolved);
+  return file;
+}
+
 // How many faces of the application set come from file.
 int AppFacesOf(std::string const& file)
 {
@@ -61,7 +73,7 @@ int AppFacesOf(std::string const& file)
   {
     FcChar8* path = nullptr;
     if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &path) == FcResultMatch &&
-        file == reinterpret_cast<char const*>(path))
+        file == FileNamed(reinterpret_cast<char const*>(path)))
       ++faces;
   }
   return faces;
@@ -85,7 +97,7 @@ std::string AppMatchFile(std::string const& family)
   FcChar8* matched = nullptr;
   if (match != nullptr && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch &&
       FcPatternGetString(match, FC_FAMILY, 0, &matched) == FcResultMatch && family == reinterpret_cast<char const*>(matched))
-    file = reinterpret_cast<char const*>(path);
+    file = FileNamed(reinterpret_cast<char const*>(path));
   if (match != nullptr)
     FcPatternDestroy(match);
   return file;
@@ -107,10 +119,11 @@ protected:
   {
     std::string pattern = ::testing::TempDir() + "corvel_fonts_XXXXXX";
     ASSERT_NE(nullptr, mkdtemp(&pattern[0]));
-    mFolder = pattern;
+    mFolder = FileNamed(pattern.c_str());
     mSans = mFolder + "/sans_copy.ttf";
     mSerif = mFolder + "/serif_copy.ttf";
     mNotAFont = mFolder + "/not_a_font.ttf";
+    mFifo = mFolder + "/pipe.ttf";
     std::string const sans = InstalledFontFile("DejaVu Sans");
     std::string const serif = InstalledFontFile("DejaVu Serif");
     ASSERT_FALSE(sans.empty());
@@ -129,12 +142,12 @@ protected:
   {
     UnregisterFontFile(mSans.c_str());
     UnregisterFontFile(mSerif.c_str());
-    for (std::string const* file : {&mSans, &mSerif, &mNotAFont})
+    for (std::string const* file : {&mSans, &mSerif, &mNotAFont, &mFifo})
       unlink(file->c_str());
     rmdir(mFolder.c_str());
   }
 
-  std::string mFolder, mSans, mSerif, mNotAFont, mSansFamily, mSerifFamily;
+  std::string mFolder, mSans, mSerif, mNotAFont, mFifo, mSansFamily, mSerifFamily;
 };
 
 TEST_F(FontFileRegistration, RegisteredFileIsMatchedByItsFamilyUntilUnregistered)
@@ -231,6 +244,54 @@ TEST_F(FontFileRegistration, WhatHoldsNoFontIsRefused)
   UnregisterFontFile(nullptr);
   FcFontSet* set = FcConfigGetFonts(nullptr, FcSetApplication);
   EXPECT_TRUE(set == nullptr || set->nfont == 0);
+}
+
+// A FIFO is refused at once; one put in place of a registered file afterwards is never opened: the text layer
+// reads the file that was checked, in its family.
+TEST_F(FontFileRegistration, AFifoIsNeverOpened)
+{
+  {
+    CFifoWithWatchdog fifo(mFifo);
+    ASSERT_TRUE(fifo.Made());
+    bool registered = true;
+    EXPECT_LT(SecondsOf([&]() { registered = RegisterFontFile(mFifo.c_str()); }), 1.0);
+    EXPECT_FALSE(registered);
+  }
+  unlink(mFifo.c_str());
+
+  ASSERT_TRUE(RegisterFontFile(mSans.c_str()));
+  CFifoWithWatchdog fifo(mFifo);
+  ASSERT_TRUE(fifo.Made());
+  std::string const link = mFolder + "/link";
+  ASSERT_EQ(0, ::link(mFifo.c_str(), link.c_str()));
+  ASSERT_EQ(0, std::rename(link.c_str(), mSans.c_str()));
+
+  // The libraries open the application fonts by the names fontconfig holds, as this query does.
+  FcFontSet* const set = FcConfigGetFonts(nullptr, FcSetApplication);
+  ASSERT_TRUE(set != nullptr && set->nfont > 0);
+  for (int i = 0; i < set->nfont; ++i)
+  {
+    FcChar8* name = nullptr;
+    ASSERT_EQ(FcResultMatch, FcPatternGetString(set->fonts[i], FC_FILE, 0, &name));
+    std::string family;
+    EXPECT_LT(SecondsOf([&]() { family = QueriedFamily(reinterpret_cast<char const*>(name)); }), 1.0) << name;
+    EXPECT_EQ(mSansFamily, family) << name;
+  }
+
+  CTFontRef font = nullptr;
+  CTLineRef line = nullptr;
+  CGFloat const black[4] = {0, 0, 0, 1};
+  EXPECT_LT(SecondsOf([&]() {
+              font = CTFontCreateWithName(mSansFamily.c_str(), 12, nullptr);
+              line = font != nullptr ? CTLineCreateWithText("Tolvane", font, black, 0) : nullptr;
+            }),
+            1.0);
+  ASSERT_NE(nullptr, font);
+  EXPECT_EQ(mSansFamily, CTFontGetFamilyName(font));
+  ASSERT_NE(nullptr, line);
+  EXPECT_GT(CTLineGetTypographicBounds(line, nullptr, nullptr, nullptr), 10.0);
+  CTLineRelease(line);
+  CTFontRelease(font);
 }
 
 } // namespace

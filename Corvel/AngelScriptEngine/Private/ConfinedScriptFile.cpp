@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <angelscript/scriptfile.h>
 
 #include "Corvel/AngelScriptEngine/CASEngine.h"
@@ -41,7 +45,25 @@ int OpenConfined(std::string const& path, std::string const& mode, CScriptFile* 
     engine->WriteMessage(section != nullptr ? section : "", row, column, asMSGTYPE_WARNING, text.c_str());
     return -1;
   }
-  return file->Open(resolved, mode);
+  // Opened here without waiting and handed over only when it is a regular file: the add-on opens the /proc name
+  // of this descriptor, which leads to the file checked whatever the path comes to stand for.
+  if (mode != "r" && mode != "w" && mode != "a")
+    return -1;
+  const int flags = mode == "r" ? O_RDONLY : O_WRONLY | O_CREAT;
+  const int descriptor = ::open(resolved.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (descriptor < 0)
+    return -1;
+  struct stat status;
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+  {
+    ::close(descriptor);
+    const std::string text = "Cannot open file '" + path + "': not a regular file";
+    engine->WriteMessage(section != nullptr ? section : "", row, column, asMSGTYPE_WARNING, text.c_str());
+    return -1;
+  }
+  const int result = file->Open("/proc/self/fd/" + std::to_string(descriptor), mode);
+  ::close(descriptor);
+  return result;
 }
 
 // Called generically: the script strings are read by ReadScriptString.

@@ -52,7 +52,8 @@ protected:
   std::vector<std::string> mFiles;
 };
 
-// How many faces of the process's application fonts come from file.
+// How many faces of the process's application fonts come from file (fontconfig's names resolved, those of held
+// descriptors too).
 int ApplicationFacesOf(std::string const& file)
 {
   FcFontSet* const set = FcConfigGetFonts(nullptr, FcSetApplication);
@@ -60,9 +61,11 @@ int ApplicationFacesOf(std::string const& file)
   for (int i = 0; set != nullptr && i < set->nfont; ++i)
   {
     FcChar8* path = nullptr;
-    if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &path) == FcResultMatch &&
-        file == reinterpret_cast<char const*>(path))
-      ++faces;
+    if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &path) != FcResultMatch)
+      continue;
+    char* const resolved = realpath(reinterpret_cast<char const*>(path), nullptr);
+    faces += resolved != nullptr && file == resolved;
+    free(resolved);
   }
   return faces;
 }
