@@ -616,14 +616,15 @@ private:
   }
 
   // The place of a relocation: inside a writable load segment (any, with text relocations), off the tables.
-  bool CheckPlace(uint64_t address, uint64_t width, std::string const& name)
+  // name() gives the relocation's name, made only for a failure (a module can have millions).
+  template <typename Name> bool CheckPlace(uint64_t address, uint64_t width, Name const& name)
   {
     SSegment const* segment = Holding(address, width);
     if (segment == nullptr || ((segment->mFlags & PF_W) == 0 && !mTextRelocations))
-      return Fail(name + " writes outside its writable segments");
+      return Fail(name() + " writes outside its writable segments");
     for (STable const& table : mTables)
       if (address < table.mEnd && address + width > table.mStart)
-        return Fail(name + " writes into its " + table.mName);
+        return Fail(name() + " writes into its " + table.mName);
     return true;
   }
 
@@ -655,15 +656,17 @@ private:
     for (SRelocations const& list : mRelocationLists) {
       for (uint64_t i = 0; i < list.mCount; ++i) {
         const Elf64_Rela relocation = At<Elf64_Rela>(list.mOffset + i * sizeof(Elf64_Rela));
-        const std::string name = "relocation " + std::to_string(i) + (list.mPlt ? " of its procedure linkage" : "");
+        const auto name = [&] {
+          return "relocation " + std::to_string(i) + (list.mPlt ? " of its procedure linkage" : "");
+        };
         SRelocationType const* type = FindRelocationType(uint32_t(ELF64_R_TYPE(relocation.r_info)));
         if (type == nullptr || (list.mPlt && !type->mInPlt))
-          return Fail(name + " has a type unknown here");
+          return Fail(name() + " has a type unknown here");
         // The loader applies the first DT_RELACOUNT entries as relative ones without looking at their type.
         if (!list.mPlt && relativeCount > 0) {
           --relativeCount;
           if (type->mKind != ERelocation::kRelative)
-            return Fail(name + " is counted as relative but is not");
+            return Fail(name() + " is counted as relative but is not");
         }
         if (type->mKind == ERelocation::kNone)
           continue;
@@ -673,9 +676,9 @@ private:
         const Elf64_Sym symbol = At<Elf64_Sym>(mSymbols + symbolIndex * sizeof(Elf64_Sym));
         const bool defined = symbolIndex == STN_UNDEF || symbol.st_shndx != SHN_UNDEF;
         if (type->mKind == ERelocation::kIndirect && !IsCode(uint64_t(relocation.r_addend)))
-          return Fail(name + " calls what is not code of the module");
+          return Fail(name() + " calls what is not code of the module");
         if (type->mKind == ERelocation::kThreadLocal && defined && !mThreadLocal)
-          return Fail(name + " names thread-local data the module does not have");
+          return Fail(name() + " names thread-local data the module does not have");
         if (InArrays(relocation.r_offset)) {
           // A symbol the loader looks up may be defined elsewhere: its value is not known here.
           if (type->mKind == ERelocation::kRelative)
@@ -694,7 +697,7 @@ private:
       uint64_t where = 0;
       for (uint64_t i = 0; i < count; ++i) {
         const Elf64_Relr entry = At<Elf64_Relr>(mRelr + i * sizeof(Elf64_Relr));
-        const std::string name = "relative relocation " + std::to_string(i);
+        const auto name = [i] { return "relative relocation " + std::to_string(i); };
         if ((entry & 1) == 0) {
           where = entry;
           if (!CheckRelrPlace(where, name))
@@ -711,7 +714,7 @@ private:
     return true;
   }
 
-  bool CheckRelrPlace(uint64_t address, std::string const& name)
+  template <typename Name> bool CheckRelrPlace(uint64_t address, Name const& name)
   {
     if (!CheckPlace(address, sizeof(uint64_t), name))
       return false;

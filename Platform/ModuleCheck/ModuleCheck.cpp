@@ -333,16 +333,9 @@ bool CheckHeldModule(SHeldModule const& module, std::string& error)
       return found->second.mPassed;
     }
   }
-  SVerdict verdict{true, std::string()};
-  // The file check reads the open file itself, whatever its path names by now.
-  const std::string held = "/proc/self/fd/" + std::to_string(module.mDescriptor);
-  if (!CheckModuleFile(held, verdict.mReason)) {
-    verdict.mPassed = false;
-    for (size_t at = verdict.mReason.find(held); at != std::string::npos;
-         at = verdict.mReason.find(held, at + module.mPath.size()))
-      verdict.mReason.replace(at, held.size(), module.mPath);
-  } else
-    verdict = RunCheckProgram(module.mPath, module.mDescriptor);
+  // The check program runs check 1 on this same open file before it loads the module (refused: "the module is
+  // damaged or truncated (...): path"), so the file is read once.
+  const SVerdict verdict = RunCheckProgram(module.mPath, module.mDescriptor);
   error = verdict.mReason;
   if (verdict.mLearnt) {
     std::lock_guard<std::mutex> guard(state.mLock);

@@ -4,7 +4,8 @@
 //
 // 1. The ELF check (ElfCheck.h): everything the dynamic loader reads from the file before the module's code
 //    runs holds together (a truncated or damaged copy would fault inside the dynamic loader).
-// The module is opened once, and that open file is what both checks read.
+// The module is opened once, and that open file is what both checks read: the module check program runs
+// check 1 before it loads the module.
 // 2. A file (device, inode, size, modification time) with no verdict yet is first opened by the module check
 //    program ("corvel-module-check", shipped beside the code that checks: the deliverable's module, the
 //    host's executable, the platform library), started with posix_spawn in a process group of its own and
