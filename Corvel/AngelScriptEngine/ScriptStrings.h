@@ -1,15 +1,20 @@
 #pragma once
-// Script strings handed to registered functions. AngelScript keeps value types such as the string add-on's
-// std::string on its own stack with 4-byte alignment, so a function that receives a script string must not
-// use it as a std::string in place: it is read through an aligned byte copy of the object.
+// Script strings handed to and returned by registered functions. The script type string is a std::string of
+// its own, aligned for its type: an argument `const string &in` is the address of one.
 
 #include <string>
+
+#include <angelscript.h>
 
 namespace Corvel {
 namespace AngelScriptEngine {
 
 // A copy of the script string at address (empty for null).
 std::string ReadScriptString(void const* address);
+
+// Returns a new script string holding text, its buffer charged to the running script, from a generic function
+// registered to return `string@`.
+void SetReturnString(AngelScript::asIScriptGeneric* generic, std::string const& text);
 
 } // namespace AngelScriptEngine
 } // namespace Corvel

@@ -338,26 +338,24 @@ std::string CASConstCaptureStringProxy::AddText(std::string const& text) const
 
 namespace {
 
-// Texts are returned through the generic convention: the engine's return storage for a native call need
-// not be aligned for std::string.
 void StringTextGeneric(asIScriptGeneric* generic)
 {
   std::string text = static_cast<CASConstCaptureStringProxy*>(generic->GetObject())->Text();
-  generic->SetReturnObject(&text);
+  AngelScriptEngine::SetReturnString(generic, text);
 }
 
 void StringAddProxyGeneric(asIScriptGeneric* generic)
 {
   std::string text = static_cast<CASConstCaptureStringProxy*>(generic->GetObject())
                          ->AddProxy(static_cast<CASConstCaptureStringProxy const*>(generic->GetArgObject(0)));
-  generic->SetReturnObject(&text);
+  AngelScriptEngine::SetReturnString(generic, text);
 }
 
 void StringAddTextGeneric(asIScriptGeneric* generic)
 {
   std::string text = static_cast<CASConstCaptureStringProxy*>(generic->GetObject())
                          ->AddText(AngelScriptEngine::ReadScriptString(generic->GetArgObject(0)));
-  generic->SetReturnObject(&text);
+  AngelScriptEngine::SetReturnString(generic, text);
 }
 
 void StringAssignTextGeneric(asIScriptGeneric* generic)
@@ -385,11 +383,11 @@ bool CASConstCaptureStringProxy::RegisterScriptType(asIScriptEngine* engine, cha
 bool CASConstCaptureStringProxy::RegisterAs(asIScriptEngine* engine, std::string const& name, bool derived)
 {
   CASProxyBase::RegisterAs(engine, name, true);
-  engine->RegisterObjectMethod(name.c_str(), "string opImplConv() const", asFUNCTION(StringTextGeneric),
+  engine->RegisterObjectMethod(name.c_str(), "string @opImplConv() const", asFUNCTION(StringTextGeneric),
                                asCALL_GENERIC);
-  engine->RegisterObjectMethod(name.c_str(), "string opAdd(const ConstString &in) const",
+  engine->RegisterObjectMethod(name.c_str(), "string @opAdd(const ConstString &in) const",
                                asFUNCTION(StringAddProxyGeneric), asCALL_GENERIC);
-  engine->RegisterObjectMethod(name.c_str(), "string opAdd(const string &in) const",
+  engine->RegisterObjectMethod(name.c_str(), "string @opAdd(const string &in) const",
                                asFUNCTION(StringAddTextGeneric), asCALL_GENERIC);
   if (derived)
     Method(engine, name, "ConstString@ opImplCast()", asMETHOD(CASProxyBase, CastToSelf));

@@ -184,6 +184,76 @@ TEST_F(CASEngineScriptTest, FormatsAndStringMethods)
   }
 }
 
+// Strings wherever scripts keep them, after values of several sizes and through every kind of operation, under
+// the sanitizers too: locals, members of script classes, globals, arrays, dictionary keys and values, an any,
+// arguments and results of script functions, lines read from a file.
+TEST_F(CASEngineScriptTest, StringsWhereverScriptsKeepThem)
+{
+  CTempTree tree;
+  tree.Write("scripts/lines.txt", "first\nsecond\n");
+  const std::string main =
+      tree.Write("scripts/main.as",
+                 "class Holder { int8 a = 1; string s = \"m\"; double d = 0.5; int b = 2; string t; }\n"
+                 "const string kConstant = \"k\";\n"
+                 "int8 gByte = 1;\n"
+                 "string gText = \"g\" + 0.25;\n"
+                 "string gLiteral = \"l\";\n"
+                 "string Twice(string text) { int8 pad = 1; return text + text; }\n"
+                 "void Written(string &out text) { text = \"o\" + 1.5; }\n"
+                 "string Lines() { file f; f.open(\"lines.txt\", \"r\"); string a = f.readLine(); "
+                 "return a + f.readString(3); }\n");
+  ASSERT_TRUE(mEngine.LoadScriptFile(main.c_str(), &mLog)) << mLog.All();
+  ASSERT_TRUE(mEngine.BuildScripts(&mLog)) << mLog.All();
+
+  struct SCase
+  {
+    char const* mSnippet;
+    char const* mPrinted;
+  };
+  const SCase cases[] = {
+      {"double d = 2.5; print(\"d=\" + d);", "d=2.5"},
+      {"int a = 1; int b = 2; int c = 3; string s = \"x\"; s += 2.5; s = s + a + true; s = 0.5 + s; print(s);",
+       "0.5x2.51true"},
+      {"int8 a = 1; string s = formatFloat(1.25, \"\", 0, 2) + formatInt(7, \"0\", 3); print(s + s.length());",
+       "1.250077"},
+      {"int a = 1; string s = \"abcdef\"; s.insert(1, \"X\"); s.erase(0, 1); s[0] = 'Y'; s.resize(5); "
+       "print(s.substr(1, 2) + s.findFirst(\"d\") + (s == \"YbcdE\") + (s < \"Z\") + s.isEmpty() + "
+       "parseInt(\"12\") + parseFloat(\"0.5\"));",
+       "bc3falsetruefalse120.5"},
+      {"Holder h; h.t = h.s + h.d; h.t += kConstant; h.t += gText; Holder c = h; print(c.t);", "m0.5kg0.25"},
+      {"int8 a = 1; array<string> list = {\"b\", \"a\"}; list.insertLast(\"c\" + 1.5); list.sortAsc(); "
+       "print(join(list, \",\") + list.find(\"b\") + \"c1.5,a\".split(\",\")[0]);",
+       "a,b,c1.51c1.5"},
+      {"int a = 1; dictionary d; d[\"k\" + a] = \"v\" + 2.5; d.set(\"n\", 3); string v = string(d[\"k1\"]); "
+       "string w; d.get(\"k1\", w); print(v + w + d.getKeys().length() + d.exists(\"k\" + 1));",
+       "v2.5v2.52true"},
+      {"int a = 1; string x = \"x\"; array<string> list = {x, kConstant, gLiteral, \"c\"}; list[0] += \"1\"; "
+       "array<string> copy = list; copy[1] = \"z\"; print(list[0] + x + list[1] + copy[1] + list[2] + list.length());",
+       "x1xkzl4"},
+      {"int8 a = 1; any box; box.store(\"s\" + 0.5); string v; box.retrieve(v); print(v);", "s0.5"},
+      {"int8 a = 1; string o; Written(o); print(Twice(o) + gByte);", "o1.5o1.51"},
+      {"int a = 1; print(Lines());", "first\nsec"},
+  };
+  for (auto const& row : cases)
+  {
+    mLog.Clear();
+    ASSERT_TRUE(Run(row.mSnippet)) << row.mSnippet << "\n" << mLog.All();
+    ASSERT_EQ(mLog.Infos().size(), 1u) << row.mSnippet << "\n" << mLog.All();
+    EXPECT_EQ(mLog.Infos()[0], row.mPrinted) << row.mSnippet;
+  }
+
+  // Every string's buffer and block is credited when it goes (a dictionary goes with the garbage): runs that
+  // make 2.5 MB of strings keep within 8 MB.
+  mEngine.SetMemoryBudget(std::size_t(8) << 20);
+  mEngine.SetTimeBudgets(10.0, 10.0);
+  for (int i = 0; i < 20; ++i, mEngine.CollectGarbage())
+    ASSERT_TRUE(Run("array<string> list(2000); dictionary d; Holder h; string s; s.resize(100000); "
+                    "for (uint i = 0; i < list.length(); i++) "
+                    "{ list[i] = s.substr(0, 500) + i; d.set(list[i], list[i] + i); } "
+                    "h.t = s + s; print(\"\" + list[1].length());"))
+        << i << "\n" << mLog.All();
+}
+
 TEST_F(CASEngineScriptTest, RandomRanges)
 {
   struct SCase

@@ -79,9 +79,7 @@ constexpr std::size_t kReadSliceBytes = std::size_t(256) << 10;
 
 // Returns up to length bytes read from file (up to and including the first line feed, with toLineFeed), read in
 // slices that the memory budget admits one by one, with the text read so far charged to it; the run's clock is
-// read after each. A read refused or stopped leaves the file where it was and returns the empty text. Texts
-// are returned through the generic convention: the engine's return storage for a native call need not be
-// aligned for std::string.
+// read after each. A read refused or stopped leaves the file where it was and returns the empty text.
 void ReturnRead(asIScriptGeneric* generic, std::size_t length, bool toLineFeed)
 {
   CScriptFile* const file = static_cast<CScriptFile*>(generic->GetObject());
@@ -114,7 +112,7 @@ void ReturnRead(asIScriptGeneric* generic, std::size_t length, bool toLineFeed)
     text.clear();
   }
   // The copy returned is admitted with this text still charged.
-  generic->SetReturnObject(&text);
+  SetReturnString(generic, text);
   CreditString(text);
 }
 
@@ -150,8 +148,8 @@ void RegisterConfinedScriptFile(asIScriptEngine* engine)
   engine->RegisterObjectMethod("file", "int close()", asMETHOD(CScriptFile, Close), asCALL_THISCALL);
   engine->RegisterObjectMethod("file", "int getSize() const", asMETHOD(CScriptFile, GetSize), asCALL_THISCALL);
   engine->RegisterObjectMethod("file", "bool isEndOfFile() const", asMETHOD(CScriptFile, IsEOF), asCALL_THISCALL);
-  engine->RegisterObjectMethod("file", "string readString(uint)", asFUNCTION(ReadStringGeneric), asCALL_GENERIC);
-  engine->RegisterObjectMethod("file", "string readLine()", asFUNCTION(ReadLineGeneric), asCALL_GENERIC);
+  engine->RegisterObjectMethod("file", "string @readString(uint)", asFUNCTION(ReadStringGeneric), asCALL_GENERIC);
+  engine->RegisterObjectMethod("file", "string @readLine()", asFUNCTION(ReadLineGeneric), asCALL_GENERIC);
   engine->RegisterObjectMethod("file", "int64 readInt(uint)", asMETHOD(CScriptFile, ReadInt), asCALL_THISCALL);
   engine->RegisterObjectMethod("file", "uint64 readUInt(uint)", asMETHOD(CScriptFile, ReadUInt), asCALL_THISCALL);
   engine->RegisterObjectMethod("file", "float readFloat()", asMETHOD(CScriptFile, ReadFloat), asCALL_THISCALL);

@@ -12,6 +12,7 @@
 #include <new>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include <angelscript/scriptarray.h>
 
@@ -171,21 +172,40 @@ bool AppendString(std::string& text, char const* data, std::size_t count)
 
 namespace {
 
-void Construct(std::string* self)
+// A script string: a std::string with its count of references after it, in a block of the engine's memory
+// functions, so that it counts against the account like the engine's own objects.
+int& References(std::string* self)
 {
-  new (self) std::string();
+  return *reinterpret_cast<int*>(reinterpret_cast<char*>(self) + sizeof(std::string));
 }
 
-void CopyConstruct(std::string const& other, std::string* self)
+std::string* NewString()
 {
-  new (self) std::string();
-  Copy(other, *self);
+  char* const block = static_cast<char*>(asAllocMem(sizeof(std::string) + sizeof(int)));
+  new (block + sizeof(std::string)) int(1);
+  return new (block) std::string();
 }
 
-void Destruct(std::string* self)
+void AddRefString(std::string* self)
 {
+  ++References(self);
+}
+
+void ReleaseString(std::string* self)
+{
+  if (--References(self) > 0)
+    return;
   CreditString(*self);
   self->~basic_string();
+  asFreeMem(self);
+}
+
+// A made string handed to the engine as a new script string; its buffer stays charged.
+std::string* Hand(std::string&& text)
+{
+  std::string* const handed = NewString();
+  handed->swap(text);
+  return handed;
 }
 
 std::string& Assign(std::string const& other, std::string& self)
@@ -200,18 +220,17 @@ std::string& AddAssign(std::string const& other, std::string& self)
   return self;
 }
 
-std::string Add(std::string const& self, std::string const& other)
+std::string* Add(std::string const& self, std::string const& other)
 {
-  return Made(self.size() + other.size(), [&](CStringWriter& out) {
+  return Hand(Made(self.size() + other.size(), [&](CStringWriter& out) {
     out.Append(self.data(), self.size());
     out.Append(other.data(), other.size());
-  });
+  }));
 }
 
-// Compared by hand: the library's inline operator may come from a source built with the alignment check.
 bool Equals(std::string const& self, std::string const& other)
 {
-  return self.size() == other.size() && std::memcmp(self.data(), other.data(), self.size()) == 0;
+  return self == other;
 }
 
 int Compare(std::string const& self, std::string const& other)
@@ -262,23 +281,23 @@ std::string& AddAssignValue(T value, std::string& self)
 }
 
 template <typename T>
-std::string AddValue(std::string const& self, T value)
+std::string* AddValue(std::string const& self, T value)
 {
   const std::string text = ValueText(value);
-  return Made(self.size() + text.size(), [&](CStringWriter& out) {
+  return Hand(Made(self.size() + text.size(), [&](CStringWriter& out) {
     out.Append(self.data(), self.size());
     out.Append(text.data(), text.size());
-  });
+  }));
 }
 
 template <typename T>
-std::string AddValueReversed(T value, std::string const& self)
+std::string* AddValueReversed(T value, std::string const& self)
 {
   const std::string text = ValueText(value);
-  return Made(self.size() + text.size(), [&](CStringWriter& out) {
+  return Hand(Made(self.size() + text.size(), [&](CStringWriter& out) {
     out.Append(text.data(), text.size());
     out.Append(self.data(), self.size());
-  });
+  }));
 }
 
 asUINT Length(std::string const& self)
@@ -310,12 +329,12 @@ char* CharAt(asUINT index, std::string& self)
   return &self[index];
 }
 
-std::string SubString(asUINT start, int count, std::string const& self)
+std::string* SubString(asUINT start, int count, std::string const& self)
 {
   if (start >= self.size() || count == 0)
-    return std::string();
+    return NewString();
   const std::size_t length = count < 0 ? self.size() - start : std::min<std::size_t>(count, self.size() - start);
-  return Made(length, [&](CStringWriter& out) { out.Append(self.data() + start, length); });
+  return Hand(Made(length, [&](CStringWriter& out) { out.Append(self.data() + start, length); }));
 }
 
 int AsIndex(std::size_t position)
@@ -432,20 +451,20 @@ std::string FormatInteger(std::string const& options, asUINT width, char const* 
   return Widened(printed, printed.size(), 0, width, options, true);
 }
 
-std::string FormatInt(asINT64 value, std::string const& options, asUINT width)
+std::string* FormatInt(asINT64 value, std::string const& options, asUINT width)
 {
-  return FormatInteger(options, width, "d", static_cast<long long>(value));
+  return Hand(FormatInteger(options, width, "d", static_cast<long long>(value)));
 }
 
-std::string FormatUInt(asQWORD value, std::string const& options, asUINT width)
+std::string* FormatUInt(asQWORD value, std::string const& options, asUINT width)
 {
-  return FormatInteger(options, width, "u", static_cast<unsigned long long>(value));
+  return Hand(FormatInteger(options, width, "u", static_cast<unsigned long long>(value)));
 }
 
 // A double's exact decimal expansion ends within this many digits after the point; later digits are zeros.
 constexpr asUINT kExactDigits = 1100;
 
-std::string FormatFloat(double value, std::string const& options, asUINT width, asUINT precision)
+std::string* FormatFloat(double value, std::string const& options, asUINT width, asUINT precision)
 {
   std::string format = SignFlags(options) + ".*";
   if (options.find('e') != std::string::npos)
@@ -458,7 +477,7 @@ std::string FormatFloat(double value, std::string const& options, asUINT width, 
   const asUINT printedDigits = std::min(precision, kExactDigits);
   const std::string printed = Printed(format, static_cast<int>(printedDigits), value);
   const std::size_t zerosAt = std::min(printed.find_first_of("eE"), printed.size());
-  return Widened(printed, zerosAt, finite ? precision - printedDigits : 0, width, options, finite);
+  return Hand(Widened(printed, zerosAt, finite ? precision - printedDigits : 0, width, options, finite));
 }
 
 // Digits in base 10 or 16 after an optional sign; any other base reads nothing.
@@ -542,12 +561,12 @@ CScriptArray* Split(std::string const& delimiter, std::string const& self)
   return array;
 }
 
-std::string Join(CScriptArray const& array, std::string const& delimiter)
+std::string* Join(CScriptArray const& array, std::string const& delimiter)
 {
   std::size_t length = 0;
   for (asUINT i = 0; i < array.GetSize(); ++i)
     length += static_cast<std::string const*>(array.At(i))->size() + (i > 0 ? delimiter.size() : 0);
-  return Made(length, [&](CStringWriter& out) {
+  return Hand(Made(length, [&](CStringWriter& out) {
     for (asUINT i = 0; i < array.GetSize(); ++i)
     {
       std::string const& item = *static_cast<std::string const*>(array.At(i));
@@ -555,17 +574,23 @@ std::string Join(CScriptArray const& array, std::string const& delimiter)
         out.Append(delimiter.data(), delimiter.size());
       out.Append(item.data(), item.size());
     }
-  });
+  }));
 }
 
-// String constants live as long as the scripts that use them; they are made while compiling, outside any run.
+// String constants live as long as the scripts that use them; they are made while compiling, outside any run,
+// as strings of the type.
 class CStringFactory : public asIStringFactory
 {
 public:
-  void const* GetStringConstant(char const* data, asUINT length) override { return new std::string(data, length); }
+  void const* GetStringConstant(char const* data, asUINT length) override
+  {
+    std::string* const text = NewString();
+    text->assign(data, length);
+    return text;
+  }
   int ReleaseStringConstant(void const* text) override
   {
-    delete static_cast<std::string const*>(text);
+    ReleaseString(const_cast<std::string*>(static_cast<std::string const*>(text)));
     return asSUCCESS;
   }
   int GetRawStringData(void const* text, char* data, asUINT* length) const override
@@ -586,24 +611,37 @@ void RegisterValueOperators(asIScriptEngine* engine, std::string const& type)
                                asCALL_CDECL_OBJLAST);
   engine->RegisterObjectMethod("string", ("string &opAddAssign(" + type + ")").c_str(),
                                asFUNCTION(AddAssignValue<T>), asCALL_CDECL_OBJLAST);
-  engine->RegisterObjectMethod("string", ("string opAdd(" + type + ") const").c_str(), asFUNCTION(AddValue<T>),
+  engine->RegisterObjectMethod("string", ("string @opAdd(" + type + ") const").c_str(), asFUNCTION(AddValue<T>),
                                asCALL_CDECL_OBJFIRST);
-  engine->RegisterObjectMethod("string", ("string opAdd_r(" + type + ") const").c_str(),
+  engine->RegisterObjectMethod("string", ("string @opAdd_r(" + type + ") const").c_str(),
                                asFUNCTION(AddValueReversed<T>), asCALL_CDECL_OBJLAST);
 }
 
 } // namespace
 
+void SetReturnString(asIScriptGeneric* generic, std::string const& text)
+{
+  std::string copy;
+  Copy(text, copy);
+  std::string* const handed = Hand(std::move(copy));
+  // The engine holds a reference of its own.
+  generic->SetReturnObject(handed);
+  ReleaseString(handed);
+}
+
 void RegisterScriptString(asIScriptEngine* engine)
 {
   static CStringFactory factory;
-  engine->RegisterObjectType("string", sizeof(std::string), asOBJ_VALUE | asGetTypeTraits<std::string>());
+  // A reference type that scripts use as a value: every std::string lives in a block of its own, aligned for
+  // its type (the engine's stack and its return storage are not). Functions that make a string return a
+  // handle to it. The engine shares the handles of temporaries (list and global initialisers), so the
+  // strings count their references.
+  engine->RegisterObjectType("string", 0, asOBJ_REF);
   engine->RegisterStringFactory("string", &factory);
-  engine->RegisterObjectBehaviour("string", asBEHAVE_CONSTRUCT, "void f()", asFUNCTION(Construct),
+  engine->RegisterObjectBehaviour("string", asBEHAVE_FACTORY, "string @f()", asFUNCTION(NewString), asCALL_CDECL);
+  engine->RegisterObjectBehaviour("string", asBEHAVE_ADDREF, "void f()", asFUNCTION(AddRefString),
                                   asCALL_CDECL_OBJLAST);
-  engine->RegisterObjectBehaviour("string", asBEHAVE_CONSTRUCT, "void f(const string &in)",
-                                  asFUNCTION(CopyConstruct), asCALL_CDECL_OBJLAST);
-  engine->RegisterObjectBehaviour("string", asBEHAVE_DESTRUCT, "void f()", asFUNCTION(Destruct),
+  engine->RegisterObjectBehaviour("string", asBEHAVE_RELEASE, "void f()", asFUNCTION(ReleaseString),
                                   asCALL_CDECL_OBJLAST);
   engine->RegisterObjectMethod("string", "string &opAssign(const string &in)", asFUNCTION(Assign),
                                asCALL_CDECL_OBJLAST);
@@ -613,7 +651,7 @@ void RegisterScriptString(asIScriptEngine* engine)
                                asCALL_CDECL_OBJFIRST);
   engine->RegisterObjectMethod("string", "int opCmp(const string &in) const", asFUNCTION(Compare),
                                asCALL_CDECL_OBJFIRST);
-  engine->RegisterObjectMethod("string", "string opAdd(const string &in) const", asFUNCTION(Add),
+  engine->RegisterObjectMethod("string", "string @opAdd(const string &in) const", asFUNCTION(Add),
                                asCALL_CDECL_OBJFIRST);
   engine->RegisterObjectMethod("string", "uint length() const", asFUNCTION(Length), asCALL_CDECL_OBJLAST);
   engine->RegisterObjectMethod("string", "void resize(uint)", asFUNCTION(Resize), asCALL_CDECL_OBJLAST);
@@ -626,7 +664,7 @@ void RegisterScriptString(asIScriptEngine* engine)
   RegisterValueOperators<asINT64>(engine, "int64");
   RegisterValueOperators<asQWORD>(engine, "uint64");
   RegisterValueOperators<bool>(engine, "bool");
-  engine->RegisterObjectMethod("string", "string substr(uint start = 0, int count = -1) const",
+  engine->RegisterObjectMethod("string", "string @substr(uint start = 0, int count = -1) const",
                                asFUNCTION(SubString), asCALL_CDECL_OBJLAST);
   engine->RegisterObjectMethod("string", "int findFirst(const string &in, uint start = 0) const",
                                asFUNCTION(FindFirst), asCALL_CDECL_OBJLAST);
@@ -644,12 +682,12 @@ void RegisterScriptString(asIScriptEngine* engine)
                                asCALL_CDECL_OBJLAST);
   engine->RegisterObjectMethod("string", "void erase(uint pos, int count = -1)", asFUNCTION(Erase),
                                asCALL_CDECL_OBJLAST);
-  engine->RegisterGlobalFunction("string formatInt(int64 val, const string &in options = \"\", uint width = 0)",
+  engine->RegisterGlobalFunction("string @formatInt(int64 val, const string &in options = \"\", uint width = 0)",
                                  asFUNCTION(FormatInt), asCALL_CDECL);
-  engine->RegisterGlobalFunction("string formatUInt(uint64 val, const string &in options = \"\", uint width = 0)",
+  engine->RegisterGlobalFunction("string @formatUInt(uint64 val, const string &in options = \"\", uint width = 0)",
                                  asFUNCTION(FormatUInt), asCALL_CDECL);
   engine->RegisterGlobalFunction(
-      "string formatFloat(double val, const string &in options = \"\", uint width = 0, uint precision = 0)",
+      "string @formatFloat(double val, const string &in options = \"\", uint width = 0, uint precision = 0)",
       asFUNCTION(FormatFloat), asCALL_CDECL);
   engine->RegisterGlobalFunction("int64 parseInt(const string &in, uint base = 10, uint &out byteCount = 0)",
                                  asFUNCTION(ParseInt), asCALL_CDECL);
@@ -663,7 +701,7 @@ void RegisterScriptStringUtils(asIScriptEngine* engine)
 {
   engine->RegisterObjectMethod("string", "array<string>@ split(const string &in) const", asFUNCTION(Split),
                                asCALL_CDECL_OBJLAST);
-  engine->RegisterGlobalFunction("string join(const array<string> &in, const string &in)", asFUNCTION(Join),
+  engine->RegisterGlobalFunction("string @join(const array<string> &in, const string &in)", asFUNCTION(Join),
                                  asCALL_CDECL);
 }
 

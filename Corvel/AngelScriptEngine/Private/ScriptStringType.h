@@ -1,8 +1,9 @@
 #pragma once
-// The script type string (a std::string value) with the methods and globals of the AngelScript SDK's string
-// add-on, registered here so that a string's buffer counts against the memory budget of the running script:
-// every call that makes a string longer is refused with the script exception "Out of memory" when the
-// account cannot hold the result, and its buffer is charged to the account until the string lets it go.
+// The script type string (a std::string in a block of its own, a reference type used as a value) with the
+// methods and globals of the AngelScript SDK's string add-on, registered here so that a string counts against
+// the memory budget of the running script: every call that makes a string longer is refused with the script
+// exception "Out of memory" when the account cannot hold the result, and its buffer is charged to the account
+// until the string lets it go.
 
 #include <cstddef>
 #include <string>
@@ -22,6 +23,9 @@ void CreditString(std::string const& text);
 // longer text; long texts are written in slices between which the run's clock is read. False, text
 // unchanged, when refused or when the run passed its deadline (the run is then stopped).
 bool AppendString(std::string& text, char const* data, std::size_t count);
+// Returns a new script string holding a copy of text, once the account admits it (else empty), from a generic
+// function registered to return `string@`.
+void SetReturnString(AngelScript::asIScriptGeneric* generic, std::string const& text);
 
 // The type, its operators and methods, formatInt/formatUInt/formatFloat and parseInt/parseUInt/parseFloat.
 void RegisterScriptString(AngelScript::asIScriptEngine* engine);
