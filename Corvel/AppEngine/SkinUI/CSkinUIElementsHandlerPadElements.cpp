@@ -104,17 +104,13 @@ bool CSkinUIElementsHandler::OpenXYZParamScratchPad(IConstNamedAttributes const&
   for (int axis = 0; axis < 3; ++axis)
     result = ApplyParamControlOptions(*controls[axis], attributes, prefixes[axis]) && result;
 
-  typedef void (DataModel::GUIWidgets::CParamScratchPad::*RangeSetter)(int);
-  RangeSetter const setters[3] = {&DataModel::GUIWidgets::CParamScratchPad::SetXPixelRange,
-                                  &DataModel::GUIWidgets::CParamScratchPad::SetYPixelRange,
-                                  &DataModel::GUIWidgets::CParamScratchPad::SetZPixelRange};
-  for (int axis = 0; axis < 3; ++axis)
-  {
-    int const range =
-        Containers::GetIntAttribute(attributes, (std::string(prefixes[axis]) + "pixel_range").c_str(), -1);
-    if (range != -1)
-      (pad->*setters[axis])(range);
-  }
+  auto const pixelRange = [&attributes](char const* name) { return Containers::GetIntAttribute(attributes, name, -1); };
+  if (int const range = pixelRange("x_pixel_range"); range != -1)
+    pad->SetXPixelRange(range);
+  if (int const range = pixelRange("y_pixel_range"); range != -1)
+    pad->SetYPixelRange(range);
+  if (int const range = pixelRange("z_pixel_range"); range != -1)
+    pad->SetZPixelRange(range);
   char const* const id = attributes.GetValue("id");
   if (id != nullptr && id[0] != '\0')
     result = DataModel::Bindings::PublishScratchPadPixelRanges(
