@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "Corvel/AppEngine/CSkinModel.h"
 #include "Corvel/AppEngine/CSkinParser.h"
 #include "Corvel/AppEngine/ISkinModel.h"
 #include "Corvel/AppEngine/ImportObjectsWithPrefix.h"
@@ -239,6 +240,9 @@ CGUISubSkinLightWidget::CGUISubSkinLightWidget(ISkinUI* enclosing, GUI::CResourc
   if (publicState != nullptr)
     publicState->Serialize(mPublicState);
   mSkinData.ShareWindowsArea(mEnclosing->GetWindowsAreaLeft());
+  // Script runs stopped after the load are reported where the enclosing skin's are.
+  if (CSkinModel* const enclosingModel = dynamic_cast<CSkinModel*>(&mEnclosing->GetModel()))
+    mSkinData.GetSkinModel().SetRunReportLog(enclosingModel->GetRunReportLog());
   mEnclosing->GetModel().GetEnableChangedEvent().AddListenerForward(&mEnableCommand);
   SetEmptyDrawer();
   ConnectGraphics();

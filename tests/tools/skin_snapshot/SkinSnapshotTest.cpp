@@ -513,29 +513,40 @@ TEST_F(SkinSnapshot, HelpListsTheEventVerbs)
     EXPECT_NE(std::string::npos, out.find(std::string("\n  ") + verb)) << verb;
 }
 
-// A timer script that never ends, first run after the load: stopped at its budget, printed once as a load
-// problem and written once to the report, each box one "alert" line.
+// A timer script that never ends, first run after the load, in the skin or in a sub-skin it holds: stopped at
+// its budget, printed once as a load problem and written once to the report, each box one "alert" line.
 TEST_F(SkinSnapshot, ScriptStoppedAfterTheLoadIsReportedOnce)
 {
-  std::string const skin = Write("spin.xml", "<SKIN width='40' height='20'><TIMER id='t' refresh_time_ms='50'/>"
-                                             "<ACTION type='Script' id='spin' script='for (;;) {}'/>"
-                                             "<ACTION_TRIGGER action_id='spin' event_id='t.elapsed'/></SKIN>");
-  std::string out;
-  std::string err;
-  ASSERT_EQ(0, Run({skin, PathOf("spin.png"), "--report", PathOf("report.txt")}, out, err)) << err;
-  std::ifstream file(PathOf("report.txt"));
-  std::string const report((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  std::string const stopped = "Error: Script stopped: it ran longer than its time budget of 100 ms";
-  for (std::string const& text : {out, report})
+  std::string const spin = "<SKIN width='40' height='20'><TIMER id='t' refresh_time_ms='50'/>"
+                           "<ACTION type='Script' id='spin' script='for (;;) {}'/>"
+                           "<ACTION_TRIGGER action_id='spin' event_id='t.elapsed'/></SKIN>";
+  Write("spin-sub.xml", spin);
+  struct SRow
   {
-    std::istringstream lines(text);
-    int stops = 0;
-    for (std::string line; std::getline(lines, line);)
+    char const* mName;
+    std::string mSkin;
+  } const rows[] = {{"skin", spin}, {"sub-skin", "<SKIN><CVML_WIDGET src='spin-sub.xml'/></SKIN>"}};
+  for (SRow const& row : rows)
+  {
+    SCOPED_TRACE(row.mName);
+    std::string const skin = Write("spin.xml", row.mSkin);
+    std::string out;
+    std::string err;
+    ASSERT_EQ(0, Run({skin, PathOf("spin.png"), "--report", PathOf("report.txt")}, out, err)) << err;
+    std::ifstream file(PathOf("report.txt"));
+    std::string const report((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string const stopped = "Error: Script stopped: it ran longer than its time budget of 100 ms";
+    for (std::string const& text : {out, report})
     {
-      EXPECT_EQ(0u, line.rfind("alert CVML Loading Error: ", 0)) << line;
-      stops += line.find(stopped) != std::string::npos ? 1 : 0;
+      std::istringstream lines(text);
+      int stops = 0;
+      for (std::string line; std::getline(lines, line);)
+      {
+        EXPECT_EQ(0u, line.rfind("alert CVML Loading Error: ", 0)) << line;
+        stops += line.find(stopped) != std::string::npos ? 1 : 0;
+      }
+      EXPECT_EQ(1, stops) << text;
     }
-    EXPECT_EQ(1, stops) << text;
   }
 }
 
