@@ -1,9 +1,9 @@
 #!/bin/bash
 # A global skin that opens sixty large windows in the stereo deliverable's editor, in au-host edit on a
 # private Xvfb display with a temporary home. Two skins: windows of 8192 x 8192 pixels by their elements, and
-# windows sized only when the 8192 x 8192 sub-skins they hold load, after the build. Each time the host's peak resident memory (VmHWM), read once it holds,
-# stays under the bound (MiB). The skins do not show their warnings (the windows refused), so no message box
-# waits for an answer.
+# windows sized only when the 8192 x 8192 sub-skins they hold load, after the build. Each time the host's peak
+# resident memory (VmHWM), read once it holds, stays under the bound (MiB). The skins do not show their
+# warnings (the windows refused), so no message box waits for an answer.
 #   editor_windows_memory_xvfb.sh AU_HOST BUNDLE BOUND_MIB
 set -u
 host=$1
