@@ -40,6 +40,7 @@ struct SNativeWindow
   cairo_surface_t* mBacking = nullptr;  // the backing store
   bool mDirty = true;
   bool mMapped = false;
+  unsigned long mGeometrySerial = 0;  // the request number of the newest geometry asked of the server
 };
 
 struct SClick
@@ -229,6 +230,10 @@ void Dispatch(XEvent& event)
   case ConfigureNotify:
   {
     const XConfigureEvent& c = event.xconfigure;
+    // A notification of an older request: the newest one brings its own. Taken as the frame, it would ask
+    // for that old geometry again, and two requests in flight would then chase each other for ever.
+    if (c.serial < native->mGeometrySerial)
+      break;
     if (c.width != native->mWidth || c.height != native->mHeight)
     {
       native->mWidth = c.width;
@@ -657,6 +662,7 @@ void WindowSystemWindowChanged(id window)
     native->mDirty = true;
   }
   SetSizeHints(native, state, x, y);
+  native->mGeometrySerial = NextRequest(gDisplay);
   XMoveResizeWindow(gDisplay, native->mWindow, x, y, width, height);
   if (state->mVisible && !native->mMapped)
   {

@@ -3,7 +3,8 @@
 # private Xvfb display with a temporary home. Two skins: windows of 8192 x 8192 pixels by their elements, and
 # windows sized only when the 8192 x 8192 sub-skins they hold load, after the build. Each time the host's peak
 # resident memory (VmHWM), read once it holds, stays under the bound (MiB). The skins do not show their
-# warnings (the windows refused), so no message box waits for an answer.
+# warnings (the windows refused), so no message box waits for an answer. Then a skin whose TIMER script grows
+# its three small windows: on the display the timer fires as it does headless, and the windows reach 500 x 300.
 #   editor_windows_memory_xvfb.sh AU_HOST BUNDLE BOUND_MIB
 set -u
 host=$1
@@ -57,4 +58,29 @@ for kind in elements subskins; do
   wait "$demo_pid" 2> /dev/null
   demo_pid=
 done
-echo "PASS (peaks under $bound MiB)"
+
+{
+  echo "<SKIN width='240' height='60' background_color='#30405A'>"
+  for i in 0 1 2; do echo "<WINDOW id='w$i' visible='true' width='16' height='16' title='W$i'/>"; done
+  echo "<TIMER id='t' refresh_time_ms='200'/>"
+  echo "<ACTION type='Script' id='grow' requires='w0.content.width;w0.content.height;w1.content.width;"\
+"w1.content.height;w2.content.width;w2.content.height' script='w0.content.width = 500; w0.content.height = 300;"\
+" w1.content.width = 500; w1.content.height = 300; w2.content.width = 500; w2.content.height = 300;'/>"
+  echo "<ACTION_TRIGGER action_id='grow' event_id='t.elapsed'/>"
+  echo "</SKIN>"
+} > "$work/skins/timer.xml"
+echo "<GlobalSettings version=\"4\" skinFile=\"$work/skins/timer.xml\" outputRefreshRate=\"50\"" \
+  "programChangeChannel=\"-1\"><inputCCSettings/><outputCCSettings/></GlobalSettings>" > "$preferences/global.pref"
+start_demo au-host "$host" edit --plugin "$bundle"
+grown=0
+for _ in $(seq 50); do
+  grown=0
+  for i in 0 1 2; do
+    id=$(xdotool search --name "^W$i\$" 2> /dev/null | head -n 1)
+    [ -n "$id" ] && xdotool getwindowgeometry "$id" | grep -q 'Geometry: 500x300$' && grown=$((grown + 1))
+  done
+  [ "$grown" = 3 ] && break
+  sleep 0.1
+done
+[ "$grown" = 3 ] || fail "the skin's timer did not grow its windows (only $grown of 3 at 500 x 300)"
+echo "PASS (peaks under $bound MiB; the skin's timer ran)"
