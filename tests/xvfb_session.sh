@@ -1,7 +1,8 @@
 # Sourced by the Xvfb tests. Skips (exit 77) without Xvfb or xdotool; gives a work folder removed at exit,
 # `fail MESSAGE` (prints the demo's log), `start_xvfb` (a private display, exported as DISPLAY) and
 # `start_demo NAME COMMAND...` (runs the demo, waits for its "ready" line and sets `window` to the id of
-# its window named NAME).
+# its window named NAME), `wait_for_menu` (sets `menu` to the id of the visible menu window, empty when none
+# opened within 5 s).
 for tool in Xvfb xdotool; do
   command -v "$tool" > /dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
@@ -33,4 +34,13 @@ start_demo() {
   grep -q '^ready$' "$work/log" || fail "the demo did not come up"
   window=$(xdotool search --sync --name "^$name\$" | head -n 1)
   [ -n "$window" ] || fail "no window named $name"
+}
+
+wait_for_menu() {
+  menu=
+  for _ in $(seq 50); do
+    menu=$(xdotool search --onlyvisible --name '^menu$' 2> /dev/null | head -n 1)
+    [ -n "$menu" ] && return
+    sleep 0.1
+  done
 }

@@ -64,12 +64,7 @@ if [ "$menus" = menus ]; then
     xdotool mousemove --window "$window" "$x" 17
     sleep 0.3
     xdotool click 1
-    menu=
-    for _ in $(seq 50); do
-      menu=$(xdotool search --onlyvisible --name '^menu$' 2> /dev/null | head -n 1)
-      [ -n "$menu" ] && break
-      sleep 0.1
-    done
+    wait_for_menu
     [ -n "$menu" ] || fail "the $button menu did not open"
     shown="the $button menu"
     if [ "$item" != - ]; then

@@ -18,6 +18,7 @@
 #include "Platform/AppKit/FilePanels.h"
 #include "Platform/AppKit/TabScrollViews.h"
 #include "Platform/CoreText/CoreText.h"
+#include "tests/Platform/AppKit/WindowPixels.h"
 
 namespace ControlTextTestUnit {
 namespace {
@@ -27,23 +28,9 @@ using namespace Platform::AppKit;
 char const* const kInvalid = "Alt \xE4rger \xC3 \xED\xA0\x80 \xFF.preset";
 
 // The window's display pass as 32-bit pixels, top row first.
-struct SPicture
+struct SPicture : SWindowPixels
 {
-  explicit SPicture(id window)
-  {
-    const CGRect frame = ObjCSend<CGRect>(window, "frame");
-    mWidth = static_cast<int>(frame.size.width);
-    mHeight = static_cast<int>(frame.size.height);
-    mPixels.assign(static_cast<std::size_t>(mWidth * mHeight), 0);
-    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
-    CGContextRef context = CGBitmapContextCreate(mPixels.data(), static_cast<std::size_t>(mWidth),
-                                                 static_cast<std::size_t>(mHeight), 8,
-                                                 static_cast<std::size_t>(mWidth) * 4, space,
-                                                 kCGBitmapByteOrder32Little | kCGImageAlphaPremultipliedFirst);
-    CGColorSpaceRelease(space);
-    DisplayWindow(window, context);
-    CGContextRelease(context);
-  }
+  using SWindowPixels::SWindowPixels;
   // Pixels darker than mid-grey (text) in a rectangle given from the top-left corner.
   int Dark(int x, int y, int width, int height) const
   {
@@ -57,8 +44,6 @@ struct SPicture
       }
     return count;
   }
-  int mWidth = 0, mHeight = 0;
-  std::vector<uint32_t> mPixels;
 };
 
 class ControlTextTest : public ::testing::Test

@@ -16,6 +16,7 @@
 #include "Platform/AppKit/FilePanels.h"
 #include "Platform/AppKit/Pasteboard.h"
 #include "Platform/AppKit/PasteboardTestHooks.h"
+#include "tests/Platform/AppKit/WindowPixels.h"
 
 namespace DesktopDialogsTestUnit {
 namespace {
@@ -49,26 +50,9 @@ void Paste(char const* text)
 }
 
 // The window's picture, top row first, 0xAARRGGBB.
-struct SPicture
+struct SPicture : SWindowPixels
 {
-  int mWidth = 0, mHeight = 0;
-  std::vector<uint32_t> mPixels;
-
-  explicit SPicture(id window)
-  {
-    const NSRect frame = ObjCSend<NSRect>(window, "frame");
-    mWidth = static_cast<int>(frame.size.width);
-    mHeight = static_cast<int>(frame.size.height);
-    mPixels.assign(static_cast<std::size_t>(mWidth * mHeight), 0);
-    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
-    CGContextRef context = CGBitmapContextCreate(mPixels.data(), static_cast<std::size_t>(mWidth),
-                                                 static_cast<std::size_t>(mHeight), 8,
-                                                 static_cast<std::size_t>(mWidth) * 4, space,
-                                                 kCGBitmapByteOrder32Little | kCGImageAlphaPremultipliedFirst);
-    CGColorSpaceRelease(space);
-    DisplayWindow(window, context);
-    CGContextRelease(context);
-  }
+  using SWindowPixels::SWindowPixels;
   // The pixels of rect (window base coordinates) for which test holds.
   int Count(NSRect rect, std::function<bool(int r, int g, int b)> const& test) const
   {

@@ -138,12 +138,7 @@ modal)
 menu)
   start_demo probe "$probe" menu
   xdotool mousemove --window "$window" 100 20 click 1
-  menu=
-  for _ in $(seq 50); do
-    menu=$(xdotool search --onlyvisible --name '^menu$' 2> /dev/null | head -n 1)
-    [ -n "$menu" ] && break
-    sleep 0.1
-  done
+  wait_for_menu
   [ -n "$menu" ] || fail "the menu did not open"
   eval "$(xdotool getwindowgeometry --shell "$menu")"
   [ "$Y" -ge 0 ] && [ $((Y + HEIGHT)) -le 600 ] || fail "the menu runs off the screen: $HEIGHT rows from row $Y"
