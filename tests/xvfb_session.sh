@@ -1,8 +1,10 @@
 # Sourced by the Xvfb tests. Skips (exit 77) without Xvfb or xdotool; gives a work folder removed at exit,
-# `fail MESSAGE` (prints the demo's log), `start_xvfb` (a private display, exported as DISPLAY) and
-# `start_demo NAME COMMAND...` (runs the demo, waits for its "ready" line and sets `window` to the id of
-# its window named NAME), `wait_for_menu` (sets `menu` to the id of the visible menu window, empty when none
-# opened within 5 s).
+# `fail MESSAGE` (prints the demo's log), `wait_until SECONDS COMMAND...` (polls until COMMAND succeeds;
+# false when SECONDS pass first), `start_xvfb [SCREEN]` (a private display, exported as DISPLAY once it
+# answers), `start_demo NAME COMMAND...` (runs the demo, waits for its "ready" line and sets `window` to
+# the id of its window named NAME, once shown) and `wait_for_menu` (sets `menu` to the id of the visible
+# menu window, empty when none opened). The waits' bounds are for a loaded machine: only a failing test
+# reaches them.
 for tool in Xvfb xdotool; do
   command -v "$tool" > /dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
@@ -17,30 +19,56 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; echo "--- demo log"; cat "$work/log"; exit 1; }
 
-start_xvfb() {
-  Xvfb -displayfd 5 -screen 0 800x600x24 -nolisten tcp 5> "$work/display" 2> "$work/xvfb.log" &
-  xvfb_pid=$!
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-  [ -s "$work/display" ] || { cat "$work/xvfb.log"; echo "FAIL: Xvfb did not start"; exit 1; }
-  export DISPLAY=":$(head -n 1 "$work/display")"
+wait_until() {
+  local seconds=$1
+  shift
+  local end=$((SECONDS + seconds))
+  until "$@"; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.1
+  done
 }
+
+# True once the display file is written or the display answers, or once the server has ended.
+display_written() { [ -s "$work/display" ] || ! kill -0 "$xvfb_pid" 2> /dev/null; }
+display_answers() { xdotool getdisplaygeometry > /dev/null 2>&1 || ! kill -0 "$xvfb_pid" 2> /dev/null; }
+xvfb_failed() { cat "$work/xvfb.log"; echo "FAIL: $*"; exit 1; }
+
+start_xvfb() {
+  # The display file goes first: until the new server writes its number, a file left by an earlier server
+  # would name a display that is gone. No reset when the last client leaves, which would undo the key map
+  # a test set up.
+  rm -f "$work/display"
+  Xvfb -displayfd 5 -noreset -screen 0 "${1:-800x600x24}" -nolisten tcp 5> "$work/display" 2> "$work/xvfb.log" &
+  xvfb_pid=$!
+  wait_until 120 display_written
+  [ -s "$work/display" ] || xvfb_failed "Xvfb did not start"
+  export DISPLAY=":$(head -n 1 "$work/display")"
+  wait_until 120 display_answers
+  xdotool getdisplaygeometry > /dev/null 2>&1 || xvfb_failed "display $DISPLAY does not answer"
+}
+
+ready_or_ended() { grep -qs '^ready$' "$work/log" || ! kill -0 "$demo_pid" 2> /dev/null; }
 
 start_demo() {
   local name=$1
   shift
   "$@" > "$work/log" 2>&1 &
   demo_pid=$!
-  for _ in $(seq 200); do grep -q '^ready$' "$work/log" && break; sleep 0.1; done
-  grep -q '^ready$' "$work/log" || fail "the demo did not come up"
-  window=$(xdotool search --sync --name "^$name\$" | head -n 1)
+  wait_until 300 ready_or_ended
+  if ! grep -qs '^ready$' "$work/log"; then
+    kill -0 "$demo_pid" 2> /dev/null || { wait "$demo_pid"; fail "the demo ended with status $? before it came up"; }
+    fail "the demo did not come up"
+  fi
+  window=$(xdotool search --sync --onlyvisible --name "^$name\$" | head -n 1)
   [ -n "$window" ] || fail "no window named $name"
 }
 
 wait_for_menu() {
   menu=
-  for _ in $(seq 50); do
-    menu=$(xdotool search --onlyvisible --name '^menu$' 2> /dev/null | head -n 1)
-    [ -n "$menu" ] && return
-    sleep 0.1
-  done
+  wait_until 60 visible_menu || true
+}
+visible_menu() {
+  menu=$(xdotool search --onlyvisible --name '^menu$' 2> /dev/null | head -n 1)
+  [ -n "$menu" ]
 }

@@ -3,8 +3,11 @@
 
 #include "Corvel/AngelScriptEngine/ASOpenGL.h"
 
+#include <cstring>
 #include <memory>
 #include <string>
+
+#include <link.h>
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -111,21 +114,30 @@ TEST_F(ASOpenGLTest, ConstantsAndPointerFunctionsAreOutOfReach)
   }
 }
 
+// Mesa's display, initialised once and kept for the process, as the platform keeps its own: terminating the
+// last display unloads Mesa's driver, and what the driver allocated once for the process (its CPU detection
+// reallocates a table on some processors) is then held by nothing and reported as a leak at exit.
+EGLDisplay MesaDisplay()
+{
+  static const EGLDisplay display = [] {
+    auto const getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    EGLDisplay made = EGL_NO_DISPLAY;
+    if (getPlatformDisplay != nullptr)
+      made = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    return made != EGL_NO_DISPLAY && eglInitialize(made, nullptr, nullptr) ? made : EGL_NO_DISPLAY;
+  }();
+  return display;
+}
+
 // A Mesa context current on this thread, without a window; Ready is false when none can be made.
 class CEGLContext
 {
 public:
   CEGLContext()
   {
-    auto const getPlatformDisplay =
-        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-    if (getPlatformDisplay != nullptr)
-      mDisplay = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    if (mDisplay == EGL_NO_DISPLAY || !eglInitialize(mDisplay, nullptr, nullptr))
-    {
-      mDisplay = EGL_NO_DISPLAY;
+    if (mDisplay == EGL_NO_DISPLAY)
       return;
-    }
     const EGLint attributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
     EGLConfig config = nullptr;
     EGLint count = 0;
@@ -141,15 +153,34 @@ public:
     eglMakeCurrent(mDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (mContext != EGL_NO_CONTEXT)
       eglDestroyContext(mDisplay, mContext);
-    eglTerminate(mDisplay);
   }
   bool Ready() const { return mReady; }
 
 private:
-  EGLDisplay mDisplay = EGL_NO_DISPLAY;
+  EGLDisplay mDisplay = MesaDisplay();
   EGLContext mContext = EGL_NO_CONTEXT;
   bool mReady = false;
 };
+
+bool MesaDriverLoaded()
+{
+  return dl_iterate_phdr(
+             [](dl_phdr_info* info, std::size_t, void*) {
+               return std::strstr(info->dlpi_name, "_dri.so") != nullptr ? 1 : 0;
+             },
+             nullptr) != 0;
+}
+
+TEST_F(ASOpenGLTest, MesaStaysLoadedOnceItsContextIsGone)
+{
+  {
+    CEGLContext context;
+    if (!context.Ready())
+      GTEST_SKIP() << "no EGL display or OpenGL context could be made here";
+    ASSERT_TRUE(MesaDriverLoaded()) << "the context was made without a driver named *_dri.so";
+  }
+  EXPECT_TRUE(MesaDriverLoaded());
+}
 
 TEST_F(ASOpenGLTest, ArrayWrappersReachOpenGLOnlyWithEnoughValues)
 {

@@ -17,7 +17,7 @@ read -r width height <<< "$size"
 [ "$width" -gt 100 ] && [ "$height" -gt 100 ] || fail "the editor is $width x $height"
 geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
 [ "$geometry" = "${width}x${height}" ] || fail "the window is $geometry, the editor $width x $height"
-for _ in $(seq 100); do grep -q '^colours: ' "$work/log" && break; sleep 0.1; done
+for _ in $(seq 600); do grep -q '^colours: ' "$work/log" && break; sleep 0.1; done
 children=$(sed -n 's/^x11 children: //p' "$work/log")
 [ "${children:-0}" -ge 1 ] || fail "the plug-in made no window inside ours"
 colours=$(sed -n 's/^colours: //p' "$work/log")

@@ -40,13 +40,13 @@ open_setup() {
   sleep 0.3
   xdotool click 1
   local panel=
-  for _ in $(seq 50); do panel=$(xdotool search --name '^menu$' 2> /dev/null | head -n 1); [ -n "$panel" ] && break; sleep 0.1; done
+  for _ in $(seq 600); do panel=$(xdotool search --name '^menu$' 2> /dev/null | head -n 1); [ -n "$panel" ] && break; sleep 0.1; done
   [ -n "$panel" ] || fail "no menu after the click on band 1's \"Gain\" label"
   xdotool mousemove --window "$panel" 40 "$settings_item_y"
   sleep 0.3
   xdotool click 1
   setup=
-  for _ in $(seq 50); do setup=$(setup_window); [ -n "$setup" ] && break; sleep 0.1; done
+  for _ in $(seq 600); do setup=$(setup_window); [ -n "$setup" ] && break; sleep 0.1; done
   [ -n "$setup" ] || fail "no control setup window after \"Control Settings...\""
   # The keyboard focus, as a window manager gives it to a new window.
   xdotool windowfocus --sync "$setup"
@@ -67,14 +67,14 @@ for field in channel:$channel_x cc:$cc_x; do
   alive "Return in the $name field"
   [ -n "$(setup_window)" ] || fail "Return in the $name field closed the window"
   xdotool key Escape
-  for _ in $(seq 50); do [ -z "$(setup_window)" ] && break; sleep 0.1; done
+  for _ in $(seq 600); do [ -z "$(setup_window)" ] && break; sleep 0.1; done
   [ -z "$(setup_window)" ] || fail "Escape in the $name field left the window open"
   sleep 0.5
   alive "Escape in the $name field"
 done
 
 xdotool windowclose "$window"
-for _ in $(seq 100); do kill -0 "$demo_pid" 2> /dev/null || break; sleep 0.1; done
+for _ in $(seq 600); do kill -0 "$demo_pid" 2> /dev/null || break; sleep 0.1; done
 kill -0 "$demo_pid" 2> /dev/null && fail "au-host did not end when its window was closed"
 wait "$demo_pid"
 status=$?

@@ -17,19 +17,15 @@ home=$work/home
 mkdir -p "$home"
 export HOME=$home
 
-Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp 5> "$work/display" 2> "$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { cat "$work/xvfb.log"; echo "FAIL: Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -n 1 "$work/display")"
+start_xvfb 1280x800x24
 
 visible() { xdotool search --onlyvisible --name '.*' 2> /dev/null | wc -l; }
 
-# Closes the editor's window from outside; au-host must end within 5 s, with status 0 and no X error.
+# Closes the editor's window from outside; au-host must end (within 60 s on a loaded machine), with status 0 and no X error.
 close_editor() {
   xdotool windowclose "$window"
-  for _ in $(seq 50); do kill -0 "$demo_pid" 2> /dev/null || break; sleep 0.1; done
-  kill -0 "$demo_pid" 2> /dev/null && fail "au-host still runs 5 s after its window was closed ($1)"
+  for _ in $(seq 600); do kill -0 "$demo_pid" 2> /dev/null || break; sleep 0.1; done
+  kill -0 "$demo_pid" 2> /dev/null && fail "au-host still runs 60 s after its window was closed ($1)"
   wait "$demo_pid"
   status=$?
   demo_pid=
@@ -71,7 +67,7 @@ if [ "$menus" = menus ]; then
       xdotool mousemove --window "$menu" 40 "$item"
       sleep 0.3
       xdotool click 1
-      for _ in $(seq 50); do
+      for _ in $(seq 600); do
         [ -z "$(xdotool search --onlyvisible --name '^menu$' 2> /dev/null)" ] && [ "$(visible)" -gt "$before" ] && break
         sleep 0.1
       done

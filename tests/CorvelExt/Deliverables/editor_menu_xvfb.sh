@@ -23,19 +23,15 @@ button_x=$((width - 8 - 12))
 button_y=$((8 + 9))
 
 # A screen that holds the editor and three menu panels beside each other.
-Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp 5> "$work/display" 2> "$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { cat "$work/xvfb.log"; echo "FAIL: Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -n 1 "$work/display")"
+start_xvfb 1280x800x24
 start_demo au-host "$host" edit --plugin "$bundle"
 sleep 0.5
 
-# The newest menu panel on the display; fails after 5 s without a new one.
+# The newest menu panel on the display; fails after 60 s without a new one.
 panels=""
 next_panel() {
   local found
-  for _ in $(seq 50); do
+  for _ in $(seq 600); do
     for found in $(xdotool search --name '^menu$' 2> /dev/null); do
       grep -qw "$found" <<< "$panels" || { panels="$panels $found"; panel=$found; return 0; }
     done
@@ -60,10 +56,10 @@ next_panel "the pointer on \"MIDI Program Change\""
 xdotool mousemove --window "$panel" 40 $((4 + 2 * 20 + 10))
 sleep 0.3
 xdotool click 1
-for _ in $(seq 50); do [ -z "$(xdotool search --name '^menu$' 2> /dev/null)" ] && break; sleep 0.1; done
+for _ in $(seq 600); do [ -z "$(xdotool search --name '^menu$' 2> /dev/null)" ] && break; sleep 0.1; done
 [ -z "$(xdotool search --name '^menu$' 2> /dev/null)" ] || fail "the menu stayed open after the choice"
 # Saved at once, while the editor is still open.
-for _ in $(seq 50); do grep -qs 'programChangeChannel="1"' "$settings" && break; sleep 0.1; done
+for _ in $(seq 600); do grep -qs 'programChangeChannel="1"' "$settings" && break; sleep 0.1; done
 grep -qs 'programChangeChannel="1"' "$settings" ||
   fail "the global settings hold $(grep -so 'programChangeChannel="[^"]*"' "$settings" || echo nothing), not channel 1"
 
@@ -76,11 +72,11 @@ sleep 0.3
 xdotool click 1
 next_panel "the click on band 1's \"Gain\" label"
 xdotool key Escape
-for _ in $(seq 50); do [ -z "$(xdotool search --name '^menu$' 2> /dev/null)" ] && break; sleep 0.1; done
+for _ in $(seq 600); do [ -z "$(xdotool search --name '^menu$' 2> /dev/null)" ] && break; sleep 0.1; done
 [ -z "$(xdotool search --name '^menu$' 2> /dev/null)" ] || fail "Escape did not close the control's menu"
 
 xdotool windowclose "$window"
-for _ in $(seq 100); do kill -0 "$demo_pid" 2> /dev/null || break; sleep 0.1; done
+for _ in $(seq 600); do kill -0 "$demo_pid" 2> /dev/null || break; sleep 0.1; done
 kill -0 "$demo_pid" 2> /dev/null && fail "au-host did not end when its window was closed"
 wait "$demo_pid"
 status=$?

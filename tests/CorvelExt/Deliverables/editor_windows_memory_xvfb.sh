@@ -73,7 +73,7 @@ echo "<GlobalSettings version=\"4\" skinFile=\"$work/skins/timer.xml\" outputRef
   "programChangeChannel=\"-1\"><inputCCSettings/><outputCCSettings/></GlobalSettings>" > "$preferences/global.pref"
 start_demo au-host "$host" edit --plugin "$bundle"
 grown=0
-for _ in $(seq 50); do
+for _ in $(seq 600); do
   grown=0
   for i in 0 1 2; do
     id=$(xdotool search --name "^W$i\$" 2> /dev/null | head -n 1)

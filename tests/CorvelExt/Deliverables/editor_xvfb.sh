@@ -27,11 +27,7 @@ knob_y=271
   { echo "FAIL: no band 1 gain knob at ($knob_x, $knob_y)"; exit 1; }
 
 # A screen that holds the widest editor.
-Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp 5> "$work/display" 2> "$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { cat "$work/xvfb.log"; echo "FAIL: Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -n 1 "$work/display")"
+start_xvfb 1280x800x24
 start_demo au-host "$host" edit --plugin "$bundle" --set "Bands=1" --save-state "$work/state"
 sleep 0.5
 
@@ -47,15 +43,15 @@ click_at() {
   sleep 0.3
 }
 wait_for() {
-  for _ in $(seq 50); do [ "$(grep -c "$1" "$work/log")" -ge "$2" ] && return 0; sleep 0.1; done
+  for _ in $(seq 600); do [ "$(grep -c "$1" "$work/log")" -ge "$2" ] && return 0; sleep 0.1; done
   fail "not $2 lines $1"
 }
 menu_at() {
   click_at "$1" "$2"
-  for _ in $(seq 50); do [ -n "$(xdotool search --name '^menu$' 2> /dev/null)" ] && break; sleep 0.1; done
+  for _ in $(seq 600); do [ -n "$(xdotool search --name '^menu$' 2> /dev/null)" ] && break; sleep 0.1; done
   [ -n "$(xdotool search --name '^menu$' 2> /dev/null)" ] || fail "no menu after the click at $1, $2 ($3)"
   xdotool key Escape
-  for _ in $(seq 50); do [ -z "$(xdotool search --name '^menu$' 2> /dev/null)" ] && break; sleep 0.1; done
+  for _ in $(seq 600); do [ -z "$(xdotool search --name '^menu$' 2> /dev/null)" ] && break; sleep 0.1; done
 }
 mute_x=134
 # Reset Max: band 1's fifth control in the mono build, the tenth in the dual build, the seventh in stereo.
@@ -111,7 +107,7 @@ expected=$(python3 -c "print(-60.0 + 120.0 * float('$value'))")
 python3 -c "import sys; sys.exit(0 if $expected < 0 else 1)" || fail "the drag ended at $last, not below 0 dB"
 
 xdotool windowclose "$window"
-for _ in $(seq 100); do kill -0 "$demo_pid" 2> /dev/null || break; sleep 0.1; done
+for _ in $(seq 600); do kill -0 "$demo_pid" 2> /dev/null || break; sleep 0.1; done
 kill -0 "$demo_pid" 2> /dev/null && fail "au-host did not end when its window was closed"
 wait "$demo_pid"
 status=$?

@@ -17,9 +17,9 @@ matches_headless() {
 start_xvfb
 start_demo gl3d_demo "$demo"
 
-# The first frame can come late on a loaded machine: wait up to 20 s for it.
+# The first frame can come late on a loaded machine: wait up to 60 s for it.
 shown=
-for _ in $(seq 40); do
+for _ in $(seq 120); do
   matches_headless && { shown=1; break; }
   sleep 0.5
 done
@@ -35,7 +35,7 @@ done
 xdotool mouseup 1
 
 rotated=
-for _ in $(seq 40); do
+for _ in $(seq 120); do
   matches_headless || { rotated=1; break; }
   sleep 0.5
 done

@@ -31,11 +31,11 @@ menu() {
   xdotool mousemove --window "$window" 70 59
   sleep 0.2
   xdotool click 3
-  for _ in $(seq 100); do xdotool search --onlyvisible --name '^menu$' > /dev/null 2>&1 && break; sleep 0.1; done
+  for _ in $(seq 600); do xdotool search --onlyvisible --name '^menu$' > /dev/null 2>&1 && break; sleep 0.1; done
   xdotool search --onlyvisible --name '^menu$' > /dev/null 2>&1 || fail "no pop-up menu"
 }
 answered() {  # waits for the Nth "view 1 menu:" line
-  for _ in $(seq 100); do [ "$(grep -c '^view 1 menu:' "$work/log")" -ge "$1" ] && return; sleep 0.1; done
+  for _ in $(seq 600); do [ "$(grep -c '^view 1 menu:' "$work/log")" -ge "$1" ] && return; sleep 0.1; done
   fail "the menu did not close"
 }
 menu

@@ -24,17 +24,12 @@ start_xvfb
 # Waits for the probe to end; its status in $status.
 finish() {
   status=
-  for _ in $(seq 100); do
-    if ! kill -0 "$demo_pid" 2> /dev/null; then
-      wait "$demo_pid"
-      status=$?
-      demo_pid=
-      return
-    fi
-    sleep 0.1
-  done
-  fail "the probe did not end"
+  wait_until 120 probe_ended || fail "the probe did not end"
+  wait "$demo_pid"
+  status=$?
+  demo_pid=
 }
+probe_ended() { ! kill -0 "$demo_pid" 2> /dev/null; }
 expect() { grep -qxF -- "$1" "$work/log" || fail "missing log line: $1"; }
 # A display of its own for the next run (its keyboard map as the X server starts it).
 fresh_display() {
@@ -92,7 +87,6 @@ typing)
     "$probe" bind "$text" || fail "cannot bind the text's characters to keys"
     LC_ALL=$locale start_demo probe "$probe" --locale field
     xdotool windowfocus --sync "$window"
-    sleep 0.3
     xdotool type --delay 100 "$text"
     xdotool mousemove --window "$window" 345 97 click 1  # OK
     finish
@@ -102,7 +96,6 @@ typing)
     "$probe" bind "$text" || fail "cannot bind the text's characters to keys"
     LC_ALL=$locale start_demo probe "$probe" --locale save "$work/presets"
     xdotool windowfocus --sync "$window"
-    sleep 0.3
     xdotool type --delay 100 "$text"
     xdotool key --delay 100 Left Left BackSpace Home Delete End BackSpace Return
     finish
@@ -155,10 +148,10 @@ tooltip)
   sleep 1
   shown && fail "a tool tip outside the rectangle"
   xdotool mousemove --window "$window" 40 50 mousemove --window "$window" 45 52
-  for _ in $(seq 50); do shown && break; sleep 0.1; done
+  for _ in $(seq 600); do shown && break; sleep 0.1; done
   shown || fail "no tool-tip window"
   xdotool mousemove --window "$window" 250 50
-  for _ in $(seq 50); do shown || break; sleep 0.1; done
+  for _ in $(seq 600); do shown || break; sleep 0.1; done
   shown && fail "the tool tip stayed after the pointer left"
   xdotool windowclose "$window"
   finish

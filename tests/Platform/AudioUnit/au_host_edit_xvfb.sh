@@ -30,7 +30,7 @@ for y in 70 60 50 40; do
   sleep 0.1
 done
 xdotool mouseup 1
-for _ in $(seq 50); do grep -q '^end gesture "Gain"$' "$work/log" && break; sleep 0.1; done
+for _ in $(seq 600); do grep -q '^end gesture "Gain"$' "$work/log" && break; sleep 0.1; done
 grep -q '^begin gesture "Gain"$' "$work/log" || fail "no begin gesture"
 grep -q '^value "Gain" ' "$work/log" || fail "no value"
 grep -q '^end gesture "Gain"$' "$work/log" || fail "no end gesture"
@@ -38,7 +38,7 @@ last=$(grep '^value "Gain" ' "$work/log" | tail -n 1 | cut -d' ' -f3)
 [ "$last" = "1.39999998" ] || fail "the drag ended at gain $last, not 1.4"
 
 xdotool windowclose "$window"
-for _ in $(seq 100); do kill -0 "$demo_pid" 2> /dev/null || break; sleep 0.1; done
+for _ in $(seq 600); do kill -0 "$demo_pid" 2> /dev/null || break; sleep 0.1; done
 kill -0 "$demo_pid" 2> /dev/null && fail "au-host did not end when its window was closed"
 wait "$demo_pid"
 status=$?

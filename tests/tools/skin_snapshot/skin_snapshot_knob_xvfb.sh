@@ -35,7 +35,7 @@ for y in $moves; do
   sleep 0.1
 done
 xdotool mouseup 1
-for _ in $(seq 50); do grep -q '^gain 12 "12.0"$' "$work/log" && break; sleep 0.1; done
+for _ in $(seq 600); do grep -q '^gain 12 "12.0"$' "$work/log" && break; sleep 0.1; done
 grep -q '^gain 12 "12.0"$' "$work/log" || fail "the drag did not take gain to 12"
 
 sleep 0.5

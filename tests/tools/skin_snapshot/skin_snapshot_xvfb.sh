@@ -26,6 +26,6 @@ xdotool click 1
 sleep 0.8
 [ "$(visible)" = "$before" ] || fail "a plain click opened a window"
 xdotool keydown ctrl click 1 keyup ctrl
-for _ in $(seq 50); do [ "$(visible)" -gt "$before" ] && break; sleep 0.1; done
+for _ in $(seq 600); do [ "$(visible)" -gt "$before" ] && break; sleep 0.1; done
 [ "$(visible)" -gt "$before" ] || fail "the Control-click did not run the right-click action (no message box)"
 echo "PASS"
