@@ -21,6 +21,7 @@
 
 #include "Corvel/AngelScriptEngine/CASEngine.h"
 #include "Corvel/Core/IMessageLog.h"
+#include "Support/ThreadTime.h"
 
 namespace Corvel {
 namespace AngelScriptEngine {
@@ -131,14 +132,7 @@ inline long StatusBytes(char const* field)
   return -1;
 }
 
-// The time this thread has waited for a CPU, in seconds (0 when the system does not tell).
-inline double CPUWaitSeconds()
-{
-  std::ifstream schedstat("/proc/thread-self/schedstat");
-  double running = 0.0;
-  double waiting = 0.0;
-  return schedstat >> running >> waiting ? waiting * 1e-9 : 0.0;
-}
+using CorvelTest::CPUWaitSeconds;
 
 // A script run in a child process: its time, the part of it spent waiting for a CPU (the machine's other
 // load), the growth of the child's peak memory, whether it stopped with a report, and whether a second run

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +15,7 @@
 #include "Corvel/Graphics/CImage.h"
 #include "Corvel/Graphics/ImageFunctions.h"
 #include "Corvel/Graphics/NativeImage.h"
+#include "Support/ThreadTime.h"
 
 namespace Graphics = Corvel::Graphics;
 using Corvel::Core::C2DSize;
@@ -246,12 +246,12 @@ TEST(PNGReaderTest, TextChunkClaimingGigabytesIsRefusedWithoutTakingTheMemory)
   uint8_t const chunk[] = {0x7F, 0xFF, 0xFF, 0xFF, 't', 'E', 'X', 't', 'a', 0, 'b'};
   file.insert(file.end(), std::begin(chunk), std::end(chunk));
   ASSERT_EQ(44u, file.size());
-  auto const start = std::chrono::steady_clock::now();
+  double const start = CorvelTest::ThreadCPUSeconds();
   SDecoded const decoded = Decode(file);
-  double const seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  double const seconds = CorvelTest::ThreadCPUSeconds() - start;
   EXPECT_FALSE(decoded.mOk);
   EXPECT_FALSE(decoded.mError.empty());
-  EXPECT_LT(seconds, 2.0); // milliseconds in fact; generous for loaded machines
+  EXPECT_LT(seconds, 2.0); // milliseconds in fact
 }
 
 TEST(PNGReaderTest, ReadsFilesAndLoadsImages)

@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Support/ThreadTime.h"
+
 class CFifoWithWatchdog
 {
 public:
@@ -60,11 +62,13 @@ private:
   std::thread mWatchdog;
 };
 
-// Seconds fn takes to run.
+// Seconds fn takes to run, less the time the thread waited for a CPU.
 template <class TFunction>
 double SecondsOf(TFunction fn)
 {
   auto const start = std::chrono::steady_clock::now();
+  const double waited = CorvelTest::CPUWaitSeconds();
   fn();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() -
+         (CorvelTest::CPUWaitSeconds() - waited);
 }

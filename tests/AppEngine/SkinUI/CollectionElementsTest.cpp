@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "Corvel/Layout/CGroupLayoutCell.h"
 #include "Corvel/Layout/CLayoutCell.h"
 #include "Platform/AppKit/AppKit.h"
+#include "Support/ThreadTime.h"
 
 namespace SkinUICollectionElementsTestUnit {
 namespace {
@@ -390,9 +390,9 @@ TEST_F(SkinUICollections, ReleasingALargeCollectionLaysNothingOut)
   for (SRow const& row : rows)
   {
     ASSERT_TRUE(Load(row.mSkin)) << row.mName << ::testing::PrintToString(Errors());
-    const auto started = std::chrono::steady_clock::now();
+    const double started = CorvelTest::ThreadCPUSeconds();
     mHost.mSkin.Unload();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double seconds = CorvelTest::ThreadCPUSeconds() - started;
     EXPECT_LT(seconds, kTeardownSeconds) << row.mName;
   }
 }

@@ -1,5 +1,4 @@
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -16,6 +15,7 @@
 #include "Corvel/DataModel/Objects/CLinearPositionMapper.h"
 #include "Corvel/DataModel/Objects/CLogPositionMapper.h"
 #include "Platform/CoreFoundation/CFRunLoop.h"
+#include "Support/ThreadTime.h"
 
 namespace CAUHostParamsAdapterTestUnit {
 namespace {
@@ -149,11 +149,11 @@ TEST_F(AUParamsTest, OneCaptureForEachParameterWithItsDescription)
 TEST_F(AUParamsTest, TheMostParametersAllowedAttachQuicklyAndOneMoreIsRefused)
 {
   const std::vector<TestParameter> parameters(static_cast<size_t>(Corvel::Audio::AUHost::kMaxParams), Param("p"));
-  const auto start = std::chrono::steady_clock::now();
+  const double start = CorvelTest::ThreadCPUSeconds();
   Open(parameters);
-  // Well under a second in a Release build; the bound leaves room for sanitizers and a busy machine (a
-  // listener search over all listeners took minutes here).
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 30.0);
+  // Well under a second of CPU in a Release build; the bound leaves room for sanitizers (a listener search
+  // over all listeners took minutes here).
+  EXPECT_LT(CorvelTest::ThreadCPUSeconds() - start, 30.0);
   ASSERT_EQ(Corvel::Audio::AUHost::kMaxParams, mProcessor->GetParams().GetCount());
   Listen(40000);
   Adapter(40000).SetValue(0.5);

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "Corvel/Audio/DSP/ITransportInfo.h"
 #include "Corvel/Audio/MIDI/CBufferMIDITarget.h"
 #include "Corvel/Audio/MIDI/CMIDIEvent.h"
+#include "Support/ThreadTime.h"
 
 namespace {
 
@@ -180,9 +180,9 @@ TEST_F(VST3ProcessorTest, ManyBusesAreDescribedAfterABoundedNumberOfTrials)
       ++trials;
       return true;
     };
-    const auto start = std::chrono::steady_clock::now();
+    const double start = CorvelTest::ThreadCPUSeconds();
     Create();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = CorvelTest::ThreadCPUSeconds() - start;
     EXPECT_LE(trials, 72 * 9) << buses;
     EXPECT_LT(seconds, 10.0) << buses;
     auto const& configurations = mProcessor->GetIOInfo().GetIOConfigurations();

@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "Support/ThreadTime.h"
 
 namespace CFPropertyListTestUnit {
 namespace {
@@ -221,7 +222,7 @@ TEST(CFPropertyListTest, SharedObjectsAreReadOnce)
   for (UInt8 i = 0; i < 60; ++i)
     crafted.objects.push_back({0xA2, static_cast<UInt8>(i + 1), static_cast<UInt8>(i + 1)});
   crafted.objects.push_back({0x09});
-  const auto start = std::chrono::steady_clock::now();
+  const double start = CorvelTest::ThreadCPUSeconds();
   std::string error;
   CFPropertyListRef read = Read(crafted.Bytes(), error);
   ASSERT_NE(read, nullptr) << error;
@@ -230,7 +231,7 @@ TEST(CFPropertyListTest, SharedObjectsAreReadOnce)
   EXPECT_LT(CFDataGetLength(written), 1000);  // shared values written once
   CFPropertyListRef again = CFPropertyListCreateWithData(nullptr, written, 0, nullptr, nullptr);
   EXPECT_TRUE(CFPropertyListEqual(read, again));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_LT(CorvelTest::ThreadCPUSeconds() - start, 5.0);
   CFRelease(again);
   CFRelease(written);
   CFRelease(read);

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <set>
 #include <string>
@@ -18,6 +17,7 @@
 #include "Corvel/Math/TFunction.h"
 #include "Corvel/Math/TNFunctionsCombination.h"
 #include "Corvel/SkinEngine/Formula/ParseFormula.h"
+#include "Support/ThreadTime.h"
 
 using namespace Corvel::Math;
 using Names = std::set<std::string>;
@@ -285,9 +285,9 @@ TEST(ParametrizedFunction, FailingArgumentsOfKnownFunctionsAreNotRetried)
     text += i % 2 == 0 ? "sin(" : "min(1, ";
   text += "q(1, 2, 3)";
   text += std::string(30, ')');
-  auto const start = std::chrono::steady_clock::now();
+  double const start = CorvelTest::ThreadCPUSeconds();
   EXPECT_EQ(ParseFunction(text.c_str()), nullptr);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_LT(CorvelTest::ThreadCPUSeconds() - start, 10.0);
 }
 
 // The proxies of "g(x) + g(1)", in creation order.
