@@ -1,7 +1,6 @@
 // Scripts reach only the files of the skin's script folders: the file type refuses other paths and a
 // section includes only files inside its own folder.
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -252,9 +251,9 @@ TEST_F(ScriptFileConfinementTest, IncludedTextIsBoundedInAll)
   CASEngine engine;
   ASSERT_TRUE(engine.Init(nullptr));
   engine.SetScriptTextBudget(std::size_t(4) << 20);
-  const auto started = std::chrono::steady_clock::now();
+  const double started = CorvelTest::ThreadCPUSeconds();
   EXPECT_FALSE(engine.LoadScriptFile(path.c_str(), &log));
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+  EXPECT_LT(CorvelTest::ThreadCPUSeconds() - started, 3.0);
   ASSERT_EQ(log.Errors().size(), 1u) << log.All();
   EXPECT_NE(log.Errors()[0].find("l3.as': the skin's script text would pass 4 MB in all"), std::string::npos)
       << log.All();
