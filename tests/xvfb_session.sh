@@ -37,9 +37,9 @@ xvfb_failed() { cat "$work/xvfb.log"; echo "FAIL: $*"; exit 1; }
 start_xvfb() {
   # The display file goes first: until the new server writes its number, a file left by an earlier server
   # would name a display that is gone. No reset when the last client leaves, which would undo the key map
-  # a test set up.
+  # a test set up, and no auto-repeat, which a key held by a starved xdotool would set off.
   rm -f "$work/display"
-  Xvfb -displayfd 5 -noreset -screen 0 "${1:-800x600x24}" -nolisten tcp 5> "$work/display" 2> "$work/xvfb.log" &
+  Xvfb -displayfd 5 -noreset -r -screen 0 "${1:-800x600x24}" -nolisten tcp 5> "$work/display" 2> "$work/xvfb.log" &
   xvfb_pid=$!
   wait_until 120 display_written
   [ -s "$work/display" ] || xvfb_failed "Xvfb did not start"
