@@ -84,25 +84,32 @@ TEST_F(ModuleElfCheckTest, EntriesTheLoaderReadsTogetherAndUnreadableTablesAreRe
       {"dynamic-unreadable", DT_NULL, true},       {"symbols-unreadable", DT_SYMTAB, true},
   };
   const std::string debian = CorvelTest::ReadModuleBytes(CorvelTest::kDamagedModuleSource);
+  const std::string deliverable = CorvelTest::ReadModuleBytes(CORVEL_TEST_DELIVERABLES + std::string(kModuleInBundle));
+  ASSERT_FALSE(deliverable.empty());
   for (SCase const& row : cases) {
     const auto damage = [&row](std::string const& bytes) {
-      return row.mUnreadable ? CorvelTest::WithTableUnreadable(bytes, row.mTag)
-                             : CorvelTest::WithDynamicTagUnknown(bytes, row.mTag);
+      return row.mUnreadable ? CorvelTest::TableUnreadableChange(bytes, row.mTag)
+                             : CorvelTest::DynamicTagUnknownChange(bytes, row.mTag);
     };
     // The deliverable, as au-host loads it: refused with status 2, not a crash, not a fault in the check.
     const std::string module = CopyDeliverable(row.mName);
     ASSERT_FALSE(module.empty()) << row.mName;
-    const std::string bytes = damage(CorvelTest::ReadModuleBytes(module));
-    ASSERT_FALSE(bytes.empty()) << row.mName;
-    CorvelTest::WriteModuleBytes(module, bytes);
+    // The one byte changed in the copy (a sanitizer build's module is hundreds of megabytes).
+    const CorvelTest::SByteChange change = damage(deliverable);
+    ASSERT_TRUE(change.mFound) << row.mName;
+    const int file = open(module.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(file, 0) << row.mName;
+    EXPECT_EQ(1, pwrite(file, &change.mValue, 1, off_t(change.mOffset))) << row.mName;
+    close(file);
     int status = -1;
     const std::string output = AuHostInfo(module, status);
     EXPECT_EQ(2, status) << row.mName << "\n" << output;
     EXPECT_NE(std::string::npos, output.find("au-host: the module is damaged or truncated (")) << row.mName << "\n"
                                                                                               << output;
+    std::system(("rm -rf " + ShellQuoted(mFolder + "/" + row.mName)).c_str());
     // The Debian plug-in, through the host's check.
     const std::string copy = mFolder + "/" + row.mName + ".so";
-    const std::string damaged = damage(debian);
+    const std::string damaged = CorvelTest::Changed(debian, damage(debian));
     ASSERT_FALSE(damaged.empty()) << row.mName;
     CorvelTest::WriteModuleBytes(copy, damaged);
     std::string reason;

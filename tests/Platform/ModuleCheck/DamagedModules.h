@@ -24,8 +24,15 @@ constexpr unsigned kLoaderDamageSeed = 20;
 
 inline std::string ReadModuleBytes(std::string const& path)
 {
-  std::ifstream file(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  // In one read: a sanitizer build's deliverable is hundreds of megabytes.
+  std::ifstream file(path, std::ios::binary | std::ios::ate);
+  const std::streamoff size = file.tellg();
+  if (size <= 0)
+    return std::string();
+  std::string bytes(static_cast<size_t>(size), '\0');
+  file.seekg(0);
+  file.read(&bytes[0], size);
+  return file ? bytes : std::string();
 }
 
 inline void WriteModuleBytes(std::string const& path, std::string const& bytes)
@@ -115,21 +122,43 @@ inline size_t DynamicEntryOffset(std::string const& bytes, Elf64_Sxword tag)
   return found;
 }
 
-// The module with the tag of its dynamic entry tag made one the loader does not know, by one byte (its low
-// byte); empty when it has no such entry.
-inline std::string WithDynamicTagUnknown(std::string bytes, Elf64_Sxword tag)
+// A change of one byte of a module.
+struct SByteChange
 {
-  const size_t at = DynamicEntryOffset(bytes, tag);
-  if (at == 0)
+  bool mFound = false;
+  size_t mOffset = 0;
+  char mValue = 0;
+};
+
+inline std::string Changed(std::string bytes, SByteChange const& change)
+{
+  if (!change.mFound)
     return std::string();
-  bytes[at] = static_cast<char>(tag < 0x100 ? 0x7f : 0x00);  // 127, or 0x6fffff00 for a GNU tag
+  bytes[change.mOffset] = change.mValue;
   return bytes;
 }
 
-// The module with PF_R cleared, by one byte, on the load segment holding the table the dynamic entry tag
-// names (DT_NULL: the dynamic section); empty when there is none.
-inline std::string WithTableUnreadable(std::string bytes, Elf64_Sxword tag)
+// The tag of the module's dynamic entry tag made one the loader does not know, by its low byte; not found
+// when it has no such entry.
+inline SByteChange DynamicTagUnknownChange(std::string const& bytes, Elf64_Sxword tag)
 {
+  SByteChange change;
+  change.mOffset = DynamicEntryOffset(bytes, tag);
+  change.mFound = change.mOffset != 0;
+  change.mValue = static_cast<char>(tag < 0x100 ? 0x7f : 0x00);  // 127, or 0x6fffff00 for a GNU tag
+  return change;
+}
+
+inline std::string WithDynamicTagUnknown(std::string const& bytes, Elf64_Sxword tag)
+{
+  return Changed(bytes, DynamicTagUnknownChange(bytes, tag));
+}
+
+// PF_R cleared on the load segment holding the table the dynamic entry tag names (DT_NULL: the dynamic
+// section); not found when there is none.
+inline SByteChange TableUnreadableChange(std::string const& bytes, Elf64_Sxword tag)
+{
+  SByteChange change;
   uint64_t address = 0;
   std::vector<Elf64_Phdr> const headers = ProgramHeaders(bytes);
   for (Elf64_Phdr const& segment : headers)
@@ -138,7 +167,7 @@ inline std::string WithTableUnreadable(std::string bytes, Elf64_Sxword tag)
   if (tag != DT_NULL) {
     const size_t at = DynamicEntryOffset(bytes, tag);
     if (at == 0)
-      return std::string();
+      return change;
     Elf64_Dyn entry;
     std::memcpy(&entry, bytes.data() + at, sizeof entry);
     address = entry.d_un.d_ptr;
@@ -148,10 +177,17 @@ inline std::string WithTableUnreadable(std::string bytes, Elf64_Sxword tag)
   for (size_t i = 0; i < headers.size(); ++i)
     if (headers[i].p_type == PT_LOAD && address >= headers[i].p_vaddr &&
         address < headers[i].p_vaddr + headers[i].p_memsz) {
-      bytes[header.e_phoff + i * sizeof(Elf64_Phdr) + offsetof(Elf64_Phdr, p_flags)] &= static_cast<char>(~PF_R);
-      return bytes;
+      change.mFound = true;
+      change.mOffset = header.e_phoff + i * sizeof(Elf64_Phdr) + offsetof(Elf64_Phdr, p_flags);
+      change.mValue = static_cast<char>(bytes[change.mOffset] & ~PF_R);
+      break;
     }
-  return std::string();
+  return change;
+}
+
+inline std::string WithTableUnreadable(std::string const& bytes, Elf64_Sxword tag)
+{
+  return Changed(bytes, TableUnreadableChange(bytes, tag));
 }
 
 } // namespace CorvelTest
