@@ -11,7 +11,8 @@ JOBS=${JOBS:-$(nproc)}
 cmake -S . -B "$RELEASE_DIR" "${RELEASE_ARGS[@]}"
 cmake --build "$RELEASE_DIR" -j "$JOBS" --target au-host TolvaneMixerMono TolvaneMixerDual TolvaneMixerStereo \
   tolvane_render corvel_demo cvml_trace plugin_data_paths draw_test_picture draw_text_picture formula_eval \
-  appkit_demo draw_light_widgets widgets_demo dropdown_dialog_demo gl3d_demo skin_snapshot editor_menu_dump
+  appkit_demo draw_light_widgets widgets_demo dropdown_dialog_demo gl3d_demo skin_snapshot editor_menu_dump \
+  module_damage
 OUT=$RELEASE_DIR/main-job
 mkdir -p "$OUT"
 HOST=./$RELEASE_DIR/Platform/AudioUnit/au-host

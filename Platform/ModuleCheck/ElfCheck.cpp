@@ -1,16 +1,20 @@
 #include "Platform/ModuleCheck/ElfCheck.h"
 
 #include <elf.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Platform {
@@ -106,17 +110,23 @@ struct SSlot
   uint64_t mValue;
 };
 
+// What a module names for the loader to find.
+struct SLinks
+{
+  std::vector<std::string> mNeeded;
+  bool mHasRunPath = false;
+  std::string mRunPath;
+  std::string mRPath;
+};
+
 class CElfImage
 {
 public:
   // The bytes in memory.
   CElfImage(unsigned char const* data, size_t size) : mData(data), mSize(size) {}
-  // The bytes of the file open on fd, read as the check reaches them (a module's code is never read).
-  CElfImage(int fd, size_t size)
-      : mBuffer(new unsigned char[size]), mData(mBuffer.get()), mSize(size), mFile(fd),
-        mChunks((size + kChunk - 1) / kChunk, false)
-  {
-  }
+  // The bytes of the file open on fd, read in chunks as the check reaches them and kept (a module's code is
+  // never read), so memory follows what is read.
+  CElfImage(int fd, size_t size) : mSize(size), mFile(fd), mChunks((size + kChunk - 1) / kChunk) {}
 
   bool Check(std::string& problem)
   {
@@ -126,10 +136,27 @@ public:
     if (mUnreadable) {
       passed = false;
       mProblem = "cannot be read";
+    } else if (mOutside) {
+      passed = false;
+      mProblem = "is damaged or truncated (its tables lie outside the file)";
     }
     if (!passed)
       problem = mProblem;
     return passed;
+  }
+
+  // After a check that passed: the libraries it needs and its run paths (a DT_RUNPATH hides DT_RPATH).
+  SLinks Links() const
+  {
+    SLinks links;
+    for (uint64_t needed : mNeeded)
+      links.mNeeded.push_back(String(needed));
+    links.mHasRunPath = Has(DT_RUNPATH);
+    if (links.mHasRunPath)
+      links.mRunPath = String(Value(DT_RUNPATH));
+    else if (Has(DT_RPATH))
+      links.mRPath = String(Value(DT_RPATH));
+    return links;
   }
 
 private:
@@ -139,38 +166,63 @@ private:
     return false;
   }
 
-  // Reads the chunks of the file that hold [offset, offset + size), inside the file, if not yet read.
-  void Need(uint64_t offset, uint64_t size) const
+  // The chunk of the file at index, read when first reached (zeros past what could be read).
+  unsigned char const* Chunk(uint64_t index) const
   {
-    if (mFile < 0 || size == 0)
-      return;
-    for (uint64_t chunk = offset / kChunk; chunk <= (offset + size - 1) / kChunk; ++chunk) {
-      if (mChunks[chunk])
+    std::unique_ptr<unsigned char[]>& chunk = mChunks[index];
+    if (chunk)
+      return chunk.get();
+    const uint64_t start = index * kChunk, length = std::min<uint64_t>(kChunk, mSize - start);
+    chunk.reset(new unsigned char[length]);
+    uint64_t done = 0;
+    while (done < length) {
+      const ssize_t count = pread(mFile, chunk.get() + done, length - done, off_t(start + done));
+      if (count < 0 && errno == EINTR)
         continue;
-      const uint64_t start = chunk * kChunk, length = std::min<uint64_t>(kChunk, mSize - start);
-      uint64_t done = 0;
-      while (done < length) {
-        const ssize_t count = pread(mFile, mBuffer.get() + start + done, length - done, off_t(start + done));
-        if (count < 0 && errno == EINTR)
-          continue;
-        if (count <= 0)
-          break;
-        done += uint64_t(count);
-      }
-      if (done < length) {
-        std::memset(mBuffer.get() + start + done, 0, length - done);
-        mUnreadable = true;
-      }
-      mChunks[chunk] = true;
+      if (count <= 0)
+        break;
+      done += uint64_t(count);
+    }
+    if (done < length) {
+      std::memset(chunk.get() + done, 0, length - done);
+      mUnreadable = true;
+    }
+    return chunk.get();
+  }
+
+  // The bytes [offset, offset + size) of the file; the caller checked that they lie in it.
+  void Copy(uint64_t offset, void* out, uint64_t size) const
+  {
+    if (!InFile(offset, size)) {
+      std::memset(out, 0, size);
+      mOutside = true;
+      return;
+    }
+    if (mFile < 0) {
+      std::memcpy(out, mData + offset, size);
+      return;
+    }
+    auto* to = static_cast<unsigned char*>(out);
+    while (size > 0) {
+      const uint64_t within = offset % kChunk, length = std::min(size, kChunk - within);
+      std::memcpy(to, Chunk(offset / kChunk) + within, length);
+      to += length;
+      offset += length;
+      size -= length;
     }
   }
 
   // A value at a file offset whose bounds the caller checked.
   template <typename T> T At(uint64_t offset) const
   {
-    Need(offset, sizeof(T));
     T value;
-    std::memcpy(&value, mData + offset, sizeof value);
+    // Most values lie inside one chunk read before: a module has millions of relocations.
+    const uint64_t index = offset / kChunk, within = offset % kChunk;
+    if (mFile >= 0 && index < mChunks.size() && mChunks[index] && within + sizeof value <= kChunk &&
+        InFile(offset, sizeof value))
+      std::memcpy(&value, mChunks[index].get() + within, sizeof value);
+    else
+      Copy(offset, &value, sizeof value);
     return value;
   }
 
@@ -198,6 +250,16 @@ private:
     return false;
   }
 
+  // The loader reads [address, address + size) in memory: the load segment holding it is readable. name
+  // follows "its".
+  bool Readable(uint64_t address, uint64_t size, std::string const& name)
+  {
+    SSegment const* segment = Holding(address, size);
+    if (segment != nullptr && (segment->mFlags & PF_R) == 0)
+      return Fail("a segment that is not readable holds its " + name);
+    return true;
+  }
+
   bool IsCode(uint64_t address) const
   {
     SSegment const* segment = Holding(address, 1);
@@ -216,6 +278,8 @@ private:
   {
     if (count > mSize / entrySize || !FileBytes(address, count * entrySize, offset))
       return Fail(std::string("its ") + name + " lies outside its loaded segments");
+    if (!Readable(address, count * entrySize, name))
+      return false;
     if (kept)
       mTables.push_back({address, address + count * entrySize, name});
     return true;
@@ -309,6 +373,8 @@ private:
           return Fail("its dynamic section lies outside its loaded segments");
         if ((segment.p_flags & PF_W) != 0 && (holder->mFlags & PF_W) == 0)
           return Fail("its dynamic section is marked writable in a read-only segment");
+        if (!Readable(segment.p_vaddr, segment.p_memsz, "dynamic section"))
+          return false;
         mDynamicAddress = segment.p_vaddr;
         mDynamicSize = segment.p_filesz;
         break;
@@ -316,12 +382,16 @@ private:
       case PT_PHDR:
         if (!FileBytes(segment.p_vaddr, uint64_t(mHeader.e_phnum) * sizeof(Elf64_Phdr), offset))
           return Fail("its program headers lie outside its loaded segments");
+        if (!Readable(segment.p_vaddr, uint64_t(mHeader.e_phnum) * sizeof(Elf64_Phdr), "program headers"))
+          return false;
         break;
       case PT_TLS:
         ++threadLocalCount;
         if ((segment.p_align != 0 && !IsPowerOfTwo(segment.p_align)) || segment.p_filesz > segment.p_memsz ||
             !FileBytes(segment.p_vaddr, segment.p_filesz, offset))
           return Fail("its thread-local data lies outside its loaded segments");
+        if (!Readable(segment.p_vaddr, segment.p_filesz, "thread-local data"))
+          return false;
         break;
       case PT_NOTE:
       case PT_GNU_PROPERTY:
@@ -332,6 +402,8 @@ private:
           return false;
         if (!FileBytes(segment.p_vaddr, segment.p_memsz, offset))
           return Fail(name + " lies outside its loaded segments");
+        if (!Readable(segment.p_vaddr, segment.p_memsz, "notes"))
+          return false;
         if (!CheckNotes(offset, segment.p_memsz, segment.p_align, index))
           return false;
         break;
@@ -395,9 +467,22 @@ private:
     if (Has(DT_RELA) && (!Has(DT_RELASZ) || Value(DT_RELAENT) != sizeof(Elf64_Rela) ||
                          Value(DT_RELASZ) % sizeof(Elf64_Rela) != 0))
       return Fail("its relocation table has the wrong size");
+    // The loader reads DT_JMPREL and DT_PLTRELSZ when DT_PLTREL is there, and applies DT_JMPREL only then.
+    if (Has(DT_JMPREL) != Has(DT_PLTREL) || Has(DT_JMPREL) != Has(DT_PLTRELSZ))
+      return Fail("its procedure-linkage relocations lack their address, kind or size");
     if ((Has(DT_PLTREL) && Value(DT_PLTREL) != DT_RELA) ||
-        (Has(DT_JMPREL) && (!Has(DT_PLTRELSZ) || Value(DT_PLTRELSZ) % sizeof(Elf64_Rela) != 0)))
+        (Has(DT_JMPREL) && Value(DT_PLTRELSZ) % sizeof(Elf64_Rela) != 0))
       return Fail("its procedure-linkage relocations have the wrong kind or size");
+    // The loader reads an array's size wherever it finds the array, and runs no array without its address.
+    if (Has(DT_INIT_ARRAY) != Has(DT_INIT_ARRAYSZ))
+      return Fail(Has(DT_INIT_ARRAY) ? "its init array has no size" : "the size of its init array has no array");
+    if (Has(DT_FINI_ARRAY) != Has(DT_FINI_ARRAYSZ))
+      return Fail(Has(DT_FINI_ARRAY) ? "its fini array has no size" : "the size of its fini array has no array");
+    // Needed and defined versions each come with their count; the loader reads symbol versions wherever
+    // either is there, and symbol versions name one of them.
+    if (Has(DT_VERNEED) != Has(DT_VERNEEDNUM) || Has(DT_VERDEF) != Has(DT_VERDEFNUM) ||
+        Has(DT_VERSYM) != (Has(DT_VERNEED) || Has(DT_VERDEF)))
+      return Fail("its symbol versions lack their tables or counts");
     if (Has(DT_RELR) && (!Has(DT_RELRSZ) || Value(DT_RELRENT) != sizeof(Elf64_Relr) ||
                          Value(DT_RELRSZ) % sizeof(Elf64_Relr) != 0))
       return Fail("its relative relocation table has the wrong size");
@@ -417,8 +502,7 @@ private:
       return Fail("its string table is empty");
     if (!Table(Value(DT_STRTAB), mStringSize, 1, "string table", mStrings))
       return false;
-    Need(mStrings, mStringSize);
-    if (mData[mStrings + mStringSize - 1] != 0)
+    if (At<char>(mStrings + mStringSize - 1) != 0)
       return Fail("its string table has no end");
     for (uint64_t offset : mStringOffsets)
       if (offset >= mStringSize)
@@ -426,7 +510,24 @@ private:
     return true;
   }
 
-  char const* String(uint64_t offset) const { return reinterpret_cast<char const*>(mData + mStrings + offset); }
+  // The string at offset of the string table (which ends with a zero).
+  std::string String(uint64_t offset) const
+  {
+    std::string text;
+    const uint64_t end = mStrings + mStringSize;
+    for (uint64_t at = mStrings + offset; at < end;) {
+      char piece[256];
+      const uint64_t length = std::min<uint64_t>(sizeof piece, end - at);
+      Copy(at, piece, length);
+      if (void const* const zero = std::memchr(piece, 0, length)) {
+        text.append(piece, size_t(static_cast<char const*>(zero) - piece));
+        break;
+      }
+      text.append(piece, length);
+      at += length;
+    }
+    return text;
+  }
 
   bool CheckHashTables()
   {
@@ -467,6 +568,8 @@ private:
             break;
           }
         }
+        if (!Readable(chains, (mSymbolCount - bias) * 4, "GNU hash table"))
+          return false;
         mTables.push_back({chains, chains + (mSymbolCount - bias) * 4, "GNU hash table"});
       }
     }
@@ -550,19 +653,24 @@ private:
       for (uint64_t steps = 0;; ++steps) {
         if (steps > mSize || !FileBytes(address, sizeof(Elf64_Verneed), offset))
           return Fail("its needed versions lie outside its loaded segments");
+        if (!Readable(address, sizeof(Elf64_Verneed), "needed versions"))
+          return false;
         const Elf64_Verneed need = At<Elf64_Verneed>(offset);
         if (need.vn_version != VER_NEED_CURRENT || need.vn_file >= mStringSize)
           return Fail("its needed versions are damaged");
+        const std::string file = String(need.vn_file);
         bool named = false;
         for (uint64_t needed : mNeeded)
-          named = named || std::strcmp(String(needed), String(need.vn_file)) == 0;
+          named = named || String(needed) == file;
         if (!named)
-          return Fail(std::string("it needs versions of ") + String(need.vn_file) + ", which it does not need");
+          return Fail("it needs versions of " + file + ", which it does not need");
         uint64_t auxiliary = address + need.vn_aux;
         for (uint64_t auxSteps = 0;; ++auxSteps) {
           uint64_t auxOffset = 0;
           if (auxSteps > mSize || !FileBytes(auxiliary, sizeof(Elf64_Vernaux), auxOffset))
             return Fail("its needed versions lie outside its loaded segments");
+          if (!Readable(auxiliary, sizeof(Elf64_Vernaux), "needed versions"))
+            return false;
           const Elf64_Vernaux version = At<Elf64_Vernaux>(auxOffset);
           if (version.vna_name >= mStringSize)
             return Fail("its needed versions are damaged");
@@ -582,6 +690,8 @@ private:
       for (uint64_t steps = 0;; ++steps) {
         if (steps > mSize || !FileBytes(address, sizeof(Elf64_Verdef), offset))
           return Fail("its defined versions lie outside its loaded segments");
+        if (!Readable(address, sizeof(Elf64_Verdef), "defined versions"))
+          return false;
         const Elf64_Verdef definition = At<Elf64_Verdef>(offset);
         highest = std::max<uint64_t>(highest, definition.vd_ndx & 0x7fff);
         uint64_t auxiliary = address + definition.vd_aux;
@@ -589,6 +699,8 @@ private:
           uint64_t auxOffset = 0;
           if (auxSteps > mSize || !FileBytes(auxiliary, sizeof(Elf64_Verdaux), auxOffset))
             return Fail("its defined versions lie outside its loaded segments");
+          if (!Readable(auxiliary, sizeof(Elf64_Verdaux), "defined versions"))
+            return false;
           const Elf64_Verdaux name = At<Elf64_Verdaux>(auxOffset);
           if (name.vda_name >= mStringSize)
             return Fail("its defined versions are damaged");
@@ -649,6 +761,8 @@ private:
       const uint64_t address = Value(array.mAddressTag), size = Value(array.mSizeTag);
       if (size % sizeof(uint64_t) != 0 || Holding(address, size) == nullptr)
         return Fail("its init or fini array lies outside its loaded segments");
+      if (!Readable(address, size, "init or fini array"))
+        return false;
       mArrays.emplace_back(address, address + size);
     }
 
@@ -746,12 +860,12 @@ private:
   };
 
   static constexpr uint64_t kChunk = 65536;
-  std::unique_ptr<unsigned char[]> mBuffer;
-  unsigned char const* mData;
+  unsigned char const* mData = nullptr;
   uint64_t mSize;
   int mFile = -1;
-  mutable std::vector<bool> mChunks;  // the chunks of mBuffer read from mFile
+  mutable std::vector<std::unique_ptr<unsigned char[]>> mChunks;  // those read from mFile
   mutable bool mUnreadable = false;
+  mutable bool mOutside = false;  // a read past the file's end
   std::string mProblem;
   Elf64_Ehdr mHeader{};
   std::vector<SSegment> mLoads;
@@ -773,21 +887,198 @@ private:
   std::map<uint64_t, SSlot> mSlots;
 };
 
-} // namespace
+// No plug-in module comes near this size; the check refuses a larger file before reading it.
+constexpr uint64_t kMaxModuleSize = uint64_t(2) << 30;
+constexpr char kTooLarge[] = "is larger than 2 GB, more than any plug-in module";
 
-bool CheckElfImage(unsigned char const* data, std::size_t size, std::string& problem)
+// A folder of a run path: mOwn when the module names it through $ORIGIN, its own folder.
+struct SSearchFolder
 {
-  return CElfImage(data, size).Check(problem);
+  std::string mPath;
+  bool mOwn;
+};
+
+bool IsNameCharacter(char c)
+{
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-bool CheckElfDescriptor(int fd, std::string& problem)
+// text with $ORIGIN and ${ORIGIN} replaced by origin; own tells whether it held one. False when it names
+// $LIB or $PLATFORM, whose expansion is the loader's own.
+bool ExpandOrigin(std::string const& text, std::string const& origin, std::string& expanded, bool& own)
+{
+  expanded.clear();
+  own = false;
+  for (size_t at = 0; at < text.size();) {
+    if (text[at] != '$') {
+      expanded += text[at++];
+      continue;
+    }
+    const bool braced = at + 1 < text.size() && text[at + 1] == '{';
+    const size_t start = at + (braced ? 2 : 1);
+    size_t end = start;
+    while (end < text.size() && IsNameCharacter(text[end]))
+      ++end;
+    const std::string name = text.substr(start, end - start);
+    if (braced && (end >= text.size() || text[end] != '}')) {
+      expanded += text[at++];
+      continue;
+    }
+    if (name == "LIB" || name == "PLATFORM")
+      return false;
+    if (name != "ORIGIN") {
+      expanded += text[at++];
+      continue;
+    }
+    expanded += origin;
+    own = true;
+    at = end + (braced ? 1 : 0);
+  }
+  return true;
+}
+
+// The folders of a run path (entries separated by colons; an empty entry is the current folder).
+std::vector<SSearchFolder> SearchFolders(std::string const& list, std::string const& origin)
+{
+  std::vector<SSearchFolder> folders;
+  if (list.empty())
+    return folders;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = std::min(list.find(':', start), list.size());
+    std::string folder;
+    bool own = false;
+    if (ExpandOrigin(list.substr(start, end - start), origin, folder, own))
+      folders.push_back({folder.empty() ? std::string(".") : folder, own});
+    if (end == list.size())
+      break;
+    start = end + 1;
+  }
+  return folders;
+}
+
+std::string FolderOf(std::string const& path)
+{
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+using FileIdentity = std::pair<dev_t, ino_t>;
+
+bool CheckFile(int fd, std::string const& origin, std::vector<SSearchFolder> const& inherited,
+               std::set<FileIdentity>& checked, std::string& problem);
+
+// One library a module needs, found as the loader finds it: the first folder of its run paths that holds
+// the name. A library found in a folder the module names through $ORIGIN is checked (with the libraries it
+// brings in turn); one found elsewhere is the system's.
+bool CheckNeeded(std::string const& name, std::vector<SSearchFolder> const& folders,
+                 std::vector<SSearchFolder> const& inherited, std::set<FileIdentity>& checked, std::string& problem)
+{
+  // Past the last folder of the module's own, none holds a library it brings.
+  size_t searched = folders.size();
+  while (searched > 0 && !folders[searched - 1].mOwn)
+    --searched;
+  for (SSearchFolder const& folder : std::vector<SSearchFolder>(folders.begin(), folders.begin() + long(searched))) {
+    std::string path = folder.mPath;
+    while (path.size() > 1 && path.back() == '/')
+      path.pop_back();
+    path += (path == "/" ? "" : "/") + name;
+    // Not blocking on a FIFO or device; only a regular file is read.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+      continue;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+      close(fd);
+      continue;
+    }
+    bool passed = true;
+    if (folder.mOwn && !S_ISREG(info.st_mode)) {
+      problem = "brings the library " + path + ", which is not a file";
+      passed = false;
+    } else if (folder.mOwn && checked.insert({info.st_dev, info.st_ino}).second) {
+      std::string libraryProblem;
+      passed = CheckFile(fd, FolderOf(path), inherited, checked, libraryProblem);
+      if (!passed)
+        problem = "brings the library " + path + ", which " + libraryProblem;
+    }
+    close(fd);
+    return passed;
+  }
+  return true;
+}
+
+// The file open on fd, then each library it brings through $ORIGIN. origin is its folder as the loader
+// names it; inherited the DT_RPATH folders of the objects that brought it in (nearest first).
+bool CheckFile(int fd, std::string const& origin, std::vector<SSearchFolder> const& inherited,
+               std::set<FileIdentity>& checked, std::string& problem)
 {
   struct stat info;
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
     problem = "is not a file";
     return false;
   }
-  return CElfImage(fd, static_cast<size_t>(info.st_size)).Check(problem);
+  if (uint64_t(info.st_size) > kMaxModuleSize) {
+    problem = kTooLarge;
+    return false;
+  }
+  checked.insert({info.st_dev, info.st_ino});
+  SLinks links;
+  {
+    CElfImage image(fd, static_cast<size_t>(info.st_size));
+    if (!image.Check(problem))
+      return false;
+    links = image.Links();
+  }
+  // As the loader searches: DT_RPATH of this object and of those that brought it in (without a DT_RUNPATH),
+  // then DT_RUNPATH; a name with a slash is a path ($ORIGIN expanded).
+  std::vector<SSearchFolder> passedOn = SearchFolders(links.mRPath, origin);
+  passedOn.insert(passedOn.end(), inherited.begin(), inherited.end());
+  std::vector<SSearchFolder> folders = links.mHasRunPath ? std::vector<SSearchFolder>() : passedOn;
+  for (SSearchFolder const& folder : SearchFolders(links.mRunPath, origin))
+    folders.push_back(folder);
+  for (std::string const& name : links.mNeeded) {
+    if (name.find('/') == std::string::npos) {
+      if (!CheckNeeded(name, folders, passedOn, checked, problem))
+        return false;
+      continue;
+    }
+    std::string path;
+    bool ownPath = false;
+    if (ExpandOrigin(name, origin, path, ownPath) && ownPath &&
+        !CheckNeeded(path.substr(path.rfind('/') + 1), {{FolderOf(path), true}}, passedOn, checked, problem))
+      return false;
+  }
+  return true;
+}
+
+} // namespace
+
+bool CheckElfImage(unsigned char const* data, std::size_t size, std::string& problem)
+{
+  if (uint64_t(size) > kMaxModuleSize) {
+    problem = kTooLarge;
+    return false;
+  }
+  return CElfImage(data, size).Check(problem);
+}
+
+bool CheckElfDescriptor(int fd, std::string& problem, std::string const& path)
+{
+  // $ORIGIN is the folder of the path the module is loaded by, made absolute as the loader makes it.
+  std::string loaded = path;
+  if (loaded.empty()) {
+    char link[PATH_MAX];
+    const ssize_t length = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), link, sizeof link);
+    if (length > 0 && size_t(length) < sizeof link)
+      loaded.assign(link, size_t(length));
+  } else if (loaded[0] != '/') {
+    char folder[PATH_MAX];
+    if (getcwd(folder, sizeof folder) != nullptr)
+      loaded = std::string(folder) + "/" + loaded;
+  }
+  std::set<FileIdentity> checked;
+  return CheckFile(fd, FolderOf(loaded), {}, checked, problem);
 }
 
 } // namespace Platform

@@ -11,6 +11,7 @@
 //   TEST_VST_FORK    starts a child process when loaded (living 20 s) and writes "<child pid> <process group>"
 //                    to the file named by CORVEL_TEST_FORK_RECORD
 //   TEST_VST_SLOW_LOAD takes 1.5 s to load
+//   TEST_VST_LIBRARY takes its name from the library beside it (TestVSTLibrary.cpp, found through $ORIGIN)
 // Processing: output channel c = input channel c delayed by the initial delay, times the gain.
 
 #include <unistd.h>
@@ -58,6 +59,9 @@ __attribute__((constructor)) void StartChild()
     }
 }
 #endif
+#ifdef TEST_VST_LIBRARY
+extern "C" char const* TestVSTLibraryName();
+#endif
 #ifdef TEST_VST_SLOW_LOAD
 __attribute__((constructor)) void LoadSlowly()
 {
@@ -76,7 +80,11 @@ void InitState()
     return;
   gInitialized = true;
   std::memset(&gState, 0, sizeof(gState));
+#ifdef TEST_VST_LIBRARY
+  std::strcpy(gState.config.effectName, TestVSTLibraryName());
+#else
   std::strcpy(gState.config.effectName, "Test Effect");
+#endif
   gState.config.category = kPlugCategEffect;
   gState.config.tailAnswer = TEST_VST_TAIL;
   gState.config.initialDelay = TEST_VST_LATENCY;
