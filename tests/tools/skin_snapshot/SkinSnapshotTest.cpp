@@ -550,6 +550,109 @@ TEST_F(SkinSnapshot, ScriptStoppedAfterTheLoadIsReportedOnce)
   }
 }
 
+// A timer script that raises a script exception at each tick, and an OpenGL render script stopped by its budget
+// or raising one, are reported once each, as a stopped timer script is.
+TEST_F(SkinSnapshot, ScriptExceptionsAfterTheLoadAreReportedOnce)
+{
+  auto timer = [](std::string const& script) {
+    return "<SKIN width='40' height='20'><TIMER id='t' refresh_time_ms='50'/><ACTION type='Script' id='a' script='" +
+           script + "'/><ACTION_TRIGGER action_id='a' event_id='t.elapsed'/></SKIN>";
+  };
+  auto render = [](std::string const& script) {
+    return "<SKIN width='60' height='40' background_color='#000000'><VIEW_3D id='v' width='60' height='40'>"
+           "<GL_OBJECT_3D id='q' render_script='" + script + "'/></VIEW_3D></SKIN>";
+  };
+  struct SRow
+  {
+    char const* mName;
+    std::string mSkin;
+    char const* mReport;
+  } const rows[] = {
+      {"null handle", timer("array&lt;int&gt;@ a; a.insertLast(1);"), "Script stopped: Exception: Null pointer access"},
+      {"index out of range", timer("array&lt;int&gt; a; a[3] = 1;"), "Script stopped: Exception: Index out of bounds"},
+      {"INT_MIN / -1", timer("int a = -2147483647 - 1; int b = -1; a = a / b;"),
+       "Script stopped: Exception: Overflow in integer division"},
+      {"render script over its budget", render("for (;;) {}"),
+       "Script stopped: it ran longer than its time budget of 100 ms"},
+      {"render script raising", render("array&lt;float&gt; a; glLightfv(GL_LIGHT0, GL_POSITION, a);"),
+       "Script stopped: Exception: Index out of bounds"},
+  };
+  for (SRow const& row : rows)
+  {
+    SCOPED_TRACE(row.mName);
+    std::string const skin = Write("raise.xml", row.mSkin);
+    std::string out;
+    std::string err;
+    ASSERT_EQ(0, Run({skin, PathOf("raise.png"), "--report", PathOf("report.txt")}, out, err)) << err;
+    std::ifstream file(PathOf("report.txt"));
+    std::string const report((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    for (std::string const& text : {out, report})
+    {
+      int reported = 0;
+      for (std::size_t at = text.find(row.mReport); at != std::string::npos; at = text.find(row.mReport, at + 1))
+        ++reported;
+      EXPECT_EQ(1, reported) << text;
+    }
+  }
+}
+
+// Problems of a skin's parts and its stopped runs are one line each in the skin's report, shown in one box for
+// the load and never one box per timer tick: a collection of 2,000 sub-skins (the template item checks and
+// loads its own too: of 2,002 loads the last 1,002 are refused) and five timer scripts stopped one after
+// another after the load.
+TEST_F(SkinSnapshot, PartsProblemsAndStoppedRunsAreOneLineEachAndOneBox)
+{
+  Write("tiny.xml", "<SKIN width='2' height='2'/>");
+  std::string spins = "<SKIN width='40' height='20'>";
+  for (int i = 0; i < 5; ++i)
+  {
+    std::string const n = std::to_string(i);
+    spins += "<TIMER id='t" + n + "' refresh_time_ms='" + std::to_string(50 + 100 * i) + "'/>";
+    spins += "<ACTION type='Script' id='s" + n + "' script='for (;;) {}'/>";
+    spins += "<ACTION_TRIGGER action_id='s" + n + "' event_id='t" + n + ".elapsed'/>";
+  }
+  spins += "</SKIN>";
+  struct SRow
+  {
+    char const* mName;
+    std::string mSkin;
+    char const* mLine;
+    int mLines;
+  } const rows[] = {
+      {"2,000 sub-skins",
+       "<SKIN><COLUMN><COLLECTION id='c' count='2000'><CVML_WIDGET src='tiny.xml' width='2' height='2'/>"
+       "</COLLECTION></COLUMN></SKIN>",
+       "Sub-skin refused: a skin loads at most 1000 sub-skins", 1002},
+      {"five timer scripts stopped", spins, "Script stopped: it ran longer than its time budget", 5},
+  };
+  for (SRow const& row : rows)
+  {
+    SCOPED_TRACE(row.mName);
+    std::string const skin = Write("parts.xml", row.mSkin);
+    CSkinSnapshot snapshot;
+    ASSERT_TRUE(snapshot.Load(skin.c_str())) << snapshot.GetReport();
+    snapshot.Pump(1000);
+    std::vector<std::string> alerts;
+    if (!snapshot.GetReport().empty())
+      alerts.push_back(snapshot.GetReport());
+    for (std::string const& alert : snapshot.TakeAlerts())
+      alerts.push_back(alert);
+    EXPECT_EQ(1u, alerts.size());
+    auto count = [&row](std::string const& text) {
+      int lines = 0;
+      for (std::size_t at = text.find(row.mLine); at != std::string::npos; at = text.find(row.mLine, at + 1))
+        ++lines;
+      return lines;
+    };
+    int lines = 0;
+    for (std::string const& alert : alerts)
+      lines += count(alert);
+    for (std::string const& line : snapshot.GetWidget().TakeUnshownReports())
+      lines += count(line);
+    EXPECT_EQ(row.mLines, lines);
+  }
+}
+
 // Under a 2 GB address-space limit a picture of 30000 x 30000 pixels (3.6 GB) cannot be allocated: the
 // program says so and exits with status 2 instead of aborting. Sanitizer runtimes need more address space
 // than the limit leaves, so the case runs in the Release build only.
