@@ -632,9 +632,11 @@ TEST_F(SkinSnapshot, PartsProblemsAndStoppedRunsAreOneLineEachAndOneBox)
     CSkinSnapshot snapshot;
     ASSERT_TRUE(snapshot.Load(skin.c_str())) << snapshot.GetReport();
     snapshot.Pump(1000);
+    // One line a box, the load's and those after it.
     std::vector<std::string> alerts;
-    if (!snapshot.GetReport().empty())
-      alerts.push_back(snapshot.GetReport());
+    std::istringstream loadBoxes(snapshot.GetReport());
+    for (std::string box; std::getline(loadBoxes, box);)
+      alerts.push_back(box);
     for (std::string const& alert : snapshot.TakeAlerts())
       alerts.push_back(alert);
     EXPECT_EQ(1u, alerts.size());
