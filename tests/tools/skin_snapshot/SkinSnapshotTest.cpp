@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Corvel/AppEngine/CSkinModel.h"
 #include "Corvel/AppEngine/SkinUI/CGUISkinWidget.h"
 #include "Corvel/GUI/IChildCreate.h"
 #include "Corvel/GUI/IObject.h"
@@ -548,6 +549,47 @@ TEST_F(SkinSnapshot, ScriptStoppedAfterTheLoadIsReportedOnce)
       EXPECT_EQ(1, stops) << text;
     }
   }
+}
+
+// Timers of a skin and of its sub-skins each exec a text the compiler takes long over: every text is checked
+// once, from the one allowance of the skin (the sub-skins' checks are the skin's), refused once, and never
+// compiled in this process.
+TEST_F(SkinSnapshot, SlowCompilesOfASkinAndItsSubSkinsAreCheckedOnceFromOneAllowance)
+{
+  auto timer = [](std::string const& prefix) {
+    std::string text;
+    for (int i = 0; i < 2000; ++i)
+      text += "int " + prefix + std::to_string(i) + " = 1; ";
+    return "<TIMER id='t" + prefix + "' refresh_time_ms='50'/><ACTION type='Script' id='a" + prefix +
+           "' script='exec(\"" + text + "\");'/><ACTION_TRIGGER action_id='a" + prefix + "' event_id='t" + prefix +
+           ".elapsed'/>";
+  };
+  std::string skin = "<SKIN width='40' height='20'>";
+  for (std::string const prefix : {"x", "y"})
+  {
+    Write("sub-" + prefix + ".xml", "<SKIN width='2' height='2'>" + timer(prefix) + "</SKIN>");
+    skin += "<CVML_WIDGET src='sub-" + prefix + ".xml'/>";
+  }
+  skin += timer("z") + "</SKIN>";
+  Write("slow.xml", skin);
+  CSkinSnapshot snapshot;
+  Core::CSkinLedger& ledger = *snapshot.GetWidget().GetSkinData().GetSkinModel().GetSkinLedger();
+  ledger.SetCheckAllowance(0.05);
+  ASSERT_TRUE(snapshot.Load(PathOf("slow.xml").c_str())) << snapshot.GetReport();
+  snapshot.Pump(1000);
+  // Three slow texts, and the three snippets that exec them; every check is counted where the skin's are.
+  EXPECT_GE(ledger.GetCheckedCompiles(), 3u);
+  EXPECT_LE(ledger.GetCheckedCompiles(), 6u);
+  std::string report = snapshot.GetReport();
+  for (std::string const& alert : snapshot.TakeAlerts())
+    report += alert + "\n";
+  for (std::string const& line : snapshot.GetWidget().TakeUnshownReports())
+    report += line + "\n";
+  int refused = 0;
+  char const* const text = "Script refused: ";
+  for (std::size_t at = report.find(text); at != std::string::npos; at = report.find(text, at + 1))
+    ++refused;
+  EXPECT_EQ(3, refused) << report;
 }
 
 // A timer script that raises a script exception at each tick, and an OpenGL render script stopped by its budget
