@@ -711,17 +711,18 @@ bool CASEngine::CheckCompile(std::string const& key, std::function<void()> const
       ReportRefusal(reason, place);
     return false;
   }
+  // Past the budget: a run is stopped at its next line and reported there; a load is refused here.
+  auto const outOfTime = [this, &place] {
+    if (mRunDepth == 0)
+      ReportRefusal("no time was left of the load's time budget to compile it", place);
+    return false;
+  };
   double seconds = 0.0;
   double budget = BudgetLeft();
   if (!Private::IsKnownGoodCompile(key, &seconds))
   {
     if (budget <= 0.0)
-    {
-      // The run is stopped at its next line and reported; a load is refused here.
-      if (mRunDepth == 0)
-        ReportRefusal("no time was left of the load's time budget to compile it", place);
-      return false;
-    }
+      return outOfTime();
     const double started = Now();
     // The child reports nothing: its sinks belong to the parent.
     const Private::SCompileCheck check = Private::CheckCompilesInChild(
@@ -747,7 +748,7 @@ bool CASEngine::CheckCompile(std::string const& key, std::function<void()> const
     budget = BudgetLeft();
   }
   if (budget <= 0.0)
-    return false;
+    return outOfTime();
   // The compile in this process takes about what it took in the child: it must fit what is left.
   if (seconds > budget)
   {
@@ -947,7 +948,8 @@ void CASEngine::ExceptionCallback(asIScriptContext* context)
   const std::string text = Private::ExceptionText(context->GetExceptionString(), section, line, column);
   if (mSink != nullptr)
     mSink->AddMessage(Core::IMessageLog::kError, text.c_str(), 0);
-  else if (mRunDepth > 0 && mOverBudget == kWithinBudget && mRunException.empty())
+  else if (mRunDepth > 0 && mOverBudget == kWithinBudget)
+    // The last one is the one that ended the run.
     mRunException = text;
 }
 
@@ -980,9 +982,11 @@ bool CASEngine::CASScript::Run(void* result, int typeId, bool wantsResult, Core:
     return false;
   CRunScope run(*mOwner, mOwner->mRunSeconds);
   bool answer = false;
+  int executed = asEXECUTION_ERROR;
   if (context->Prepare(mFunction) >= 0)
   {
-    answer = context->Execute() == asEXECUTION_FINISHED;
+    executed = context->Execute();
+    answer = executed == asEXECUTION_FINISHED;
     if (answer && wantsResult)
     {
       answer = mFunction->GetReturnTypeId() == typeId;
@@ -999,10 +1003,10 @@ bool CASEngine::CASScript::Run(void* result, int typeId, bool wantsResult, Core:
   }
   else if (!nested && mOwner->mRunDepth == 1)
   {
-    // An exception no sink took: reported as a stopped run is, once for this script.
+    // A run ended by an exception no sink took: reported as a stopped run is, once for this script.
     const std::string exception = mOwner->TakeRunException();
     Core::IMessageLog* const report = mOwner->mRunReportSink;
-    if (!exception.empty() && !mExceptionReported && report != nullptr)
+    if (executed == asEXECUTION_EXCEPTION && !exception.empty() && !mExceptionReported && report != nullptr)
     {
       mExceptionReported = true;
       const std::string text = "Error: Script stopped: " + exception;

@@ -66,8 +66,14 @@ void WriteAll(int fd, void const* data, std::size_t size)
 // The child reports each compile's processor time as it ends, one double each.
 [[noreturn]] void RunChild(std::vector<std::function<void()>> const& compiles, double cpuSeconds, int report)
 {
+  sigset_t faults;
+  sigemptyset(&faults);
   for (int const signal : kFaultSignals)
+  {
     std::signal(signal, SIG_DFL);
+    sigaddset(&faults, signal);
+  }
+  ::sigprocmask(SIG_UNBLOCK, &faults, nullptr);
   // A child that fails writes no core file.
   rlimit const noCore = {0, 0};
   ::setrlimit(RLIMIT_CORE, &noCore);
