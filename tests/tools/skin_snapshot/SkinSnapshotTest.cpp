@@ -639,9 +639,9 @@ TEST_F(SkinSnapshot, ScriptExceptionsAfterTheLoadAreReportedOnce)
 }
 
 // Problems of a skin's parts and its stopped runs are one line each in the skin's report, shown in one box for
-// the load and never one box per timer tick: a collection of 2,000 sub-skins (the template item checks and
-// loads its own too: of 2,002 loads the last 1,002 are refused) and five timer scripts stopped one after
-// another after the load.
+// the load and never one box per timer tick: a collection of 1,100 sub-skins (the template item checks and
+// loads its own too: of 1,102 loads the last 102 are refused; at the 2,000 the load alone takes seconds)
+// and five timer scripts stopped one after another after the load.
 TEST_F(SkinSnapshot, PartsProblemsAndStoppedRunsAreOneLineEachAndOneBox)
 {
   Write("tiny.xml", "<SKIN width='2' height='2'/>");
@@ -661,10 +661,10 @@ TEST_F(SkinSnapshot, PartsProblemsAndStoppedRunsAreOneLineEachAndOneBox)
     char const* mLine;
     int mLines;
   } const rows[] = {
-      {"2,000 sub-skins",
-       "<SKIN><COLUMN><COLLECTION id='c' count='2000'><CVML_WIDGET src='tiny.xml' width='2' height='2'/>"
+      {"1,100 sub-skins",
+       "<SKIN><COLUMN><COLLECTION id='c' count='1100'><CVML_WIDGET src='tiny.xml' width='2' height='2'/>"
        "</COLLECTION></COLUMN></SKIN>",
-       "Sub-skin refused: a skin loads at most 1000 sub-skins", 1002},
+       "Sub-skin refused: a skin loads at most 1000 sub-skins", 102},
       {"five timer scripts stopped", spins, "Script stopped: it ran longer than its time budget", 5},
   };
   for (SRow const& row : rows)
