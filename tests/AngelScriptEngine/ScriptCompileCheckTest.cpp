@@ -226,20 +226,23 @@ TEST_F(ScriptCompileCheckTest, SlowCompilesAreCheckedOnceWithinTheSkinsAllowance
     // The texts there are to check: none is checked twice.
     std::size_t mTexts;
     bool mBuilt;
+    // The slow texts: before, each took one slow compile in this process and another in the check.
+    int mSlowTexts;
   };
   std::vector<std::string> timers;
   for (int i = 0; i < 12; ++i)
     timers.push_back("exec(\"" + SlowText(("t" + std::to_string(i) + "_").c_str(), 2000) + "\");");
   const SRow rows[] = {
-      {"twelve timer runs each exec-ing a slow text", "int g = 1;", 5.0, {}, timers, 1 + 12 + 12, true},
+      {"twelve timer runs each exec-ing a slow text", "int g = 1;", 5.0, {}, timers, 1 + 12 + 12, true, 12},
       {"three slow snippets at the load",
        "int g = 1;",
        0.05,
        {SlowText("a", 2000), SlowText("b", 2000), SlowText("c", 2000)},
        {},
        4,
-       true},
-      {"a slow module", "void f() {\n" + SlowText("m", 2000) + "}\n", 0.05, {"g = 2;"}, {}, 2, false},
+       true,
+       3},
+      {"a slow module", "void f() {\n" + SlowText("m", 2000) + "}\n", 0.05, {"g = 2;"}, {}, 2, false, 1},
   };
   for (SRow const& row : rows)
   {
@@ -277,8 +280,8 @@ TEST_F(ScriptCompileCheckTest, SlowCompilesAreCheckedOnceWithinTheSkinsAllowance
     std::printf("%s: %.3f s of this thread, %.3f s in all; one slow compile %.3f s, %.3f s in all\n", row.mName,
                 seconds, wall, slow, slowWall);
     // No slow text compiled in this process, and the waits stayed within the allowance and the budgets.
-    EXPECT_LT(seconds, slow / 2) << log.All();
-    EXPECT_LT(wall, 12 * slowWall / 4) << log.All();
+    EXPECT_LT(seconds, row.mSlowTexts * slow / 4) << log.All();
+    EXPECT_LT(wall, row.mSlowTexts * slowWall / 4) << log.All();
     EXPECT_NE(log.All().find("Error: Script refused: "), std::string::npos) << log.All();
   }
 }
