@@ -132,8 +132,8 @@ double ChildClock(void* user)
   return clock.mSeconds;
 }
 
-// A run that meets text not yet known good is not stopped for the time its test compiles take, up to their
-// own limit per run.
+// A run that meets text not yet known good is not stopped for the time its test compiles take, up to the
+// skin's allowance (here the engine's own ledger, fresh).
 TEST_F(ScriptCompileCheckTest, TestCompilesDoNotCountAgainstTheRunBudget)
 {
   struct SCase
