@@ -551,6 +551,39 @@ TEST_F(SkinSnapshot, ScriptStoppedAfterTheLoadIsReportedOnce)
   }
 }
 
+// After the load's box, each edit of the user that meets a problem gets one box of its own: three toggles whose
+// parameters' value-changed scripts never end, each clicked once.
+TEST_F(SkinSnapshot, EachUserEditGetsOneBoxOfItsOwn)
+{
+  std::string skin = "<SKIN><MODEL>";
+  for (char const* const name : {"p1", "p2", "p3"})
+    skin += std::string("<PARAM id='") + name + "' min='0' max='1' on_value_changed_script='for (;;) {}'/>";
+  skin += "</MODEL><ROW>";
+  for (char const* const name : {"p1", "p2", "p3"})
+    skin += std::string("<INVISIBLE_PARAM_TOGGLE_SWITCH param_id='") + name + "' width='20' height='20'/>";
+  skin += "</ROW></SKIN>";
+  Write("edits.xml", skin);
+  CSkinSnapshot snapshot;
+  ASSERT_TRUE(snapshot.Load(PathOf("edits.xml").c_str())) << snapshot.GetReport();
+  for (char const* const click : {"click 10 10\n", "click 30 10\n", "click 50 10\n"})
+  {
+    SCOPED_TRACE(click);
+    std::istringstream events(click);
+    std::ostringstream out;
+    std::string error;
+    ASSERT_TRUE(snapshot.ReplayEvents(events, out, error)) << error;
+    snapshot.Pump(CSkinSnapshot::kPumpMs);
+    std::string alerts = out.str();
+    for (std::string const& alert : snapshot.TakeAlerts())
+      alerts += alert + "\n";
+    int boxes = 0;
+    for (std::size_t at = alerts.find("alert "); at != std::string::npos; at = alerts.find("alert ", at + 1))
+      ++boxes;
+    EXPECT_EQ(1, boxes) << alerts;
+    EXPECT_NE(std::string::npos, alerts.find("Script stopped: it ran longer than its time budget")) << alerts;
+  }
+}
+
 // Timers of a skin and of its sub-skins each exec a text the compiler takes long over: every text is checked
 // once, from the one allowance of the skin (the sub-skins' checks are the skin's), refused once, and never
 // compiled in this process.
