@@ -139,8 +139,8 @@ public:
     if (mOuter)
     {
       mEngine.mDeadline = mEngine.Now() + seconds;
-      mEngine.mCheckAllowance = kCompileCheckSeconds;
       mEngine.mOverBudget = kWithinBudget;
+      mEngine.mRunException.clear();
       mEngine.mMemory->mExceeded = mEngine.mMemory->mUsed.load() > mEngine.mMemory->mLimit;
     }
     mPrevious = Private::SetThreadMemoryAccount(mEngine.mMemory.get());
@@ -200,8 +200,10 @@ CASEngine::CASEngine()
       mRunSeconds(kRunSeconds),
       mRunDepth(0),
       mDeadline(0.0),
-      mCheckAllowance(0.0),
       mOverBudget(kWithinBudget),
+      mLoadDepth(0),
+      mLoadDeadline(0.0),
+      mLedger(std::make_shared<Core::CSkinLedger>()),
       mMemory(new Private::SMemoryAccount),
       mSections(new Private::CCompileKey),
       mScriptTextBytes(0),
@@ -226,6 +228,41 @@ void CASEngine::SetTimeBudgets(double loadSeconds, double runSeconds)
 void CASEngine::SetMemoryBudget(std::size_t bytes)
 {
   mMemory->mLimit = bytes;
+}
+
+void CASEngine::SetSkinLedger(std::shared_ptr<Core::CSkinLedger> const& ledger)
+{
+  mLedger = ledger != nullptr ? ledger : std::make_shared<Core::CSkinLedger>();
+}
+
+void CASEngine::BeginLoad()
+{
+  if (mLoadDepth++ == 0)
+    mLoadDeadline = Now() + mLoadSeconds;
+}
+
+void CASEngine::EndLoad()
+{
+  if (mLoadDepth > 0)
+    --mLoadDepth;
+}
+
+double CASEngine::BudgetLeft() const
+{
+  if (mRunDepth > 0)
+    return mDeadline - Now();
+  if (mLoadDepth > 0)
+    return mLoadDeadline - Now();
+  return mLoadSeconds;
+}
+
+void CASEngine::CreditCheckWait(double seconds)
+{
+  const double taken = mLedger->TakeCheckAllowance(seconds);
+  if (mRunDepth > 0)
+    mDeadline += taken;
+  else if (mLoadDepth > 0)
+    mLoadDeadline += taken;
 }
 
 double CASEngine::Now() const
@@ -475,24 +512,27 @@ bool CASEngine::BuildScripts(Core::IMessageLog* sink)
   CSinkScope scope(*this, sink);
   if (!EnsureModule())
     return false;
+  // The compile in this process counts against the load's time budget; the test compile's wait does not, up to
+  // the skin's allowance.
+  struct SLoad
+  {
+    explicit SLoad(CASEngine& engine) : mEngine(engine) { mEngine.BeginLoad(); }
+    ~SLoad() { mEngine.EndLoad(); }
+    CASEngine& mEngine;
+  } const load(*this);
   std::string place;
   for (std::string const& name : mSectionNames)
     place += (place.empty() ? " in " : ", ") + name;
-  // The compile in this process counts against the load's time budget; the test compile's wait does not.
-  const double started = Now();
-  double checkSeconds = 0.0;
   // A build without sections compiles no text, and leaves the module empty.
   if (!mSectionNames.empty())
   {
     const std::string key = BuildKey();
-    const bool passed = CheckCompile(key, [this] { mBuilder->BuildModule(); }, place);
-    checkSeconds = std::min(std::max(Now() - started, 0.0), kCompileCheckSeconds);
-    if (!passed)
+    if (!CheckCompile(key, [this] { mBuilder->BuildModule(); }, place))
       return false;
     mModuleKey = key;
   }
   const int built = mBuilder->BuildModule();
-  CRunScope run(*this, mLoadSeconds - (Now() - started - checkSeconds));
+  CRunScope run(*this, mLoadDeadline - Now());
   if (built < 0)
     return false;
   // Past the budget already: the global initialisation does not start.
@@ -644,37 +684,83 @@ std::string CASEngine::SnippetKey(std::string const& moduleKey, char const* code
       .Digest();
 }
 
+std::string CASEngine::RefusalText(Private::SCompileCheck const& check, double budget)
+{
+  if (check.mOverTime)
+    return "compiling it takes more than the " + std::to_string(std::lround(budget * 1000.0)) +
+           " ms left of its time budget";
+  return "the script compiler failed on it in a test process (" + check.mReason + ")";
+}
+
+void CASEngine::ReportRefusal(std::string const& text, std::string const& place)
+{
+  Core::IMessageLog* const sink = mSink != nullptr ? mSink : mRunReportSink;
+  if (sink == nullptr)
+    return;
+  const std::string line = "Error: Script refused: " + text + place;
+  sink->AddMessage(Core::IMessageLog::kError, line.c_str(), 0);
+}
+
 bool CASEngine::CheckCompile(std::string const& key, std::function<void()> const& compile, std::string const& place)
 {
-  if (Private::IsKnownGoodCompile(key))
-    return true;
-  const double started = Now();
-  // The child reports nothing: its sinks belong to the parent.
-  const Private::SCompileCheck check = Private::CheckCompileInChild(
-      [this, &compile] {
-        mSink = nullptr;
-        mRunReportSink = nullptr;
-        compile();
-      },
-      kCompileCheckSeconds);
-  if (mRunDepth > 0)
+  std::string reason;
+  bool report = false;
+  if (mLedger->IsFailedCompile(key, &reason, &report))
   {
-    const double credit = std::min(std::max(Now() - started, 0.0), mCheckAllowance);
-    mCheckAllowance -= credit;
-    mDeadline += credit;
+    if (report)
+      ReportRefusal(reason, place);
+    return false;
   }
-  if (check.mPassed)
+  // Past the budget: a run is stopped at its next line and reported there; a load is refused here.
+  auto const outOfTime = [this, &place] {
+    if (mRunDepth == 0)
+      ReportRefusal("no time was left of the load's time budget to compile it", place);
+    return false;
+  };
+  double seconds = 0.0;
+  double budget = BudgetLeft();
+  if (!Private::IsKnownGoodCompile(key, &seconds))
   {
-    Private::AddKnownGoodCompile(key);
-    return true;
+    if (budget <= 0.0)
+      return outOfTime();
+    const double started = Now();
+    // The child reports nothing: its sinks belong to the parent.
+    const Private::SCompileCheck check = Private::CheckCompilesInChild(
+        {[this, &compile] {
+          mSink = nullptr;
+          mRunReportSink = nullptr;
+          compile();
+        }},
+        std::min(kCompileCheckSeconds, mLedger->GetCheckAllowanceLeft() + budget), budget);
+    mLedger->CountCheckedCompile();
+    CreditCheckWait(Now() - started);
+    if (!check.mPassed)
+    {
+      const std::string text = RefusalText(check, budget);
+      mLedger->AddFailedCompile(key, text);
+      // Reported here, not again.
+      mLedger->IsFailedCompile(key, nullptr, &report);
+      ReportRefusal(text, place);
+      return false;
+    }
+    seconds = check.mSeconds.empty() ? 0.0 : check.mSeconds.front();
+    Private::AddKnownGoodCompile(key, seconds);
+    budget = BudgetLeft();
   }
-  if (mSink != nullptr)
+  if (budget <= 0.0)
+    return outOfTime();
+  // The compile in this process takes about what it took in the child: it must fit what is left.
+  if (seconds > budget)
   {
-    const std::string text =
-        "Error: Script refused: the script compiler failed on it in a test process (" + check.mReason + ")" + place;
-    mSink->AddMessage(Core::IMessageLog::kError, text.c_str(), 0);
+    const std::string text = "compiling it takes " + std::to_string(std::lround(seconds * 1000.0)) +
+                             " ms, more than the " + std::to_string(std::lround(budget * 1000.0)) +
+                             " ms left of its time budget";
+    mLedger->AddFailedCompile(key, text);
+    mLedger->IsFailedCompile(key, nullptr, &report);
+    ReportRefusal(text, place);
+    return false;
   }
-  return false;
+  return true;
 }
 
 bool CASEngine::CheckSnippet(char const* code, int returnTypeId, char const* sectionName, int line)
@@ -694,32 +780,52 @@ void CASEngine::CheckCompiles(bool withBuild, std::vector<std::string> const& sn
     return;
   const std::string buildKey = withBuild ? BuildKey() : std::string();
   const std::string moduleKey = withBuild ? buildKey : mModuleKey;
+  if (withBuild && mLedger->IsFailedCompile(buildKey))
+    return;
+  // The build first (the snippets compile against its module), then each snippet not yet known, once.
   std::vector<std::string> keys;
-  bool unknown = withBuild && !Private::IsKnownGoodCompile(buildKey);
+  std::vector<std::function<void()>> compiles;
+  std::size_t unknown = 0;
+  if (withBuild)
+  {
+    keys.push_back(buildKey);
+    compiles.push_back([this] { mBuilder->BuildModule(); });
+    unknown += Private::IsKnownGoodCompile(buildKey) ? 0 : 1;
+  }
   for (std::string const& code : snippets)
   {
-    keys.push_back(SnippetKey(moduleKey, code.c_str(), 0));
-    unknown = unknown || !Private::IsKnownGoodCompile(keys.back());
+    std::string key = SnippetKey(moduleKey, code.c_str(), 0);
+    if (Private::IsKnownGoodCompile(key) || mLedger->IsFailedCompile(key) ||
+        std::find(keys.begin(), keys.end(), key) != keys.end())
+      continue;
+    keys.push_back(std::move(key));
+    compiles.push_back([this, &code] {
+      if (asIScriptFunction* const function = WrapSnippet(mEngine, code.c_str(), 0, mModule, nullptr, 0))
+        function->Release();
+    });
+    ++unknown;
   }
-  if (!unknown)
+  const double budget = BudgetLeft();
+  if (unknown == 0 || budget <= 0.0)
     return;
-  const Private::SCompileCheck check = Private::CheckCompileInChild(
-      [&] {
-        mSink = nullptr;
-        mRunReportSink = nullptr;
-        if (withBuild)
-          mBuilder->BuildModule();
-        for (std::string const& code : snippets)
-          if (asIScriptFunction* const function = WrapSnippet(mEngine, code.c_str(), 0, mModule, nullptr, 0))
-            function->Release();
-      },
-      kCompileCheckSeconds);
-  if (!check.mPassed)
-    return;
-  if (withBuild)
-    Private::AddKnownGoodCompile(buildKey);
-  for (std::string const& key : keys)
-    Private::AddKnownGoodCompile(key);
+  // The child reports nothing: its sinks belong to the parent.
+  std::function<void()> const first = compiles.front();
+  compiles.front() = [this, &first] {
+    mSink = nullptr;
+    mRunReportSink = nullptr;
+    first();
+  };
+  const double started = Now();
+  const Private::SCompileCheck check = Private::CheckCompilesInChild(
+      compiles, std::min(kCompileCheckSeconds, mLedger->GetCheckAllowanceLeft() + budget), budget);
+  CreditCheckWait(Now() - started);
+  const std::size_t done = std::min(check.mSeconds.size(), keys.size());
+  mLedger->CountCheckedCompile(std::min(unknown, done + (check.mPassed ? 0 : 1)));
+  for (std::size_t i = 0; i < done; ++i)
+    Private::AddKnownGoodCompile(keys[i], check.mSeconds[i]);
+  // The compile in progress when the child ended is refused; those after it are checked on their own.
+  if (!check.mPassed && done < keys.size())
+    mLedger->AddFailedCompile(keys[done], RefusalText(check, budget));
 }
 
 void CASEngine::Print(std::string const& text)
@@ -836,17 +942,26 @@ void CASEngine::ExceptionCallback(asIScriptContext* context)
   if (mRunDepth > 0 && mOverBudget == kWithinBudget && exception != nullptr &&
       std::strcmp(exception, "Stack overflow") == 0)
     mOverBudget = mMemory->mExceeded ? kOverMemory : kOverCallDepth;
-  if (mSink == nullptr)
-    return;
   int column = 0;
   char const* section = nullptr;
   const int line = context->GetExceptionLineNumber(&column, &section);
   const std::string text = Private::ExceptionText(context->GetExceptionString(), section, line, column);
-  mSink->AddMessage(Core::IMessageLog::kError, text.c_str(), 0);
+  if (mSink != nullptr)
+    mSink->AddMessage(Core::IMessageLog::kError, text.c_str(), 0);
+  else if (mRunDepth > 0 && mOverBudget == kWithinBudget)
+    // The last one is the one that ended the run.
+    mRunException = text;
+}
+
+std::string CASEngine::TakeRunException()
+{
+  std::string text;
+  text.swap(mRunException);
+  return text;
 }
 
 CASEngine::CASScript::CASScript(asIScriptFunction* function, CASEngine* owner)
-    : mFunction(function), mOwner(owner), mDisabled(false)
+    : mFunction(function), mOwner(owner), mDisabled(false), mExceptionReported(false)
 {
 }
 
@@ -867,9 +982,11 @@ bool CASEngine::CASScript::Run(void* result, int typeId, bool wantsResult, Core:
     return false;
   CRunScope run(*mOwner, mOwner->mRunSeconds);
   bool answer = false;
+  int executed = asEXECUTION_ERROR;
   if (context->Prepare(mFunction) >= 0)
   {
-    answer = context->Execute() == asEXECUTION_FINISHED;
+    executed = context->Execute();
+    answer = executed == asEXECUTION_FINISHED;
     if (answer && wantsResult)
     {
       answer = mFunction->GetReturnTypeId() == typeId;
@@ -883,6 +1000,18 @@ bool CASEngine::CASScript::Run(void* result, int typeId, bool wantsResult, Core:
   {
     mDisabled = true;
     answer = false;
+  }
+  else if (!nested && mOwner->mRunDepth == 1)
+  {
+    // A run ended by an exception no sink took: reported as a stopped run is, once for this script.
+    const std::string exception = mOwner->TakeRunException();
+    Core::IMessageLog* const report = mOwner->mRunReportSink;
+    if (executed == asEXECUTION_EXCEPTION && !exception.empty() && !mExceptionReported && report != nullptr)
+    {
+      mExceptionReported = true;
+      const std::string text = "Error: Script stopped: " + exception;
+      report->AddMessage(Core::IMessageLog::kError, text.c_str(), 0);
+    }
   }
   return answer;
 }

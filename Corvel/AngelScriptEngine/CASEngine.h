@@ -19,8 +19,15 @@
 // every compile this process has not yet seen end normally (the build of the sections, snippets, the texts
 // scripts hand to exec, compile, eval and compileEval) runs first in a short-lived child process
 // (Private/CompileCheck.h). A compile that fails there is refused and reported to the sink in force as an
-// error ("Error: Script refused: ..."); the engine goes on without it. The time of test compiles that a run
-// starts does not count against its time budget, up to kCompileCheckSeconds per outermost run.
+// error ("Error: Script refused: ..."); the engine goes on without it. The wait for a test compile does not
+// count against the time budget of the run or load that starts it as long as the skin's allowance lasts
+// (Core::CSkinLedger, kCheckAllowanceSeconds per load of the skin, for all its engines together); past it the
+// wait counts. The compile in this process after a check takes about what it took in the child, so a check
+// passes only when its compile fits the budget left: a child is ended once its compiles have taken that much
+// processor time. A text refused is remembered by the skin and never checked or compiled again.
+//
+// A run with no sink of its own that ends in a script exception is reported to the run-report sink, once for
+// each compiled snippet.
 //
 // Not thread-safe: one wrapper and its scripts are used from one thread at a time. Objects made through the
 // wrapper (compiled scripts, bytecode holders, script commands) use its context and engine and are destroyed
@@ -35,6 +42,7 @@
 #include <angelscript.h>
 
 #include "Corvel/AngelScriptEngine/IASScript.h"
+#include "Corvel/Core/CSkinLedger.h"
 #include "Corvel/Core/IMessageLog.h"
 #include "Corvel/Core/IRefCountItem.h"
 #include "Corvel/Math/CRandomGenerator.h"
@@ -50,6 +58,7 @@ namespace AngelScriptEngine {
 namespace Private {
 struct SMemoryAccount;
 class CCompileKey;
+struct SCompileCheck;
 } // namespace Private
 
 class CASEngine
@@ -74,6 +83,7 @@ public:
     AngelScript::asIScriptFunction* mFunction;
     CASEngine* mOwner;
     bool mDisabled;
+    bool mExceptionReported;
   };
 
   // The budgets of script runs.
@@ -115,11 +125,18 @@ public:
 
   // The longest wait for a test compile in a child process.
   static constexpr double kCompileCheckSeconds = 10.0;
+  // What the engine shares with the other engines of its skin (by default a ledger of its own).
+  void SetSkinLedger(std::shared_ptr<Core::CSkinLedger> const& ledger);
+  Core::CSkinLedger& GetSkinLedger() const { return *mLedger; }
+  // The load of a skin model: from BeginLoad to EndLoad the build and the snippets compiled share one load
+  // budget. A build outside such a bracket has one of its own.
+  void BeginLoad();
+  void EndLoad();
 
   // Checks at once, in one child process, the build of the loaded sections (withBuild, when BuildScripts
   // has not run) and the snippets as CreateScript compiles them, when any of them is not yet known good.
-  // When that child ends normally they all are; otherwise BuildScripts and CreateScript check each on its
-  // own. Nothing is reported.
+  // The compiles that end there are known good; the one the child was in when it ended is refused; the
+  // rest BuildScripts and CreateScript check on their own. Nothing is reported here.
   void CheckCompiles(bool withBuild, std::vector<std::string> const& snippets);
 
   // Script files and their includes are regular files of at most this size (the bound of skin documents),
@@ -190,6 +207,16 @@ private:
   // process ran it and ended normally (the key becomes known good). A refusal is reported to the sink in
   // force, with place.
   bool CheckCompile(std::string const& key, std::function<void()> const& compile, std::string const& place);
+  // What is left of the budget of the run or the load in progress (the load budget when there is none).
+  double BudgetLeft() const;
+  // Charges the wait for a test compile to the skin's allowance; what it covers does not count against the
+  // budget in progress.
+  void CreditCheckWait(double seconds);
+  // The text of a refused check, and its report to the sink in force (else the run-report sink).
+  static std::string RefusalText(Private::SCompileCheck const& check, double budget);
+  void ReportRefusal(std::string const& text, std::string const& place);
+  // The first exception of the outermost run, when no sink took it; emptied.
+  std::string TakeRunException();
   // CheckCompile of a snippet as WrapSnippet compiles it against the module.
   bool CheckSnippet(char const* code, int returnTypeId, char const* sectionName, int line);
   static void LineCallback(AngelScript::asIScriptContext* context, void* wrapper);
@@ -214,9 +241,12 @@ private:
   // The run in progress: nesting depth, deadline, the budget it went over (0 while within).
   int mRunDepth;
   double mDeadline;
-  // What is left of the outermost run's time for test compiles that does not count against its budget.
-  double mCheckAllowance;
   int mOverBudget;
+  // The load bracket: depth and deadline.
+  int mLoadDepth;
+  double mLoadDeadline;
+  std::shared_ptr<Core::CSkinLedger> mLedger;
+  std::string mRunException;
   std::unique_ptr<Private::SMemoryAccount> mMemory;
   // The texts added to the module's sections (includes too), and their top-level names.
   std::unique_ptr<Private::CCompileKey> mSections;

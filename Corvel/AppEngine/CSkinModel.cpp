@@ -114,6 +114,7 @@ CSkinModel::CSkinModel(System::ITimerProvider* timerProvider, System::IThreadInv
       mScriptEngineFactory(nullptr),
       mScriptEngine(nullptr),
       mRunReportLog(nullptr),
+      mSkinLedger(std::make_shared<Core::CSkinLedger>()),
       mCurrentDerived(nullptr)
 {
   CParamInfo notFound(DataModel::Objects::kParamTypeReal, "", "", "", nullptr, nullptr, 0.0, 0.0, 0.0);
@@ -226,6 +227,15 @@ IAppScriptEngineFactory* CSkinModel::SetScriptEngineFactory(IAppScriptEngineFact
   return previous;
 }
 
+void CSkinModel::ShareSkinLedger(std::shared_ptr<Core::CSkinLedger> const& ledger)
+{
+  if (ledger == nullptr)
+    return;
+  mSkinLedger = ledger;
+  if (mScriptEngine != nullptr)
+    mScriptEngine->SetSkinLedger(mSkinLedger);
+}
+
 IAppScriptEngine* CSkinModel::GetScriptEngine()
 {
   if (mScriptEngine != nullptr)
@@ -236,6 +246,7 @@ IAppScriptEngine* CSkinModel::GetScriptEngine()
   if (mScriptEngine != nullptr)
   {
     mScriptEngine->SetRunReportLog(mRunReportLog != nullptr ? mRunReportLog : mObjects.GetLog());
+    mScriptEngine->SetSkinLedger(mSkinLedger);
     AddDisconnectable(mScriptEngine, 1);
   }
   return mScriptEngine;

@@ -8,6 +8,7 @@
 // thread that owns the skin; no locks.
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "Corvel/AppEngine/ISkinModel.h"
 #include "Corvel/Core/CCharString.h"
 #include "Corvel/Core/CEventProvider.h"
+#include "Corvel/Core/CSkinLedger.h"
 #include "Corvel/Core/TCommand.h"
 #include "Corvel/DataModel/Objects/CAction.h"
 #include "Corvel/DataModel/Objects/CCaptureCurve.h"
@@ -68,6 +70,10 @@ public:
   void SetRunReportLog(Core::IMessageLog* log) { mRunReportLog = log; }
   // Where the skin's run-time problems go: the run report log, else the objects' log.
   Core::IMessageLog* GetRunReportLog() { return mRunReportLog != nullptr ? mRunReportLog : mObjects.GetLog(); }
+  // What the model shares with the rest of its top-level skin: its own ledger until an enclosing skin shares
+  // its one (also with the script engine).
+  std::shared_ptr<Core::CSkinLedger> const& GetSkinLedger() const { return mSkinLedger; }
+  void ShareSkinLedger(std::shared_ptr<Core::CSkinLedger> const& ledger);
 
   void SaveState(CModelState& state) const override;
   void LoadState(CModelState const& state, bool incremental) override;
@@ -310,6 +316,7 @@ private:
   IAppScriptEngineFactory* mScriptEngineFactory;
   IAppScriptEngine* mScriptEngine;
   Core::IMessageLog* mRunReportLog;
+  std::shared_ptr<Core::CSkinLedger> mSkinLedger;
   // Derived names and helpers per base identifier, and the record the running registration fills.
   std::map<std::string, SDerived> mDerived;
   SDerived* mCurrentDerived;

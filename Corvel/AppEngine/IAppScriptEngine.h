@@ -8,6 +8,9 @@
 // SetAppScriptEngineFactory from a static initialiser, and a skin model factory without a target model
 // takes it from GetAppScriptEngineFactory. Without it, models have no engine.
 
+#include <memory>
+
+#include "Corvel/Core/CSkinLedger.h"
 #include "Corvel/Core/ICommand.h"
 #include "Corvel/Core/IDisconnect.h"
 #include "Corvel/Core/IMessageLog.h"
@@ -46,6 +49,8 @@ public:
   virtual bool RegisterObjects(IConstSkinDynamicObjectsDictionary const& objects) = 0;
   // Where reports of script runs stopped over their budget go when the run brings no log of its own.
   virtual void SetRunReportLog(Core::IMessageLog* log) { static_cast<void>(log); }
+  // What the engine shares with the other engines of its top-level skin.
+  virtual void SetSkinLedger(std::shared_ptr<Core::CSkinLedger> const& ledger) { static_cast<void>(ledger); }
 };
 
 class IAppScriptEngineFactory

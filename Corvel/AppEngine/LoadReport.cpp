@@ -7,7 +7,9 @@
 namespace Corvel {
 namespace AppEngine {
 
-SLoadReport ComposeLoadReport(CoreUtilities::CMemMessageLog& log, bool showWarnings, bool showInfo, char const* file)
+namespace {
+
+std::string FileNameOf(char const* file)
 {
   std::string subject;
   if (file != nullptr)
@@ -17,6 +19,14 @@ SLoadReport ComposeLoadReport(CoreUtilities::CMemMessageLog& log, bool showWarni
     subject = name != nullptr ? name : "";
     delete[] name;
   }
+  return subject;
+}
+
+} // namespace
+
+SLoadReport ComposeLoadReport(CoreUtilities::CMemMessageLog& log, bool showWarnings, bool showInfo, char const* file)
+{
+  std::string subject = FileNameOf(file);
   if (subject.empty())
     subject = "the skin";
 
@@ -72,18 +82,40 @@ SLoadReport ComposeLoadReport(CoreUtilities::CMemMessageLog& log, bool showWarni
   return report;
 }
 
-void ShowLoadReport(CoreUtilities::CMemMessageLog& log, void* parent, bool showWarnings, bool showInfo,
+bool ShowLoadReport(CoreUtilities::CMemMessageLog& log, void* parent, bool showWarnings, bool showInfo,
                     char const* file)
 {
   SLoadReport const report = ComposeLoadReport(log, showWarnings, showInfo, file);
   if (!report.mShow)
-    return;
+    return false;
   if (report.mStyle == SLoadReport::kErrorStyle)
     GUI::ShowErrorMessageBox(parent, report.mText.c_str(), report.mTitle.c_str());
   else if (report.mStyle == SLoadReport::kWarningStyle)
     GUI::ShowWarningMessageBox(parent, report.mText.c_str(), report.mTitle.c_str());
   else
     GUI::ShowInfoMessageBox(parent, report.mText.c_str(), report.mTitle.c_str());
+  return true;
+}
+
+void ShowPartLoadReport(Core::CSkinLedger const* ledger, CoreUtilities::CMemMessageLog& log, bool showWarnings,
+                        bool showInfo, char const* file)
+{
+  Core::IMessageLog* const report = ledger != nullptr ? ledger->GetReportLog() : nullptr;
+  if (report == nullptr)
+  {
+    ShowLoadReport(log, nullptr, showWarnings, showInfo, file);
+    return;
+  }
+  std::string subject = FileNameOf(file);
+  if (subject.empty())
+    subject = "a collection item";
+  CoreUtilities::CMemMessageLog::Entries const& messages = log.GetMessages();
+  for (int i = 0; i < messages.GetSize(); ++i)
+  {
+    CoreUtilities::CMemMessageLog::SEntry const& entry = messages[i];
+    if (entry.mType == Core::IMessageLog::kError || (entry.mType == Core::IMessageLog::kWarning && showWarnings))
+      report->AddMessage(entry.mType, (subject + ": " + entry.mText.GetText()).c_str(), 0);
+  }
 }
 
 } // namespace AppEngine

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "Corvel/Core/CSkinLedger.h"
 #include "Corvel/CoreUtilities/CMemMessageLog.h"
 
 namespace Corvel {
@@ -29,9 +30,16 @@ struct SLoadReport
 SLoadReport ComposeLoadReport(CoreUtilities::CMemMessageLog& log, bool showWarnings, bool showInfo, char const* file);
 
 // Composes the report of log and, when there is one to show, shows it in a message box of its style over
-// the parent window (may be null). Like ComposeLoadReport it adds "Skin loading successful" to a clean log.
-void ShowLoadReport(CoreUtilities::CMemMessageLog& log, void* parent, bool showWarnings, bool showInfo,
+// the parent window (may be null); true when it showed one. Like ComposeLoadReport it adds "Skin loading
+// successful" to a clean log.
+bool ShowLoadReport(CoreUtilities::CMemMessageLog& log, void* parent, bool showWarnings, bool showInfo,
                     char const* file);
+
+// The report of a part of a skin (a sub-skin, a collection item) loaded from file (may be null): when the
+// top-level skin takes its parts' reports (ledger's report log), each error, and each warning when asked, is
+// one line there ("file: text"); otherwise it is shown as ShowLoadReport shows it.
+void ShowPartLoadReport(Core::CSkinLedger const* ledger, CoreUtilities::CMemMessageLog& log, bool showWarnings,
+                        bool showInfo, char const* file);
 
 } // namespace AppEngine
 } // namespace Corvel

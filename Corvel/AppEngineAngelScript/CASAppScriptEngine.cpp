@@ -510,6 +510,13 @@ Core::ICommand* CASAppScriptEngine::CreateCommand(char const* code, char const* 
 
 bool CASAppScriptEngine::CompileScripts(Core::IMessageLog* log)
 {
+  // The build and the snippets share the load's budget.
+  struct SLoad
+  {
+    explicit SLoad(AngelScriptEngine::CASEngine& engine) : mEngine(engine) { mEngine.BeginLoad(); }
+    ~SLoad() { mEngine.EndLoad(); }
+    AngelScriptEngine::CASEngine& mEngine;
+  } const load(mEngine);
   // One test process for the build and every pending command, instead of one for each.
   std::vector<std::string> snippets;
   for (CPendingCommand const& pending : mPendingCommands)

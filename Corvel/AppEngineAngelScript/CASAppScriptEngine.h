@@ -54,6 +54,7 @@ public:
   // Disconnects, then sets the wrapper up anew. Returns false when it has no engine.
   bool Initialize();
   void SetRunReportLog(Core::IMessageLog* log) override { mEngine.SetRunReportSink(log); }
+  void SetSkinLedger(std::shared_ptr<Core::CSkinLedger> const& ledger) override { mEngine.SetSkinLedger(ledger); }
 
   AngelScriptEngine::CASEngine& GetEngine() { return mEngine; }
 

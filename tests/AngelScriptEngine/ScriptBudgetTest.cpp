@@ -169,8 +169,8 @@ TEST(ScriptLoadBudgetTest, CompilingCountsAgainstTheLoadBudget)
     ASSERT_TRUE(engine.LoadScriptCode("main", code.c_str(), &log)) << log.All();
     const bool tooSlow = budget < 1.0;
     EXPECT_EQ(engine.BuildScripts(&log), !tooSlow) << log.All();
-    EXPECT_EQ(log.All().find("Script stopped: it ran longer than its time budget of 1 ms") != std::string::npos,
-              tooSlow)
+    // Refused before it is compiled in this process.
+    EXPECT_EQ(log.All().find("Error: Script refused: ") != std::string::npos, tooSlow)
         << log.All();
   }
 }

@@ -1,6 +1,9 @@
 // Script text on which the script compiler fails its own checks (and would abort the process) is refused with
 // an error, wherever the text comes from; the engine and the process go on.
 
+#include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -129,8 +132,8 @@ double ChildClock(void* user)
   return clock.mSeconds;
 }
 
-// A run that meets text not yet known good is not stopped for the time its test compiles take, up to their
-// own limit per run.
+// A run that meets text not yet known good is not stopped for the time its test compiles take, up to the
+// skin's allowance (here the engine's own ledger, fresh).
 TEST_F(ScriptCompileCheckTest, TestCompilesDoNotCountAgainstTheRunBudget)
 {
   struct SCase
@@ -161,6 +164,125 @@ TEST_F(ScriptCompileCheckTest, TestCompilesDoNotCountAgainstTheRunBudget)
         << row.mExecs << "\n" << log.All();
     EXPECT_EQ(log.Errors().size(), row.mStopped ? 1u : 0u) << row.mExecs << "\n" << log.All();
     engine.SetClock(nullptr, nullptr);
+  }
+}
+
+// A snippet the script compiler takes long over: each of its many locals is looked up against all before it.
+std::string SlowText(char const* prefix, int locals)
+{
+  std::string text;
+  for (int i = 0; i < locals; ++i)
+    text += std::string("int ") + prefix + std::to_string(i) + " = 1; ";
+  return text;
+}
+
+double ThreadSeconds()
+{
+  timespec now = {};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double WallSeconds()
+{
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The processor time and the time in all this process takes to compile SlowText once: the units of the
+// slow-compile table.
+void MeasureSlowCompile(double& seconds, double& wall)
+{
+  CRecordingLog log;
+  CASEngine engine;
+  EXPECT_TRUE(engine.Init(nullptr));
+  engine.SetTimeBudgets(60.0, 60.0);
+  EXPECT_TRUE(engine.BuildScripts(&log));
+  const double started = ThreadSeconds();
+  const double wallStarted = WallSeconds();
+  std::unique_ptr<IASScript> script(engine.CreateScript(SlowText("reference", 2000).c_str(), &log, nullptr, 0));
+  EXPECT_NE(script, nullptr) << log.All();
+  seconds = ThreadSeconds() - started;
+  wall = WallSeconds() - wallStarted;
+}
+
+// Script text that takes the compiler long, against small budgets and a small allowance for the checks' waits:
+// every text is checked once, the waits come from the skin's allowance and then from the budget of the run or
+// the load, and no compile that would not fit its budget runs in this process. Times are measured against the
+// compile of one such text (slow) in this run.
+TEST_F(ScriptCompileCheckTest, SlowCompilesAreCheckedOnceWithinTheSkinsAllowanceAndTheirBudgets)
+{
+  double slow = 0.0;
+  double slowWall = 0.0;
+  MeasureSlowCompile(slow, slowWall);
+  ASSERT_GT(slow, 0.05) << "the fixture compiles too fast to show anything";
+  struct SRow
+  {
+    char const* mName;
+    std::string mModule;
+    double mLoadSeconds;
+    std::vector<std::string> mLoadSnippets;
+    // Run snippets: each runs twice, as a timer's would.
+    std::vector<std::string> mRunSnippets;
+    // The texts there are to check: none is checked twice.
+    std::size_t mTexts;
+    bool mBuilt;
+    // The slow texts: before, each took one slow compile in this process and another in the check.
+    int mSlowTexts;
+  };
+  std::vector<std::string> timers;
+  for (int i = 0; i < 12; ++i)
+    timers.push_back("exec(\"" + SlowText(("t" + std::to_string(i) + "_").c_str(), 2000) + "\");");
+  const SRow rows[] = {
+      {"twelve timer runs each exec-ing a slow text", "int g = 1;", 5.0, {}, timers, 1 + 12 + 12, true, 12},
+      {"three slow snippets at the load",
+       "int g = 1;",
+       0.05,
+       {SlowText("a", 2000), SlowText("b", 2000), SlowText("c", 2000)},
+       {},
+       4,
+       true,
+       3},
+      {"a slow module", "void f() {\n" + SlowText("m", 2000) + "}\n", 0.05, {"g = 2;"}, {}, 2, false, 1},
+  };
+  for (SRow const& row : rows)
+  {
+    SCOPED_TRACE(row.mName);
+    CRecordingLog log;
+    CASEngine engine;
+    ASSERT_TRUE(engine.Init(nullptr));
+    engine.SetTimeBudgets(row.mLoadSeconds, 0.02);
+    engine.GetSkinLedger().SetCheckAllowance(0.5);
+    engine.SetRunReportSink(&log);
+    const double wallStarted = WallSeconds();
+    const double started = ThreadSeconds();
+    // As the skin model's CompileScripts does: one check for the build and the snippets, then each compile.
+    ASSERT_TRUE(engine.LoadScriptCode("main", row.mModule.c_str(), &log));
+    engine.BeginLoad();
+    std::vector<std::string> pending = row.mLoadSnippets;
+    pending.insert(pending.end(), row.mRunSnippets.begin(), row.mRunSnippets.end());
+    engine.CheckCompiles(true, pending);
+    EXPECT_EQ(engine.BuildScripts(&log), row.mBuilt) << log.All();
+    std::vector<std::unique_ptr<IASScript>> scripts;
+    for (std::string const& code : row.mLoadSnippets)
+      EXPECT_EQ(std::unique_ptr<IASScript>(engine.CreateScript(code.c_str(), &log, "skin.xml", 0)), nullptr);
+    for (std::string const& code : row.mRunSnippets)
+    {
+      scripts.emplace_back(engine.CreateScript(code.c_str(), &log, "skin.xml", 0));
+      ASSERT_NE(scripts.back(), nullptr) << log.All();
+    }
+    engine.EndLoad();
+    for (int tick = 0; tick < 2; ++tick)
+      for (auto const& script : scripts)
+        script->Execute(nullptr);
+    const double seconds = ThreadSeconds() - started;
+    const double wall = WallSeconds() - wallStarted;
+    EXPECT_LE(engine.GetSkinLedger().GetCheckedCompiles(), row.mTexts) << log.All();
+    std::printf("%s: %.3f s of this thread, %.3f s in all; one slow compile %.3f s, %.3f s in all\n", row.mName,
+                seconds, wall, slow, slowWall);
+    // No slow text compiled in this process, and the waits stayed within the allowance and the budgets.
+    EXPECT_LT(seconds, row.mSlowTexts * slow / 4) << log.All();
+    EXPECT_LT(wall, row.mSlowTexts * slowWall / 4) << log.All();
+    EXPECT_NE(log.All().find("Error: Script refused: "), std::string::npos) << log.All();
   }
 }
 

@@ -939,21 +939,29 @@ int RunSkinSnapshot(int argc, char const* const* argv, std::ostream& out, std::o
     }
     snapshot.Pump(CSkinSnapshot::kPumpMs);
   }
-  for (std::string const& alert : snapshot.TakeAlerts())
-  {
-    out << alert << "\n";
-    report += alert + "\n";
-  }
-  if (!writeReport())
-    return 1;
+  auto takeAlerts = [&] {
+    for (std::string const& alert : snapshot.TakeAlerts())
+    {
+      out << alert << "\n";
+      report += alert + "\n";
+    }
+  };
+  takeAlerts();
   int pictureWidth = 0, pictureHeight = 0;
   if (!snapshot.CanAllocatePicture(pictureWidth, pictureHeight))
   {
     err << "skin_snapshot: a picture of " << pictureWidth << " x " << pictureHeight
         << " pixels cannot be allocated; " << arguments.mOut << " is not written\n";
+    writeReport();
     return 2;
   }
-  if (!snapshot.WritePNG(arguments.mOut.c_str()))
+  bool const written = snapshot.WritePNG(arguments.mOut.c_str());
+  // What the display pass reported (an OpenGL render script stopped) is shown on the next pass of the loop.
+  snapshot.Pump(CSkinSnapshot::kPumpMs);
+  takeAlerts();
+  if (!writeReport())
+    return 1;
+  if (!written)
   {
     err << "skin_snapshot: cannot write " << arguments.mOut << "\n";
     return AK::WindowPictureFits(static_cast<id>(snapshot.GetWindow())) ? 1 : 2;

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <boost/uuid/detail/sha1.hpp>
 
@@ -29,13 +30,17 @@ private:
   boost::uuids::detail::sha1 mHash;
 };
 
-// The process-wide set of compiles known good.
-bool IsKnownGoodCompile(std::string const& key);
-void AddKnownGoodCompile(std::string const& key);
+// The process-wide set of compiles known good, each with the processor time it took in the child.
+bool IsKnownGoodCompile(std::string const& key, double* seconds = nullptr);
+void AddKnownGoodCompile(std::string const& key, double seconds = 0.0);
 
 struct SCompileCheck
 {
   bool mPassed = false;
+  // The compiles that ended in the child, in order, and the processor time each took there.
+  std::vector<double> mSeconds;
+  // The compile in progress when the child ended used up the processor time it was given.
+  bool mOverTime = false;
   // Why it did not pass ("signal 6 (Aborted)", "exit status 1", "no result within 10 s", ...).
   std::string mReason;
 };
@@ -43,6 +48,10 @@ struct SCompileCheck
 // Runs compile in a forked child with the fatal signals' default actions and no core file; the child then ends
 // at once. The parent waits at most seconds for it, then kills it.
 SCompileCheck CheckCompileInChild(std::function<void()> const& compile, double seconds);
+// Runs the compiles one after another in one child, which reports each as it ends; the child is ended when
+// they take more than cpuSeconds of processor time together, or the parent has waited seconds.
+SCompileCheck CheckCompilesInChild(std::vector<std::function<void()>> const& compiles, double seconds,
+                                   double cpuSeconds);
 
 } // namespace Private
 } // namespace AngelScriptEngine

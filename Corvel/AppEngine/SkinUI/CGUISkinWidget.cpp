@@ -1,5 +1,6 @@
 #include "Corvel/AppEngine/SkinUI/CGUISkinWidget.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Corvel/AppEngine/LoadReport.h"
@@ -76,6 +77,7 @@ CGUISkinWidget::CGUISkinWidget(ISkinElementTable* elements)
     : GUI::CWidgetEventsTarget(*GUI::CCustomWidget::GetEventsTarget()),
       GUI::CMouseTarget(GUI::CCustomWidget::GetMouseTarget()),
       mRunReportLog(*this),
+      mPartReportLog(*this),
       mLoading(false),
       mBackground(nullptr),
       mDeferredRefreshCommand(this, &CGUISkinWidget::OnModelValueChanged),
@@ -100,10 +102,12 @@ CGUISkinWidget::CGUISkinWidget(ISkinElementTable* elements)
   mSkinData.GetEndCaptureEvent().AddListenerForward(&mEditEndCommand);
   GetMovedToWindowEvent().AddListener(&mMovedToWindowCommand);
   mSkinData.GetSkinModel().SetRunReportLog(&mRunReportLog);
+  mSkinData.GetSkinModel().GetSkinLedger()->SetReportLog(&mPartReportLog);
 }
 
 CGUISkinWidget::~CGUISkinWidget()
 {
+  mSkinData.GetSkinModel().GetSkinLedger()->SetReportLog(nullptr);
   mSkinData.GetBeginCaptureEvent().RemoveAllListenersOf(&mEditBeginCommand);
   mSkinData.GetEndCaptureEvent().RemoveAllListenersOf(&mEditEndCommand);
   GetMovedToWindowEvent().RemoveAllListenersOf(&mMovedToWindowCommand);
@@ -251,8 +255,19 @@ void CGUISkinWidget::CRunReportLog::AddMessage(int type, char const* text, unsig
   {
     Core::CAutoLock lock(mLock);
     mQueued.emplace_back(type, text != nullptr ? text : "");
+    mAction = std::max(mAction, mWidget.mSkinData.GetSkinModel().GetSkinLedger()->GetUserAction());
   }
   mWidget.mInvokerSerializer.Post(&mWidget.mShowRunReportsCommand, 0);
+}
+
+void CGUISkinWidget::CPartReportLog::AddMessage(int type, char const* text, unsigned level)
+{
+  if (mWidget.mLoading && mWidget.mInvokerSerializer.IsInvokerThread())
+  {
+    mWidget.mLoadPartReports.emplace_back(type, text != nullptr ? text : "");
+    return;
+  }
+  mWidget.mRunReportLog.AddMessage(type, text, level);
 }
 
 void CGUISkinWidget::CRunReportLog::Clear()
@@ -286,11 +301,13 @@ int CGUISkinWidget::CRunReportLog::GetMessagesCount(int type) const
   return count;
 }
 
-std::vector<std::pair<int, std::string>> CGUISkinWidget::CRunReportLog::Take()
+std::vector<std::pair<int, std::string>> CGUISkinWidget::CRunReportLog::Take(unsigned& action)
 {
   Core::CAutoLock lock(mLock);
   std::vector<std::pair<int, std::string>> taken;
   taken.swap(mQueued);
+  action = mAction;
+  mAction = 0;
   return taken;
 }
 
@@ -298,19 +315,35 @@ std::vector<std::pair<int, std::string>> CGUISkinWidget::CRunReportLog::Take()
 // the load's problems are, in one report.
 void CGUISkinWidget::ShowRunReports()
 {
-  std::vector<std::pair<int, std::string>> const reports = mRunReportLog.Take();
+  unsigned action = 0;
+  std::vector<std::pair<int, std::string>> const reports = mRunReportLog.Take(action);
   if (reports.empty() || mLoading)
     return;
+  // One box for the load and one per user action; never one per timer tick.
+  if (mSkinData.GetSkinModel().GetSkinLedger()->TakeBox(action))
+  {
+    for (auto const& report : reports)
+      mLog.AddMessage(report.first, report.second.c_str(), 0);
+    ShowReport(mSkinFile);
+    mLog.Clear();
+    return;
+  }
   for (auto const& report : reports)
-    mLog.AddMessage(report.first, report.second.c_str(), 0);
-  ShowReport(mSkinFile);
-  mLog.Clear();
+    if (mUnshownReports.size() < kMaxUnshownReports)
+      mUnshownReports.push_back(report.second);
 }
 
-void CGUISkinWidget::ShowReport(char const* file)
+std::vector<std::string> CGUISkinWidget::TakeUnshownReports()
 {
-  if (mSkinInfo.mShowLoadReport)
-    ShowLoadReport(mLog, GetNativeWindow(), mSkinInfo.mShowWarnings, mSkinInfo.mShowInfo, file);
+  std::vector<std::string> taken;
+  taken.swap(mUnshownReports);
+  return taken;
+}
+
+bool CGUISkinWidget::ShowReport(char const* file)
+{
+  return mSkinInfo.mShowLoadReport &&
+         ShowLoadReport(mLog, GetNativeWindow(), mSkinInfo.mShowWarnings, mSkinInfo.mShowInfo, file);
 }
 
 bool CGUISkinWidget::OnCreate(GUI::IWindowCreateEvent const& event)
@@ -321,11 +354,19 @@ bool CGUISkinWidget::OnCreate(GUI::IWindowCreateEvent const& event)
   if (result)
   {
     PublishWidgetObjects();
+    Core::CSkinLedger& ledger = *mSkinData.GetSkinModel().GetSkinLedger();
+    ledger.BeginLoad();
+    mLoadPartReports.clear();
     mLoading = true;
     bool const ok = mFactory.LoadSkinFile(mSkinFile, &mModelState);
     mLoading = false;
     bool const noErrors = LogHasNoErrors();
-    ShowReport(mSkinFile);
+    // The parts' problems are lines of the load's report, not failures of the skin.
+    for (auto const& report : mLoadPartReports)
+      mLog.AddMessage(report.first, report.second.c_str(), 0);
+    mLoadPartReports.clear();
+    if (ShowReport(mSkinFile))
+      ledger.UseLoadBox();
     result = ok && noErrors;
     Core::C2DSize const size = GetSize();
     if (size.GetWidth() == 0 || size.GetHeight() == 0)
@@ -414,10 +455,12 @@ void CGUISkinWidget::OnPersistentValueChanged()
 void CGUISkinWidget::OnEditBegin()
 {
   mModified = false;
+  mSkinData.GetSkinModel().GetSkinLedger()->BeginUserAction();
 }
 
 void CGUISkinWidget::OnEditEnd()
 {
+  mSkinData.GetSkinModel().GetSkinLedger()->EndUserAction();
   if (!mModified)
     return;
   mModified = false;

@@ -8,6 +8,11 @@
 //
 // GUI thread only. Model objects may post commands from other threads: they queue in the invoker
 // serializer and run on the GUI thread at its refresh period while a skin is loaded.
+//
+// The skin's report: the problems of its parts (sub-skins, collection items) and the runs stopped after the
+// load are one line each. During the load they join the load's report; afterwards they are shown in a box at
+// most once for the load (when the load showed none) and once per edit gesture of the user; the rest are kept
+// as the report's unshown lines (TakeUnshownReports).
 
 #include <string>
 #include <utility>
@@ -148,6 +153,9 @@ public:
   System::CThreadInvokerSerializer& GetInvokerSerializer() { return mInvokerSerializer; }
   System::CTimerSerializer& GetTimerSerializer() { return mTimerSerializer; }
   System::CThreadedTimer& GetThreadedTimer() { return mThreadedTimer; }
+  // The lines of the skin's report that no box showed since the last call.
+  static constexpr std::size_t kMaxUnshownReports = 1000;
+  std::vector<std::string> TakeUnshownReports();
 
 private:
   // The change event, fired from a posted command.
@@ -164,13 +172,29 @@ private:
     void RemoveMessages(int type) override;
     int GetMessagesCount() const override;
     int GetMessagesCount(int type) const override;
-    // The queued reports, emptied.
-    std::vector<std::pair<int, std::string>> Take();
+    // The queued reports, emptied, and the newest user action they were made in (0: none).
+    std::vector<std::pair<int, std::string>> Take(unsigned& action);
 
   private:
     CGUISkinWidget& mWidget;
     mutable System::CCriticalSection mLock;
     std::vector<std::pair<int, std::string>> mQueued;  // guarded by mLock
+    unsigned mAction = 0;                              // guarded by mLock
+  };
+  // Reports of the skin's parts: during the load they are kept for the load's report, without failing the
+  // load; afterwards they are run reports.
+  class CPartReportLog : public Core::IMessageLog
+  {
+  public:
+    explicit CPartReportLog(CGUISkinWidget& widget) : mWidget(widget) {}
+    void AddMessage(int type, char const* text, unsigned level) override;
+    void Clear() override {}
+    void RemoveMessages(int) override {}
+    int GetMessagesCount() const override { return 0; }
+    int GetMessagesCount(int) const override { return 0; }
+
+  private:
+    CGUISkinWidget& mWidget;
   };
   void ShowRunReports();
 
@@ -179,7 +203,8 @@ private:
   void OnEditBegin();
   void OnEditEnd();
   bool LogHasNoErrors() const { return mLog.GetMessagesCount(0) == 0; }
-  void ShowReport(char const* file);
+  // Whether a box was shown.
+  bool ShowReport(char const* file);
   void CaptureState();
   void ApplyState(CModelState const& state, bool incremental);
   // False, leaving state as it was, when the stored state is there but refused.
@@ -188,6 +213,11 @@ private:
 
   CoreUtilities::CMemMessageLog mLog;
   CRunReportLog mRunReportLog;
+  CPartReportLog mPartReportLog;
+  // The parts' reports of the load in progress, and the report's lines no box showed (at most
+  // kMaxUnshownReports).
+  std::vector<std::pair<int, std::string>> mLoadPartReports;
+  std::vector<std::string> mUnshownReports;
   // Set while a load writes into mLog.
   bool mLoading;
   Graphics::I2DGraphics* mBackground;  // owned

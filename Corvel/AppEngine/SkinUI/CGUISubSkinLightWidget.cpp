@@ -242,7 +242,10 @@ CGUISubSkinLightWidget::CGUISubSkinLightWidget(ISkinUI* enclosing, GUI::CResourc
   mSkinData.ShareWindowsArea(mEnclosing->GetWindowsAreaLeft());
   // Script runs stopped after the load are reported where the enclosing skin's are.
   if (CSkinModel* const enclosingModel = dynamic_cast<CSkinModel*>(&mEnclosing->GetModel()))
+  {
     mSkinData.GetSkinModel().SetRunReportLog(enclosingModel->GetRunReportLog());
+    mSkinData.GetSkinModel().ShareSkinLedger(enclosingModel->GetSkinLedger());
+  }
   mEnclosing->GetModel().GetEnableChangedEvent().AddListenerForward(&mEnableCommand);
   SetEmptyDrawer();
   ConnectGraphics();
@@ -356,7 +359,8 @@ void CGUISubSkinLightWidget::SetSource(char const* text, int type, CModelState c
   {
     // Reported at once, as a load is: the content stays as it was.
     mLog.AddMessage(0, ("Sub-skin source refused (outside the skin folders): " + newText).c_str(), 0);
-    ShowLoadReport(mLog, nullptr, mSkinInfo.mShowWarnings, mSkinInfo.mShowInfo, NormalizedPath(newText.c_str()).c_str());
+    ShowPartLoadReport(mSkinData.GetSkinModel().GetSkinLedger().get(), mLog, mSkinInfo.mShowWarnings,
+                       mSkinInfo.mShowInfo, NormalizedPath(newText.c_str()).c_str());
     mLog.Clear();
     return;
   }
@@ -414,8 +418,9 @@ bool CGUISubSkinLightWidget::Load(CModelState const* state)
     bool showReport = true;
     ok = LoadSource(source.c_str(), type, applied, showReport);
     bool const reported = showReport && (!ok || LogHasErrors());
+    Core::CSkinLedger* const ledger = mSkinData.GetSkinModel().GetSkinLedger().get();
     if (reported)
-      ShowLoadReport(mLog, nullptr, mSkinInfo.mShowWarnings, mSkinInfo.mShowInfo, name.c_str());
+      ShowPartLoadReport(ledger, mLog, mSkinInfo.mShowWarnings, mSkinInfo.mShowInfo, name.c_str());
     mLog.Clear();
 
     if (!ok && type == kFileSource && !mDeclaredSource.empty())
@@ -427,7 +432,7 @@ bool CGUISubSkinLightWidget::Load(CModelState const* state)
       bool declaredReport = true;
       ok = LoadSource(declared.c_str(), kFileSource, applied, declaredReport);
       if (!reported && (!ok || LogHasErrors()))
-        ShowLoadReport(mLog, nullptr, mSkinInfo.mShowWarnings, mSkinInfo.mShowInfo, declared.c_str());
+        ShowPartLoadReport(ledger, mLog, mSkinInfo.mShowWarnings, mSkinInfo.mShowInfo, declared.c_str());
       mLog.Clear();
     }
     if (!ok)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Corvel/AppEngine/CSkinModel.h"
 #include "Corvel/AppEngine/CSkinParser.h"
 #include "Corvel/AppEngine/ISkinDynamicObjectsDictionary.h"
 #include "Corvel/AppEngine/ImportObjectsWithPrefix.h"
@@ -49,8 +50,15 @@ CSkinUICollectionItem::CSkinUICollectionItem(ISkinUI* owner)
       mSkinData(owner != nullptr ? owner->GetModel().GetTimerProvider() : nullptr,
                 owner != nullptr ? owner->GetModel().GetThreadInvoker() : nullptr, nullptr)
 {
-  if (mOwner != nullptr)
-    mOwner->AddCapture(&mSkinData);
+  if (mOwner == nullptr)
+    return;
+  mOwner->AddCapture(&mSkinData);
+  // Runs stopped and problems of the item are the owner's skin's.
+  if (CSkinModel* const ownerModel = dynamic_cast<CSkinModel*>(&mOwner->GetModel()))
+  {
+    mSkinData.GetSkinModel().SetRunReportLog(ownerModel->GetRunReportLog());
+    mSkinData.GetSkinModel().ShareSkinLedger(ownerModel->GetSkinLedger());
+  }
 }
 
 CSkinUICollectionItem::~CSkinUICollectionItem()
@@ -173,7 +181,7 @@ bool CSkinUICollectionItemFactory::BuildItem(int index, Containers::IConstNamedA
   }
   bool const failed = log.GetMessagesCount(0) > 0;
   if (failed || (isTemplate && log.GetMessagesCount(1) > 0))
-    ShowLoadReport(log, nullptr, true, false, nullptr);
+    ShowPartLoadReport(item->GetSkinData().GetSkinModel().GetSkinLedger().get(), log, true, false, nullptr);
   mItems[index] = item;
   return !failed;
 }

@@ -32,6 +32,7 @@ namespace AK = Platform::AppKit;
 
 // The pump of a snapshot on the manual clock, in steps of 10 ms.
 constexpr int kSnapshotPumpMs = 500;
+constexpr int kReportPumpMs = 100;
 // Message boxes answered in a row before the answers are topped up.
 constexpr int kStandingAnswers = 8;
 
@@ -367,7 +368,14 @@ private:
       if (status != 0)
         return status;
     }
-    if (!AK::WriteWindowPNG(window, mOut.c_str())) {
+    const bool written = AK::WriteWindowPNG(window, mOut.c_str());
+    // What the display pass reported (an OpenGL render script stopped) is shown on the next passes of the loop.
+    for (int done = 0; done < kReportPumpMs; done += 10) {
+      TopUpAnswers();
+      CF::AdvanceManualClock(0.010);
+      CF::RunLoopRunOnePass(kCFRunLoopDefaultMode);
+    }
+    if (!written) {
       std::fprintf(stderr, "au-host: cannot write %s\n", mOut.c_str());
       return AK::WindowPictureFits(window) ? 1 : 2;
     }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Corvel/AppEngine/CSkinModel.h"
 #include "Corvel/AppEngine/SkinUI/CGUISkinWidget.h"
 #include "Corvel/GUI/IChildCreate.h"
 #include "Corvel/GUI/IObject.h"
@@ -547,6 +548,189 @@ TEST_F(SkinSnapshot, ScriptStoppedAfterTheLoadIsReportedOnce)
       }
       EXPECT_EQ(1, stops) << text;
     }
+  }
+}
+
+// After the load's box, each edit of the user that meets a problem gets one box of its own: three toggles whose
+// parameters' value-changed scripts never end, each clicked once.
+TEST_F(SkinSnapshot, EachUserEditGetsOneBoxOfItsOwn)
+{
+  std::string skin = "<SKIN><MODEL>";
+  for (char const* const name : {"p1", "p2", "p3"})
+    skin += std::string("<PARAM id='") + name + "' min='0' max='1' on_value_changed_script='for (;;) {}'/>";
+  skin += "</MODEL><ROW>";
+  for (char const* const name : {"p1", "p2", "p3"})
+    skin += std::string("<INVISIBLE_PARAM_TOGGLE_SWITCH param_id='") + name + "' width='20' height='20'/>";
+  skin += "</ROW></SKIN>";
+  Write("edits.xml", skin);
+  CSkinSnapshot snapshot;
+  ASSERT_TRUE(snapshot.Load(PathOf("edits.xml").c_str())) << snapshot.GetReport();
+  for (char const* const click : {"click 10 10\n", "click 30 10\n", "click 50 10\n"})
+  {
+    SCOPED_TRACE(click);
+    std::istringstream events(click);
+    std::ostringstream out;
+    std::string error;
+    ASSERT_TRUE(snapshot.ReplayEvents(events, out, error)) << error;
+    snapshot.Pump(CSkinSnapshot::kPumpMs);
+    std::string alerts = out.str();
+    for (std::string const& alert : snapshot.TakeAlerts())
+      alerts += alert + "\n";
+    int boxes = 0;
+    for (std::size_t at = alerts.find("alert "); at != std::string::npos; at = alerts.find("alert ", at + 1))
+      ++boxes;
+    EXPECT_EQ(1, boxes) << alerts;
+    EXPECT_NE(std::string::npos, alerts.find("Script stopped: it ran longer than its time budget")) << alerts;
+  }
+}
+
+// Timers of a skin and of its sub-skins each exec a text the compiler takes long over: every text is checked
+// once, from the one allowance of the skin (the sub-skins' checks are the skin's), refused once, and never
+// compiled in this process.
+TEST_F(SkinSnapshot, SlowCompilesOfASkinAndItsSubSkinsAreCheckedOnceFromOneAllowance)
+{
+  auto timer = [](std::string const& prefix) {
+    std::string text;
+    for (int i = 0; i < 2000; ++i)
+      text += "int " + prefix + std::to_string(i) + " = 1; ";
+    return "<TIMER id='t" + prefix + "' refresh_time_ms='50'/><ACTION type='Script' id='a" + prefix +
+           "' script='exec(\"" + text + "\");'/><ACTION_TRIGGER action_id='a" + prefix + "' event_id='t" + prefix +
+           ".elapsed'/>";
+  };
+  std::string skin = "<SKIN width='40' height='20'>";
+  for (std::string const prefix : {"x", "y"})
+  {
+    Write("sub-" + prefix + ".xml", "<SKIN width='2' height='2'>" + timer(prefix) + "</SKIN>");
+    skin += "<CVML_WIDGET src='sub-" + prefix + ".xml'/>";
+  }
+  skin += timer("z") + "</SKIN>";
+  Write("slow.xml", skin);
+  CSkinSnapshot snapshot;
+  Core::CSkinLedger& ledger = *snapshot.GetWidget().GetSkinData().GetSkinModel().GetSkinLedger();
+  ledger.SetCheckAllowance(0.05);
+  ASSERT_TRUE(snapshot.Load(PathOf("slow.xml").c_str())) << snapshot.GetReport();
+  snapshot.Pump(1000);
+  // Three slow texts, and the three snippets that exec them; every check is counted where the skin's are.
+  EXPECT_GE(ledger.GetCheckedCompiles(), 3u);
+  EXPECT_LE(ledger.GetCheckedCompiles(), 6u);
+  std::string report = snapshot.GetReport();
+  for (std::string const& alert : snapshot.TakeAlerts())
+    report += alert + "\n";
+  for (std::string const& line : snapshot.GetWidget().TakeUnshownReports())
+    report += line + "\n";
+  int refused = 0;
+  char const* const text = "Script refused: ";
+  for (std::size_t at = report.find(text); at != std::string::npos; at = report.find(text, at + 1))
+    ++refused;
+  EXPECT_EQ(3, refused) << report;
+}
+
+// A timer script that raises a script exception at each tick, and an OpenGL render script stopped by its budget
+// or raising one, are reported once each, as a stopped timer script is.
+TEST_F(SkinSnapshot, ScriptExceptionsAfterTheLoadAreReportedOnce)
+{
+  auto timer = [](std::string const& script) {
+    return "<SKIN width='40' height='20'><TIMER id='t' refresh_time_ms='50'/><ACTION type='Script' id='a' script='" +
+           script + "'/><ACTION_TRIGGER action_id='a' event_id='t.elapsed'/></SKIN>";
+  };
+  auto render = [](std::string const& script) {
+    return "<SKIN width='60' height='40' background_color='#000000'><VIEW_3D id='v' width='60' height='40'>"
+           "<GL_OBJECT_3D id='q' render_script='" + script + "'/></VIEW_3D></SKIN>";
+  };
+  struct SRow
+  {
+    char const* mName;
+    std::string mSkin;
+    char const* mReport;
+  } const rows[] = {
+      {"null handle", timer("array&lt;int&gt;@ a; a.insertLast(1);"), "Script stopped: Exception: Null pointer access"},
+      {"index out of range", timer("array&lt;int&gt; a; a[3] = 1;"), "Script stopped: Exception: Index out of bounds"},
+      {"INT_MIN / -1", timer("int a = -2147483647 - 1; int b = -1; a = a / b;"),
+       "Script stopped: Exception: Overflow in integer division"},
+      {"render script over its budget", render("for (;;) {}"),
+       "Script stopped: it ran longer than its time budget of 100 ms"},
+      {"render script raising", render("array&lt;float&gt; a; glLightfv(GL_LIGHT0, GL_POSITION, a);"),
+       "Script stopped: Exception: Index out of bounds"},
+  };
+  for (SRow const& row : rows)
+  {
+    SCOPED_TRACE(row.mName);
+    std::string const skin = Write("raise.xml", row.mSkin);
+    std::string out;
+    std::string err;
+    ASSERT_EQ(0, Run({skin, PathOf("raise.png"), "--report", PathOf("report.txt")}, out, err)) << err;
+    std::ifstream file(PathOf("report.txt"));
+    std::string const report((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    for (std::string const& text : {out, report})
+    {
+      int reported = 0;
+      for (std::size_t at = text.find(row.mReport); at != std::string::npos; at = text.find(row.mReport, at + 1))
+        ++reported;
+      EXPECT_EQ(1, reported) << text;
+    }
+  }
+}
+
+// Problems of a skin's parts and its stopped runs are one line each in the skin's report, shown in one box for
+// the load and never one box per timer tick: a collection of 1,100 sub-skins (the template item checks and
+// loads its own too: of 1,102 loads at least the last 102 are refused, more where the loads pass 5 s, as under
+// the sanitizers; 2,000 items take seconds to load) and five timer scripts stopped one after
+// another after the load.
+TEST_F(SkinSnapshot, PartsProblemsAndStoppedRunsAreOneLineEachAndOneBox)
+{
+  Write("tiny.xml", "<SKIN width='2' height='2'/>");
+  std::string spins = "<SKIN width='40' height='20'>";
+  for (int i = 0; i < 5; ++i)
+  {
+    std::string const n = std::to_string(i);
+    spins += "<TIMER id='t" + n + "' refresh_time_ms='" + std::to_string(50 + 100 * i) + "'/>";
+    spins += "<ACTION type='Script' id='s" + n + "' script='for (;;) {}'/>";
+    spins += "<ACTION_TRIGGER action_id='s" + n + "' event_id='t" + n + ".elapsed'/>";
+  }
+  spins += "</SKIN>";
+  struct SRow
+  {
+    char const* mName;
+    std::string mSkin;
+    char const* mLine;
+    // The lines there are at least and at most.
+    int mLines;
+    int mMostLines;
+  } const rows[] = {
+      {"1,100 sub-skins",
+       "<SKIN><COLUMN><COLLECTION id='c' count='1100'><CVML_WIDGET src='tiny.xml' width='2' height='2'/>"
+       "</COLLECTION></COLUMN></SKIN>",
+       "Sub-skin refused: ", 102, 1102},
+      {"five timer scripts stopped", spins, "Script stopped: it ran longer than its time budget", 5, 5},
+  };
+  for (SRow const& row : rows)
+  {
+    SCOPED_TRACE(row.mName);
+    std::string const skin = Write("parts.xml", row.mSkin);
+    CSkinSnapshot snapshot;
+    ASSERT_TRUE(snapshot.Load(skin.c_str())) << snapshot.GetReport();
+    snapshot.Pump(1000);
+    // One line a box, the load's and those after it.
+    std::vector<std::string> alerts;
+    std::istringstream loadBoxes(snapshot.GetReport());
+    for (std::string box; std::getline(loadBoxes, box);)
+      alerts.push_back(box);
+    for (std::string const& alert : snapshot.TakeAlerts())
+      alerts.push_back(alert);
+    EXPECT_EQ(1u, alerts.size());
+    auto count = [&row](std::string const& text) {
+      int lines = 0;
+      for (std::size_t at = text.find(row.mLine); at != std::string::npos; at = text.find(row.mLine, at + 1))
+        ++lines;
+      return lines;
+    };
+    int lines = 0;
+    for (std::string const& alert : alerts)
+      lines += count(alert);
+    for (std::string const& line : snapshot.GetWidget().TakeUnshownReports())
+      lines += count(line);
+    EXPECT_GE(lines, row.mLines);
+    EXPECT_LE(lines, row.mMostLines);
   }
 }
 
