@@ -478,29 +478,102 @@ TEST_F(PluginHostingTest, ASecondInstanceRestoresTheSavedPlugInsValuesAndLearntC
   ExpectPicture(mFolder + "/restored.png", "restored.png");
 }
 
-// A VST 2 plug-in's chunk and the states au-host saves: one larger than a saved state keeps (50 MB, once an
-// 84 MB state file that au-host refused) is left out with a message and the state reads back; one at the
-// bound is saved whole, read back by a new au-host and handed to the plug-in (whose start-up chunk differs),
-// so that the state saved again holds the same chunk.
+// A VST 2 plug-in in ~/.vst (so a restore loads it again) whose chunk cannot be kept: larger than a saved
+// state keeps, claiming 2^32 + 16 bytes, or in memory that cannot be read. Its state is saved without the
+// chunk, with a line naming the slot; the state restores in au-host snapshot and render, with the plug-in
+// loaded again at its own settings and its saved parameters (a line again), and every other slot and value
+// as saved. A chunk at the bound is saved whole and handed to the plug-in by a new au-host.
 TEST_F(PluginHostingTest, ChunksOverTheSavedStatesBoundAreLeftOutAndOnesAtItAreReadBack)
 {
   using Corvel::Audio::PluginHost::kMaxSavedPluginDataSize;
   std::string const bound = std::to_string(kMaxSavedPluginDataSize);
-  mEnvironment = "TEST_VST_CHUNK_BYTES=" + std::to_string(50 << 20) + " TEST_VST_CHUNK_SEED=1 ";
-  std::string const output =
-      Session("over", {"menu Load VST...", "file " + std::string(CORVEL_TEST_VST_FOLDER) + "/Chunky.vst",
-                       std::string("click ") + kSlot1, "pump 100", "state " + mFolder + "/over"});
-  EXPECT_NE(std::string::npos, output.find("is saved without its chunk: 52428800 bytes")) << output;
-  SSavedState const over(mFolder + "/over");
-  ASSERT_FALSE(over.mText.empty()) << over.mError;
-  EXPECT_EQ("<no chunk>", Attribute(Element(over.Slot(0), "<plugin"), "chunk"));
+  std::string const plugin = mHome + "/.vst/Chunky.so";
+  ASSERT_EQ(0, std::system(("mkdir -p " + ShellQuoted(mHome + "/.vst") + " && cp " +
+                            ShellQuoted(std::string(CORVEL_TEST_VST_FOLDER) + "/Chunky.vst/Contents/MacOS/Chunky.so") +
+                            " " + ShellQuoted(plugin))
+                               .c_str()));
+  // Chunky in slot 1, the VST3 test gain in slot 2 and the mono deliverable in slot 3, and band values.
+  std::vector<std::string> const load = {
+      "menu Load VST...",
+      "file " + plugin,
+      std::string("click ") + kSlot1,
+      "pump 200",
+      "menu Load VST3...",
+      "file " + mHome + "/.vst3/TestGain.vst3",
+      "choose Test Gain",
+      std::string("click ") + kSlot2,
+      "pump 200",
+      "menu Load AU...",
+      "file " + BundlePath(CORVEL_TEST_DELIVERABLES, "TolvaneMixerMono"),
+      std::string("click ") + kSlot3,
+      "pump 500",
+  };
+  std::string const slot = "B1 Audio Plug-in Slot 1: ";
+  std::string const restoredLine =
+      slot + "The plug-in \"Test Effect\" is restored without its chunk, which was left out when the state was saved";
+  struct SCase
+  {
+    char const* mName;
+    std::string mEnvironment;
+    std::string mReason;
+  } const cases[] = {
+      {"oversized", "TEST_VST_CHUNK_BYTES=" + std::to_string(kMaxSavedPluginDataSize + 1),
+       "33554433 bytes are more than a saved state keeps (33554432 bytes)"},
+      {"lying", "TEST_VST_CHUNK_BYTES=16 TEST_VST_CHUNK_CLAIM=4294967312",
+       "4294967312 bytes are more than a saved state keeps (33554432 bytes)"},
+      {"unreadable", "TEST_VST_CHUNK_UNREADABLE=" + bound, bound + " bytes at its address cannot be read"},
+  };
+  for (SCase const& row : cases) {
+    std::string const name = row.mName;
+    std::string const savedLine = slot + "The state of the plug-in \"Test Effect\" is saved without its chunk: " +
+                                  row.mReason + "; its parameters are saved.\n";
+    mEnvironment = row.mEnvironment + " TEST_VST_CHUNK_SEED=1 ";
+    mSettings = "--set \"Bands=1\" --set \"B1 Gain=-4.5\"";
+    std::vector<std::string> steps = load;
+    steps.push_back("state " + mFolder + "/" + name);
+    std::string const output = Session(name, steps);
+    EXPECT_NE(std::string::npos, output.find(savedLine)) << name << ":\n" << output;
 
+    mSettings = "--set \"Bands=1\"";
+    std::string const restored =
+        Session(name + "-restored", {"state " + mFolder + "/" + name + "-restored"}, mFolder + "/" + name);
+    EXPECT_NE(std::string::npos, restored.find(restoredLine)) << name << ":\n" << restored;
+    EXPECT_NE(std::string::npos, restored.find(savedLine)) << name << ", the plug-in loaded again:\n" << restored;
+    int status = -1;
+    std::string const rendered =
+        Host("render --plugin " + ShellQuoted(BundlePath(CORVEL_TEST_DELIVERABLES, "TolvaneMixerStereo")) + " --in " +
+                 ShellQuoted(mFolder + "/silence.wav") + " --out " + ShellQuoted(mFolder + "/" + name + ".wav") +
+                 " --load-state " + ShellQuoted(mFolder + "/" + name),
+             status);
+    EXPECT_EQ(0, status) << name << ":\n" << rendered;
+    EXPECT_NE(std::string::npos, rendered.find(restoredLine)) << name << ":\n" << rendered;
+
+    SSavedState const saved(mFolder + "/" + name), again(mFolder + "/" + name + "-restored");
+    ASSERT_FALSE(saved.mText.empty()) << name << ": " << saved.mError;
+    ASSERT_FALSE(again.mText.empty()) << name << ": " << again.mError;
+    std::string const chunky = Element(saved.Slot(0), "<plugin");
+    EXPECT_EQ("<no chunk>", Attribute(chunky, "chunk")) << name;
+    EXPECT_EQ("0.5", Attribute(chunky, "p0")) << name << ": " << chunky;
+    // Every value of the unit, and every slot, as saved.
+    std::string const params = Element(saved.mText, "<inputParams");
+    EXPECT_NE(std::string::npos, params.find("=\"-4.49999")) << name << ": " << params.substr(0, 400);
+    EXPECT_EQ(AttributeSet(params), AttributeSet(Element(again.mText, "<inputParams"))) << name;
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_FALSE(saved.SlotValue(k).empty()) << name << " " << k;
+      EXPECT_EQ(AttributeSet(saved.SlotValue(k)), AttributeSet(again.SlotValue(k))) << name << " " << k;
+    }
+    for (int k = 0; k < 2; ++k)
+      EXPECT_EQ(AttributeSet(Element(saved.Slot(k), "<plugin")), AttributeSet(Element(again.Slot(k), "<plugin")))
+          << name << " " << k;
+    EXPECT_FALSE(saved.HostedUnitText(2).empty()) << name;
+    EXPECT_EQ(saved.HostedUnitText(2), again.HostedUnitText(2)) << name;
+  }
+
+  // At the bound: saved whole, and handed to the plug-in loaded again (its own chunk has another seed), so
+  // that the state saved again holds the same chunk.
   mEnvironment = "TEST_VST_CHUNK_BYTES=" + bound + " TEST_VST_CHUNK_SEED=2 ";
-  // The state without the chunk reads back; the plug-in loaded afresh gives one at the bound.
-  std::string const atOutput =
-      Session("at", {"menu Load VST...", "file " + std::string(CORVEL_TEST_VST_FOLDER) + "/Chunky.vst",
-                     std::string("click ") + kSlot1, "pump 100", "state " + mFolder + "/at"},
-              mFolder + "/over");
+  std::string const atOutput = Session("at", {"menu Load VST...", "file " + plugin, std::string("click ") + kSlot1,
+                                              "pump 100", "state " + mFolder + "/at"});
   SSavedState const at(mFolder + "/at");
   ASSERT_FALSE(at.mText.empty()) << at.mError;
   std::string const chunk = Attribute(Element(at.Slot(0), "<plugin"), "chunk");
