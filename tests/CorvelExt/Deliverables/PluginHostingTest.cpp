@@ -593,6 +593,102 @@ TEST_F(PluginHostingTest, ChunksOverTheSavedStatesBoundAreLeftOutAndOnesAtItAreR
   EXPECT_TRUE(chunk == Attribute(Element(again.Slot(0), "<plugin"), "chunk")) << "the chunk read back";
 }
 
+// Seven VST 2 plug-ins in ~/.vst, in slots 1 to 7, whose chunks are some 30 MB each (under the bound of
+// one chunk; together past the bound of a state document). The state is written: without the largest chunk
+// (slot 3's), with a line naming its slot, and with the six others whole. Restored by a new au-host (whose
+// plug-ins start from other chunks), each of the six plug-ins gets its chunk back exactly. The state is
+// made from one saved with Chunky1 in slot 1, its chunk left out, repeated for the six others.
+TEST_F(PluginHostingTest, AStateWhoseChunksWouldPassItsBoundIsWrittenWithoutTheLargest)
+{
+  int const kSlots = 7, kLargest = 2;
+  std::uint64_t const size = std::uint64_t(30) << 20;
+  std::string const folder = mHome + "/.vst";
+  ASSERT_EQ(0, std::system(("mkdir -p " + ShellQuoted(folder)).c_str()));
+  for (int k = 1; k <= kSlots; ++k)
+    ASSERT_EQ(0, std::system(("cp " +
+                              ShellQuoted(std::string(CORVEL_TEST_VST_FOLDER) + "/Chunky.vst/Contents/MacOS/Chunky.so") +
+                              " " + ShellQuoted(folder + "/Chunky" + std::to_string(k) + ".so"))
+                                 .c_str()));
+  mEnvironment = "TEST_VST_CHUNK_BYTES=16 ";
+  Session("one", {"menu Load VST...", "file " + folder + "/Chunky1.so", std::string("click ") + kSlot1, "pump 100",
+                  "state " + mFolder + "/one"});
+  {
+    std::string error;
+    CFDictionaryRef const state = Platform::AUHost::LoadStateFile(mFolder + "/one", error);
+    ASSERT_NE(nullptr, state) << error;
+    std::string text = PluginStateText(state);
+    size_t const begin = text.find("<obj0 "), end = text.find("</obj0>");
+    ASSERT_TRUE(begin != std::string::npos && end != std::string::npos) << text.substr(0, 2000);
+    std::string slot = text.substr(begin, end + 7 - begin);
+    size_t const chunk = slot.find(" chunk=\"");
+    ASSERT_NE(std::string::npos, chunk) << slot;
+    slot.erase(chunk, slot.find('"', chunk + 8) + 1 - chunk);
+    for (int k = kSlots - 1; k >= 0; --k) {
+      std::string const open = "<obj" + std::to_string(k) + " ", close = "</obj" + std::to_string(k) + ">";
+      size_t const at = text.find(open), to = text.find(close, at);
+      ASSERT_TRUE(at != std::string::npos && to != std::string::npos) << k;
+      std::string copy = slot;
+      copy.replace(0, 6, open);
+      copy.replace(copy.size() - 7, 7, close);
+      size_t const path = copy.find("/Chunky1\"");
+      ASSERT_NE(std::string::npos, path) << copy;
+      copy.replace(path, 9, "/Chunky" + std::to_string(k + 1) + "\"");
+      text.replace(at, to + close.size() - at, copy);
+    }
+    CFStringRef const key = CFStringCreateWithCString(nullptr, "QVA_PluginState", kCFStringEncodingUTF8);
+    CFDataRef const data =
+        CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(text.c_str()), CFIndex(text.size() + 1));
+    CFDictionarySetValue(const_cast<CFMutableDictionaryRef>(state), key, data);
+    CFRelease(data);
+    CFRelease(key);
+    ASSERT_TRUE(Platform::AUHost::SaveStateFile(mFolder + "/seven-in", state, error)) << error;
+    CFRelease(state);
+  }
+
+  // Chunky<k> in slot k - 1: a chunk of its own seed; slot 3's 3 bytes larger.
+  auto environment = [&](int seeds) {
+    std::string text = "TEST_VST_CHUNK_BYTES=" + std::to_string(size) + " TEST_VST_CHUNK_BYTES_Chunky" +
+                       std::to_string(kLargest + 1) + "=" + std::to_string(size + 3) + " ";
+    for (int k = 1; k <= kSlots; ++k)
+      text += "TEST_VST_CHUNK_SEED_Chunky" + std::to_string(k) + "=" + std::to_string(seeds + k) + " ";
+    return text;
+  };
+  std::string const leftOut = "B1 Audio Plug-in Slot 3: The state of the plug-in \"Test Effect\" is saved without its "
+                              "chunk: with its " +
+                              std::to_string(size + 3) + " bytes the unit's state would pass the " +
+                              std::to_string(Corvel::Audio::PluginHost::kMaxStateDocumentSize) +
+                              " bytes a state may have; its parameters are saved.\n";
+  mEnvironment = environment(0);
+  std::string const output = Session("seven", {"state " + mFolder + "/seven"}, mFolder + "/seven-in");
+  EXPECT_NE(std::string::npos, output.find(leftOut)) << output;
+  EXPECT_EQ(output.find("is saved without its chunk"), output.rfind("is saved without its chunk"))
+      << "one line, for the chunk left out:\n" << output;
+  mEnvironment = environment(10);
+  std::string const restored = Session("again", {"state " + mFolder + "/again"}, mFolder + "/seven");
+
+  // Each state: slot 3 without a chunk, the others with their chunk as the first plug-ins made it.
+  for (char const* name : {"seven", "again"}) {
+    SSavedState const state(mFolder + "/" + name);
+    ASSERT_FALSE(state.mText.empty()) << name << ": " << state.mError;
+    EXPECT_LT(state.mText.size(), Corvel::Audio::PluginHost::kMaxStateDocumentSize) << name;
+    for (int k = 0; k < kSlots; ++k) {
+      std::string const plugin = Element(state.Slot(k), "<plugin");
+      EXPECT_NE(std::string::npos, Attribute(state.SlotValue(k), "path").find("/Chunky" + std::to_string(k + 1)))
+          << name << " " << k;
+      if (k == kLargest) {
+        EXPECT_EQ("<no chunk>", Attribute(plugin, "chunk")) << name;
+        EXPECT_EQ("0.5", Attribute(plugin, "p0")) << name;
+        continue;
+      }
+      std::vector<unsigned char> bytes(size);
+      for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<unsigned char>(i * 131 + size_t(k + 1));
+      EXPECT_TRUE(Attribute(plugin, "chunk") == Base64Text(bytes)) << name << ": slot " << k << "'s chunk";
+    }
+  }
+  EXPECT_NE(std::string::npos, restored.find(leftOut)) << restored;
+}
+
 TEST_F(PluginHostingTest, AMissingPlugInKeepsItsStoredValueAndRelocatesFromItsNewPlace)
 {
   Session("load", {"file " + std::string(CORVEL_TEST_VST_FOLDER), std::string("click ") + kFolderButton,

@@ -123,8 +123,9 @@ void InitState()
     static std::vector<unsigned char> chunk;
     char const* seed = ModuleSetting("TEST_VST_CHUNK_SEED");
     chunk.resize(static_cast<size_t>(std::strtoull(bytes, nullptr, 10)));
+    const unsigned long first = seed != nullptr ? std::strtoul(seed, nullptr, 10) : 0;
     for (size_t i = 0; i < chunk.size(); ++i)
-      chunk[i] = static_cast<unsigned char>(i * 131 + (seed != nullptr ? std::strtoul(seed, nullptr, 10) : 0));
+      chunk[i] = static_cast<unsigned char>(i * 131 + first);
     gState.config.chunkData = chunk.data();
     gState.config.chunkClaim64 = static_cast<int64_t>(chunk.size());
   }
