@@ -1006,5 +1006,33 @@ TEST(PluginHostingSteps, ABadStepEndsTheRunWithAUsageError)
   std::system(("rm -rf " + ShellQuoted(folder)).c_str());
 }
 
+// Session steps that once went wrong: "window newest" after an error box was answered (the box's window,
+// freed, was still listed: a heap-use-after-free under the sanitizers), and a render step of a file at
+// another rate than the session's 48 kHz (played at the wrong speed without a word): refused with a message.
+TEST_F(PluginHostingTest, SessionStepsAfterAnErrorBoxAndRendersAtAnotherRate)
+{
+  int status = -1;
+  std::string const output =
+      Run("error-box", {"menu Load VST...", "file " + std::string(CORVEL_TEST_VST_FOLDER) + "/Faulty/Crashing.vst",
+                        "alert 0", std::string("click ") + kSlot1, "pump 100", "window newest", "pump 10",
+                        "window host"},
+          "", status);
+  EXPECT_EQ(0, status) << output;
+  EXPECT_NE(std::string::npos, output.find("Could not load \"Crashing\"")) << output;
+  EXPECT_NE(std::string::npos, output.find("> window newest\nwindow: none\n")) << output;
+
+  for (uint32_t rate : {44100u, 96000u}) {
+    std::string const name = "rate" + std::to_string(rate);
+    ASSERT_TRUE(WriteFloatWav(mFolder + "/" + name + ".wav", 2, std::vector<float>(2 * 4800, 0.25f), rate));
+    std::string const refused =
+        Run(name, {"render " + mFolder + "/" + name + ".wav " + mFolder + "/" + name + "-out.wav"}, "", status);
+    EXPECT_EQ(2, status) << refused;
+    EXPECT_NE(std::string::npos, refused.find(name + ".wav is at " + std::to_string(rate) +
+                                              " Hz and the session runs at 48000 Hz: it is not rendered"))
+        << refused;
+    EXPECT_NE(0, ::access((mFolder + "/" + name + "-out.wav").c_str(), F_OK)) << name;
+  }
+}
+
 } // namespace
 } // namespace PluginHostingTestUnit
