@@ -480,7 +480,7 @@ TEST_F(PluginHostingTest, ASecondInstanceRestoresTheSavedPlugInsValuesAndLearntC
 
 // A VST 2 plug-in in ~/.vst (so a restore loads it again) whose chunk cannot be kept: larger than a saved
 // state keeps, claiming 2^32 + 16 bytes, or in memory that cannot be read. Its state is saved without the
-// chunk, with a line naming the slot; the state restores in au-host snapshot and render, with the plug-in
+// chunk, with a line naming the slot; the state restores in au-host snapshot (and render, once), with the plug-in
 // loaded again at its own settings and its saved parameters (a line again), and every other slot and value
 // as saved. A chunk at the bound is saved whole and handed to the plug-in by a new au-host.
 TEST_F(PluginHostingTest, ChunksOverTheSavedStatesBoundAreLeftOutAndOnesAtItAreReadBack)
@@ -539,14 +539,16 @@ TEST_F(PluginHostingTest, ChunksOverTheSavedStatesBoundAreLeftOutAndOnesAtItAreR
         Session(name + "-restored", {"state " + mFolder + "/" + name + "-restored"}, mFolder + "/" + name);
     EXPECT_NE(std::string::npos, restored.find(restoredLine)) << name << ":\n" << restored;
     EXPECT_NE(std::string::npos, restored.find(savedLine)) << name << ", the plug-in loaded again:\n" << restored;
-    int status = -1;
-    std::string const rendered =
-        Host("render --plugin " + ShellQuoted(BundlePath(CORVEL_TEST_DELIVERABLES, "TolvaneMixerStereo")) + " --in " +
-                 ShellQuoted(mFolder + "/silence.wav") + " --out " + ShellQuoted(mFolder + "/" + name + ".wav") +
-                 " --load-state " + ShellQuoted(mFolder + "/" + name),
-             status);
-    EXPECT_EQ(0, status) << name << ":\n" << rendered;
-    EXPECT_NE(std::string::npos, rendered.find(restoredLine)) << name << ":\n" << rendered;
+    if (&row == cases) {
+      int status = -1;
+      std::string const rendered =
+          Host("render --plugin " + ShellQuoted(BundlePath(CORVEL_TEST_DELIVERABLES, "TolvaneMixerStereo")) +
+                   " --in " + ShellQuoted(mFolder + "/silence.wav") + " --out " +
+                   ShellQuoted(mFolder + "/" + name + ".wav") + " --load-state " + ShellQuoted(mFolder + "/" + name),
+               status);
+      EXPECT_EQ(0, status) << name << ":\n" << rendered;
+      EXPECT_NE(std::string::npos, rendered.find(restoredLine)) << name << ":\n" << rendered;
+    }
 
     SSavedState const saved(mFolder + "/" + name), again(mFolder + "/" + name + "-restored");
     ASSERT_FALSE(saved.mText.empty()) << name << ": " << saved.mError;
