@@ -603,7 +603,7 @@ TEST_F(PluginHostingTest, ChunksOverTheSavedStatesBoundAreLeftOutAndOnesAtItAreR
 TEST_F(PluginHostingTest, AStateWhoseChunksWouldPassItsBoundIsWrittenWithoutTheLargest)
 {
   int const kSlots = 7, kLargest = 2;
-  std::uint64_t const size = std::uint64_t(30) << 20;
+  std::uint64_t const size = std::uint64_t(30) << 20;  // 768 * 40960 bytes
   std::string const folder = mHome + "/.vst";
   ASSERT_EQ(0, std::system(("mkdir -p " + ShellQuoted(folder)).c_str()));
   for (int k = 1; k <= kSlots; ++k)
@@ -682,10 +682,15 @@ TEST_F(PluginHostingTest, AStateWhoseChunksWouldPassItsBoundIsWrittenWithoutTheL
         EXPECT_EQ("0.5", Attribute(plugin, "p0")) << name;
         continue;
       }
-      std::vector<unsigned char> bytes(size);
-      for (size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<unsigned char>(i * 131 + size_t(k + 1));
-      EXPECT_TRUE(Attribute(plugin, "chunk") == Base64Text(bytes)) << name << ": slot " << k << "'s chunk";
+      // The chunk's bytes repeat every 256, their Base64 text every 1,024 characters (768 bytes).
+      std::vector<unsigned char> period(768);
+      for (size_t i = 0; i < period.size(); ++i)
+        period[i] = static_cast<unsigned char>(i * 131 + size_t(k + 1));
+      std::string const expected = Base64Text(period), chunk = Attribute(plugin, "chunk");
+      bool exact = chunk.size() == size / 768 * expected.size();
+      for (size_t at = 0; exact && at < chunk.size(); at += expected.size())
+        exact = chunk.compare(at, expected.size(), expected) == 0;
+      EXPECT_TRUE(exact) << name << ": slot " << k << "'s chunk (" << chunk.size() << " characters)";
     }
   }
   EXPECT_NE(std::string::npos, restored.find(leftOut)) << restored;
