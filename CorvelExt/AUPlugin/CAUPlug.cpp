@@ -11,10 +11,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <set>
+#include <vector>
 
 #include "Corvel/Audio/DSP/IOConfigurations.h"
 #include "Corvel/Audio/DSP/StreamFunctions.h"
 #include "Corvel/Audio/Plugin/PluginFunctions.h"
+#include "Corvel/Audio/Plugin/SlotStateReport.h"
 #include "Corvel/Audio/PluginHost/StateSizeLimits.h"
 #include "Corvel/DataModel/Objects/ParamTextInput.h"
 #include "Corvel/Serialization/CXmlDataObject.h"
@@ -927,23 +930,48 @@ OSStatus CAUPlug::SaveState(CFPropertyListRef* outData)
   OSStatus status = AUMIDIEffectBase::SaveState(outData);
   if (status != noErr)
     return status;
-  Corvel::Serialization::CXmlDataObject document("Preset", 0);
-  char* text = nullptr;
-  if (!mCore.WriteState(document) || !document.Print(text) || !text) {
-    LogAdapterError("the plug-in state could not be written");
-    delete[] text;
+  auto fail = [&](char const* message) {
+    LogAdapterError(message);
     CFRelease(*outData);
     *outData = nullptr;
     return kAudioUnitErr_CannotDoInCurrentContext;
+  };
+  // The state is always written: when the hosted plug-ins' own data would take it past the size a state
+  // may be read back at, the largest blocks are left out (each reported), until the rest fits. A first
+  // write measures them (written empty).
+  const std::uint64_t bound = Corvel::Audio::PluginHost::kMaxStateDocumentSize;
+  std::vector<Corvel::Audio::Plugin::SSlotData> records;
+  std::uint64_t rest = 0;
+  {
+    Corvel::Audio::Plugin::CSlotDataPlan measuring(true);
+    Corvel::Serialization::CXmlDataObject document("Preset", 0);
+    char* text = nullptr;
+    if (!mCore.WriteState(document) || !document.Print(text) || !text) {
+      delete[] text;
+      return fail("the plug-in state could not be written");
+    }
+    rest = std::strlen(text);
+    delete[] text;
+    records = measuring.GetRecords();
   }
-  const size_t length = std::strlen(text);
-  if (length >= Corvel::Audio::PluginHost::kMaxStateDocumentSize) {
-    // Larger than a state may be read back: not handed to the host, which keeps what it has.
-    LogAdapterError("the plug-in state was not written: it is larger than a state may be");
+  std::set<int> leftOut = Corvel::Audio::Plugin::ChooseLeftOutSlots(records, rest, bound);
+  char* text = nullptr;
+  size_t length = 0;
+  for (;;) {
+    Corvel::Audio::Plugin::CSlotDataPlan plan(false, leftOut);
+    Corvel::Serialization::CXmlDataObject document("Preset", 0);
+    if (!mCore.WriteState(document) || !document.Print(text) || !text) {
+      delete[] text;
+      return fail("the plug-in state could not be written");
+    }
+    length = std::strlen(text);
+    if (length < bound)
+      break;
     delete[] text;
-    CFRelease(*outData);
-    *outData = nullptr;
-    return kAudioUnitErr_CannotDoInCurrentContext;
+    text = nullptr;
+    if (leftOut.size() >= records.size())
+      return fail("the plug-in state was not written: it is larger than a state may be");
+    leftOut = Corvel::Audio::Plugin::ChooseLeftOutSlots(records, rest, bound, leftOut.size() + 1);
   }
   CFDataRef data =
     CFDataCreate(kCFAllocatorDefault, reinterpret_cast<UInt8 const*>(text), static_cast<CFIndex>(length + 1));

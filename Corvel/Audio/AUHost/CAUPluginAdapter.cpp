@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "Corvel/Audio/Plugin/SlotStateReport.h"
+#include "Corvel/Audio/PluginHost/StateSizeLimits.h"
 #include "Corvel/Serialization/IDataStream.h"
 #include "Platform/ComponentManager/ComponentManager.h"
 #include "Platform/CoreFoundation/CFBundle.h"
@@ -250,10 +252,29 @@ bool CAUPluginAdapter::Serialize(Serialization::IWriteDataStream& stream) const
         noErr && classInfo) {
     CFDataRef data = CFPropertyListCreateData(kCFAllocatorDefault, classInfo, kCFPropertyListBinaryFormat_v1_0, 0,
                                               nullptr);
-    if (data)
-      result &= stream.WriteData("chunk", CFDataGetBytePtr(data), static_cast<std::uint64_t>(CFDataGetLength(data)));
-    else
+    if (data) {
+      const std::uint64_t length = static_cast<std::uint64_t>(CFDataGetLength(data));
+      switch (Plugin::PlanSlotData(PluginHost::Base64TextSize(length))) {
+      case Plugin::kWriteSlotData:
+        result &= stream.WriteData("chunk", CFDataGetBytePtr(data), length);
+        break;
+      case Plugin::kMeasureSlotData:
+        result &= stream.WriteData("chunk", nullptr, 0);
+        break;
+      case Plugin::kLeaveOutSlotData: {
+        char line[512];
+        std::snprintf(line, sizeof(line),
+                      "The state of the plug-in \"%s\" is saved without its chunk: with its %llu bytes the unit's "
+                      "state would pass the %llu bytes a state may have.",
+                      mProductInfo.GetName(), static_cast<unsigned long long>(length),
+                      static_cast<unsigned long long>(PluginHost::kMaxStateDocumentSize));
+        Plugin::ReportSlotState(line, stream.GetApplicativeContext());
+        break;
+      }
+      }
+    } else {
       result = false;
+    }
     CFRelease(data);
     CFRelease(classInfo);
   }
@@ -296,8 +317,14 @@ bool CAUPluginAdapter::DeSerialize(Serialization::IReadDataStream const& stream)
         CFRelease(list);
       }
     }
-  } else {
-    complete = false;
+  } else if (!stream.IsIncremental()) {
+    // Left out when the state was saved: the unit keeps its own settings.
+    char line[512];
+    std::snprintf(line, sizeof(line),
+                  "The plug-in \"%s\" is restored without its chunk, which was left out when the state was saved: "
+                  "it starts from its own settings.",
+                  mProductInfo.GetName());
+    Plugin::ReportSlotState(line, stream.GetApplicativeContext());
   }
   delete[] data;
   return complete || stream.IsIncremental();

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
 #include "Corvel/Audio/Plugin/PluginFunctions.h"
+#include "Corvel/Audio/Plugin/SlotStateReport.h"
 #include "Corvel/Serialization/CItemName.h"
 #include "Corvel/Serialization/CTypeSerializer.h"
 #include "Corvel/Serialization/TRuntimeDeSerializer.h"
@@ -159,6 +161,29 @@ bool CInputStringsDeSerializer::DeSerialize(IReadDataStream const& stream)
 
 // Curves, surfaces and custom properties.
 
+namespace {
+
+// The report scope of a custom property (a plug-in slot) while it is written or read; nothing for the
+// other input objects.
+template <class TInfo>
+class TSlotScope
+{
+public:
+  TSlotScope(int, TInfo const&) {}
+};
+
+template <>
+class TSlotScope<DataModel::Objects::IConstCustomPropertyInfo>
+{
+public:
+  TSlotScope(int index, DataModel::Objects::IConstCustomPropertyInfo const& info) : mScope(index, info.GetName()) {}
+
+private:
+  CSlotScope mScope;
+};
+
+} // namespace
+
 template <class T, class TFactories>
 bool TInputObjectsSerializer<T, TFactories>::Serialize(IWriteDataStream& stream) const
 {
@@ -170,6 +195,8 @@ bool TInputObjectsSerializer<T, TFactories>::Serialize(IWriteDataStream& stream)
   {
     std::unique_ptr<T> copy(mFactories->GetFactory(i).GetValue());
     Serialization::CTypeSerializer serializer(copy.get());
+    const TSlotScope<std::decay_t<decltype(mFactories->GetFactory(i).GetInfo())>> slot(
+        i, mFactories->GetFactory(i).GetInfo());
     result = stream.WriteObject(CItemName("obj", i), serializer) && result;
   }
   return result;
@@ -233,6 +260,7 @@ bool TInputObjectsDeSerializer<T, TFactories>::DeSerialize(IReadDataStream const
     if (mCallBack != nullptr)
       mCallBack->Connect(&factory.GetInfo());
     Serialization::TRuntimeDeSerializer<T> reader(&value, mCallBack);
+    const TSlotScope<std::decay_t<decltype(factory.GetInfo())>> slot(i, factory.GetInfo());
     const bool read = stream.ReadObject(name, reader);
     if (!read || value == nullptr)
     {

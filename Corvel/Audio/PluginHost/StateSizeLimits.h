@@ -4,7 +4,8 @@
 // - a hosted plug-in's own data block (a VST 2 chunk) is saved up to kMaxSavedPluginDataSize bytes; a
 //   larger one is left out of the state, with a message;
 // - the state document (those blocks in Base64 and everything else) is written and read up to
-//   kMaxStateDocumentSize bytes: room for several blocks at the bound; a larger state is not written;
+//   kMaxStateDocumentSize bytes: room for several blocks at the bound; blocks that would take it past that
+//   are left out, the largest first (Plugin/SlotStateReport.h);
 // - a host's state file holds the document and the host's own few items: kMaxStateFileSize bytes.
 
 #include <cstdint>

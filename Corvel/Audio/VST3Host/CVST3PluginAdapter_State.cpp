@@ -3,8 +3,11 @@
 #include "Corvel/Audio/VST3Host/CVST3PluginAdapter.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 
+#include "Corvel/Audio/Plugin/SlotStateReport.h"
+#include "Corvel/Audio/PluginHost/StateSizeLimits.h"
 #include "Corvel/Serialization/IDataStream.h"
 
 namespace Corvel {
@@ -39,20 +42,38 @@ bool CVST3PluginAdapter::Serialize(Serialization::IWriteDataStream& stream) cons
   result &= stream.WriteBool("bypassed", mProcessor->GetBypass());
 
   MemoryStream* const componentState = new MemoryStream();
-  if (mComponent->getState(componentState) == kResultOk)
-    result &= stream.WriteData("chunk", componentState->getData(), static_cast<std::uint64_t>(componentState->getSize()));
-  else
-    result = false;
-  componentState->release();
-
-  if (mController != nullptr)
+  const bool component = mComponent->getState(componentState) == kResultOk;
+  MemoryStream* const controllerState = mController != nullptr ? new MemoryStream() : nullptr;
+  const bool controller = controllerState != nullptr && mController->getState(controllerState) == kResultOk;
+  const std::uint64_t componentSize = component ? static_cast<std::uint64_t>(componentState->getSize()) : 0;
+  const std::uint64_t controllerSize = controller ? static_cast<std::uint64_t>(controllerState->getSize()) : 0;
+  const Plugin::ESlotData plan =
+      Plugin::PlanSlotData((component ? PluginHost::Base64TextSize(componentSize) : 0) +
+                           (controller ? PluginHost::Base64TextSize(controllerSize) : 0));
+  if (plan == Plugin::kLeaveOutSlotData)
   {
-    MemoryStream* const controllerState = new MemoryStream();
-    if (mController->getState(controllerState) == kResultOk)
-      result &= stream.WriteData("controllerChunk", controllerState->getData(),
-                                 static_cast<std::uint64_t>(controllerState->getSize()));
-    controllerState->release();
+    char line[512];
+    std::snprintf(line, sizeof(line),
+                  "The state of the plug-in \"%s\" is saved without its chunks: with their %llu bytes the unit's "
+                  "state would pass the %llu bytes a state may have.",
+                  mProductInfo.GetName(), static_cast<unsigned long long>(componentSize + controllerSize),
+                  static_cast<unsigned long long>(PluginHost::kMaxStateDocumentSize));
+    Plugin::ReportSlotState(line, stream.GetApplicativeContext());
   }
+  else
+  {
+    const bool measuring = plan == Plugin::kMeasureSlotData;
+    if (component)
+      result &= stream.WriteData("chunk", measuring ? nullptr : componentState->getData(),
+                                 measuring ? 0 : componentSize);
+    if (controller)
+      result &= stream.WriteData("controllerChunk", measuring ? nullptr : controllerState->getData(),
+                                 measuring ? 0 : controllerSize);
+  }
+  result &= component;
+  componentState->release();
+  if (controllerState != nullptr)
+    controllerState->release();
   return result;
 }
 
@@ -82,9 +103,15 @@ bool CVST3PluginAdapter::DeSerialize(Serialization::IReadDataStream const& strea
       }
     }
   }
-  else
+  else if (!stream.IsIncremental())
   {
-    result = false;
+    // Left out when the state was saved: the plug-in keeps its own settings.
+    char line[512];
+    std::snprintf(line, sizeof(line),
+                  "The plug-in \"%s\" is restored without its chunks, which were left out when the state was "
+                  "saved: it starts from its own settings.",
+                  mProductInfo.GetName());
+    Plugin::ReportSlotState(line, stream.GetApplicativeContext());
   }
   delete[] data;
 

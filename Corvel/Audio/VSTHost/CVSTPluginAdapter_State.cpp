@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "Corvel/Audio/Plugin/SlotStateReport.h"
 #include "Corvel/Audio/PluginHost/CheckedMemoryCopy.h"
 #include "Corvel/Audio/PluginHost/StateSizeLimits.h"
 #include "Corvel/Serialization/IDataStream.h"
@@ -35,33 +37,51 @@ bool CVSTPluginAdapter::Serialize(Serialization::IWriteDataStream& stream) const
   bool result = stream.WriteInt("version", kStateVersion);
   result &= stream.WriteBool("bypassed", mProcessor.GetBypass());
   result &= stream.WriteInt("uniqueID", mEffect->uniqueID);
-  if ((mEffect->flags & effFlagsProgramChunks) != 0)
+  bool writeParams = (mEffect->flags & effFlagsProgramChunks) == 0;
+  if (!writeParams)
   {
     void* data = nullptr;
     const VstIntPtr answer = mEffect->dispatcher(mEffect, effGetChunk, 0, 0, &data, 0.0f);
     // The whole answer is the size, never cut to fewer bits. The plug-in's size claim is outside input: the
     // chunk is copied through a checked read, up to the size a state keeps, so that the state reads back.
+    // A chunk left out is replaced by the parameters, which a restore applies to the plug-in's own settings.
     const std::uint64_t size = answer > 0 ? static_cast<std::uint64_t>(answer) : 0;
     std::vector<unsigned char> chunk;
+    char reason[160] = "";
     if (size > PluginHost::kMaxSavedPluginDataSize)
-    {
-      std::fprintf(stderr, "The state of the plug-in \"%s\" is saved without its chunk: %llu bytes are more than "
-                           "a saved state keeps (%llu bytes).\n",
-                   mProductInfo.GetName(), static_cast<unsigned long long>(size),
-                   static_cast<unsigned long long>(PluginHost::kMaxSavedPluginDataSize));
-      result = false;
-    }
-    else if (PluginHost::CopyPluginMemory(data, data != nullptr ? size : 0, chunk))
-      result &= stream.WriteData("chunk", chunk.data(), chunk.size());
+      std::snprintf(reason, sizeof(reason), "%llu bytes are more than a saved state keeps (%llu bytes)",
+                    static_cast<unsigned long long>(size),
+                    static_cast<unsigned long long>(PluginHost::kMaxSavedPluginDataSize));
+    else if (!PluginHost::CopyPluginMemory(data, data != nullptr ? size : 0, chunk))
+      std::snprintf(reason, sizeof(reason), "%llu bytes at its address cannot be read",
+                    static_cast<unsigned long long>(size));
     else
     {
-      std::fprintf(stderr, "The state of the plug-in \"%s\" is saved without its chunk: %llu bytes at its address "
-                           "cannot be read.\n",
-                   mProductInfo.GetName(), static_cast<unsigned long long>(size));
-      result = false;
+      switch (Plugin::PlanSlotData(PluginHost::Base64TextSize(chunk.size())))
+      {
+      case Plugin::kWriteSlotData:
+        result &= stream.WriteData("chunk", chunk.data(), chunk.size());
+        break;
+      case Plugin::kMeasureSlotData:
+        result &= stream.WriteData("chunk", nullptr, 0);
+        break;
+      case Plugin::kLeaveOutSlotData:
+        std::snprintf(reason, sizeof(reason),
+                      "with its %llu bytes the unit's state would pass the %llu bytes a state may have",
+                      static_cast<unsigned long long>(chunk.size()),
+                      static_cast<unsigned long long>(PluginHost::kMaxStateDocumentSize));
+        break;
+      }
+    }
+    if (reason[0] != '\0')
+    {
+      const std::string line = std::string("The state of the plug-in \"") + mProductInfo.GetName() +
+                               "\" is saved without its chunk: " + reason + "; its parameters are saved.";
+      Plugin::ReportSlotState(line.c_str(), stream.GetApplicativeContext());
+      writeParams = true;
     }
   }
-  else
+  if (writeParams)
   {
     Containers::IConstVector<Plugin::IAudioProcessor::CParam> const& params = mProcessor.GetParams();
     for (int i = 0; i < params.GetCount(); ++i)
@@ -107,15 +127,23 @@ bool CVSTPluginAdapter::DeSerialize(Serialization::IReadDataStream const& stream
   }
 
   const bool chunks = (mEffect->flags & effFlagsProgramChunks) != 0;
+  bool chunkRead = false;
   if (chunks)
   {
     unsigned char* data = nullptr;
     std::uint64_t size = 0;
-    const bool read = stream.ReadData64("chunk", data, size);
-    if (read && size > 0 && data != nullptr)
+    chunkRead = stream.ReadData64("chunk", data, size);
+    if (chunkRead && size > 0 && data != nullptr)
       mEffect->dispatcher(mEffect, effSetChunk, mStateVersion < 2 ? 1 : 0, static_cast<VstIntPtr>(size), data, 0.0f);
     delete[] data;
-    result &= read;
+    if (!chunkRead && !incremental)
+    {
+      // Left out when the state was saved: the plug-in keeps its own settings, with the parameters saved.
+      const std::string line = std::string("The plug-in \"") + mProductInfo.GetName() +
+                               "\" is restored without its chunk, which was left out when the state was saved: it "
+                               "starts from its own settings and the saved parameters.";
+      Plugin::ReportSlotState(line.c_str(), stream.GetApplicativeContext());
+    }
   }
 
   if (mStateVersion >= 2)
@@ -141,9 +169,10 @@ bool CVSTPluginAdapter::DeSerialize(Serialization::IReadDataStream const& stream
     delete[] programName;
   }
 
-  if (chunks)
+  if (chunks && (chunkRead || incremental))
     return result || incremental;
 
+  // A chunk plug-in whose chunk was left out takes the parameters that are there.
   CVSTHostParamsAdapter& params = mProcessor.GetParamsAdapter();
   for (int i = 0; i < params.GetCount(); ++i)
   {
@@ -151,9 +180,10 @@ bool CVSTPluginAdapter::DeSerialize(Serialization::IReadDataStream const& stream
     ParamItemName(name, i);
     double value = 0.0;
     // Parameter values of the interface lie in 0..1 (a NaN fails both comparisons).
-    if (stream.ReadDouble(name, value) && value >= 0.0 && value <= 1.0)
+    const bool read = stream.ReadDouble(name, value);
+    if (read && value >= 0.0 && value <= 1.0)
       params.GetElement(i).SetValue(value);
-    else
+    else if (read || !chunks)
       result = false;
   }
   return result || incremental;

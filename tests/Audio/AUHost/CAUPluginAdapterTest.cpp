@@ -284,6 +284,26 @@ TEST_F(CAUComponentsTest, StateItemsInOrderAndRestoredIntoTheSameComponent)
   CIncrementalData partial;
   partial.WriteData("chunk", "x", 1);
   EXPECT_TRUE(same->DeSerialize(partial));
+
+  // A complete state without "chunk" (left out when it was saved) is taken, with a line: the unit keeps its
+  // own settings.
+  CMemDataObject leftOut;
+  for (char const* name : {"version", "auId.type", "auId.subType", "auId.manufacturer"}) {
+    int value = 0;
+    ASSERT_TRUE(state.ReadInt(name, value)) << name;
+    leftOut.WriteInt(name, value);
+  }
+  leftOut.WriteBool("bypassed", false);
+  SetGain(*same, 0.75f);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(same->DeSerialize(leftOut));
+  const std::string line = testing::internal::GetCapturedStderr();
+  EXPECT_NE(line.find("is restored without its chunk, which was left out when the state was saved: it starts from "
+                      "its own settings.\n"),
+            std::string::npos)
+      << line;
+  EXPECT_FLOAT_EQ(GainOf(*same), 0.75f);
+  EXPECT_FALSE(same->GetProcessor().GetBypass());
 }
 
 TEST(CAUStateDataTest, WritesBackExactlyWhatItRead)

@@ -164,9 +164,16 @@ TEST(VST3State, SavesAndRestoresComponentAndControllerState)
   EXPECT_EQ(2, state->componentStatesToController);
   EXPECT_EQ(7, state->controllerExtra);
 
-  // A complete stream without "chunk" is incomplete.
+  // A complete stream without "chunk" (left out when it was saved) is taken, with a line: the plug-in keeps
+  // its own settings.
   saved.RemoveItem("chunk");
-  EXPECT_FALSE(adapter->DeSerialize(saved));
+  state->gain = 2.0f;
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(adapter->DeSerialize(saved));
+  EXPECT_EQ("The plug-in \"Test Gain\" is restored without its chunks, which were left out when the state was "
+            "saved: it starts from its own settings.\n",
+            testing::internal::GetCapturedStderr());
+  EXPECT_FLOAT_EQ(2.0f, state->gain);
 }
 
 TEST(VST3State, IncrementalStreamWithOnlyBypassedSucceeds)

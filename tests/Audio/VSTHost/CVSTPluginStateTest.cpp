@@ -106,7 +106,8 @@ TEST_F(VSTStateTest, ChunkPluginWritesItsChunk)
 // A plug-in whose chunk is larger than a saved state keeps (one byte more than the bound, held in its
 // memory), or whose effGetChunk claims more than its chunk holds: beyond the bound (0x7fffffff bytes, and
 // 2^32 + 16, whose low 32 bits claim 16), or within it but in memory it cannot read. The chunk is not
-// written, the rest of the state is.
+// written, with a line; its parameters are written in its place with the rest of the state. Restored into
+// the plug-in afresh, the state is taken (a line again): no chunk is set, the parameters and the program are.
 TEST_F(VSTStateTest, AChunkThatCannotBeReadIsLeftOutAndTheRestIsWritten)
 {
   const std::uint64_t bound = Corvel::Audio::PluginHost::kMaxSavedPluginDataSize;
@@ -121,12 +122,29 @@ TEST_F(VSTStateTest, AChunkThatCannotBeReadIsLeftOutAndTheRestIsWritten)
                                                               : nullptr;
     mState->config.chunkClaim64 = claim;
     mState->program = 1;
+    mState->params[1] = 0.25f;
     CRecordingDataObject state;
-    EXPECT_FALSE(mPlugin->Serialize(state)) << claim;
-    EXPECT_EQ("version bypassed uniqueID programNumber programName", state.Names()) << claim;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(mPlugin->Serialize(state)) << claim;
+    const std::string saved = testing::internal::GetCapturedStderr();
+    EXPECT_EQ("version bypassed uniqueID p0 p1 p2 programNumber programName", state.Names()) << claim;
+    EXPECT_NE(std::string::npos, saved.find("The state of the plug-in \"Test Effect\" is saved without its chunk: "))
+        << saved;
     int program = 0;
     EXPECT_TRUE(state.ReadInt("programNumber", program));
     EXPECT_EQ(1, program);
+
+    Load("Chunky");
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(mPlugin->DeSerialize(state)) << claim;
+    const std::string restored = testing::internal::GetCapturedStderr();
+    EXPECT_EQ("The plug-in \"Test Effect\" is restored without its chunk, which was left out when the state was "
+              "saved: it starts from its own settings and the saved parameters.\n",
+              restored);
+    EXPECT_EQ(0, mState->setChunkCount) << claim;
+    EXPECT_EQ(0.25f, mState->params[1]) << claim;
+    EXPECT_EQ(0.5f, mState->params[0]) << claim;
+    EXPECT_EQ(1, mState->program) << claim;
   }
   munmap(unreadable, bound);
 }

@@ -60,10 +60,11 @@ inline bool DefaultSkinSize(char const* folder, char const* name, int& width, in
   return true;
 }
 
-// A 32-bit float WAV file at 48 kHz of interleaved samples; false when the file cannot be written.
-inline bool WriteFloatWav(std::string const& path, int channels, std::vector<float> const& samples)
+// A 32-bit float WAV file at rate (48 kHz unless given) of interleaved samples; false when the file cannot
+// be written.
+inline bool WriteFloatWav(std::string const& path, int channels, std::vector<float> const& samples,
+                          uint32_t rate = 48000)
 {
-  const uint32_t rate = 48000;
   const uint32_t dataSize = static_cast<uint32_t>(samples.size() * sizeof(float));
   const uint16_t format = 3, channelCount = static_cast<uint16_t>(channels);
   const uint16_t align = static_cast<uint16_t>(4 * channels), bits = 32;

@@ -478,29 +478,104 @@ TEST_F(PluginHostingTest, ASecondInstanceRestoresTheSavedPlugInsValuesAndLearntC
   ExpectPicture(mFolder + "/restored.png", "restored.png");
 }
 
-// A VST 2 plug-in's chunk and the states au-host saves: one larger than a saved state keeps (50 MB, once an
-// 84 MB state file that au-host refused) is left out with a message and the state reads back; one at the
-// bound is saved whole, read back by a new au-host and handed to the plug-in (whose start-up chunk differs),
-// so that the state saved again holds the same chunk.
+// A VST 2 plug-in in ~/.vst (so a restore loads it again) whose chunk cannot be kept: larger than a saved
+// state keeps, claiming 2^32 + 16 bytes, or in memory that cannot be read. Its state is saved without the
+// chunk, with a line naming the slot; the state restores in au-host snapshot (and render, once), with the plug-in
+// loaded again at its own settings and its saved parameters (a line again), and every other slot and value
+// as saved. A chunk at the bound is saved whole and handed to the plug-in by a new au-host.
 TEST_F(PluginHostingTest, ChunksOverTheSavedStatesBoundAreLeftOutAndOnesAtItAreReadBack)
 {
   using Corvel::Audio::PluginHost::kMaxSavedPluginDataSize;
   std::string const bound = std::to_string(kMaxSavedPluginDataSize);
-  mEnvironment = "TEST_VST_CHUNK_BYTES=" + std::to_string(50 << 20) + " TEST_VST_CHUNK_SEED=1 ";
-  std::string const output =
-      Session("over", {"menu Load VST...", "file " + std::string(CORVEL_TEST_VST_FOLDER) + "/Chunky.vst",
-                       std::string("click ") + kSlot1, "pump 100", "state " + mFolder + "/over"});
-  EXPECT_NE(std::string::npos, output.find("is saved without its chunk: 52428800 bytes")) << output;
-  SSavedState const over(mFolder + "/over");
-  ASSERT_FALSE(over.mText.empty()) << over.mError;
-  EXPECT_EQ("<no chunk>", Attribute(Element(over.Slot(0), "<plugin"), "chunk"));
+  std::string const plugin = mHome + "/.vst/Chunky.so";
+  ASSERT_EQ(0, std::system(("mkdir -p " + ShellQuoted(mHome + "/.vst") + " && cp " +
+                            ShellQuoted(std::string(CORVEL_TEST_VST_FOLDER) + "/Chunky.vst/Contents/MacOS/Chunky.so") +
+                            " " + ShellQuoted(plugin))
+                               .c_str()));
+  // Chunky in slot 1, the VST3 test gain in slot 2 and the mono deliverable in slot 3, and band values.
+  std::vector<std::string> const load = {
+      "menu Load VST...",
+      "file " + plugin,
+      std::string("click ") + kSlot1,
+      "pump 200",
+      "menu Load VST3...",
+      "file " + mHome + "/.vst3/TestGain.vst3",
+      "choose Test Gain",
+      std::string("click ") + kSlot2,
+      "pump 200",
+      "menu Load AU...",
+      "file " + BundlePath(CORVEL_TEST_DELIVERABLES, "TolvaneMixerMono"),
+      std::string("click ") + kSlot3,
+      "pump 500",
+  };
+  std::string const slot = "B1 Audio Plug-in Slot 1: ";
+  std::string const restoredLine =
+      slot + "The plug-in \"Test Effect\" is restored without its chunk, which was left out when the state was saved";
+  struct SCase
+  {
+    char const* mName;
+    std::string mEnvironment;
+    std::string mReason;
+  } const cases[] = {
+      {"oversized", "TEST_VST_CHUNK_BYTES=" + std::to_string(kMaxSavedPluginDataSize + 1),
+       "33554433 bytes are more than a saved state keeps (33554432 bytes)"},
+      {"lying", "TEST_VST_CHUNK_BYTES=16 TEST_VST_CHUNK_CLAIM=4294967312",
+       "4294967312 bytes are more than a saved state keeps (33554432 bytes)"},
+      {"unreadable", "TEST_VST_CHUNK_UNREADABLE=" + bound, bound + " bytes at its address cannot be read"},
+  };
+  for (SCase const& row : cases) {
+    std::string const name = row.mName;
+    std::string const savedLine = slot + "The state of the plug-in \"Test Effect\" is saved without its chunk: " +
+                                  row.mReason + "; its parameters are saved.\n";
+    mEnvironment = row.mEnvironment + " TEST_VST_CHUNK_SEED=1 ";
+    mSettings = "--set \"Bands=1\" --set \"B1 Gain=-4.5\"";
+    std::vector<std::string> steps = load;
+    steps.push_back("state " + mFolder + "/" + name);
+    std::string const output = Session(name, steps);
+    EXPECT_NE(std::string::npos, output.find(savedLine)) << name << ":\n" << output;
 
+    mSettings = "--set \"Bands=1\"";
+    std::string const restored =
+        Session(name + "-restored", {"state " + mFolder + "/" + name + "-restored"}, mFolder + "/" + name);
+    EXPECT_NE(std::string::npos, restored.find(restoredLine)) << name << ":\n" << restored;
+    EXPECT_NE(std::string::npos, restored.find(savedLine)) << name << ", the plug-in loaded again:\n" << restored;
+    if (&row == cases) {
+      int status = -1;
+      std::string const rendered =
+          Host("render --plugin " + ShellQuoted(BundlePath(CORVEL_TEST_DELIVERABLES, "TolvaneMixerStereo")) +
+                   " --in " + ShellQuoted(mFolder + "/silence.wav") + " --out " +
+                   ShellQuoted(mFolder + "/" + name + ".wav") + " --load-state " + ShellQuoted(mFolder + "/" + name),
+               status);
+      EXPECT_EQ(0, status) << name << ":\n" << rendered;
+      EXPECT_NE(std::string::npos, rendered.find(restoredLine)) << name << ":\n" << rendered;
+    }
+
+    SSavedState const saved(mFolder + "/" + name), again(mFolder + "/" + name + "-restored");
+    ASSERT_FALSE(saved.mText.empty()) << name << ": " << saved.mError;
+    ASSERT_FALSE(again.mText.empty()) << name << ": " << again.mError;
+    std::string const chunky = Element(saved.Slot(0), "<plugin");
+    EXPECT_EQ("<no chunk>", Attribute(chunky, "chunk")) << name;
+    EXPECT_EQ("0.5", Attribute(chunky, "p0")) << name << ": " << chunky;
+    // Every value of the unit, and every slot, as saved.
+    std::string const params = Element(saved.mText, "<inputParams");
+    EXPECT_NE(std::string::npos, params.find("=\"-4.49999")) << name << ": " << params.substr(0, 400);
+    EXPECT_EQ(AttributeSet(params), AttributeSet(Element(again.mText, "<inputParams"))) << name;
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_FALSE(saved.SlotValue(k).empty()) << name << " " << k;
+      EXPECT_EQ(AttributeSet(saved.SlotValue(k)), AttributeSet(again.SlotValue(k))) << name << " " << k;
+    }
+    for (int k = 0; k < 2; ++k)
+      EXPECT_EQ(AttributeSet(Element(saved.Slot(k), "<plugin")), AttributeSet(Element(again.Slot(k), "<plugin")))
+          << name << " " << k;
+    EXPECT_FALSE(saved.HostedUnitText(2).empty()) << name;
+    EXPECT_EQ(saved.HostedUnitText(2), again.HostedUnitText(2)) << name;
+  }
+
+  // At the bound: saved whole, and handed to the plug-in loaded again (its own chunk has another seed), so
+  // that the state saved again holds the same chunk.
   mEnvironment = "TEST_VST_CHUNK_BYTES=" + bound + " TEST_VST_CHUNK_SEED=2 ";
-  // The state without the chunk reads back; the plug-in loaded afresh gives one at the bound.
-  std::string const atOutput =
-      Session("at", {"menu Load VST...", "file " + std::string(CORVEL_TEST_VST_FOLDER) + "/Chunky.vst",
-                     std::string("click ") + kSlot1, "pump 100", "state " + mFolder + "/at"},
-              mFolder + "/over");
+  std::string const atOutput = Session("at", {"menu Load VST...", "file " + plugin, std::string("click ") + kSlot1,
+                                              "pump 100", "state " + mFolder + "/at"});
   SSavedState const at(mFolder + "/at");
   ASSERT_FALSE(at.mText.empty()) << at.mError;
   std::string const chunk = Attribute(Element(at.Slot(0), "<plugin"), "chunk");
@@ -518,6 +593,107 @@ TEST_F(PluginHostingTest, ChunksOverTheSavedStatesBoundAreLeftOutAndOnesAtItAreR
   SSavedState const again(mFolder + "/again");
   ASSERT_FALSE(again.mText.empty()) << again.mError;
   EXPECT_TRUE(chunk == Attribute(Element(again.Slot(0), "<plugin"), "chunk")) << "the chunk read back";
+}
+
+// Seven VST 2 plug-ins in ~/.vst, in slots 1 to 7, whose chunks are some 30 MB each (under the bound of
+// one chunk; together past the bound of a state document). The state is written: without the largest chunk
+// (slot 3's), with a line naming its slot, and with the six others whole. Restored by a new au-host (whose
+// plug-ins start from other chunks), each of the six plug-ins gets its chunk back exactly. The state is
+// made from one saved with Chunky1 in slot 1, its chunk left out, repeated for the six others.
+TEST_F(PluginHostingTest, AStateWhoseChunksWouldPassItsBoundIsWrittenWithoutTheLargest)
+{
+  int const kSlots = 7, kLargest = 2;
+  std::uint64_t const size = std::uint64_t(30) << 20;  // 768 * 40960 bytes
+  std::string const folder = mHome + "/.vst";
+  ASSERT_EQ(0, std::system(("mkdir -p " + ShellQuoted(folder)).c_str()));
+  for (int k = 1; k <= kSlots; ++k)
+    ASSERT_EQ(0, std::system(("cp " +
+                              ShellQuoted(std::string(CORVEL_TEST_VST_FOLDER) + "/Chunky.vst/Contents/MacOS/Chunky.so") +
+                              " " + ShellQuoted(folder + "/Chunky" + std::to_string(k) + ".so"))
+                                 .c_str()));
+  mEnvironment = "TEST_VST_CHUNK_BYTES=16 ";
+  Session("one", {"menu Load VST...", "file " + folder + "/Chunky1.so", std::string("click ") + kSlot1, "pump 100",
+                  "state " + mFolder + "/one"});
+  {
+    std::string error;
+    CFDictionaryRef const state = Platform::AUHost::LoadStateFile(mFolder + "/one", error);
+    ASSERT_NE(nullptr, state) << error;
+    std::string text = PluginStateText(state);
+    size_t const begin = text.find("<obj0 "), end = text.find("</obj0>");
+    ASSERT_TRUE(begin != std::string::npos && end != std::string::npos) << text.substr(0, 2000);
+    std::string slot = text.substr(begin, end + 7 - begin);
+    size_t const chunk = slot.find(" chunk=\"");
+    ASSERT_NE(std::string::npos, chunk) << slot;
+    slot.erase(chunk, slot.find('"', chunk + 8) + 1 - chunk);
+    for (int k = kSlots - 1; k >= 0; --k) {
+      std::string const open = "<obj" + std::to_string(k) + " ", close = "</obj" + std::to_string(k) + ">";
+      size_t const at = text.find(open), to = text.find(close, at);
+      ASSERT_TRUE(at != std::string::npos && to != std::string::npos) << k;
+      std::string copy = slot;
+      copy.replace(0, 6, open);
+      copy.replace(copy.size() - 7, 7, close);
+      size_t const path = copy.find("/Chunky1\"");
+      ASSERT_NE(std::string::npos, path) << copy;
+      copy.replace(path, 9, "/Chunky" + std::to_string(k + 1) + "\"");
+      text.replace(at, to + close.size() - at, copy);
+    }
+    CFStringRef const key = CFStringCreateWithCString(nullptr, "QVA_PluginState", kCFStringEncodingUTF8);
+    CFDataRef const data =
+        CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(text.c_str()), CFIndex(text.size() + 1));
+    CFDictionarySetValue(const_cast<CFMutableDictionaryRef>(state), key, data);
+    CFRelease(data);
+    CFRelease(key);
+    ASSERT_TRUE(Platform::AUHost::SaveStateFile(mFolder + "/seven-in", state, error)) << error;
+    CFRelease(state);
+  }
+
+  // Chunky<k> in slot k - 1: a chunk of its own seed; slot 3's 3 bytes larger.
+  auto environment = [&](int seeds) {
+    std::string text = "TEST_VST_CHUNK_BYTES=" + std::to_string(size) + " TEST_VST_CHUNK_BYTES_Chunky" +
+                       std::to_string(kLargest + 1) + "=" + std::to_string(size + 3) + " ";
+    for (int k = 1; k <= kSlots; ++k)
+      text += "TEST_VST_CHUNK_SEED_Chunky" + std::to_string(k) + "=" + std::to_string(seeds + k) + " ";
+    return text;
+  };
+  std::string const leftOut = "B1 Audio Plug-in Slot 3: The state of the plug-in \"Test Effect\" is saved without its "
+                              "chunk: with its " +
+                              std::to_string(size + 3) + " bytes the unit's state would pass the " +
+                              std::to_string(Corvel::Audio::PluginHost::kMaxStateDocumentSize) +
+                              " bytes a state may have; its parameters are saved.\n";
+  mEnvironment = environment(0);
+  std::string const output = Session("seven", {"state " + mFolder + "/seven"}, mFolder + "/seven-in");
+  EXPECT_NE(std::string::npos, output.find(leftOut)) << output;
+  EXPECT_EQ(output.find("is saved without its chunk"), output.rfind("is saved without its chunk"))
+      << "one line, for the chunk left out:\n" << output;
+  mEnvironment = environment(10);
+  std::string const restored = Session("again", {"state " + mFolder + "/again"}, mFolder + "/seven");
+
+  // Each state: slot 3 without a chunk, the others with their chunk as the first plug-ins made it.
+  for (char const* name : {"seven", "again"}) {
+    SSavedState const state(mFolder + "/" + name);
+    ASSERT_FALSE(state.mText.empty()) << name << ": " << state.mError;
+    EXPECT_LT(state.mText.size(), Corvel::Audio::PluginHost::kMaxStateDocumentSize) << name;
+    for (int k = 0; k < kSlots; ++k) {
+      std::string const plugin = Element(state.Slot(k), "<plugin");
+      EXPECT_NE(std::string::npos, Attribute(state.SlotValue(k), "path").find("/Chunky" + std::to_string(k + 1)))
+          << name << " " << k;
+      if (k == kLargest) {
+        EXPECT_EQ("<no chunk>", Attribute(plugin, "chunk")) << name;
+        EXPECT_EQ("0.5", Attribute(plugin, "p0")) << name;
+        continue;
+      }
+      // The chunk's bytes repeat every 256, their Base64 text every 1,024 characters (768 bytes).
+      std::vector<unsigned char> period(768);
+      for (size_t i = 0; i < period.size(); ++i)
+        period[i] = static_cast<unsigned char>(i * 131 + size_t(k + 1));
+      std::string const expected = Base64Text(period), chunk = Attribute(plugin, "chunk");
+      bool exact = chunk.size() == size / 768 * expected.size();
+      for (size_t at = 0; exact && at < chunk.size(); at += expected.size())
+        exact = chunk.compare(at, expected.size(), expected) == 0;
+      EXPECT_TRUE(exact) << name << ": slot " << k << "'s chunk (" << chunk.size() << " characters)";
+    }
+  }
+  EXPECT_NE(std::string::npos, restored.find(leftOut)) << restored;
 }
 
 TEST_F(PluginHostingTest, AMissingPlugInKeepsItsStoredValueAndRelocatesFromItsNewPlace)
@@ -835,6 +1011,34 @@ TEST(PluginHostingSteps, ABadStepEndsTheRunWithAUsageError)
     EXPECT_EQ(std::string::npos, output.find("> pump 10")) << output;
   }
   std::system(("rm -rf " + ShellQuoted(folder)).c_str());
+}
+
+// Session steps that once went wrong: "window newest" after an error box was answered (the box's window,
+// freed, was still listed: a heap-use-after-free under the sanitizers), and a render step of a file at
+// another rate than the session's 48 kHz (played at the wrong speed without a word): refused with a message.
+TEST_F(PluginHostingTest, SessionStepsAfterAnErrorBoxAndRendersAtAnotherRate)
+{
+  int status = -1;
+  std::string const output =
+      Run("error-box", {"menu Load VST...", "file " + std::string(CORVEL_TEST_VST_FOLDER) + "/Faulty/Crashing.vst",
+                        "alert 0", std::string("click ") + kSlot1, "pump 100", "window newest", "pump 10",
+                        "window host"},
+          "", status);
+  EXPECT_EQ(0, status) << output;
+  EXPECT_NE(std::string::npos, output.find("Could not load \"Crashing\"")) << output;
+  EXPECT_NE(std::string::npos, output.find("> window newest\nwindow: none\n")) << output;
+
+  for (uint32_t rate : {44100u, 96000u}) {
+    std::string const name = "rate" + std::to_string(rate);
+    ASSERT_TRUE(WriteFloatWav(mFolder + "/" + name + ".wav", 2, std::vector<float>(2 * 4800, 0.25f), rate));
+    std::string const refused =
+        Run(name, {"render " + mFolder + "/" + name + ".wav " + mFolder + "/" + name + "-out.wav"}, "", status);
+    EXPECT_EQ(2, status) << refused;
+    EXPECT_NE(std::string::npos, refused.find(name + ".wav is at " + std::to_string(rate) +
+                                              " Hz and the session runs at 48000 Hz: it is not rendered"))
+        << refused;
+    EXPECT_NE(0, ::access((mFolder + "/" + name + "-out.wav").c_str(), F_OK)) << name;
+  }
 }
 
 } // namespace

@@ -14,13 +14,15 @@
 //   TEST_VST_LIBRARY takes its name from the library beside it (TestVSTLibrary.cpp, found through $ORIGIN)
 // Processing: output channel c = input channel c delayed by the initial delay, times the gain.
 
+#include <dlfcn.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "Platform/VST2/VST2.h"
@@ -74,6 +76,21 @@ float gDelay[2][kDelaySize];
 int gDelayPos = 0;
 int gShellIndex = 0;
 
+// The variable name + "_" + this module's file name without ".so", else the variable name itself.
+char const* ModuleSetting(char const* name)
+{
+  Dl_info info;
+  if (dladdr(reinterpret_cast<void*>(&ModuleSetting), &info) != 0 && info.dli_fname != nullptr) {
+    std::string stem = info.dli_fname;
+    stem.erase(0, stem.find_last_of('/') + 1);
+    if (stem.size() > 3 && stem.compare(stem.size() - 3, 3, ".so") == 0)
+      stem.erase(stem.size() - 3);
+    if (char const* own = std::getenv((std::string(name) + "_" + stem).c_str()))
+      return own;
+  }
+  return std::getenv(name);
+}
+
 void InitState()
 {
   if (gInitialized)
@@ -106,16 +123,31 @@ void InitState()
   // In a process of its own (a host program), settings from the environment: TEST_VST_PARAMS=N gives N
   // parameters; TEST_VST_CHUNK_BYTES=N a chunk of N bytes whose byte i is (i * 131 + TEST_VST_CHUNK_SEED)
   // & 255 (a chunk of that size set by the host is kept).
+  // TEST_VST_CHUNK_BYTES_<name> and TEST_VST_CHUNK_SEED_<name>, <name> being the module's file name
+  // without ".so", stand in for both in that copy of the module.
   if (char const* params = std::getenv("TEST_VST_PARAMS"))
     gState.config.numParams = static_cast<int32_t>(std::strtol(params, nullptr, 10));
-  if (char const* bytes = std::getenv("TEST_VST_CHUNK_BYTES")) {
+  if (char const* bytes = ModuleSetting("TEST_VST_CHUNK_BYTES")) {
     static std::vector<unsigned char> chunk;
-    char const* seed = std::getenv("TEST_VST_CHUNK_SEED");
+    char const* seed = ModuleSetting("TEST_VST_CHUNK_SEED");
     chunk.resize(static_cast<size_t>(std::strtoull(bytes, nullptr, 10)));
+    const unsigned long first = seed != nullptr ? std::strtoul(seed, nullptr, 10) : 0;
     for (size_t i = 0; i < chunk.size(); ++i)
-      chunk[i] = static_cast<unsigned char>(i * 131 + (seed != nullptr ? std::strtoul(seed, nullptr, 10) : 0));
+      chunk[i] = static_cast<unsigned char>(i * 131 + first);
     gState.config.chunkData = chunk.data();
     gState.config.chunkClaim64 = static_cast<int64_t>(chunk.size());
+  }
+  // TEST_VST_CHUNK_CLAIM=N answers effGetChunk with N whatever the chunk; TEST_VST_CHUNK_UNREADABLE=N points
+  // it at N bytes of memory that cannot be read.
+  if (char const* claim = ModuleSetting("TEST_VST_CHUNK_CLAIM"))
+    gState.config.chunkClaim64 = static_cast<int64_t>(std::strtoull(claim, nullptr, 10));
+  if (char const* unreadable = ModuleSetting("TEST_VST_CHUNK_UNREADABLE")) {
+    const size_t size = static_cast<size_t>(std::strtoull(unreadable, nullptr, 10));
+    void* const memory = mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory != MAP_FAILED) {
+      gState.config.chunkData = static_cast<unsigned char const*>(memory);
+      gState.config.chunkClaim64 = static_cast<int64_t>(size);
+    }
   }
 }
 
