@@ -53,6 +53,7 @@ ready_or_ended() { grep -qs '^ready$' "$work/log" || ! kill -0 "$demo_pid" 2> /d
 start_demo() {
   local name=$1
   shift
+  rm -f "$work/log"  # the last run's "ready" is not this one's
   "$@" > "$work/log" 2>&1 &
   demo_pid=$!
   wait_until 300 ready_or_ended

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -13,6 +12,7 @@
 
 #include "Corvel/AppEngine/CSkinParser.h"
 #include "SkinParserTestSupport.h"
+#include "Support/ThreadTime.h"
 
 namespace Corvel {
 namespace AppEngine {
@@ -297,9 +297,9 @@ TEST_P(SkinParserBoundedWorkTest, HostileDocumentIsRefusedQuickly)
   const std::string document = row.make(folder);
   CoreUtilities::CMemMessageLog log;
   CSkinParser parser(&log);
-  const auto start = std::chrono::steady_clock::now();
+  const double start = CorvelTest::ThreadCPUSeconds();
   EXPECT_FALSE(parser.ParseString(document.c_str()));
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds = CorvelTest::ThreadCPUSeconds() - start;
   EXPECT_LT(seconds, kSecondsAllowed);
   const std::vector<std::string> errors = MessagesOfType(log, Core::IMessageLog::kError);
   EXPECT_EQ(1, std::count_if(errors.begin(), errors.end(), [&](std::string const& text) {
