@@ -1,6 +1,7 @@
 // Value and text conversion: the input gives, line by line, a value format, a content template, the items
 // of an enumeration and a typed text; the number formatter, the enumeration converter and the parameter
-// formatter read the text and print values with those settings.
+// formatter read the text and print values with those settings; the reader of typed values reads it for
+// each kind of parameter.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "Corvel/DataModel/Objects/CParamDataToText.h"
 #include "Corvel/DataModel/Objects/CParamInfo.h"
 #include "Corvel/DataModel/Objects/CParamValueToText.h"
+#include "Corvel/DataModel/Objects/ParamTextInput.h"
 #include "FuzzSupport.h"
 
 namespace {
@@ -88,5 +90,17 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
                         new CEnumToText(items.c_str(), 0), nullptr, -10.0, 10.0, 0.5);
   parameter.SetParamInfo(info);
   Convert(parameter, text.c_str());
+
+  // The reader of typed values, over each kind of parameter, also with a text control's own converter.
+  for (int type = 0; type < 4; ++type)
+  {
+    const CParamInfo typed(static_cast<EParamType>(type), "Typed", format.c_str(), nullptr,
+                           (flags & 16) != 0 ? static_cast<IParamValueToText*>(new CEnumToText(items.c_str(), 1))
+                                             : new CParamValueToText(format.c_str(), (flags & 1) != 0, content.c_str()),
+                           nullptr, type == 2 ? -1000.0 : 1.0, type == 2 ? 1000.0 : 16.0, 4.0);
+    double value = 0.0;
+    (void)ParamValueFromText(typed, text.c_str(), value);
+    (void)ParamValueFromText(typed, text.c_str(), value, &parameter);
+  }
   return 0;
 }

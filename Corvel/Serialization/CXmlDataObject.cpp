@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <expat.h>
 #include <tinyxml2.h>
 
 #include "Corvel/Serialization/Base64.h"
@@ -106,23 +107,43 @@ class CAttributeTable
 public:
   char const* Find(char const* name) const
   {
-    const auto found = mIndex.find(name);
-    return found != mIndex.end() ? mItems[found->second].second.c_str() : nullptr;
+    if (name == nullptr || name[0] == '\0')
+      return nullptr;
+    // Items are mostly read in the order they were written: the one after the last found is tried first,
+    // then that one again, before the index.
+    for (std::size_t at : {mLast + 1, mLast})
+      if (at < mItems.size() && mItems[at].first == name)
+      {
+        mLast = at;
+        return mItems[at].second.c_str();
+      }
+    const std::size_t at = IndexOf(name);
+    if (at == kNone)
+      return nullptr;
+    mLast = at;
+    return mItems[at].second.c_str();
   }
   void Set(char const* name, char const* value)
   {
     Remove(name);
-    mIndex.emplace(name, mItems.size());
-    mItems.emplace_back(name, value);
+    Append(name, value);
+  }
+  void Reserve(std::size_t count) { mItems.reserve(count); }
+  // Adds an item whose name is not in the table yet.
+  void Append(std::string name, std::string value)
+  {
+    mItems.emplace_back(std::move(name), std::move(value));
+    ++mLive;
   }
   void Remove(char const* name)
   {
-    const auto found = mIndex.find(name);
-    if (found == mIndex.end())
+    const std::size_t at = IndexOf(name);
+    if (at == kNone)
       return;
-    mItems[found->second].first.clear();  // an empty name marks a removed item
-    mIndex.erase(found);
-    if (mItems.size() > 64 && mIndex.size() < mItems.size() / 2)
+    mIndex.erase(mItems[at].first);
+    mItems[at].first.clear();  // an empty name marks a removed item
+    --mLive;
+    if (mItems.size() > 64 && mLive < mItems.size() / 2)
       Compact();
   }
   template <class F>
@@ -134,21 +155,41 @@ public:
   }
 
 private:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  // The position of name, indexing the items added since the last look-up first.
+  std::size_t IndexOf(char const* name) const
+  {
+    if (name == nullptr || name[0] == '\0')
+      return kNone;
+    if (mIndexed < mItems.size())
+    {
+      mIndex.reserve(mItems.size());
+      for (; mIndexed < mItems.size(); ++mIndexed)
+        if (!mItems[mIndexed].first.empty())
+          mIndex[mItems[mIndexed].first] = mIndexed;
+    }
+    const auto found = mIndex.find(name);
+    return found != mIndex.end() ? found->second : kNone;
+  }
   void Compact()
   {
     std::vector<std::pair<std::string, std::string>> kept;
-    kept.reserve(mIndex.size());
-    mIndex.clear();
+    kept.reserve(mLive);
     for (auto& item : mItems)
-      if (!item.first.empty()) {
-        mIndex.emplace(item.first, kept.size());
+      if (!item.first.empty())
         kept.push_back(std::move(item));
-      }
     mItems.swap(kept);
+    mIndex.clear();
+    mIndexed = 0;
+    mLast = 0;
   }
 
   std::vector<std::pair<std::string, std::string>> mItems;
-  std::unordered_map<std::string, std::size_t> mIndex;
+  std::size_t mLive = 0;
+  mutable std::unordered_map<std::string, std::size_t> mIndex;  // of the first mIndexed items
+  mutable std::size_t mIndexed = 0;
+  mutable std::size_t mLast = 0;
 };
 
 class CAttributeDocument : public tinyxml2::XMLDocument
@@ -186,9 +227,295 @@ public:
       mTables.erase(element);
   }
   void ForgetAll() { mTables.clear(); }
+  // The table of an element that has none yet (one being read).
+  CAttributeTable& NewTable(tinyxml2::XMLElement const& element) { return mTables[&element]; }
 
 private:
   std::unordered_map<tinyxml2::XMLElement const*, CAttributeTable> mTables;
+};
+
+// ---- Reading ----
+//
+// Documents are read by expat, straight into tinyxml2 nodes and the attribute tables, in time linear in the
+// document (tinyxml2's parser compares every attribute with the ones before it). The result is the document
+// tinyxml2 read from the same text, so documents written by any release read back item for item:
+// - texts are the bytes given: bytes that are no UTF-8 (Latin-1 names from plug-ins) and control characters,
+//   which tinyxml2 prints as they are and XML forbids, travel through expat escaped as private-use characters
+//   and come back as the bytes;
+// - tabs and line breaks inside attribute values are kept (as tinyxml2 keeps them, a line break of CR LF or
+//   CR becoming LF), where XML would turn them into blanks;
+// - text nodes of white space only are dropped, as tinyxml2 drops them;
+// - the text ends at its first zero byte; a UTF-8 byte-order mark is skipped (and printed again).
+// A document declaring entities, or nesting elements deeper than tinyxml2 allows, is refused.
+
+constexpr int kMaxElementDepth = 500;
+
+// U+E000 opens an escape: U+E000 U+E000 is U+E000 itself, U+E000 then U+E100 + b the byte b.
+constexpr char kEscape[] = "\xEE\x80\x80";
+
+void AppendCodePoint(std::string& out, unsigned code)
+{
+  out += static_cast<char>(0xE0 | (code >> 12));
+  out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+  out += static_cast<char>(0x80 | (code & 0x3F));
+}
+
+// The length of the well-formed UTF-8 sequence at text (rest bytes left), or 0.
+std::size_t Utf8SequenceLength(unsigned char const* text, std::size_t rest)
+{
+  const unsigned char c = text[0];
+  std::size_t length = 0;
+  unsigned minimum = 0;
+  unsigned code = 0;
+  if (c < 0x80)
+    return 1;
+  if (c >= 0xC2 && c <= 0xDF)
+    length = 2, minimum = 0x80, code = c & 0x1F;
+  else if (c >= 0xE0 && c <= 0xEF)
+    length = 3, minimum = 0x800, code = c & 0x0F;
+  else if (c >= 0xF0 && c <= 0xF4)
+    length = 4, minimum = 0x10000, code = c & 0x07;
+  else
+    return 0;
+  if (rest < length)
+    return 0;
+  for (std::size_t i = 1; i < length; ++i)
+  {
+    if ((text[i] & 0xC0) != 0x80)
+      return 0;
+    code = (code << 6) | (text[i] & 0x3F);
+  }
+  if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+    return 0;
+  return length;
+}
+
+bool IsXmlNameStartByte(unsigned char c)
+{
+  return c >= 128 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == ':' || c == '_';
+}
+
+// The text expat reads for text (see above); text itself, not copied, when nothing changes.
+class CReadableText
+{
+public:
+  CReadableText(char const* text, std::size_t length)
+  {
+    const auto* const bytes = reinterpret_cast<unsigned char const*>(text);
+    std::size_t end = 0;
+    while (end < length && bytes[end] != 0)
+      ++end;
+    std::size_t i = 0;
+    if (end >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF)
+      i = 3, mByteOrderMark = true;
+    mText = text + i;
+    mLength = end - i;
+    std::size_t copied = i;  // bytes of text before copied are in mCopy (or were skipped)
+    auto replace = [&](std::size_t at, std::size_t count, char const* with, std::size_t withLength) {
+      if (!mCopied)
+      {
+        mCopied = true;
+        mCopy.reserve(end - copied + end / 16 + 16);
+      }
+      mCopy.append(text + copied, at - copied);
+      mCopy.append(with, withLength);
+      copied = at + count;
+    };
+    auto escapeByte = [&](std::size_t at) {
+      std::string escaped(kEscape);
+      AppendCodePoint(escaped, 0xE100u + bytes[at]);
+      replace(at, 1, escaped.data(), escaped.size());
+    };
+    // Where the scan is: in content, in a start tag, in a quoted attribute value, or in markup whose end
+    // (of three bytes at most) it looks for.
+    enum EState { kContent, kTag, kValue, kMarkup } state = kContent;
+    char quote = 0;
+    char const* markupEnd = nullptr;
+    int doctypeBrackets = 0;
+    while (i < end)
+    {
+      const unsigned char c = bytes[i];
+      if (c >= 0x80)
+      {
+        const std::size_t sequence = Utf8SequenceLength(bytes + i, end - i);
+        if (sequence == 0)
+        {
+          escapeByte(i);
+          ++i;
+        }
+        else
+        {
+          if (sequence == 3 && std::memcmp(bytes + i, kEscape, 3) == 0)
+          {
+            const std::string twice = std::string(kEscape) + kEscape;
+            replace(i, 3, twice.data(), twice.size());
+          }
+          i += sequence;
+        }
+        continue;
+      }
+      if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+      {
+        escapeByte(i);
+        ++i;
+        continue;
+      }
+      switch (state)
+      {
+        case kContent:
+          if (c == '<' && i + 1 < end)
+          {
+            const char next = text[i + 1];
+            if (next == '!' && end - i >= 4 && std::memcmp(text + i, "<!--", 4) == 0)
+              state = kMarkup, markupEnd = "-->", i += 4;
+            else if (next == '!' && end - i >= 9 && std::memcmp(text + i, "<![CDATA[", 9) == 0)
+              state = kMarkup, markupEnd = "]]>", i += 9;
+            else if (next == '?')
+              state = kMarkup, markupEnd = "?>", i += 2;
+            else if (next == '!')
+              state = kMarkup, markupEnd = nullptr, doctypeBrackets = 0, i += 2;
+            else if (IsXmlNameStartByte(static_cast<unsigned char>(next)))
+              state = kTag, i += 2;
+            else
+              ++i;
+            continue;
+          }
+          break;
+        case kTag:
+          if (c == '"' || c == '\'')
+            state = kValue, quote = static_cast<char>(c);
+          else if (c == '>')
+            state = kContent;
+          break;
+        case kValue:
+          if (c == static_cast<unsigned char>(quote))
+            state = kTag;
+          else if (c == '\t')
+            replace(i, 1, "&#9;", 4);
+          else if (c == '\n')
+            replace(i, 1, "&#10;", 5);
+          else if (c == '\r')
+          {
+            const std::size_t count = i + 1 < end && text[i + 1] == '\n' ? 2 : 1;
+            replace(i, count, "&#10;", 5);
+            i += count;
+            continue;
+          }
+          break;
+        case kMarkup:
+          if (markupEnd != nullptr)
+          {
+            const std::size_t size = std::strlen(markupEnd);
+            if (end - i >= size && std::memcmp(text + i, markupEnd, size) == 0)
+            {
+              state = kContent;
+              i += size;
+              continue;
+            }
+          }
+          else if (c == '[')
+            ++doctypeBrackets;
+          else if (c == ']' && doctypeBrackets > 0)
+            --doctypeBrackets;
+          else if (c == '>' && doctypeBrackets == 0)
+            state = kContent;
+          break;
+      }
+      ++i;
+    }
+    if (mCopied)
+    {
+      mCopy.append(text + copied, end - copied);
+      mText = mCopy.data();
+      mLength = mCopy.size();
+    }
+  }
+  char const* Text() const { return mText; }
+  std::size_t Length() const { return mLength; }
+  bool HasByteOrderMark() const { return mByteOrderMark; }
+
+private:
+  char const* mText = nullptr;
+  bool mByteOrderMark = false;
+  std::size_t mLength = 0;
+  bool mCopied = false;
+  std::string mCopy;
+};
+
+// A text from expat with its escapes (see CReadableText) turned back into what the document held.
+std::string Restored(char const* text, std::size_t length)
+{
+  std::string out(text, length);
+  std::size_t at = out.find(kEscape);
+  if (at == std::string::npos)
+    return out;
+  std::string restored(out, 0, at);
+  while (at < out.size())
+  {
+    if (out.compare(at, 3, kEscape) == 0 && at + 6 <= out.size())
+    {
+      const auto* const next = reinterpret_cast<unsigned char const*>(out.data() + at + 3);
+      const unsigned code = ((next[0] & 0x0Fu) << 12) | ((next[1] & 0x3Fu) << 6) | (next[2] & 0x3Fu);
+      if (code == 0xE000)
+        restored.append(kEscape);
+      else if (code >= 0xE100 && code <= 0xE1FF)
+        restored += static_cast<char>(code - 0xE100);
+      else
+        restored.append(out, at, 6);
+      at += 6;
+      continue;
+    }
+    restored += out[at++];
+  }
+  return restored;
+}
+
+std::string Restored(char const* text) { return Restored(text, std::strlen(text)); }
+
+bool IsWhiteSpaceOnly(std::string const& text)
+{
+  for (char c : text)
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+      return false;
+  return true;
+}
+
+// Builds the nodes of one document from expat's events.
+class CDocumentReader
+{
+public:
+  CDocumentReader(CAttributeDocument& document);
+  ~CDocumentReader();
+  CDocumentReader(CDocumentReader const&) = delete;
+  CDocumentReader& operator=(CDocumentReader const&) = delete;
+
+  // Reads the text into the (empty) document; false on an error.
+  bool Read(char const* text, std::size_t length);
+
+private:
+  static void XMLCALL OnStart(void* self, XML_Char const* name, XML_Char const** attributes);
+  static void XMLCALL OnEnd(void* self, XML_Char const* name);
+  static void XMLCALL OnText(void* self, XML_Char const* text, int length);
+  static void XMLCALL OnComment(void* self, XML_Char const* text);
+  static void XMLCALL OnStartCdata(void* self);
+  static void XMLCALL OnEndCdata(void* self);
+  static void XMLCALL OnDeclaration(void* self, XML_Char const* version, XML_Char const* encoding, int standalone);
+  static void XMLCALL OnInstruction(void* self, XML_Char const* target, XML_Char const* data);
+  static void XMLCALL OnDoctype(void* self, XML_Char const* name, XML_Char const* system, XML_Char const* publicId,
+                                int internalSubset);
+  static void XMLCALL OnEntity(void* self, XML_Char const* name, int parameter, XML_Char const* value,
+                               int length, XML_Char const* base, XML_Char const* system,
+                               XML_Char const* publicId, XML_Char const* notation);
+  void Stop();
+  void FlushText();
+  tinyxml2::XMLNode* Parent();
+
+  CAttributeDocument& mDocument;
+  XML_Parser mParser;
+  std::vector<tinyxml2::XMLElement*> mOpen;
+  std::string mText;
+  bool mInCdata = false;
+  bool mRefused = false;
 };
 
 CAttributeDocument* AttributeDocument(tinyxml2::XMLElement const* element)
@@ -196,6 +523,196 @@ CAttributeDocument* AttributeDocument(tinyxml2::XMLElement const* element)
   if (element == nullptr)
     return nullptr;
   return dynamic_cast<CAttributeDocument*>(const_cast<tinyxml2::XMLDocument*>(element->GetDocument()));
+}
+
+CDocumentReader::CDocumentReader(CAttributeDocument& document)
+    : mDocument(document), mParser(XML_ParserCreate("UTF-8"))
+{
+  if (mParser == nullptr)
+    return;
+  XML_SetUserData(mParser, this);
+  XML_SetElementHandler(mParser, OnStart, OnEnd);
+  XML_SetCharacterDataHandler(mParser, OnText);
+  XML_SetCommentHandler(mParser, OnComment);
+  XML_SetCdataSectionHandler(mParser, OnStartCdata, OnEndCdata);
+  XML_SetXmlDeclHandler(mParser, OnDeclaration);
+  XML_SetProcessingInstructionHandler(mParser, OnInstruction);
+  XML_SetStartDoctypeDeclHandler(mParser, OnDoctype);
+  XML_SetEntityDeclHandler(mParser, OnEntity);
+}
+
+CDocumentReader::~CDocumentReader()
+{
+  if (mParser != nullptr)
+    XML_ParserFree(mParser);
+}
+
+bool CDocumentReader::Read(char const* text, std::size_t length)
+{
+  if (mParser == nullptr)
+    return false;
+  const CReadableText readable(text, length);
+  mDocument.SetBOM(readable.HasByteOrderMark());  // printed again, as tinyxml2 does
+  char const* next = readable.Text();
+  std::size_t rest = readable.Length();
+  // Fed whole where it fits expat's length type, so that no long token is scanned twice.
+  constexpr std::size_t kMaxPart = 1u << 30;
+  do
+  {
+    const std::size_t part = rest < kMaxPart ? rest : kMaxPart;
+    rest -= part;
+    if (XML_Parse(mParser, next, static_cast<int>(part), rest == 0) != XML_STATUS_OK)
+      return false;
+    next += part;
+  } while (rest > 0);
+  return !mRefused && mOpen.empty() && mDocument.FirstChildElement() != nullptr;
+}
+
+void CDocumentReader::Stop()
+{
+  mRefused = true;
+  XML_StopParser(mParser, XML_FALSE);
+}
+
+tinyxml2::XMLNode* CDocumentReader::Parent()
+{
+  return mOpen.empty() ? static_cast<tinyxml2::XMLNode*>(&mDocument) : mOpen.back();
+}
+
+void CDocumentReader::FlushText()
+{
+  if (mText.empty() && !mInCdata)
+    return;
+  if (mInCdata || (!mOpen.empty() && !IsWhiteSpaceOnly(mText)))
+  {
+    tinyxml2::XMLText* const node = mDocument.NewText(Restored(mText.data(), mText.size()).c_str());
+    node->SetCData(mInCdata);
+    Parent()->InsertEndChild(node);
+  }
+  mText.clear();
+}
+
+void XMLCALL CDocumentReader::OnStart(void* self, XML_Char const* name, XML_Char const** attributes)
+{
+  CDocumentReader& reader = *static_cast<CDocumentReader*>(self);
+  reader.FlushText();
+  if (reader.mOpen.size() >= static_cast<std::size_t>(kMaxElementDepth))
+  {
+    reader.Stop();
+    return;
+  }
+  tinyxml2::XMLElement* const element = reader.mDocument.NewElement(Restored(name).c_str());
+  reader.Parent()->InsertEndChild(element);
+  reader.mOpen.push_back(element);
+  if (attributes[0] != nullptr)
+  {
+    // expat has refused duplicate names already.
+    CAttributeTable& table = reader.mDocument.NewTable(*element);
+    std::size_t count = 0;
+    while (attributes[2 * count] != nullptr)
+      ++count;
+    table.Reserve(count);
+    for (XML_Char const** a = attributes; a[0] != nullptr; a += 2)
+      table.Append(Restored(a[0]), Restored(a[1]));
+  }
+}
+
+void XMLCALL CDocumentReader::OnEnd(void* self, XML_Char const*)
+{
+  CDocumentReader& reader = *static_cast<CDocumentReader*>(self);
+  reader.FlushText();
+  reader.mOpen.pop_back();
+}
+
+void XMLCALL CDocumentReader::OnText(void* self, XML_Char const* text, int length)
+{
+  static_cast<CDocumentReader*>(self)->mText.append(text, static_cast<std::size_t>(length));
+}
+
+void XMLCALL CDocumentReader::OnComment(void* self, XML_Char const* text)
+{
+  CDocumentReader& reader = *static_cast<CDocumentReader*>(self);
+  reader.FlushText();
+  reader.Parent()->InsertEndChild(reader.mDocument.NewComment(Restored(text).c_str()));
+}
+
+void XMLCALL CDocumentReader::OnStartCdata(void* self)
+{
+  CDocumentReader& reader = *static_cast<CDocumentReader*>(self);
+  reader.FlushText();
+  reader.mInCdata = true;
+}
+
+void XMLCALL CDocumentReader::OnEndCdata(void* self)
+{
+  CDocumentReader& reader = *static_cast<CDocumentReader*>(self);
+  reader.FlushText();
+  reader.mInCdata = false;
+}
+
+void XMLCALL CDocumentReader::OnDeclaration(void* self, XML_Char const* version, XML_Char const* encoding,
+                                            int standalone)
+{
+  CDocumentReader& reader = *static_cast<CDocumentReader*>(self);
+  if (version == nullptr)
+    return;  // a text declaration, only in external entities
+  std::string text = std::string("xml version=\"") + version + "\"";
+  if (encoding != nullptr)
+    text += std::string(" encoding=\"") + encoding + "\"";
+  if (standalone >= 0)
+    text += standalone == 1 ? " standalone=\"yes\"" : " standalone=\"no\"";
+  reader.mDocument.InsertEndChild(reader.mDocument.NewDeclaration(Restored(text.c_str()).c_str()));
+}
+
+void XMLCALL CDocumentReader::OnInstruction(void* self, XML_Char const* target, XML_Char const* data)
+{
+  CDocumentReader& reader = *static_cast<CDocumentReader*>(self);
+  reader.FlushText();
+  std::string text = target;
+  if (data != nullptr && data[0] != '\0')
+    text += std::string(" ") + data;
+  reader.Parent()->InsertEndChild(reader.mDocument.NewDeclaration(Restored(text.c_str()).c_str()));
+}
+
+void XMLCALL CDocumentReader::OnDoctype(void* self, XML_Char const* name, XML_Char const* system,
+                                        XML_Char const* publicId, int)
+{
+  // Kept as tinyxml2 keeps it, an unknown node (without its internal subset).
+  CDocumentReader& reader = *static_cast<CDocumentReader*>(self);
+  std::string text = std::string("DOCTYPE ") + name;
+  if (publicId != nullptr)
+    text += std::string(" PUBLIC \"") + publicId + "\"";
+  else if (system != nullptr)
+    text += " SYSTEM";
+  if (system != nullptr)
+    text += std::string(" \"") + system + "\"";
+  reader.mDocument.InsertEndChild(reader.mDocument.NewUnknown(Restored(text.c_str()).c_str()));
+}
+
+void XMLCALL CDocumentReader::OnEntity(void* self, XML_Char const*, int, XML_Char const*, int, XML_Char const*,
+                                       XML_Char const*, XML_Char const*, XML_Char const*)
+{
+  // Entities would expand texts out of all proportion; the documents of the system declare none.
+  static_cast<CDocumentReader*>(self)->Stop();
+}
+
+// Empties document and reads text into it; false (and an empty document) on an error.
+bool ReadDocument(CAttributeDocument& document, char const* text, std::size_t length)
+{
+  document.ForgetAll();
+  document.Clear();
+  bool read = false;
+  if (text != nullptr)
+  {
+    CDocumentReader reader(document);
+    read = reader.Read(text, length);
+  }
+  if (!read)
+  {
+    document.ForgetAll();
+    document.Clear();
+  }
+  return read;
 }
 
 // tinyxml2's printer, adding the attributes kept in the document's tables.
@@ -247,7 +764,11 @@ tinyxml2::XMLElement* CXmlBaseDataObject::FindChild(char const* name) const
   {
     if (mItemMode == kTypedElementsMode)
     {
-      const char* const itemName = child->Attribute(kNameAttribute);
+      const char* itemName = child->Attribute(kNameAttribute);
+      if (itemName == nullptr)
+        if (CAttributeDocument const* const document = AttributeDocument(child))
+          if (CAttributeTable const* const table = document->FindTable(*child))
+            itemName = table->Find(kNameAttribute);
       if (itemName != nullptr && std::strcmp(itemName, name) == 0)
         return child;
     }
@@ -572,32 +1093,23 @@ CXmlDataObject::~CXmlDataObject() { Bind(nullptr); }
 
 bool CXmlDataObject::LoadFile(char const* path)
 {
-  static_cast<CAttributeDocument&>(*mDocument).ForgetAll();
-  mDocument->Clear();
+  CAttributeDocument& document = static_cast<CAttributeDocument&>(*mDocument);
   Bind(nullptr);
   // Read only when it is a regular file of bounded size: a FIFO or device named by outside data never
   // blocks the reader.
   std::string text;
-  if (path == nullptr || System::ReadRegularFile(path, kMaxFileBytes, text) != System::kReadDone ||
-      mDocument->Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS)
-  {
-    mDocument->Clear();
+  const bool readable = path != nullptr && System::ReadRegularFile(path, kMaxFileBytes, text) == System::kReadDone;
+  if (!ReadDocument(document, readable ? text.data() : nullptr, text.size()))
     return false;
-  }
   Bind(mDocument->FirstChildElement());
   return GetElement() != nullptr;
 }
 
 bool CXmlDataObject::Parse(char const* text, std::size_t length)
 {
-  static_cast<CAttributeDocument&>(*mDocument).ForgetAll();
-  mDocument->Clear();
   Bind(nullptr);
-  if (text == nullptr || mDocument->Parse(text, length) != tinyxml2::XML_SUCCESS)
-  {
-    mDocument->Clear();
+  if (!ReadDocument(static_cast<CAttributeDocument&>(*mDocument), text, length))
     return false;
-  }
   Bind(mDocument->FirstChildElement());
   return GetElement() != nullptr;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The XML data object: the data object behind every XML file and XML text of the system (presets, plug-in
 // state, global settings, object files, model state, the object clipboard), kept in a tinyxml2 document.
+// Documents are read by expat, in time linear in their size, into the same nodes tinyxml2's parser made
+// (see CXmlDataObject.cpp); tinyxml2 prints them.
 //
 // CXmlBaseDataObject is a view on one element. Its item mode decides where items live:
 //   mode 0 (every document of the system): scalars, texts and Base64 data are attributes of the element,
@@ -115,7 +117,8 @@ public:
 
   // Empties the document and loads the file; binds the view to its first element, whatever its name.
   // False (and no element) for a missing or unreadable file, one that is no regular file (never waited
-  // for) or larger than kMaxFileBytes, or an XML error.
+  // for) or larger than kMaxFileBytes, or an XML error (also a document declaring entities or nesting
+  // elements more than 500 deep).
   // As large as the largest state document a plug-in writes (256 MB), with room.
   static constexpr std::size_t kMaxFileBytes = 257u << 20;
   bool LoadFile(char const* path);

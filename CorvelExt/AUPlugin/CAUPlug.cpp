@@ -835,7 +835,10 @@ OSStatus CAUPlug::GetProperty(AudioUnitPropertyID id, AudioUnitScope scope, Audi
     if (!CFStringGetCString(request.inString, text.data(), size, kCFStringEncodingUTF8))
       return kAudioUnitErr_InvalidPropertyValue;
     double value = 0.0;
-    if (!Corvel::DataModel::Objects::ParamValueFromText(adapter->GetInfo(), text.data(), value))
+    // A text that is no value of the parameter, or one outside its range, is refused (not limited), as the
+    // offline renderer refuses it.
+    if (!Corvel::DataModel::Objects::ParamValueFromText(adapter->GetInfo(), text.data(), value) ||
+        value < adapter->GetInfo().GetMin() || value > adapter->GetInfo().GetMax())
       return kAudioUnitErr_InvalidPropertyValue;
     request.outValue = static_cast<AudioUnitParameterValue>(adapter->ToNormalized(value));
     std::memcpy(outData, &request, sizeof request);

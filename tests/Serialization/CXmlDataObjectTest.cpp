@@ -10,7 +10,10 @@
 #include <sstream>
 #include <string>
 
+#include <time.h>
 #include <unistd.h>
+
+#include <tinyxml2.h>
 
 #include <gtest/gtest.h>
 
@@ -411,6 +414,130 @@ TEST(CXmlDataObjectTest, LoadBindsWhateverRootAndAcceptsByteOrderMark)
   ASSERT_TRUE(document.Parse(text.c_str(), text.size()));
   EXPECT_STREQ(document.GetRootName(), "GlobalSettings");
   EXPECT_EQ(ReadText(document, "skin"), "dark");
+}
+
+// Documents as the earlier reader (tinyxml2's parser) read them: what a release wrote (tinyxml2 prints
+// texts as their bytes, tabs, line breaks and control characters included) and hand-edited files read into
+// the same nodes and values, printed alike.
+TEST(CXmlDataObjectTest, DocumentsReadAsTheEarlierReaderReadThem)
+{
+  const std::string documents[] = {
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Preset version=\"4\" progName=\"Default\">\n"
+      "    <inputParams Bypass=\"0\" p1=\"0.25\"/>\n    <model/>\n</Preset>\n",
+      "<Preset name=\"line1\nline2\ttab\r\nend\rcr\" quote='it&apos;s \"x\"' t=\"&lt;&amp;&gt;&#65;&#x42;\"/>",
+      "<Preset latin1=\"Caf\xe9 \xa9\" control=\"a\x01" "b\x1f" "c\" utf8=\"\xe2\x82\xac\xee\x80\x80" "f\"/>",
+      "<Preset>text <!-- a comment\x02 --> more<![CDATA[ <raw> ]]><child a=\"1\">  </child>\n  </Preset>",
+      "\xef\xbb\xbf<?xml version=\"1.0\" standalone=\"yes\"?><!DOCTYPE Preset><Preset/>",
+      std::string("<Preset a=\"1\"/>\0<ignored", 24),
+  };
+  for (std::string const& text : documents)
+  {
+    tinyxml2::XMLDocument earlier(true, tinyxml2::PRESERVE_WHITESPACE);
+    ASSERT_EQ(tinyxml2::XML_SUCCESS, earlier.Parse(text.data(), text.size())) << text;
+    tinyxml2::XMLPrinter printer(nullptr, true);
+    earlier.Print(&printer);
+    CXmlDataObject document("Preset");
+    ASSERT_TRUE(document.Parse(text.data(), text.size())) << text;
+    EXPECT_EQ(printer.CStr(), PrintDocument(document)) << text;
+    const tinyxml2::XMLElement* root = earlier.RootElement();
+    for (const tinyxml2::XMLAttribute* a = root->FirstAttribute(); a != nullptr; a = a->Next())
+      EXPECT_EQ(a->Value(), ReadText(document, a->Name())) << text;
+  }
+  // What the earlier reader refused stays refused; so are entities, which it never expanded.
+  const std::string refused[] = {
+      "<Preset a=\"1\" a=\"2\"/>",
+      "<Preset><a></Preset>",
+      "<Preset a=\"1\"",
+      "<Preset a=\"x<y\"/>",
+      "<!DOCTYPE Preset [<!ENTITY e \"eeeeeeeeee\">]><Preset a=\"&e;\"/>",
+  };
+  for (std::string const& text : refused)
+  {
+    CXmlDataObject document("Preset");
+    EXPECT_FALSE(document.Parse(text.data(), text.size())) << text;
+    EXPECT_EQ(nullptr, document.GetRootName()) << text;
+  }
+  std::string deep;
+  for (int i = 0; i < 600; ++i)
+    deep += "<a>";
+  CXmlDataObject document("Preset");
+  EXPECT_FALSE(document.Parse(deep.data(), deep.size())) << "600 open elements";
+}
+
+double ThreadSeconds()
+{
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+// A saved state of a hosted plug-in with count parameters, printed; then the seconds of thread time its read
+// takes (parse and every value), each value checked.
+double StateReadSeconds(int count)
+{
+  class CParams : public virtual ISerialize
+  {
+  public:
+    explicit CParams(int count) : mCount(count) {}
+    bool Serialize(IWriteDataStream& stream) const override
+    {
+      bool written = stream.WriteInt("version", 2) && stream.WriteBool("bypassed", false);
+      for (int i = 0; i < mCount; ++i)
+        written = written && stream.WriteDouble(("p" + std::to_string(i)).c_str(), (i % 1024) / 1024.0 + 1e-9 * i);
+      return written && stream.WriteInt("programNumber", 0) && stream.WriteString("programName", "Init");
+    }
+    int mCount;
+  };
+  CXmlDataObject written("Preset");
+  EXPECT_TRUE(written.WriteObject("plugin", CParams(count)));
+  const std::string text = PrintDocument(written);
+
+  class CReadParams : public virtual IDeSerialize
+  {
+  public:
+    explicit CReadParams(int count) : mCount(count) {}
+    bool DeSerialize(IReadDataStream const& stream) override
+    {
+      for (int i = 0; i < mCount; ++i)
+      {
+        double value = -1.0;
+        mWrong += !stream.ReadDouble(("p" + std::to_string(i)).c_str(), value) ||
+                  value != (i % 1024) / 1024.0 + 1e-9 * i;
+      }
+      return true;
+    }
+    int mCount;
+    int mWrong = 0;
+  };
+  const double start = ThreadSeconds();
+  CXmlDataObject read("Preset");
+  EXPECT_TRUE(read.Parse(text.data(), text.size()));
+  CReadParams params(count);
+  EXPECT_TRUE(read.ReadObject("plugin", params));
+  const double seconds = ThreadSeconds() - start;
+  EXPECT_EQ(0, params.mWrong) << count << " parameters";
+  return seconds;
+}
+
+// The largest state a hosted plug-in writes, 65,536 parameters as attributes of one element, reads in time
+// in proportion to its size. Each attribute read was compared with the ones before it: some 15 s at 65,536
+// against 2 ms at 1,024, 7,000 times as long (quadratic: 4,096 times the work). Linear reading is some 100
+// times as long (64 times the data): the parser's table of 65,536 names no longer fits the processor's
+// caches, which alone makes each name up to twice as slow to find as one of 1,024, more on a busy machine;
+// the bound is 300 times.
+TEST(CXmlDataObjectTest, AStateOfTheMostParametersReadsInTimeInProportionToItsSize)
+{
+  // The least of reads taken in turns, so that no read slowed by other work sets the figures.
+  double small = StateReadSeconds(1024);
+  double large = StateReadSeconds(65536);
+  for (int i = 0; i < 2; ++i)
+  {
+    for (int j = 0; j < 3; ++j)
+      small = std::min(small, StateReadSeconds(1024));
+    large = std::min(large, StateReadSeconds(65536));
+  }
+  std::printf("read in %.4f s at 1,024 parameters, %.4f s at 65,536 (%.0f times)\n", small, large, large / small);
+  EXPECT_LT(large, 300.0 * small);
 }
 
 // A numpunct with a comma, to stand for a host that sets a European locale.

@@ -1,5 +1,7 @@
 #include "Corvel/DataModel/Controls/CParamTextControl.h"
 
+#include "Corvel/DataModel/Objects/ParamTextInput.h"
+
 #include <cmath>
 
 namespace Corvel {
@@ -53,10 +55,11 @@ void CParamTextControl::SetValue(char const* text)
     text = "";
   mText = text;
   double value = 0.0;
-  // A text that reads as "not a number" is no value either.
-  if (mValueToText.TextToValue(text, value) && !std::isnan(value))
+  Objects::IConstParamInfo const& info = mControlledParam->GetInfo();
+  // Read as the tools and hosts read a value (other text after the number is no value), then limited to
+  // the range.
+  if (Objects::ParamValueFromText(info, text, value, &mValueToText))
   {
-    Objects::IConstParamInfo const& info = mControlledParam->GetInfo();
     if (value < info.GetMin())
       value = info.GetMin();
     if (value > info.GetMax())

@@ -321,18 +321,34 @@ bool CParamValueToText::ReadNumber(char const* text, double& value) const
   char const* rest = text + consumed;
   if (*rest == ' ')
     ++rest;
-  for (int index = 0; index < kPrefixCount; ++index)
-  {
-    const size_t prefixLength = std::strlen(kPrefixes[index]);
-    if (prefixLength == 0 || std::strncmp(rest, kPrefixes[index], prefixLength) != 0)
-      continue;
-    const int thousands = index - kNoPrefixIndex;
-    const double factor = std::pow(10.0, 3.0 * (thousands < 0 ? -thousands : thousands));
-    number = thousands < 0 ? number / factor : number * factor;
-    break;
-  }
+  int thousands = 0;
+  std::size_t length = 0;
+  if (ReadSIPrefix(rest, thousands, length))
+    number = ScaledBySIPrefix(number, thousands);
   value = number;
   return true;
+}
+
+bool ReadSIPrefix(char const* text, int& thousands, std::size_t& length)
+{
+  if (text == nullptr)
+    return false;
+  for (int index = 0; index < kPrefixCount; ++index)
+  {
+    const std::size_t prefixLength = std::strlen(kPrefixes[index]);
+    if (prefixLength == 0 || std::strncmp(text, kPrefixes[index], prefixLength) != 0)
+      continue;
+    thousands = index - kNoPrefixIndex;
+    length = prefixLength;
+    return true;
+  }
+  return false;
+}
+
+double ScaledBySIPrefix(double number, int thousands)
+{
+  const double factor = std::pow(10.0, 3.0 * (thousands < 0 ? -thousands : thousands));
+  return thousands < 0 ? number / factor : number * factor;
 }
 
 } // namespace Objects

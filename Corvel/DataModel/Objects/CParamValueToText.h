@@ -9,6 +9,8 @@
 // width and precision is accepted (see Private/NumberText.h); any other falls back to "%.2f" with a
 // warning in the message log given. Numbers are printed in the C locale.
 
+#include <cstddef>
+
 #include "Corvel/Core/CCharString.h"
 #include "Corvel/Core/CEventProvider.h"
 #include "Corvel/DataModel/Objects/IParamValueToText.h"
@@ -79,6 +81,12 @@ private:
   bool mDropTrailingZeros;
   bool mAddSpaceAfterValue;
 };
+
+// The SI prefix the formatter prints (p, n, µ, m, k, M, G, T) at the start of text: its power of a
+// thousand (-4 for p ... 4 for T) and its length in bytes; false when text starts with none.
+bool ReadSIPrefix(char const* text, int& thousands, std::size_t& length);
+// number scaled by a power of a thousand, as a prefix read by ReadSIPrefix means it.
+double ScaledBySIPrefix(double number, int thousands);
 
 } // namespace Objects
 } // namespace DataModel

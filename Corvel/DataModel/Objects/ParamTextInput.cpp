@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Corvel/Core/StringFunctions.h"
+#include "Corvel/DataModel/Objects/CParamValueToText.h"
 #include "Corvel/DataModel/Objects/IParamPositionMapper.h"
 #include "Corvel/DataModel/Objects/IParamValueToText.h"
 
@@ -63,13 +64,15 @@ bool WholeNumber(std::string const& text, double& number)
   return LeadingNumber(text, number, rest) && rest.empty();
 }
 
-std::string ShownText(IConstParamInfo const& info, double value)
+std::string ShownText(IParamValueToText const& converter, double value)
 {
   char* raw = nullptr;
-  info.GetValueToText().ToText(raw, value);
+  converter.ToText(raw, value);
   std::unique_ptr<char[]> owned(raw);
   return raw != nullptr ? Trimmed(raw) : std::string();
 }
+
+std::string ShownText(IConstParamInfo const& info, double value) { return ShownText(info.GetValueToText(), value); }
 
 // text without the parameter's unit at its end ("-6 dB" -> "-6"); text itself when it does not end so.
 std::string WithoutUnit(IConstParamInfo const& info, std::string const& text)
@@ -154,13 +157,13 @@ bool ReadStepped(IConstParamInfo const& info, std::string const& text, double& v
       nearest = i;
   }
   value = steps[nearest].value;
-  // Past an end step by more than half a step: carried on at that end's spacing.
+  // Past an end step: carried on at that end's spacing, so that it lies outside the range.
   if (steps.size() >= 2 && (nearest == 0 || nearest == steps.size() - 1))
   {
     const std::size_t inner = nearest == 0 ? 1 : steps.size() - 2;
     const double spacing = (steps[nearest].number - steps[inner].number) / (steps[nearest].value - steps[inner].value);
     const double beyond = (typed - steps[nearest].number) / spacing;
-    const bool outward = nearest == 0 ? beyond < -0.5 : beyond > 0.5;
+    const bool outward = nearest == 0 ? beyond < 0.0 : beyond > 0.0;
     if (spacing != 0.0 && std::isfinite(beyond) && outward)
       value = steps[nearest].value + beyond;
   }
@@ -190,22 +193,101 @@ bool ReadSwitch(IConstParamInfo const& info, std::string const& text, double& va
     return true;
   }
   double number = 0.0;
-  if (WholeNumber(text, number))
+  std::string rest;
+  if (!LeadingNumber(text, number, rest))
+    return false;
+  // After the number only what the end texts show after theirs.
+  bool shownRest = rest.empty();
+  for (double end : {min, max})
   {
-    // A number outside the range stays outside, for the caller to refuse.
-    value = number < min || number > max ? number : SwitchEnd(info, number);
+    double endNumber = 0.0;
+    std::string endRest;
+    shownRest = shownRest || (LeadingNumber(ShownText(info, end), endNumber, endRest) && SameIgnoringCase(endRest, rest));
+  }
+  if (!shownRest)
+    return false;
+  // A number outside the range stays outside, for the caller to refuse.
+  value = number < min || number > max ? number : SwitchEnd(info, number);
+  return true;
+}
+
+// The texts after the number in what converter shows for the parameter's ends and default, with the unit
+// and an SI prefix the formatter printed taken off ("" for "-6.0 dB", "dB/oct" for "24 dB/oct", "Hz" for
+// "1.20kHz").
+void AddShownSuffixes(IConstParamInfo const& info, IParamValueToText const& converter, std::vector<std::string>& suffixes)
+{
+  for (double sample : {info.GetMin(), info.GetMax(), info.GetDefault()})
+  {
+    double number = 0.0;
+    std::string rest;
+    if (!LeadingNumber(WithoutUnit(info, ShownText(converter, sample)), number, rest))
+      continue;
+    int thousands = 0;
+    std::size_t length = 0;
+    if (number != 0.0 && ReadSIPrefix(rest.c_str(), thousands, length) &&
+        std::fabs(ScaledBySIPrefix(number, thousands) / sample - 1.0) < 0.5)
+      rest = Trimmed(rest.substr(length));
+    suffixes.push_back(rest);
+  }
+}
+
+bool IsShownSuffix(std::vector<std::string> const& suffixes, std::string const& rest)
+{
+  if (rest.empty())
+    return true;
+  for (std::string const& suffix : suffixes)
+    if (SameIgnoringCase(suffix, rest))
+      return true;
+  return false;
+}
+
+// A real value: a number, then nothing, a text the parameter shows after its numbers, or an SI prefix (the
+// formatter's: "20 kHz" is 20000 Hz) followed by either; any other text after the number is refused.
+bool ReadReal(IConstParamInfo const& info, IParamValueToText const* shownBy, std::string const& text, double& value)
+{
+  double number = 0.0;
+  std::string rest;
+  if (!LeadingNumber(text, number, rest))
+    return false;
+  std::vector<std::string> suffixes;
+  AddShownSuffixes(info, info.GetValueToText(), suffixes);
+  if (shownBy != nullptr)
+    AddShownSuffixes(info, *shownBy, suffixes);
+  if (IsShownSuffix(suffixes, rest))
+  {
+    value = number;
     return true;
   }
-  double converted = 0.0;
-  if (!info.GetValueToText().TextToValue(text.c_str(), converted) || !std::isfinite(converted))
-    return false;
-  value = SwitchEnd(info, converted);
-  return true;
+  int thousands = 0;
+  std::size_t length = 0;
+  if (ReadSIPrefix(rest.c_str(), thousands, length) && IsShownSuffix(suffixes, Trimmed(rest.substr(length))))
+  {
+    value = ScaledBySIPrefix(number, thousands);
+    return true;
+  }
+  return false;
+}
+
+bool MatchesShownText(IConstParamInfo const& info, IParamValueToText const& converter, std::string const& text,
+                      double& value)
+{
+  for (double sample : {info.GetMin(), info.GetMax(), info.GetDefault()})
+    if (SameIgnoringCase(WithoutUnit(info, ShownText(converter, sample)), text))
+    {
+      value = sample;
+      return true;
+    }
+  return false;
 }
 
 } // namespace
 
 bool ParamValueFromText(IConstParamInfo const& info, char const* text, double& value)
+{
+  return ParamValueFromText(info, text, value, nullptr);
+}
+
+bool ParamValueFromText(IConstParamInfo const& info, char const* text, double& value, IParamValueToText const* shownBy)
 {
   if (text == nullptr)
     return false;
@@ -224,7 +306,20 @@ bool ParamValueFromText(IConstParamInfo const& info, char const* text, double& v
       read = ReadStepped(info, typed, result);
       break;
     default:
-      read = info.GetValueToText().TextToValue(typed.c_str(), result) || WholeNumber(typed, result);
+      read = MatchesShownText(info, info.GetValueToText(), typed, result) ||
+             (shownBy != nullptr && MatchesShownText(info, *shownBy, typed, result)) ||
+             ReadReal(info, shownBy, typed, result);
+      if (read)
+      {
+        // An end's own text reads as that end, also where its shown number lies a little beyond it.
+        for (double end : {info.GetMin(), info.GetMax()})
+        {
+          double shown = 0.0;
+          if ((result < info.GetMin() || result > info.GetMax()) &&
+              ReadReal(info, shownBy, WithoutUnit(info, ShownText(info, end)), shown) && shown == result)
+            result = end;
+        }
+      }
       break;
   }
   if (!read || !std::isfinite(result))

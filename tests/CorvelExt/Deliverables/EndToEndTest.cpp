@@ -253,6 +253,94 @@ TEST_P(EndToEndTest, StateSavedInOneInstanceRestoresEveryParameterInAnother)
   EXPECT_EQ(0, differing);
 }
 
+// The text the unit shows for a normalised value of a parameter ("?" for none).
+std::string TextOf(AudioUnit unit, AudioUnitParameterID id, AudioUnitParameterValue value)
+{
+  AudioUnitParameterStringFromValue request{id, &value, nullptr};
+  UInt32 size = sizeof request;
+  if (AudioUnitGetProperty(unit, kAudioUnitProperty_ParameterStringFromValue, kAudioUnitScope_Global, 0, &request,
+                           &size) != noErr ||
+      !request.outString)
+    return "?";
+  const std::string text = request.outString->mText;
+  CFRelease(request.outString);
+  return text;
+}
+
+// The unit's answer to the value of a text: its status and the normalised value.
+OSStatus ValueOf(AudioUnit unit, AudioUnitParameterID id, std::string const& text, AudioUnitParameterValue& value)
+{
+  CFStringRef string = CFStringCreateWithCString(nullptr, text.c_str(), kCFStringEncodingUTF8);
+  AudioUnitParameterValueFromString request{id, string, -1.0f};
+  UInt32 size = sizeof request;
+  const OSStatus status = AudioUnitGetProperty(unit, kAudioUnitProperty_ParameterValueFromString,
+                                               kAudioUnitScope_Global, 0, &request, &size);
+  CFRelease(string);
+  value = request.outValue;
+  return status;
+}
+
+// Every text the unit shows for a parameter (its number with SI prefix and unit, its step and switch words)
+// reads back through the value-from-string property to a value shown alike, at both ends of every range;
+// any other text after the number, and a value beyond an end, is refused.
+TEST_P(EndToEndTest, EveryTextAParameterShowsReadsBackAndOtherTextsAreRefused)
+{
+  CAUHostInstance instance(mBundle);
+  ASSERT_EQ(noErr, instance.Open());
+  AudioUnit const unit = instance.Unit();
+  UInt32 listSize = 0;
+  Boolean writable = false;
+  ASSERT_EQ(noErr, AudioUnitGetPropertyInfo(unit, kAudioUnitProperty_ParameterList, kAudioUnitScope_Global, 0,
+                                            &listSize, &writable));
+  int wrong = 0;
+  for (AudioUnitParameterID id = 0; id < listSize / sizeof(AudioUnitParameterID); ++id)
+    for (int k = 0; k <= 64; ++k) {
+      const std::string shown = TextOf(unit, id, float(k) / 64.0f);
+      AudioUnitParameterValue value = -1.0f;
+      const OSStatus status = ValueOf(unit, id, shown, value);
+      if (status != noErr || TextOf(unit, id, value) != shown) {
+        ++wrong;
+        ADD_FAILURE() << "parameter " << id << ": \"" << shown << "\" reads as \"" << TextOf(unit, id, value)
+                      << "\" (" << status << ")";
+      }
+    }
+  EXPECT_EQ(0, wrong);
+
+  struct Case
+  {
+    char const* name;
+    char const* text;
+    char const* shown;  // the text of the value read; null: refused
+  };
+  const Case cases[] = {
+    {"Freq 1-2", "20 kHz", "20000 Hz"},
+    {"Freq 1-2", "1.5k", "1500 Hz"},
+    {"Freq 1-2", "50 kHz", nullptr},
+    {"Freq 1-2", "100 dB", nullptr},
+    {"Freq 1-2", "20 Hz!", nullptr},
+    {"B1 Gain", "+60.0 dB", "+60.0 dB"},
+    {"B1 Gain", "60.04", nullptr},
+    {"B1 Gain", "-6 Hz", nullptr},
+    {"Slope 1-2", "48 dB/oct", "48 dB/oct"},
+    {"Slope 1-2", "99", nullptr},
+    {"Bands", "7.5", nullptr},
+    {"Bands", "6.6", "7"},
+  };
+  const bool dual = std::string(GetParam()) == "TolvaneMixerDual";  // its band gains are per channel
+  for (Case const& c : cases) {
+    const std::string name = c.name;
+    const AudioUnitParameterID id = FindParameter(unit, dual && name == "B1 Gain" ? "B1 Gain Ch1" : name);
+    AudioUnitParameterValue value = -1.0f;
+    const OSStatus status = ValueOf(unit, id, c.text, value);
+    if (c.shown == nullptr) {
+      EXPECT_EQ(kAudioUnitErr_InvalidPropertyValue, status) << c.name << "=" << c.text;
+      continue;
+    }
+    ASSERT_EQ(noErr, status) << c.name << "=" << c.text;
+    EXPECT_EQ(c.shown, TextOf(unit, id, value)) << c.name << "=" << c.text;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, EndToEndTest, ::testing::ValuesIn(kBuilds));
 
 } // namespace

@@ -135,6 +135,11 @@ TEST(CParamTextControl, TypedTextsSetTheParameterWithinItsRange)
   const EditCase cases[] = {
       {"plain number", "2.5", 2.5},
       {"number with unit", "7 dB", 7.0},
+      {"its own text", "7.0 dB", 7.0},
+      {"another unit", "7 Hz", 4.0},
+      {"other text after the number", "7 dB!", 4.0},
+      {"an SI prefix beyond the maximum", "7 kdB", 10.0},
+      {"an SI prefix within the range", "7 mdB", 0.007},
       {"beyond the maximum", "1e6", 10.0},
       {"below the minimum", "-3", 0.0},
       {"letters only", "abc", 4.0},

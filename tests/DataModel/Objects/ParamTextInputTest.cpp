@@ -1,5 +1,6 @@
 // Values typed as text the way a parameter shows them: slopes in dB/oct going to their nearest step,
-// counts rounded, switches on above the middle, units after the value, real values through their converter.
+// counts rounded, switches on above the middle, units and SI prefixes after the value; any other text after
+// the number refused.
 
 #include <cmath>
 #include <string>
@@ -43,40 +44,75 @@ TEST(ParamTextInputTest, ReadsValuesAsTheirTextsShowThem)
                    0.0);
   CParamInfo gain(kParamTypeReal, "Gain", "dB", nullptr, new CParamValueToText("%.1f", false, "{value}"), nullptr,
                   -60.0, 20.0, 0.0);
+  CParamInfo freq(kParamTypeReal, "Freq", "Hz", nullptr, new CParamValueToText("%.0f", false, "{value}"), nullptr,
+                  20.0, 22000.0, 80.0);
+  CParamInfo prefixed(kParamTypeReal, "Rate", nullptr, nullptr, new CParamValueToText("%.2f", true, "{value}Hz"),
+                      nullptr, 0.001, 2000.0, 1500.0);
+  CParamInfo time(kParamTypeReal, "Time", nullptr, nullptr, new CParamValueToText("%.1f", false, "{value} ms"),
+                  nullptr, 0.0, 500.0, 10.0);
+  CParamInfo amount(kParamTypeReal, "Amount", nullptr, nullptr, new CParamValueToText("%.2f", false, "{value}"),
+                    nullptr, 0.0, 0.999, 0.5);
   const CTextCase cases[] = {
       {"slope", "24 dB/oct", true, 4.0},
       {"slope", "24", true, 4.0},
       {"slope", " 24  ", true, 4.0},
       {"slope", "24 db/OCT", true, 4.0},
       {"slope", "25 dB/oct", true, 4.0},
-      {"slope", "3.6", true, 1.0},
+      {"slope", "3.6", true, 0.6},         // below the first step: outside the range
       {"slope", "9", true, 2.0},           // a tie goes away from zero
       {"slope", "8.9", true, 1.0},
       {"slope", "96", true, 16.0},
-      {"slope", "99", true, 16.0},        // within half a step of the last
-      {"slope", "102", true, 17.0},       // carried on past the end: outside the range
+      {"slope", "99", true, 16.5},         // beyond the last step: outside the range
+      {"slope", "102", true, 17.0},
       {"slope", "0", true, 0.0},
       {"slope", "24 Hz", false, 0.0},
+      {"slope", "24 kdB/oct", false, 0.0},
       {"slope", "steep", false, 0.0},
       {"bands", "7", true, 7.0},
       {"bands", "3.4", true, 3.0},
       {"bands", "3.6", true, 4.0},
       {"bands", "3.5", true, 4.0},
+      {"bands", "7.5", true, 7.5},
       {"bands", "9", true, 9.0},
+      {"bands", "4 dB", false, 0.0},
       {"mode", "fast", true, 2.0},
       {"mode", "1.6", true, 2.0},
       {"mode", "1.4", true, 1.0},
+      {"mode", "1 x", false, 0.0},
       {"onoff", "On", true, 1.0},
       {"onoff", "off", true, 0.0},
       {"onoff", "0.7", true, 1.0},
       {"onoff", "0.5", true, 0.0},
       {"onoff", "1.5", true, 1.5},       // outside the range: left for the caller to refuse
+      {"onoff", "1 dB", false, 0.0},
       {"gain", "-9", true, -9.0},
       {"gain", "-9 dB", true, -9.0},
       {"gain", "-9.25dB", true, -9.25},
+      {"gain", "+20.0 dB", true, 20.0},
+      {"gain", "20.04", true, 20.04},
+      {"gain", "-9 Hz", false, 0.0},
+      {"gain", "-9 dBx", false, 0.0},
       {"gain", "", false, 0.0},
       {"gain", "nan", false, 0.0},
       {"gain", "loud", false, 0.0},
+      {"freq", "20 kHz", true, 20000.0},
+      {"freq", "20kHz", true, 20000.0},
+      {"freq", "1.5 k", true, 1500.0},
+      {"freq", "50 kHz", true, 50000.0},  // outside the range: left for the caller to refuse
+      {"freq", "20 Hz", true, 20.0},
+      {"freq", "100 dB", false, 0.0},
+      {"freq", "20 KHz", false, 0.0},
+      {"freq", "20 kHz!", false, 0.0},
+      {"rate", "1.50kHz", true, 1500.0},
+      {"rate", "1.5 k", true, 1500.0},
+      {"rate", "2.00 mHz", true, 0.002},
+      {"rate", "1.5 kHz Hz", false, 0.0},
+      {"time", "5 ms", true, 5.0},
+      {"time", "5.0", true, 5.0},
+      {"time", "5 s", false, 0.0},
+      {"amount", "1.00", true, 0.999},    // the maximum's own text
+      {"amount", "1", true, 0.999},
+      {"amount", "1.001", true, 1.001},
   };
   for (CTextCase const& row : cases)
   {
@@ -85,6 +121,10 @@ TEST(ParamTextInputTest, ReadsValuesAsTheirTextsShowThem)
                                   : which == "bands" ? bands
                                   : which == "mode"  ? mode
                                   : which == "onoff" ? onOff
+                                  : which == "freq"  ? freq
+                                  : which == "rate"  ? prefixed
+                                  : which == "time"  ? time
+                                  : which == "amount" ? amount
                                                      : gain;
     double value = -1234.0;
     EXPECT_EQ(row.read, ParamValueFromText(info, row.text, value)) << row.info << " \"" << row.text << "\"";

@@ -333,7 +333,7 @@ TEST_F(TolvaneRenderAgainstHostTest, ChangesMadeBeforeDigitalSilenceReachTheMusi
     {"mono", "silent-mono.wav", " --set 'Bands=7' --set 'B6 Gain=-9'"},
     {"mono", "silent-mono.wav",
      " --set 'Bands=7' --set 'B5 Gain=+9' --set 'B7 Gain=-4' --set 'Slope 4-5=48' --set 'Slope 6-7=12 dB/oct'"},
-    {"mono", "silent-mono.wav", " --set 'Bands=5' --set 'B5 Gain=-12' --set 'Slope 1-2=3.6'"},
+    {"mono", "silent-mono.wav", " --set 'Bands=5' --set 'B5 Gain=-12' --set 'Slope 1-2=8.9'"},
     {"dual", "silent-stereo.wav", " --set 'M/S=1'"},
     {"dual", "silent-stereo.wav",
      " --set 'Bands=6' --set 'B5 Gain Ch1=-9' --set 'B6 Gain Ch2=+6' --set 'B5 Pan Ch1=30' --set 'Slope 5-6=72'"},
@@ -360,9 +360,10 @@ TEST_F(TolvaneRenderAgainstHostTest, SteppedValuesTypedAsNumbersMeanTheSameInThe
   };
   const Case cases[] = {
     {"Slope 1-2=24", "Slope 1-2=24 dB/oct"},
-    {"Slope 1-2=3.6", "Slope 1-2=6 dB/oct"},
+    {"Slope 1-2=8.9", "Slope 1-2=6 dB/oct"},
     {"Slope 1-2=40", "Slope 1-2=42 dB/oct"},
     {"Bands=3.6", "Bands=4"},
+    {"Bands=6.6", "Bands=7"},
     {"Bands=2.4", "Bands=2"},
   };
   for (Case const& c : cases) {
@@ -377,6 +378,63 @@ TEST_F(TolvaneRenderAgainstHostTest, SteppedValuesTypedAsNumbersMeanTheSameInThe
   }
 }
 
+// A unit typed after a number is read alike by the renderer and the host when the parameter shows it (its
+// unit, an SI prefix before it, its step texts, its switch words), and any other text after the number is
+// refused by both; so is a value beyond an end of the range, also by a little.
+TEST_F(TolvaneRenderAgainstHostTest, UnitsTypedAfterANumberAreReadOrRefusedAlikeByTheRendererAndTheHost)
+{
+  struct Case
+  {
+    char const* typed;
+    char const* plain;  // the same value without unit; null: refused
+  };
+  const Case cases[] = {
+    {"Freq 1-2=20 kHz", "Freq 1-2=20000"},
+    {"Freq 1-2=1 kHz", "Freq 1-2=1000"},
+    {"Freq 1-2=1.5k", "Freq 1-2=1500"},
+    {"Freq 1-2=80 Hz", "Freq 1-2=80"},
+    {"Freq 1-2=50 kHz", nullptr},
+    {"Freq 1-2=100 dB", nullptr},
+    {"Freq 1-2=20 Hz!", nullptr},
+    {"B1 Gain=+60.0 dB", "B1 Gain=60"},
+    {"B1 Gain=60.04", nullptr},
+    {"B1 Gain=-6 Hz", nullptr},
+    {"Slope 1-2=48 dB/oct", "Slope 1-2=48"},
+    {"Slope 1-2=48 dB", nullptr},
+    {"Slope 1-2=99", nullptr},
+    {"Bands=7.5", nullptr},
+    {"B2 Mute=On", "B2 Mute=1"},
+    {"B2 Mute=1 dB", nullptr},
+  };
+#if defined(__SANITIZE_ADDRESS__)
+  const std::vector<Case> rows = {cases[0], cases[5], cases[8]};
+#else
+  const std::vector<Case> rows(std::begin(cases), std::end(cases));
+#endif
+  for (Case const& c : rows) {
+    const std::string option = std::string(" --set '") + c.typed + "'";
+    if (c.plain == nullptr) {
+      const std::string value = std::string(c.typed).substr(std::string(c.typed).find('=') + 1);
+      const CResult host = RunTool("render --plugin '" + std::string(CORVEL_TEST_DELIVERABLES) +
+                                     "/TolvaneMixerMono.component' --in '" + Path("mono.wav") + "' --out '" +
+                                     Path("h.wav") + "'" + option,
+                                   CORVEL_TEST_AU_HOST);
+      const CResult renderer = RunTool(Mono("mono.wav", "r.wav") + option);
+      for (CResult const& result : {host, renderer}) {
+        EXPECT_EQ(2, result.status) << c.typed << "\n" << result.output;
+        EXPECT_NE(std::string::npos, result.output.find(value)) << c.typed << "\n" << result.output;
+      }
+      continue;
+    }
+    const CRenders typed = Render("mono", "mono.wav", option);
+    EXPECT_LE(Difference(typed.renderer, typed.host), 1e-6) << c.typed;
+    CAudio plain;
+    ASSERT_EQ(0, RunTool(Mono("mono.wav", "plain.wav") + " --set '" + c.plain + "'").status) << c.plain;
+    ASSERT_TRUE(Read(Path("plain.wav"), plain));
+    EXPECT_EQ(plain.samples, typed.renderer.samples) << c.typed;
+  }
+}
+
 // Values set before a render of music that starts at once (by --set or a saved state) are in place from the
 // first sample in the host, as in the renderer: the host resets the unit before its first block.
 TEST_F(TolvaneRenderAgainstHostTest, ValuesSetBeforeARenderAreInPlaceFromTheFirstSample)
@@ -384,9 +442,9 @@ TEST_F(TolvaneRenderAgainstHostTest, ValuesSetBeforeARenderAreInPlaceFromTheFirs
   const CResult sweep = RunTool("generate '" + Path("sweep.wav") + "' 0.5 48000 2", CORVEL_TEST_AU_HOST);
   ASSERT_EQ(0, sweep.status) << sweep.output;
 #if defined(__SANITIZE_ADDRESS__)
-  const std::vector<char const*> settingsList = {" --set 'Slope 1-2=96' --set 'Bands=7.4' --set 'B2 Gain=-12'"};
+  const std::vector<char const*> settingsList = {" --set 'Slope 1-2=96' --set 'Bands=6.6' --set 'B2 Gain=-12'"};
 #else
-  const std::vector<char const*> settingsList = {" --set 'Slope 1-2=3.6'", " --set 'Slope 1-2=96'", " --set 'Bands=7.4'",
+  const std::vector<char const*> settingsList = {" --set 'Slope 1-2=8.9'", " --set 'Slope 1-2=96'", " --set 'Bands=6.6'",
                                                  " --set 'B2 Gain=-12'",
                                                  " --set 'Bands=5' --set 'B4 Gain=+9' --set 'B5 Spread=50'"};
 #endif
@@ -434,11 +492,11 @@ TEST_F(TolvaneRenderTest, ValuesOutsideTheRangeAreRefusedByTheRendererAndTheHost
     {"Slope 1-2=200", "(6 dB/oct .. 96 dB/oct)"},
     {"Slope 1-2=0", "(6 dB/oct .. 96 dB/oct)"},
     {"Slope 1-2=102", "(6 dB/oct .. 96 dB/oct)"},
-    {"Slope 1-2=99", nullptr},
+    {"Slope 1-2=99", "(6 dB/oct .. 96 dB/oct)"},
     {"Slope 1-2=6 dB/oct", nullptr},
     {"Bands=0", "(1 .. 7)"},
-    {"Bands=7.6", "(1 .. 7)"},
-    {"Bands=7.4", nullptr},
+    {"Bands=7.5", "(1 .. 7)"},
+    {"Bands=6.6", nullptr},
     {"Freq 1-2=100000", "22000"},
     {"Freq 1-2=19", "22000"},
     {"Freq 1-2=20", nullptr},
@@ -453,21 +511,25 @@ TEST_F(TolvaneRenderTest, ValuesOutsideTheRangeAreRefusedByTheRendererAndTheHost
 #endif
   for (Case const& c : rows) {
     const std::string option = std::string("--set '") + c.setting + "'";
-    for (CResult const& result : {host(option), renderer(option)}) {
+    const CResult results[] = {host(option), renderer(option)};
+    for (CResult const& result : results) {
       if (c.range == nullptr) {
         EXPECT_EQ(0, result.status) << c.setting << "\n" << result.output;
         continue;
       }
       EXPECT_EQ(2, result.status) << c.setting << "\n" << result.output;
-      EXPECT_NE(std::string::npos, result.output.find("is outside the range of")) << c.setting << "\n" << result.output;
-      EXPECT_NE(std::string::npos, result.output.find(c.range)) << c.setting << "\n" << result.output;
+      // The unit refuses a value outside the range as no value of the parameter; the renderer names the range.
+      const std::string setting = c.setting;
+      const std::string refusal =
+        &result == &results[0] ? "is not a value of \"" + setting.substr(0, setting.find('=')) + "\"" : c.range;
+      EXPECT_NE(std::string::npos, result.output.find(refusal)) << c.setting << "\n" << result.output;
     }
   }
   // Ramp ends are read as --set values are: in the unit the parameter shows, and refused outside the range.
   EXPECT_EQ(0, host("--automate 'Slope 1-2=6 dB/oct..24 dB/oct'").status);
   const CResult beyond = host("--automate 'Freq 1-2=100..100000'");
   EXPECT_EQ(2, beyond.status) << beyond.output;
-  EXPECT_NE(std::string::npos, beyond.output.find("is outside the range of \"Freq 1-2\"")) << beyond.output;
+  EXPECT_NE(std::string::npos, beyond.output.find("\"100000\" is not a value of \"Freq 1-2\"")) << beyond.output;
 
   // A switch typed as a number follows the threshold of what it drives: "M/S" runs the coders from 0.5 up,
   // "Bypass" is on only above 0.5. With the side (channel 2 under M/S) muted, M/S changes the sound.
