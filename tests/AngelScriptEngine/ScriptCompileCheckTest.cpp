@@ -3,7 +3,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "AngelScriptEngine/ScriptTestSupport.h"
+#include "Support/ThreadTime.h"
 
 namespace ScriptCompileCheckTestUnit {
 namespace {
@@ -176,13 +176,6 @@ std::string SlowText(char const* prefix, int locals)
   return text;
 }
 
-double ThreadSeconds()
-{
-  timespec now = {};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 double WallSeconds()
 {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -197,11 +190,11 @@ void MeasureSlowCompile(double& seconds, double& wall)
   EXPECT_TRUE(engine.Init(nullptr));
   engine.SetTimeBudgets(60.0, 60.0);
   EXPECT_TRUE(engine.BuildScripts(&log));
-  const double started = ThreadSeconds();
+  const double started = CorvelTest::ThreadCPUSeconds();
   const double wallStarted = WallSeconds();
   std::unique_ptr<IASScript> script(engine.CreateScript(SlowText("reference", 2000).c_str(), &log, nullptr, 0));
   EXPECT_NE(script, nullptr) << log.All();
-  seconds = ThreadSeconds() - started;
+  seconds = CorvelTest::ThreadCPUSeconds() - started;
   wall = WallSeconds() - wallStarted;
 }
 
@@ -254,7 +247,7 @@ TEST_F(ScriptCompileCheckTest, SlowCompilesAreCheckedOnceWithinTheSkinsAllowance
     engine.GetSkinLedger().SetCheckAllowance(0.5);
     engine.SetRunReportSink(&log);
     const double wallStarted = WallSeconds();
-    const double started = ThreadSeconds();
+    const double started = CorvelTest::ThreadCPUSeconds();
     // As the skin model's CompileScripts does: one check for the build and the snippets, then each compile.
     ASSERT_TRUE(engine.LoadScriptCode("main", row.mModule.c_str(), &log));
     engine.BeginLoad();
@@ -274,7 +267,7 @@ TEST_F(ScriptCompileCheckTest, SlowCompilesAreCheckedOnceWithinTheSkinsAllowance
     for (int tick = 0; tick < 2; ++tick)
       for (auto const& script : scripts)
         script->Execute(nullptr);
-    const double seconds = ThreadSeconds() - started;
+    const double seconds = CorvelTest::ThreadCPUSeconds() - started;
     const double wall = WallSeconds() - wallStarted;
     EXPECT_LE(engine.GetSkinLedger().GetCheckedCompiles(), row.mTexts) << log.All();
     std::printf("%s: %.3f s of this thread, %.3f s in all; one slow compile %.3f s, %.3f s in all\n", row.mName,

@@ -10,12 +10,13 @@
 #include <sstream>
 #include <string>
 
-#include <time.h>
 #include <unistd.h>
 
 #include <tinyxml2.h>
 
 #include <gtest/gtest.h>
+
+#include "Support/ThreadTime.h"
 
 namespace Corvel {
 namespace Serialization {
@@ -464,13 +465,6 @@ TEST(CXmlDataObjectTest, DocumentsReadAsTheEarlierReaderReadThem)
   EXPECT_FALSE(document.Parse(deep.data(), deep.size())) << "600 open elements";
 }
 
-double ThreadSeconds()
-{
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
-}
-
 // A saved state of a hosted plug-in with count parameters, printed; then the seconds of thread time its read
 // takes (parse and every value), each value checked.
 double StateReadSeconds(int count)
@@ -509,12 +503,12 @@ double StateReadSeconds(int count)
     int mCount;
     int mWrong = 0;
   };
-  const double start = ThreadSeconds();
+  const double start = CorvelTest::ThreadCPUSeconds();
   CXmlDataObject read("Preset");
   EXPECT_TRUE(read.Parse(text.data(), text.size()));
   CReadParams params(count);
   EXPECT_TRUE(read.ReadObject("plugin", params));
-  const double seconds = ThreadSeconds() - start;
+  const double seconds = CorvelTest::ThreadCPUSeconds() - start;
   EXPECT_EQ(0, params.mWrong) << count << " parameters";
   return seconds;
 }
