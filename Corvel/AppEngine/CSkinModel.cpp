@@ -116,6 +116,7 @@ CSkinModel::CSkinModel(System::ITimerProvider* timerProvider, System::IThreadInv
       mRunReportLog(nullptr),
       mCurrentDerived(nullptr)
 {
+  mAccount->SetReportLog(mObjects.GetLog());
   CParamInfo notFound(DataModel::Objects::kParamTypeReal, "", "", "", nullptr, nullptr, 0.0, 0.0, 0.0);
   notFound.SetUnit("?");
   notFound.SetName("?");
@@ -226,6 +227,15 @@ IAppScriptEngineFactory* CSkinModel::SetScriptEngineFactory(IAppScriptEngineFact
   return previous;
 }
 
+void CSkinModel::SetAccount(std::shared_ptr<Core::CSkinAccount> account)
+{
+  if (account == nullptr)
+    return;
+  mAccount = std::move(account);
+  if (mScriptEngine != nullptr)
+    mScriptEngine->SetAccount(mAccount);
+}
+
 IAppScriptEngine* CSkinModel::GetScriptEngine()
 {
   if (mScriptEngine != nullptr)
@@ -236,6 +246,7 @@ IAppScriptEngine* CSkinModel::GetScriptEngine()
   if (mScriptEngine != nullptr)
   {
     mScriptEngine->SetRunReportLog(mRunReportLog != nullptr ? mRunReportLog : mObjects.GetLog());
+    mScriptEngine->SetAccount(mAccount);
     AddDisconnectable(mScriptEngine, 1);
   }
   return mScriptEngine;

@@ -8,6 +8,9 @@
 // SetAppScriptEngineFactory from a static initialiser, and a skin model factory without a target model
 // takes it from GetAppScriptEngineFactory. Without it, models have no engine.
 
+#include <memory>
+
+#include "Corvel/Core/CSkinAccount.h"
 #include "Corvel/Core/ICommand.h"
 #include "Corvel/Core/IDisconnect.h"
 #include "Corvel/Core/IMessageLog.h"
@@ -46,6 +49,9 @@ public:
   virtual bool RegisterObjects(IConstSkinDynamicObjectsDictionary const& objects) = 0;
   // Where reports of script runs stopped over their budget go when the run brings no log of its own.
   virtual void SetRunReportLog(Core::IMessageLog* log) { static_cast<void>(log); }
+  // The account of the skin the engine's scripts charge their memory and time to (shared by the skin's
+  // engines).
+  virtual void SetAccount(std::shared_ptr<Core::CSkinAccount> account) { static_cast<void>(account); }
 };
 
 class IAppScriptEngineFactory

@@ -44,6 +44,10 @@ constexpr int kFaultSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTR
   // A child that fails writes no core file.
   rlimit const noCore = {0, 0};
   ::setrlimit(RLIMIT_CORE, &noCore);
+  // The library's failed checks print their text before they abort: the refusal is the parent's to report.
+  int const quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (quiet >= 0)
+    ::dup2(quiet, STDERR_FILENO);
   compile();
   char const done = 'k';
   while (::write(report, &done, 1) < 0 && errno == EINTR)

@@ -50,7 +50,10 @@ CSkinUICollectionItem::CSkinUICollectionItem(ISkinUI* owner)
                 owner != nullptr ? owner->GetModel().GetThreadInvoker() : nullptr, nullptr)
 {
   if (mOwner != nullptr)
+  {
+    mSkinData.ShareAccount(mOwner->GetModel().GetAccount());
     mOwner->AddCapture(&mSkinData);
+  }
 }
 
 CSkinUICollectionItem::~CSkinUICollectionItem()
