@@ -101,6 +101,11 @@ enum EOverBudget
   kOverMemory
 };
 
+// How often a run charges the keys of its dictionaries (and once at its end).
+constexpr double kKeyChargeSeconds = 0.005;
+// What one key of a dictionary takes besides its text: the hash node and the value.
+constexpr std::size_t kDictionaryNodeBytes = 64;
+
 double SteadySeconds(void*)
 {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -141,7 +146,9 @@ public:
       mEngine.mDeadline = mEngine.Now() + seconds;
       mEngine.mOverBudget = kWithinBudget;
       mEngine.mRunException.clear();
-      mEngine.mMemory->mExceeded = mEngine.mMemory->mUsed.load() > mEngine.mMemory->mLimit;
+      mEngine.mMemory->mExceeded = mEngine.mMemory->IsOver();
+      mEngine.mNextKeyCharge = mEngine.Now() + kKeyChargeSeconds;
+      mTime.reset(new Core::CSkinAccount::CTimeScope(mEngine.mAccount.get()));
     }
     mPrevious = Private::SetThreadMemoryAccount(mEngine.mMemory.get());
   }
@@ -150,12 +157,14 @@ public:
     Private::SetThreadRunClock(mPreviousClock);
     Private::SetThreadMemoryAccount(mPrevious);
     --mEngine.mRunDepth;
+    mTime.reset();
   }
   // Whether the outermost run went over a budget; reported here.
   bool Finish(double seconds)
   {
     if (!mOuter)
       return false;
+    mEngine.ChargeDictionaryKeys();
     if (mEngine.mOverBudget == kWithinBudget && mEngine.mMemory->mExceeded)
       mEngine.mOverBudget = kOverMemory;
     // Time spent in native calls after the last line counts too.
@@ -170,7 +179,8 @@ public:
       text += "its calls nested deeper than " + std::to_string(kMaxCallDepth);
     else
       text += "it allocated more than its memory budget of " +
-              std::to_string(mEngine.mMemory->mLimit >> 20) + " MB";
+              std::to_string(std::min(mEngine.mMemory->mLimit, mEngine.mAccount->GetMemoryLimit()) >> 20) +
+              " MB" + (mEngine.mAccount->IsMemoryExceeded() ? " (the skin's, for all its scripts)" : "");
     Core::IMessageLog* const sink = mEngine.mSink != nullptr ? mEngine.mSink : mEngine.mRunReportSink;
     if (sink != nullptr)
       sink->AddMessage(Core::IMessageLog::kError, text.c_str(), 0);
@@ -183,6 +193,7 @@ private:
   Private::SMemoryAccount* mPrevious;
   const Private::SRunClock mClock;
   Private::SRunClock const* const mPreviousClock;
+  std::unique_ptr<Core::CSkinAccount::CTimeScope> mTime;
 };
 
 CASEngine::CASEngine()
@@ -204,13 +215,30 @@ CASEngine::CASEngine()
       mLoadDepth(0),
       mLoadDeadline(0.0),
       mLedger(std::make_shared<Core::CSkinLedger>()),
+      mNextKeyCharge(0.0),
       mMemory(new Private::SMemoryAccount),
+      mAccount(std::make_shared<Core::CSkinAccount>()),
       mSections(new Private::CCompileKey),
       mScriptTextBytes(0),
+      mScriptTextLines(0),
       mScriptTextBudget(kMaxScriptTextBytes)
 {
   mMemory->mLimit = kMemoryBudgetBytes;
+  mMemory->mSkin = mAccount.get();
   mGenerator.Seed();
+}
+
+void CASEngine::SetAccount(std::shared_ptr<Core::CSkinAccount> account)
+{
+  if (account == nullptr || account == mAccount)
+    return;
+  Private::MoveMemoryAccount(mMemory.get(), account.get());
+  mAccount = std::move(account);
+}
+
+std::size_t CASEngine::GetMemoryUsed() const
+{
+  return mMemory->mUsed.load();
 }
 
 void CASEngine::SetClock(FClock clock, void* user)
@@ -277,18 +305,52 @@ void CASEngine::LineCallback(asIScriptContext* context, void* wrapper)
     return;
   if (self->mOverBudget == kWithinBudget)
   {
+    const double now = self->Now();
+    if (now >= self->mNextKeyCharge)
+    {
+      self->ChargeDictionaryKeys();
+      self->mNextKeyCharge = now + kKeyChargeSeconds;
+    }
     if (self->mMemory->mExceeded)
       self->mOverBudget = kOverMemory;
-    else if (self->Now() > self->mDeadline)
+    else if (now > self->mDeadline)
       self->mOverBudget = kOverTime;
   }
   if (self->mOverBudget != kWithinBudget)
     context->Abort();
 }
 
+void CASEngine::ChargeDictionaryKeys()
+{
+  if (mEngine == nullptr)
+    return;
+  asITypeInfo const* const dictionary = mEngine->GetTypeInfoByName("dictionary");
+  if (dictionary == nullptr)
+    return;
+  asUINT objects = 0;
+  mEngine->GetGCStatistics(&objects);
+  std::size_t bytes = 0;
+  for (asUINT i = 0; i < objects; ++i)
+  {
+    void* object = nullptr;
+    asITypeInfo* type = nullptr;
+    if (mEngine->GetObjectInGC(i, nullptr, &object, &type) < 0 || type != dictionary || object == nullptr)
+      continue;
+    CScriptDictionary const& keys = *static_cast<CScriptDictionary const*>(object);
+    for (CScriptDictionary::CIterator it = keys.begin(); it != keys.end(); ++it)
+    {
+      std::string const& key = it.GetKey();
+      bytes += kDictionaryNodeBytes + (key.capacity() > 15 ? key.capacity() + 1 : 0);
+    }
+  }
+  // A pseudo-block: no block starts inside the account's own object.
+  Private::SetKeyedCharge(reinterpret_cast<char const*>(mMemory.get()) + 1, bytes);
+}
+
 CASEngine::~CASEngine()
 {
   Reset();
+  Private::MoveMemoryAccount(mMemory.get(), nullptr);
 }
 
 bool CASEngine::Init(Core::IMessageLog* sink)
@@ -382,6 +444,7 @@ void CASEngine::Reset()
   mSectionNames.clear();
   mFileSections.clear();
   mScriptTextBytes = 0;
+  mScriptTextLines = 0;
   mModuleKey.clear();
   mEngineKey.clear();
   mEngineShape.clear();
@@ -434,15 +497,20 @@ void CASEngine::AddScriptFolderOf(char const* sectionName)
   mScriptFolders.push_back(folder);
 }
 
-bool CASEngine::AdmitScriptText(std::size_t bytes, std::string const& section, char const* from)
+bool CASEngine::AdmitScriptText(char const* text, std::size_t bytes, std::string const& section, char const* from)
 {
-  if (bytes <= mScriptTextBudget - std::min(mScriptTextBytes, mScriptTextBudget))
+  const std::size_t lines = text != nullptr ? static_cast<std::size_t>(std::count(text, text + bytes, '\n')) : 0;
+  const bool fits = bytes <= mScriptTextBudget - std::min(mScriptTextBytes, mScriptTextBudget);
+  if (fits && lines <= kMaxScriptTextLines - std::min(mScriptTextLines, kMaxScriptTextLines))
   {
     mScriptTextBytes += bytes;
+    mScriptTextLines += lines;
     return true;
   }
-  const std::string message = "Cannot load script '" + section + "': the skin's script text would pass " +
-                              std::to_string(mScriptTextBudget >> 20) + " MB in all";
+  const std::string message =
+      "Cannot load script '" + section + "': the skin's script text would pass " +
+      (fits ? std::to_string(kMaxScriptTextLines) + " lines" : std::to_string(mScriptTextBudget >> 20) + " MB") +
+      " in all";
   if (mEngine != nullptr)
     mEngine->WriteMessage(from != nullptr ? from : section.c_str(), 0, 0, asMSGTYPE_ERROR, message.c_str());
   return false;
@@ -459,7 +527,7 @@ int CASEngine::AddFileSection(std::string const& path, char const* from)
   if (read == System::kReadTooLarge && left < kMaxScriptFileBytes)
   {
     // Past what is left of the module's text: refused without reading it.
-    AdmitScriptText(left + 1, path, from);
+    AdmitScriptText(nullptr, left + 1, path, from);
     return -1;
   }
   if (read != System::kReadDone)
@@ -469,7 +537,7 @@ int CASEngine::AddFileSection(std::string const& path, char const* from)
       mEngine->WriteMessage(from != nullptr ? from : path.c_str(), 0, 0, asMSGTYPE_ERROR, message.c_str());
     return -1;
   }
-  if (!AdmitScriptText(text.size(), path, from))
+  if (!AdmitScriptText(text.data(), text.size(), path, from))
     return -1;
   mFileSections.push_back(path);
   mSections->Add(path).Add(text);
@@ -497,7 +565,7 @@ bool CASEngine::LoadScriptCode(char const* sectionName, char const* code, Core::
   CSinkScope scope(*this, sink);
   if (sectionName == nullptr || code == nullptr || !EnsureModule())
     return false;
-  if (!AdmitScriptText(std::strlen(code), sectionName, nullptr))
+  if (!AdmitScriptText(code, std::strlen(code), sectionName, nullptr))
     return false;
   mSections->Add(sectionName).Add(code);
   mSectionNames.push_back(sectionName);
@@ -701,6 +769,15 @@ void CASEngine::ReportRefusal(std::string const& text, std::string const& place)
   sink->AddMessage(Core::IMessageLog::kError, line.c_str(), 0);
 }
 
+// The child's compiles are the skin's work on the GUI thread's behalf: they count against its share.
+void CASEngine::ChargeCheckedCompiles(Private::SCompileCheck const& check)
+{
+  double seconds = 0.0;
+  for (double const compile : check.mSeconds)
+    seconds += compile;
+  mAccount->ChargeThreadTime(seconds);
+}
+
 bool CASEngine::CheckCompile(std::string const& key, std::function<void()> const& compile, std::string const& place)
 {
   std::string reason;
@@ -734,6 +811,7 @@ bool CASEngine::CheckCompile(std::string const& key, std::function<void()> const
         std::min(kCompileCheckSeconds, mLedger->GetCheckAllowanceLeft() + budget), budget);
     mLedger->CountCheckedCompile();
     CreditCheckWait(Now() - started);
+    ChargeCheckedCompiles(check);
     if (!check.mPassed)
     {
       const std::string text = RefusalText(check, budget);
@@ -819,6 +897,7 @@ void CASEngine::CheckCompiles(bool withBuild, std::vector<std::string> const& sn
   const Private::SCompileCheck check = Private::CheckCompilesInChild(
       compiles, std::min(kCompileCheckSeconds, mLedger->GetCheckAllowanceLeft() + budget), budget);
   CreditCheckWait(Now() - started);
+  ChargeCheckedCompiles(check);
   const std::size_t done = std::min(check.mSeconds.size(), keys.size());
   mLedger->CountCheckedCompile(std::min(unknown, done + (check.mPassed ? 0 : 1)));
   for (std::size_t i = 0; i < done; ++i)
@@ -976,6 +1055,9 @@ bool CASEngine::CASScript::Run(void* result, int typeId, bool wantsResult, Core:
   CSinkScope scope(*mOwner, sink);
   asIScriptContext* const context = mOwner->mContext;
   if (mFunction == nullptr || context == nullptr || mDisabled)
+    return false;
+  // A skin stopped for taking more than its share of the GUI thread runs only what the user does.
+  if (mOwner->mRunDepth == 0 && mOwner->mAccount->IsStopped() && !mOwner->mAccount->IsUserInput())
     return false;
   const bool nested = asGetActiveContext() == context;
   if (nested && context->PushState() < 0)

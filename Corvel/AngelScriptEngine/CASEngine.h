@@ -43,6 +43,7 @@
 
 #include "Corvel/AngelScriptEngine/IASScript.h"
 #include "Corvel/Core/CSkinLedger.h"
+#include "Corvel/Core/CSkinAccount.h"
 #include "Corvel/Core/IMessageLog.h"
 #include "Corvel/Core/IRefCountItem.h"
 #include "Corvel/Math/CRandomGenerator.h"
@@ -111,6 +112,13 @@ public:
   // The time budgets in seconds (tests); the memory budget in bytes.
   void SetTimeBudgets(double loadSeconds, double runSeconds);
   void SetMemoryBudget(std::size_t bytes);
+  // The account of the skin the engine belongs to, shared with the skin's other engines: the memory of every
+  // run is charged to it as well, and so is the GUI thread's time of every outermost run outside the document
+  // load. A new engine has an account of its own. Null keeps the one in force.
+  void SetAccount(std::shared_ptr<Core::CSkinAccount> account);
+  Core::CSkinAccount& GetAccount() const { return *mAccount; }
+  // What the engine's scripts hold now (its own figure, within the skin's).
+  std::size_t GetMemoryUsed() const;
   // Where reports of runs over budget go when no sink is in force.
   void SetRunReportSink(Core::IMessageLog* sink) { mRunReportSink = sink; }
   // The sink in force outside calls that bring their own.
@@ -144,6 +152,8 @@ public:
   // all: a section past it is refused.
   static constexpr std::size_t kMaxScriptFileBytes = std::size_t(64) << 20;
   static constexpr std::size_t kMaxScriptTextBytes = std::size_t(64) << 20;
+  // The compiler keeps a record of every line: the module's script text has at most this many lines in all.
+  static constexpr std::size_t kMaxScriptTextLines = 1000000;
   // The bound of the module's script text (tests).
   void SetScriptTextBudget(std::size_t bytes) { mScriptTextBudget = bytes; }
 
@@ -195,8 +205,9 @@ private:
   // Reads the file at the absolute, normalised path into a section of the module; errors are reported as
   // messages of section from (or of the file).
   int AddFileSection(std::string const& path, char const* from);
-  // Whether bytes more of script text fit the module's bound; when not, the refusal of section is reported.
-  bool AdmitScriptText(std::size_t bytes, std::string const& section, char const* from);
+  // Whether bytes more of script text (text, when given, to count its lines) fit the module's bounds; when not,
+  // the refusal of section is reported.
+  bool AdmitScriptText(char const* text, std::size_t bytes, std::string const& section, char const* from);
   std::string RewriteEval(std::string const& text) const;
   // The key of everything registered with the engine, remade when the registrations change.
   std::string const& EngineKey();
@@ -207,6 +218,7 @@ private:
   // process ran it and ended normally (the key becomes known good). A refusal is reported to the sink in
   // force, with place.
   bool CheckCompile(std::string const& key, std::function<void()> const& compile, std::string const& place);
+  void ChargeCheckedCompiles(Private::SCompileCheck const& check);
   // What is left of the budget of the run or the load in progress (the load budget when there is none).
   double BudgetLeft() const;
   // Charges the wait for a test compile to the skin's allowance; what it covers does not count against the
@@ -220,6 +232,9 @@ private:
   // CheckCompile of a snippet as WrapSnippet compiles it against the module.
   bool CheckSnippet(char const* code, int returnTypeId, char const* sectionName, int line);
   static void LineCallback(AngelScript::asIScriptContext* context, void* wrapper);
+  // Charges the keys of every dictionary the scripts hold to the account of this thread's run: Debian's
+  // add-on keeps them in strings of the global heap, which the memory functions never see.
+  void ChargeDictionaryKeys();
   double Now() const;
   static int IncludeCallback(char const* include, char const* from, AngelScript::CScriptBuilder* builder,
                              void* user);
@@ -247,13 +262,17 @@ private:
   double mLoadDeadline;
   std::shared_ptr<Core::CSkinLedger> mLedger;
   std::string mRunException;
+  // When the run next charges the dictionaries' keys.
+  double mNextKeyCharge;
   std::unique_ptr<Private::SMemoryAccount> mMemory;
+  std::shared_ptr<Core::CSkinAccount> mAccount;
   // The texts added to the module's sections (includes too), and their top-level names.
   std::unique_ptr<Private::CCompileKey> mSections;
   std::vector<std::string> mSectionNames;
   // The files added as sections (each read once), and the size of the module's script text so far.
   std::vector<std::string> mFileSections;
   std::size_t mScriptTextBytes;
+  std::size_t mScriptTextLines;
   std::size_t mScriptTextBudget;
   // The key of the module's build (empty before BuildScripts), and the registrations' key and shape.
   std::string mModuleKey;

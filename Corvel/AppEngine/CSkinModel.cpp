@@ -117,6 +117,7 @@ CSkinModel::CSkinModel(System::ITimerProvider* timerProvider, System::IThreadInv
       mSkinLedger(std::make_shared<Core::CSkinLedger>()),
       mCurrentDerived(nullptr)
 {
+  mAccount->SetReportLog(mObjects.GetLog());
   CParamInfo notFound(DataModel::Objects::kParamTypeReal, "", "", "", nullptr, nullptr, 0.0, 0.0, 0.0);
   notFound.SetUnit("?");
   notFound.SetName("?");
@@ -236,6 +237,15 @@ void CSkinModel::ShareSkinLedger(std::shared_ptr<Core::CSkinLedger> const& ledge
     mScriptEngine->SetSkinLedger(mSkinLedger);
 }
 
+void CSkinModel::SetAccount(std::shared_ptr<Core::CSkinAccount> account)
+{
+  if (account == nullptr)
+    return;
+  mAccount = std::move(account);
+  if (mScriptEngine != nullptr)
+    mScriptEngine->SetAccount(mAccount);
+}
+
 IAppScriptEngine* CSkinModel::GetScriptEngine()
 {
   if (mScriptEngine != nullptr)
@@ -247,6 +257,7 @@ IAppScriptEngine* CSkinModel::GetScriptEngine()
   {
     mScriptEngine->SetRunReportLog(mRunReportLog != nullptr ? mRunReportLog : mObjects.GetLog());
     mScriptEngine->SetSkinLedger(mSkinLedger);
+    mScriptEngine->SetAccount(mAccount);
     AddDisconnectable(mScriptEngine, 1);
   }
   return mScriptEngine;

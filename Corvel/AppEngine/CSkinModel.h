@@ -65,9 +65,17 @@ public:
   IAppScriptEngineFactory* SetScriptEngineFactory(IAppScriptEngineFactory* factory) override;
   IAppScriptEngine* GetScriptEngine() override;
   IAppScriptEngine* PeekScriptEngine() override { return mScriptEngine; }
+  std::shared_ptr<Core::CSkinAccount> GetAccount() override { return mAccount; }
+  // Shares the account of the skin this model belongs to (its engine, when made, too); null is ignored.
+  void SetAccount(std::shared_ptr<Core::CSkinAccount> account);
   // Where the script engine reports runs stopped over their budget when the run brings no log (not owned;
   // null: the model's log). Takes effect for the next engine.
-  void SetRunReportLog(Core::IMessageLog* log) { mRunReportLog = log; }
+  // The skin's account reports there too.
+  void SetRunReportLog(Core::IMessageLog* log)
+  {
+    mRunReportLog = log;
+    mAccount->SetReportLog(GetRunReportLog());
+  }
   // Where the skin's run-time problems go: the run report log, else the objects' log.
   Core::IMessageLog* GetRunReportLog() { return mRunReportLog != nullptr ? mRunReportLog : mObjects.GetLog(); }
   // What the model shares with the rest of its top-level skin: its own ledger until an enclosing skin shares
@@ -317,6 +325,7 @@ private:
   IAppScriptEngine* mScriptEngine;
   Core::IMessageLog* mRunReportLog;
   std::shared_ptr<Core::CSkinLedger> mSkinLedger;
+  std::shared_ptr<Core::CSkinAccount> mAccount = std::make_shared<Core::CSkinAccount>();
   // Derived names and helpers per base identifier, and the record the running registration fills.
   std::map<std::string, SDerived> mDerived;
   SDerived* mCurrentDerived;

@@ -232,7 +232,7 @@ bool CSkinModelFactory::OnTimerStart(Containers::IConstNamedAttributes const& at
   }
   if (mDefaultModel == nullptr)
     return false;
-  CAppEngineTimer* const timer = new CAppEngineTimer(mDefaultModel->GetTimerProvider());
+  CAppEngineTimer* const timer = new CAppEngineTimer(mDefaultModel->GetTimerProvider(), mDefaultModel->GetAccount());
   // The model owns the timer from here on, whatever the attributes give.
   mDefaultModel->AddOwnedObject(new CoreUtilities::TDestroyAdapter<CAppEngineTimer>(timer));
   bool result = ParseEnabled(*this, timer, attributes, nullptr);

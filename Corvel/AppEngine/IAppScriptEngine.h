@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "Corvel/Core/CSkinLedger.h"
+#include "Corvel/Core/CSkinAccount.h"
 #include "Corvel/Core/ICommand.h"
 #include "Corvel/Core/IDisconnect.h"
 #include "Corvel/Core/IMessageLog.h"
@@ -51,6 +52,9 @@ public:
   virtual void SetRunReportLog(Core::IMessageLog* log) { static_cast<void>(log); }
   // What the engine shares with the other engines of its top-level skin.
   virtual void SetSkinLedger(std::shared_ptr<Core::CSkinLedger> const& ledger) { static_cast<void>(ledger); }
+  // The account of the skin the engine's scripts charge their memory and time to (shared by the skin's
+  // engines).
+  virtual void SetAccount(std::shared_ptr<Core::CSkinAccount> account) { static_cast<void>(account); }
 };
 
 class IAppScriptEngineFactory

@@ -13,6 +13,9 @@
 #include "Corvel/AppEngine/IObjectsGroup.h"
 #include "Corvel/AppEngine/ISkinDynamicObjectsDictionary.h"
 #include "Corvel/AppEngine/ISkinModelExposure.h"
+#include <memory>
+
+#include "Corvel/Core/CSkinAccount.h"
 #include "Corvel/Core/IDestroy.h"
 #include "Corvel/Core/IEnable.h"
 #include "Corvel/DataModel/IDisconnectAndPause.h"
@@ -83,6 +86,8 @@ public:
   // Creates the engine on the first call (null without a factory); a failed creation is retried.
   virtual IAppScriptEngine* GetScriptEngine() = 0;
   virtual IAppScriptEngine* PeekScriptEngine() = 0;
+  // The account of the top-level skin the model belongs to (Core::CSkinAccount); null for a model of none.
+  virtual std::shared_ptr<Core::CSkinAccount> GetAccount() { return nullptr; }
 
   virtual void SaveState(CModelState& state) const = 0;
   virtual void LoadState(CModelState const& state, bool incremental) = 0;

@@ -133,7 +133,20 @@ void CActionTrigger::CloseBracket()
 
 // ---- CAppEngineTimer ---------------------------------------------------------------------------------
 
-CAppEngineTimer::CAppEngineTimer(System::ITimerProvider* timers) : mTimers(timers), mPeriod(0), mEnabled(false) {}
+CAppEngineTimer::CAppEngineTimer(System::ITimerProvider* timers, std::shared_ptr<Core::CSkinAccount> account)
+    : mTimers(timers), mAccount(std::move(account)), mPeriod(0), mEnabled(false)
+{
+}
+
+void CAppEngineTimer::Execute()
+{
+  if (mAccount != nullptr && mAccount->IsStopped())
+  {
+    Enable(false);
+    return;
+  }
+  mElapsedEvent.Notify();
+}
 
 CAppEngineTimer::~CAppEngineTimer()
 {

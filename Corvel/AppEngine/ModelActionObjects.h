@@ -10,6 +10,7 @@
 
 #include "Corvel/AppEngine/TParametrizedCaptureObject.h"
 #include "Corvel/Core/CEventProvider.h"
+#include "Corvel/Core/CSkinAccount.h"
 #include "Corvel/Core/ICommand.h"
 #include "Corvel/Core/TIConnect.h"
 #include "Corvel/Core/IEnable.h"
@@ -74,7 +75,8 @@ class CAppEngineTimer : public virtual Corvel::Core::IRefreshTime,
                         public virtual Corvel::Core::ICommand
 {
 public:
-  explicit CAppEngineTimer(Corvel::System::ITimerProvider* timers);
+  // account (may be null): the skin's; once it is stopped, the timer disables itself at its next tick.
+  CAppEngineTimer(Corvel::System::ITimerProvider* timers, std::shared_ptr<Corvel::Core::CSkinAccount> account);
   // Stops the timer without announcing it.
   ~CAppEngineTimer() override;
   CAppEngineTimer(CAppEngineTimer const&) = delete;
@@ -87,12 +89,13 @@ public:
   bool IsEnabled() override { return mEnabled; }
   Corvel::Core::IEventProvider& GetEnableChangedEvent() override { return mEnableChangedEvent; }
   // One tick: fires the elapsed event.
-  void Execute() override { mElapsedEvent.Notify(); }
+  void Execute() override;
 
 private:
   Corvel::Core::CEventProvider mEnableChangedEvent;
   Corvel::Core::CEventProvider mElapsedEvent;
   Corvel::System::ITimerProvider* mTimers;
+  std::shared_ptr<Corvel::Core::CSkinAccount> mAccount;
   int mPeriod;
   bool mEnabled;
 };

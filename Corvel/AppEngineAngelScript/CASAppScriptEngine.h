@@ -55,6 +55,7 @@ public:
   bool Initialize();
   void SetRunReportLog(Core::IMessageLog* log) override { mEngine.SetRunReportSink(log); }
   void SetSkinLedger(std::shared_ptr<Core::CSkinLedger> const& ledger) override { mEngine.SetSkinLedger(ledger); }
+  void SetAccount(std::shared_ptr<Core::CSkinAccount> account) override { mEngine.SetAccount(std::move(account)); }
 
   AngelScriptEngine::CASEngine& GetEngine() { return mEngine; }
 

@@ -114,6 +114,42 @@ TEST_F(ScriptCompileCheckTest, KnownGoodTextIsCheckedAgainAgainstAnotherModule)
   EXPECT_EQ(CountRefusals(log), 1) << log.All();
 }
 
+// Hostile script text is refused at once and quietly: a script file of 60 MB of line feeds (the compiler keeps
+// a record of every line: 2.2 s and 1 GB before) is refused by its lines, and the text the compiler aborts on
+// writes nothing to the standard error (the failed check's text stays in the test process).
+TEST_F(ScriptCompileCheckTest, HostileTextIsRefusedAtOnceAndQuietly)
+{
+  CTempTree tree;
+  const std::string lineFeeds = tree.Write("skin/feeds.as", std::string(std::size_t(60) << 20, '\n'));
+  struct SRow
+  {
+    char const* mName;
+    std::string mFile;
+    char const* mCode;
+    char const* mError;
+  } const rows[] = {{"60 MB of line feeds", lineFeeds, nullptr, "would pass 1000000 lines in all"},
+                    {"a text the compiler aborts on", "", kAborting, "Error: Script refused: "}};
+  for (SRow const& row : rows)
+  {
+    SCOPED_TRACE(row.mName);
+    CRecordingLog log;
+    CASEngine engine;
+    ASSERT_TRUE(engine.Init(nullptr));
+    const double started = Corvel::Core::CSkinAccount::ThreadCpuSeconds();
+    ::testing::internal::CaptureStderr();
+    const bool loaded = row.mCode != nullptr ? engine.LoadScriptCode("main", row.mCode, &log)
+                                             : engine.LoadScriptFile(row.mFile.c_str(), &log);
+    const bool built = loaded && engine.BuildScripts(&log);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    const double seconds = Corvel::Core::CSkinAccount::ThreadCpuSeconds() - started;
+    EXPECT_FALSE(built);
+    ASSERT_FALSE(log.Errors().empty());
+    EXPECT_NE(log.All().find(row.mError), std::string::npos) << log.All();
+    EXPECT_EQ(err.find("Assertion"), std::string::npos) << err;
+    EXPECT_LT(seconds, 1.0);
+  }
+}
+
 // A clock that moves on one second for every child process waited for (their page faults add up), and only
 // then: the time of a run is the time of its test compiles.
 struct SChildClock

@@ -77,6 +77,10 @@ void WriteAll(int fd, void const* data, std::size_t size)
   // A child that fails writes no core file.
   rlimit const noCore = {0, 0};
   ::setrlimit(RLIMIT_CORE, &noCore);
+  // The library's failed checks print their text before they abort: the refusal is the parent's to report.
+  int const quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (quiet >= 0)
+    ::dup2(quiet, STDERR_FILENO);
   if (std::isfinite(cpuSeconds))
   {
     sigevent event = {};

@@ -47,7 +47,7 @@ void Record(void* block, SMemoryAccount* account, std::size_t size)
   auto const inserted = Blocks().insert({block, SBlock{account, size}});
   if (inserted.second)
     return;
-  inserted.first->second.mAccount->mUsed.fetch_sub(inserted.first->second.mSize);
+  inserted.first->second.mAccount->Credit(inserted.first->second.mSize);
   inserted.first->second = SBlock{account, size};
 }
 
@@ -56,7 +56,7 @@ void* Allocate(std::size_t size)
   SMemoryAccount* const account = tAccount;
   if (account == nullptr)
     return std::malloc(size);
-  if (size >= kRefusableBytes && account->mUsed.load() + size > account->mLimit)
+  if (size >= kRefusableBytes && !account->Fits(size))
   {
     account->mExceeded = true;
     return nullptr;
@@ -65,7 +65,8 @@ void* Allocate(std::size_t size)
   if (block == nullptr)
     return nullptr;
   Record(block, account, size);
-  if (account->mUsed.fetch_add(size) + size > account->mLimit)
+  account->Charge(size);
+  if (account->IsOver())
     account->mExceeded = true;
   return block;
 }
@@ -82,7 +83,7 @@ void Free(void* block)
       auto const found = blocks.find(block);
       if (found != blocks.end())
       {
-        found->second.mAccount->mUsed.fetch_sub(found->second.mSize);
+        found->second.mAccount->Credit(found->second.mSize);
         blocks.erase(found);
       }
     }
@@ -116,8 +117,7 @@ bool MayCharge(std::size_t bytes)
   SMemoryAccount* const account = tAccount;
   if (account == nullptr)
     return true;
-  const std::size_t used = account->mUsed.load();
-  if (used <= account->mLimit && bytes <= account->mLimit - used)
+  if (account->Fits(bytes))
     return true;
   account->mExceeded = true;
   return false;
@@ -129,7 +129,8 @@ void ChargeBlock(void const* block, std::size_t bytes)
   if (account == nullptr || block == nullptr)
     return;
   Record(const_cast<void*>(block), account, bytes);
-  if (account->mUsed.fetch_add(bytes) + bytes > account->mLimit)
+  account->Charge(bytes);
+  if (account->IsOver())
     account->mExceeded = true;
 }
 
@@ -142,8 +143,19 @@ void CreditBlock(void const* block)
   auto const found = blocks.find(const_cast<void*>(block));
   if (found == blocks.end())
     return;
-  found->second.mAccount->mUsed.fetch_sub(found->second.mSize);
+  found->second.mAccount->Credit(found->second.mSize);
   blocks.erase(found);
+}
+
+void SetKeyedCharge(void const* key, std::size_t bytes)
+{
+  SMemoryAccount* const account = tAccount;
+  if (account != nullptr && bytes > 0)
+  {
+    ChargeBlock(key, bytes);
+    return;
+  }
+  CreditBlock(key);
 }
 
 SRunClock const* SetThreadRunClock(SRunClock const* clock)
@@ -169,7 +181,18 @@ void ForgetMemoryAccount(SMemoryAccount* account)
   auto& blocks = Blocks();
   for (auto it = blocks.begin(); it != blocks.end();)
     it = it->second.mAccount == account ? blocks.erase(it) : std::next(it);
-  account->mUsed = 0;
+  account->Credit(account->mUsed.load());
+}
+
+void MoveMemoryAccount(SMemoryAccount* account, Core::CSkinAccount* skin)
+{
+  std::lock_guard<std::mutex> const guard(BlocksLock());
+  std::size_t const used = account->mUsed.load();
+  if (account->mSkin != nullptr)
+    account->mSkin->ReleaseMemory(used);
+  account->mSkin = skin;
+  if (skin != nullptr)
+    skin->ChargeMemory(used);
 }
 
 std::unique_lock<std::mutex> HoldScriptMemory()

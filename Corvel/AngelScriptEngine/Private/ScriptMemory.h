@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <mutex>
 
+#include "Corvel/Core/CSkinAccount.h"
+
 namespace Corvel {
 namespace AngelScriptEngine {
 namespace Private {
@@ -19,6 +21,27 @@ struct SMemoryAccount
   std::atomic<std::size_t> mUsed{0};
   std::size_t mLimit = 0;
   std::atomic<bool> mExceeded{false};
+  // The skin's account (not owned, may be null).
+  Core::CSkinAccount* mSkin = nullptr;
+
+  bool Fits(std::size_t bytes) const
+  {
+    std::size_t const used = mUsed.load();
+    return used <= mLimit && bytes <= mLimit - used && (mSkin == nullptr || mSkin->MayChargeMemory(bytes));
+  }
+  bool IsOver() const { return mUsed.load() > mLimit || (mSkin != nullptr && mSkin->IsMemoryExceeded()); }
+  void Charge(std::size_t bytes)
+  {
+    mUsed.fetch_add(bytes);
+    if (mSkin != nullptr)
+      mSkin->ChargeMemory(bytes);
+  }
+  void Credit(std::size_t bytes)
+  {
+    mUsed.fetch_sub(bytes);
+    if (mSkin != nullptr)
+      mSkin->ReleaseMemory(bytes);
+  }
 };
 
 // Installs the memory functions; the module that holds them then stays loaded for the rest of the process.
@@ -53,6 +76,13 @@ bool PastRunDeadline();
 
 // Forgets the blocks charged to account (before it is destroyed); they are freed as plain blocks later.
 void ForgetMemoryAccount(SMemoryAccount* account);
+// Moves account, with what it holds, to the skin's account skin (may be null).
+void MoveMemoryAccount(SMemoryAccount* account, Core::CSkinAccount* skin);
+
+// The charge under key (a pseudo-block: an address no block starts at) set to bytes: the account of this
+// thread takes the new charge, the old one is credited where it was charged. With no account on this thread
+// only the credit is made.
+void SetKeyedCharge(void const* key, std::size_t bytes);
 
 // Holds the lock of the memory functions (around a fork, so that the child finds it free).
 std::unique_lock<std::mutex> HoldScriptMemory();

@@ -17,6 +17,7 @@ CGUISkinData::CGUISkinData(System::ITimerProvider* timerProvider, System::IThrea
     : mModel(timerProvider, threadInvoker, log), mInheritedSetting(0), mCaptureCount(0),
       mBeginCommand(this, &CGUISkinData::BeginCapture), mEndCommand(this, &CGUISkinData::EndCapture)
 {
+  mModel.GetAccount()->EnableTimeShare(true);
 }
 
 CGUISkinData::~CGUISkinData()
@@ -24,10 +25,24 @@ CGUISkinData::~CGUISkinData()
   Unload();
 }
 
+void CGUISkinData::ShareAccount(std::shared_ptr<Core::CSkinAccount> account)
+{
+  if (account == nullptr)
+    return;
+  if (!mSharesAccount && mCaptureCount > 0)
+    mModel.GetAccount()->EndUserInput();
+  mSharesAccount = true;
+  mModel.SetAccount(std::move(account));
+}
+
 void CGUISkinData::BeginCapture()
 {
   if (mCaptureCount++ == 0)
+  {
+    if (!mSharesAccount)
+      mModel.GetAccount()->BeginUserInput();
     mBeginCaptureEvent.Notify();
+  }
 }
 
 void CGUISkinData::EndCapture()
@@ -35,7 +50,11 @@ void CGUISkinData::EndCapture()
   if (mCaptureCount < 1)
     return;
   if (--mCaptureCount == 0)
+  {
+    if (!mSharesAccount)
+      mModel.GetAccount()->EndUserInput();
     mEndCaptureEvent.Notify();
+  }
 }
 
 void CGUISkinData::AddFontFile(char const* path)
@@ -69,6 +88,8 @@ void CGUISkinData::ReleaseCaptures()
     capture->GetEndCaptureEvent().RemoveAllListenersOf(&mEndCommand);
   }
   mCaptures.clear();
+  if (mCaptureCount > 0 && !mSharesAccount)
+    mModel.GetAccount()->EndUserInput();
   mCaptureCount = 0;
 }
 

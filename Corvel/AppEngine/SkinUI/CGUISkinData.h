@@ -55,6 +55,9 @@ public:
   std::shared_ptr<long long> GetWindowsAreaLeft() override { return mWindowsAreaLeft; }
   // The account of the skin that holds this one (a sub-skin's enclosing skin).
   void ShareWindowsArea(std::shared_ptr<long long> account) { mWindowsAreaLeft = std::move(account); }
+  // The account of the top-level skin that holds this one (a sub-skin's or a collection item's); a skin data
+  // that shares none holds its skin's account, and its gestures are the skin's user input.
+  void ShareAccount(std::shared_ptr<Core::CSkinAccount> account);
 
   // Releases the model's objects, switches off and detaches the top-level cells, detaches the light
   // widgets and runs the release commands (once).
@@ -86,6 +89,7 @@ private:
   std::vector<Core::IConstCapture*> mCaptures;
   std::vector<Core::ICommand*> mReleaseCommands;
   int mCaptureCount;
+  bool mSharesAccount = false;
   std::shared_ptr<long long> mWindowsAreaLeft = std::make_shared<long long>(Layout::kMaxSkinWindowsArea);
   Core::CEventProvider mBeginCaptureEvent;
   Core::CEventProvider mEndCaptureEvent;

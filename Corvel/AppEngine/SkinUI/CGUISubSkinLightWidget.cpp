@@ -89,7 +89,10 @@ thread_local SDocumentLoads gDocumentLoads;
 class CNestingLevel
 {
 public:
-  explicit CNestingLevel(Core::IMessageLog* log) : mRefused(true)
+  // account (may be null): the skin's, whose share of the GUI thread a load after the document load takes;
+  // admitted (may be null) is set when the load is admitted as one more sub-skin alive.
+  CNestingLevel(Core::IMessageLog* log, Core::CSkinAccount* account, bool* admitted)
+      : mTime(account), mRefused(true)
   {
     char const* refusal = nullptr;
     if (gSubSkinNesting >= kMaxSubSkinNesting)
@@ -99,9 +102,16 @@ public:
     else if (std::chrono::steady_clock::now() - gDocumentLoads.mStarted >
              std::chrono::duration<double>(kSubSkinLoadSeconds))
       refusal = "Sub-skin refused: the skin's sub-skins took more than 5 s to load";
+    bool report = true;
+    if (refusal == nullptr && account != nullptr && admitted != nullptr)
+    {
+      // The skin's account reports each kind of its refusals once.
+      refusal = account->AdmitSubSkin(report);
+      *admitted = refusal == nullptr;
+    }
     if (refusal != nullptr)
     {
-      if (log != nullptr)
+      if (log != nullptr && report)
         log->AddMessage(0, refusal, 0);
       return;
     }
@@ -120,6 +130,7 @@ public:
 
 private:
   CSubSkinLoadScope mDocument;
+  Core::CSkinAccount::CTimeScope mTime;
   bool mRefused;
 };
 
@@ -137,6 +148,11 @@ CSubSkinLoadScope::CSubSkinLoadScope()
 CSubSkinLoadScope::~CSubSkinLoadScope()
 {
   --gDocumentLoads.mScopes;
+}
+
+bool CSubSkinLoadScope::IsOpen()
+{
+  return gDocumentLoads.mScopes > 0;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -235,11 +251,13 @@ CGUISubSkinLightWidget::CGUISubSkinLightWidget(ISkinUI* enclosing, GUI::CResourc
       mPending(false),
       mContentBuilt(false),
       mLoadingGivenState(false),
+      mAdmitted(false),
       mAlive(std::make_shared<CGUISubSkinLightWidget*>(this))
 {
   if (publicState != nullptr)
     publicState->Serialize(mPublicState);
   mSkinData.ShareWindowsArea(mEnclosing->GetWindowsAreaLeft());
+  mSkinData.ShareAccount(mEnclosing->GetModel().GetAccount());
   // Script runs stopped after the load are reported where the enclosing skin's are.
   if (CSkinModel* const enclosingModel = dynamic_cast<CSkinModel*>(&mEnclosing->GetModel()))
   {
@@ -448,7 +466,8 @@ bool CGUISubSkinLightWidget::Load(CModelState const* state)
 
 bool CGUISubSkinLightWidget::LoadSource(char const* text, int type, CModelState const* state, bool& showReport)
 {
-  CNestingLevel const level(&mLog);
+  std::shared_ptr<Core::CSkinAccount> const account = mSkinData.GetModel().GetAccount();
+  CNestingLevel const level(&mLog, account.get(), &mAdmitted);
   if (level.Refused())
     return false;
   CSkinParser parser(&mLog);
@@ -505,7 +524,8 @@ bool CGUISubSkinLightWidget::CheckSource(char const* text, int type, Core::IMess
   mSources[type] = text != nullptr ? text : "";
   if (mSources[type].empty())
     return true;
-  CNestingLevel const level(log);
+  std::shared_ptr<Core::CSkinAccount> const account = mSkinData.GetModel().GetAccount();
+  CNestingLevel const level(log, account.get(), nullptr);
   if (level.Refused())
     return false;
   CSkinParser parser(log);
@@ -535,6 +555,11 @@ void CGUISubSkinLightWidget::Unload()
 {
   Disconnect();
   SetEmptyDrawer();
+  if (mAdmitted)
+  {
+    mAdmitted = false;
+    mSkinData.GetModel().GetAccount()->ReleaseSubSkin();
+  }
   mPending = false;
   mContentBuilt = false;
   if (mLoaded)

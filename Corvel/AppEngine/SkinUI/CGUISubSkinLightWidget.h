@@ -53,6 +53,8 @@ public:
   ~CSubSkinLoadScope();
   CSubSkinLoadScope(CSubSkinLoadScope const&) = delete;
   CSubSkinLoadScope& operator=(CSubSkinLoadScope const&) = delete;
+  // Whether one lives on this thread.
+  static bool IsOpen();
 };
 
 class GraphicsWrapper : public virtual Graphics::I2DGraphics
@@ -224,6 +226,8 @@ private:
   bool mPending;
   bool mContentBuilt;
   bool mLoadingGivenState;
+  // Whether the content counts as one of the skin's sub-skins alive (Core::CSkinAccount).
+  bool mAdmitted;
   // Cleared when the widget goes, so that a reload still queued never runs.
   std::shared_ptr<CGUISubSkinLightWidget*> mAlive;
 };

@@ -52,6 +52,7 @@ CSkinUICollectionItem::CSkinUICollectionItem(ISkinUI* owner)
 {
   if (mOwner == nullptr)
     return;
+  mSkinData.ShareAccount(mOwner->GetModel().GetAccount());
   mOwner->AddCapture(&mSkinData);
   // Runs stopped and problems of the item are the owner's skin's.
   if (CSkinModel* const ownerModel = dynamic_cast<CSkinModel*>(&mOwner->GetModel()))

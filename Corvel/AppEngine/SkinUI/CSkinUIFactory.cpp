@@ -215,6 +215,12 @@ bool CSkinUIFactory::RunCreation(char const* document, bool isFile, CModelState 
 
 bool CSkinUIFactory::Load(char const* document, bool isFile, CModelState const* modelState)
 {
+  // The outermost load on the thread is the skin's document load, with budgets of its own: its time is not
+  // charged to the skin's share of the GUI thread.
+  std::shared_ptr<Core::CSkinAccount> const account =
+      mSkinWidget != nullptr && !CSubSkinLoadScope::IsOpen() ? mSkinWidget->GetSkinUI().GetModel().GetAccount()
+                                                            : nullptr;
+  Core::CSkinAccount::CDocumentLoad const documentLoad(account.get());
   CSubSkinLoadScope const subSkinLoads;
   if (!mPreParsed && !RunPreParse(document, isFile) && isFile)
   {
