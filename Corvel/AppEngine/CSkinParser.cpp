@@ -41,6 +41,7 @@
 #include "Corvel/System/FileSystem.h"
 #include "Corvel/System/PathConfinement.h"
 #include "Corvel/System/UserFolders.h"
+#include "Corvel/System/UserGesture.h"
 
 namespace Corvel {
 namespace AppEngine {
@@ -461,6 +462,7 @@ void CSkinParser::FinishParse()
 
 bool CSkinParser::ParseFile(char const* path)
 {
+  System::CNoUserGestureScope noGesture;  // what a document load fires is no user's input
   PrepareParse();
   System::CFilePath filePath(path);
   filePath.Normalize();
@@ -490,6 +492,7 @@ bool CSkinParser::ParseString(char const* text)
 {
   if (text == nullptr)
     return false;
+  System::CNoUserGestureScope noGesture;
   PrepareParse();
   if (mIncludeStack.empty() && !mReadFoldersInherited)
     mReadFolders.clear();

@@ -9,6 +9,7 @@
 
 #include "AppEngine/PlatformActionTestSupport.h"
 #include "Corvel/AppEngine/CDialogActions.h"
+#include "Corvel/Serialization/ModelState/CModelState.h"
 #include "Corvel/System/UserGesture.h"
 #include "Platform/CoreFoundation/CFRunLoop.h"
 
@@ -445,6 +446,29 @@ TEST_F(OpenActionTest, OpenDirectoryOpensOnlyFoldersOfTheSkinWhateverItsUrl)
     Click(("str" + n).c_str());
     EXPECT_EQ(url == docs ? (Texts{"xdg-open", docs, "xdg-open", docs}) : Texts{}, Opened()) << url;
   }
+}
+
+TEST_F(OpenActionTest, WhatAStateLoadFiresOpensNothingEvenInsideAClick)
+{
+  ASSERT_TRUE(Load("<MODEL><PARAM id='p' max='1' persistent='true'/>"
+                   "<ACTION type='OpenUrl' id='open' url='https://quorvane.example/state'/>"
+                   "<ACTION_TRIGGER action_id='open' event_id='p.value_changed'/></MODEL>"));
+  SetValue("p", 1.0);
+  CModelState state;
+  mBuild.mModel.SaveState(state);
+  SetValue("p", 0.0);
+  EXPECT_EQ(Texts{}, Opened()) << "not the user's input";
+  {
+    System::CUserGestureScope click;  // a click that loads a preset or a state
+    mBuild.mModel.LoadState(state, false);
+  }
+  EXPECT_EQ(1.0, Value("p"));
+  EXPECT_EQ(Texts{}, Opened());
+  {
+    System::CUserGestureScope click;
+    SetValue("p", 0.5);
+  }
+  EXPECT_EQ((Texts{"xdg-open", "https://quorvane.example/state"}), Opened()) << "the user's own change opens";
 }
 
 TEST_F(OpenActionTest, WithRootFoldersAStringTargetMustLieInsideOne)
