@@ -114,5 +114,18 @@ TEST_F(SkinOpenGate, EveryOpenerIsRefusedFromATimerAndOpensOnceFromAClick)
   }
 }
 
+// A skin menu's choice is the user's input: its item opens, once.
+TEST_F(SkinOpenGate, ASkinMenuChoiceOpensItsItem)
+{
+  std::ofstream(PathOf("skin/skin.xml"))
+      << "<SKIN width='40' height='40'><ACTION type='OpenUrl' id='lit' url='https://quorvane.example/menu'/>"
+         "<INVISIBLE_ACTION_BUTTON action_id='m.Popup' width='40' height='40'/>"
+         "<POPUP_MENU id='m'><MENU_ITEM name='Help' action_id='lit'/></POPUP_MENU></SKIN>";
+  CSkinSnapshot snapshot;
+  ASSERT_TRUE(snapshot.Load(PathOf("skin/skin.xml").c_str())) << snapshot.GetReport();
+  Replay(snapshot, "move 20 20\nclick 20 20\nmenu 0\n");
+  EXPECT_EQ((Texts{"xdg-open", "https://quorvane.example/menu"}), Opened());
+}
+
 } // namespace
 } // namespace SkinOpenGateSnapshotTestUnit
