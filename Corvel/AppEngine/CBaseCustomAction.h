@@ -2,11 +2,13 @@
 // Bases of the custom action types and their factories (they keep the message log they are given), and the
 // object lookup every custom action uses when it is connected to the model.
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Corvel/AppEngine/ICustomAction.h"
 #include "Corvel/AppEngine/ModelObjectQuery.h"
+#include "Corvel/AppEngine/SkinFileGate.h"
 
 namespace Corvel
 {
@@ -26,14 +28,24 @@ public:
   ~CBaseCustomAction() override {}
   // The folders of the skin that declares the action (the model factory sets them when it creates it).
   void SetSkinFolders(std::vector<std::string> const& folders) { mSkinFolders = folders; }
+  // The paths the user chose in the skin's dialogs (the model factory shares one set among the skin's
+  // actions; an action made without a factory keeps its own).
+  void SetFileGrants(std::shared_ptr<CSkinFileGrants> grants) { mFileGrants = std::move(grants); }
 
 protected:
   Core::IMessageLog* GetLog() const { return mLog; }
   std::vector<std::string> const& GetSkinFolders() const { return mSkinFolders; }
+  CSkinFileGrants& GetFileGrants() const
+  {
+    if (!mFileGrants)
+      mFileGrants = std::make_shared<CSkinFileGrants>();
+    return *mFileGrants;
+  }
 
 private:
   Core::IMessageLog* mLog;
   std::vector<std::string> mSkinFolders;
+  mutable std::shared_ptr<CSkinFileGrants> mFileGrants;
 };
 
 class CBaseCustomActionFactory : public ICustomActionFactory

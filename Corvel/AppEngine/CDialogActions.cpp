@@ -13,6 +13,7 @@
 #include "Corvel/System/CFilePath.h"
 #include "Corvel/System/FileSystem.h"
 #include "Corvel/System/ShellOpen.h"
+#include "Corvel/System/UserGesture.h"
 
 namespace Corvel {
 namespace AppEngine {
@@ -237,6 +238,7 @@ void CLaunchFileDialogAction::Execute()
   if (dialog->Show(nullptr, chosen) && chosen != nullptr)
   {
     std::string const absolute = Taken(chosen);
+    GetFileGrants().Grant(absolute);
     if (mFilePathString != nullptr || mRootIndexParam != nullptr)
     {
       std::string stored = absolute;
@@ -321,6 +323,7 @@ void CLaunchFolderSelectDialogAction::Execute()
   if (dialog.Show(nullptr, chosen) && chosen != nullptr)
   {
     std::string folder = Taken(chosen);
+    GetFileGrants().Grant(folder);
     if (mFolderString != nullptr)
     {
       MakeRelativeToRoots(mRoots, folder);
@@ -446,23 +449,17 @@ void COpenURLAction::Execute()
     url = Normalized(url);
     ResolveRootPath(mRoots, url, true, PreferredRoot(mRootIndexParam, mRoots.size()));
   }
-  // One rule for the element's own texts and those from strings: a local file must lie in the skin's
-  // folders or the product's user data folders (and in the roots, when the text came from a string); what
-  // may be opened, and with which application, the open service decides.
-  std::string refusal;
-  if (!url.empty() && !HasScheme(url))
-  {
-    url = AbsoluteFromWorkingFolder(Normalized(url));
-    if (!IsInsideRoots(GetSkinFolders(), url) && !IsInsideRoots(GetUserDataFolders(), url))
-      refusal = "\"" + url + "\" lies outside the skin's folders and the user data folders";
-    else if (urlFromString && !mRoots.empty() && !IsInsideRoots(mRoots, url))
-      refusal = "\"" + url + "\" lies outside the action's root folders";
-  }
-  if (refusal.empty())
-    refusal = System::OpenRefusal(url.c_str(), application.c_str());
+  std::string const refusal = SkinOpenRefusal(GetSkinFolders(), urlFromString ? &mRoots : nullptr, url, application);
   if (!refusal.empty())
   {
-    if (!mRefusalShown)
+    if (!mRefusalReported)
+    {
+      mRefusalReported = true;
+      if (Core::IMessageLog* const log = GetLog())
+        log->AddMessage(0, ("OpenUrl: " + refusal + "; nothing was opened.").c_str(), 0);
+    }
+    // A box only for what the user did, once.
+    if (!mRefusalShown && System::IsUserGestureOpen())
     {
       mRefusalShown = true;
       GUI::ShowErrorMessageBox(nullptr, (refusal + "; nothing was opened.").c_str(), "Open Error");
@@ -470,6 +467,29 @@ void COpenURLAction::Execute()
     return;
   }
   System::ShellOpen(url.c_str(), application.c_str());
+}
+
+std::string SkinOpenRefusal(std::vector<std::string> const& skinFolders, std::vector<std::string> const* roots,
+                            std::string& target, std::string const& application)
+{
+  if (!System::IsUserGestureOpen())
+    return "only a click, a key or a menu choice may open anything";
+  // A local file must lie in the skin's folders or the product's user data folders (and in the roots, when
+  // the text came from a string); what may be opened, and with which application, the open service decides.
+  if (!target.empty() && !HasScheme(target))
+  {
+    target = AbsoluteFromWorkingFolder(Normalized(target));
+    if (!IsInsideRoots(skinFolders, target) && !IsInsideRoots(GetUserDataFolders(), target))
+      return "\"" + target + "\" lies outside the skin's folders and the user data folders";
+    if (roots != nullptr && !roots->empty() && !IsInsideRoots(*roots, target))
+      return "\"" + target + "\" lies outside the action's root folders";
+  }
+  std::string const refusal = System::OpenRefusal(target.c_str(), application.c_str());
+  if (!refusal.empty())
+    return refusal;
+  if (!System::TakeUserGestureOpener())
+    return "one click, key or menu choice opens one thing";
+  return "";
 }
 
 COpenDirectoryAction::COpenDirectoryAction(Containers::IConstNamedAttributes const& attributes)
@@ -488,11 +508,15 @@ bool COpenDirectoryAction::Connect(IAppModelConnect& model)
 void COpenDirectoryAction::Execute()
 {
   const bool fromString = mUrlString != nullptr;
-  std::string path = Normalized(fromString ? StringValue(mUrlString) : mUrl);
+  std::string const text = fromString ? StringValue(mUrlString) : mUrl;
+  std::string path = Normalized(text);
   ResolveRootPath(mRoots, path, true, -1);
   if (path.empty())
     return;
-  if (!System::IsDirectory(path.c_str()))
+  std::string refusal;
+  if (HasScheme(text))
+    refusal = "\"" + text + "\" is not a folder";
+  else if (!System::IsDirectory(path.c_str()))
   {
     // Its last component goes: a file opens the folder that holds it.
     path = ParentOf(path);
@@ -501,12 +525,17 @@ void COpenDirectoryAction::Execute()
     if (path.empty())
       return;
   }
-  if (fromString)
+  if (refusal.empty())
+    refusal = SkinOpenRefusal(GetSkinFolders(), fromString ? &mRoots : nullptr, path, "");
+  if (!refusal.empty())
   {
-    if (!IsOpenableTarget(path.c_str()))
-      return;
-    if (!mRoots.empty() && !IsInsideRoots(mRoots, path))
-      return;
+    if (!mRefusalReported)
+    {
+      mRefusalReported = true;
+      if (Core::IMessageLog* const log = GetLog())
+        log->AddMessage(0, ("OpenDirectory: " + refusal + "; nothing was opened.").c_str(), 0);
+    }
+    return;
   }
   System::ShellOpen(path.c_str(), nullptr);
 }

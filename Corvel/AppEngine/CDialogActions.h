@@ -5,13 +5,11 @@
 // and writes the outcome back. Main thread only.
 //
 // Paths kept in the model may be relative to one of the "root_path" folders; chosen paths are stored
-// relative to the first root that holds them (exact letter case). What OpenDirectory opens may come from
-// strings that presets and scripts set: such targets must pass IsOpenableTarget and, with root folders, lie
-// inside one. OpenUrl takes its own texts and those of strings alike: a local file must lie in the skin's
-// folders or the product's user data folders (and, from a string, in a root when there are roots), and the
-// open service's OpenRefusal must accept the target with the application; a refusal is shown once per
-// action as "Open Error". An application from a string is used only when it is "Finder" or the element's
-// own "application".
+// relative to the first root that holds them (exact letter case). OpenUrl and OpenDirectory take their own
+// texts and those of strings alike through SkinOpenRefusal (below); a refusal is reported once per action,
+// and OpenUrl's is shown as "Open Error" once, when the user asked for it. An application from a string is
+// used only when it is "Finder" or the element's own "application". The file dialogs grant the chosen path
+// to the skin (SkinFileGate.h).
 
 #include <string>
 #include <vector>
@@ -164,7 +162,8 @@ private:
   DataModel::Objects::IConstCaptureString* mUrlString = nullptr;
   DataModel::Objects::IConstCaptureString* mApplicationString = nullptr;
   DataModel::Objects::IConstCaptureParam* mRootIndexParam = nullptr;
-  bool mRefusalShown = false;  // a refused open is reported once
+  bool mRefusalShown = false;     // a refused open is shown once, to the user who asked for it
+  bool mRefusalReported = false;  // and reported once
 };
 
 class COpenURLActionFactory : public CBaseCustomActionFactory
@@ -189,6 +188,7 @@ private:
   std::string mUrlStringId;
   std::vector<std::string> mRoots;
   DataModel::Objects::IConstCaptureString* mUrlString = nullptr;
+  bool mRefusalReported = false;  // a refused open is reported once
 };
 
 class COpenDirectoryActionFactory : public CBaseCustomActionFactory
@@ -199,6 +199,15 @@ public:
     return new COpenDirectoryAction(attributes);
   }
 };
+
+// The one rule of every open a skin asks for (OpenUrl, FUNCTION_INVOKE_ACTION "OpenUrl", OpenDirectory):
+// only while the user's input gesture is open (a click, key or menu choice, System/UserGesture.h), never
+// from a timer, a load or the host; a local target (made absolute in place) must lie in the skin's folders
+// or the user data folders, and in roots when given and not empty; the open service's OpenRefusal must
+// accept it with the application; and each gesture opens one thing. "" when it may be opened now (the
+// gesture's opener is then taken), else why not.
+std::string SkinOpenRefusal(std::vector<std::string> const& skinFolders, std::vector<std::string> const* roots,
+                            std::string& target, std::string const& application);
 
 // Reads an attribute: its text, or "" when absent.
 std::string AttributeText(Containers::IConstNamedAttributes const& attributes, char const* name);

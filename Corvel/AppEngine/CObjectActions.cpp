@@ -1,10 +1,12 @@
 #include "Corvel/AppEngine/CObjectActions.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "Corvel/AppEngine/CDialogActions.h"
 #include "Corvel/AppEngine/CSkinModelFactory.h"
 #include "Corvel/AppEngine/RootPaths.h"
+#include "Corvel/AppEngine/SkinFileGate.h"
 #include "Corvel/GUI/GUIFunctions.h"
 #include "Corvel/GUI/OSX/CFileDialog.h"
 #include "Corvel/Serialization/CObjectClipboard.h"
@@ -98,19 +100,16 @@ constexpr char const* kSaveErrorText = "Could not save data to file.";
 constexpr char const* kSaveErrorTitle = "Save File Error";
 
 // Where a load or save reads or writes: the path (from the string when there is one) resolved against
-// the roots. False when the path leaves the roots and the user data folders, unless the user chose it.
-bool ResolveObjectFilePath(std::string const& literal, IConstCaptureString const* string,
+// the roots.
+void ResolveObjectFilePath(std::string const& literal, IConstCaptureString const* string,
                            std::vector<std::string> const& roots, IConstCaptureParam const* rootIndexParam,
-                           bool mustExist, bool chosenByUser, std::string& path)
+                           bool mustExist, std::string& path)
 {
   path = NormalizedPath(string != nullptr ? StringValue(string) : literal);
   if (rootIndexParam != nullptr)
     ResolveRootPath(roots, path, mustExist, ParamIndex(rootIndexParam));
   else
     ResolveRootPath(roots, path, false, -1);
-  if (chosenByUser)
-    return true;
-  return IsInsideRoots(roots, path) || IsInsideRoots(GetUserDataFolders(), path);
 }
 
 } // namespace
@@ -132,6 +131,7 @@ void CObjectFileAction::SetFilePath(char const* path)
 {
   mFilePath = NormalizedPath(Text(path));
   mChosenByUser = true;
+  GetFileGrants().Grant(mFilePath);
 }
 
 bool CObjectFileAction::ConnectObjectAndPath(IAppModelConnect& model)
@@ -169,7 +169,13 @@ bool CObjectFileAction::RefuseOutsideRoots(char const* text, char const* title)
 
 bool CObjectFileAction::ResolvePath(bool forLoad, std::string& path) const
 {
-  return ResolveObjectFilePath(mFilePath, mFilePathString, mRoots, mRootIndexParam, forLoad, mChosenByUser, path);
+  ResolveObjectFilePath(mFilePath, mFilePathString, mRoots, mRootIndexParam, forLoad, path);
+  if (mChosenByUser || GetFileGrants().Holds(path))
+    return true;
+  if (forLoad)
+    return IsInsideRoots(mRoots, path) || IsInsideRoots(GetUserDataFolders(), path);
+  // A write stays inside the roots when there are any; where it may go at all the write gate decides.
+  return mRoots.empty() || IsInsideRoots(mRoots, path);
 }
 
 CLoadObjectAction::CLoadObjectAction(Containers::IConstNamedAttributes const& attributes, char const* objectId,
@@ -245,10 +251,25 @@ void CSaveObjectAction::Execute()
   bool ok = ResolvePath(false, path);
   if (ok)
   {
+    CSkinWriteTarget const target(GetSkinFolders(), &GetFileGrants(), path);
+    if (!target.Refusal().empty())
+    {
+      if (!mWriteRefusalShown)
+      {
+        mWriteRefusalShown = true;
+        if (Core::IMessageLog* const log = GetLog())
+          log->AddMessage(0, ("SaveObject: " + target.Refusal() + "; nothing was written.").c_str(), 0);
+        GUI::ShowErrorMessageBox(nullptr, kSaveErrorText, kSaveErrorTitle);
+      }
+      return;
+    }
     Serialization::CXmlDataObject document("Export");
+    char* text = nullptr;
     ok = document.WriteString("applicative_type", mApplicativeType.c_str()) &&
          document.WriteString("data_type", Text(GetModelObjectTypeID(*mObject)).c_str()) &&
-         WriteModelObjectValue(document, "content", *mObject) && document.SaveFile(path.c_str());
+         WriteModelObjectValue(document, "content", *mObject) && document.Print(text) && text != nullptr &&
+         target.Write(text, std::strlen(text));
+    delete[] text;
   }
   if (!ok)
     GUI::ShowErrorMessageBox(nullptr, kSaveErrorText, kSaveErrorTitle);
@@ -314,6 +335,7 @@ void CLaunchObjectLoadDialogAction::Execute()
   double outcome = 0.0;
   if (dialog.Show(nullptr, chosen) && chosen != nullptr)
   {
+    GetFileGrants().Grant(NormalizedPath(chosen));
     mLoad.SetFilePath(chosen);
     delete[] chosen;
     mLoad.Execute();
@@ -359,6 +381,7 @@ void CLaunchObjectSaveDialogAction::Execute()
   double outcome = 0.0;
   if (dialog.Show(nullptr, chosen) && chosen != nullptr)
   {
+    GetFileGrants().Grant(NormalizedPath(chosen));
     mSave.SetFilePath(chosen);
     delete[] chosen;
     mSave.Execute();

@@ -38,7 +38,9 @@ protected:
   // True when a root folder lies outside the skin's folders and the user data folders (a path the user
   // chose excepted): the action is refused, reported once with the error box (text, title).
   bool RefuseOutsideRoots(char const* text, char const* title);
-  // The file the object is read from (forLoad) or written to; false when the path is refused.
+  // The file the object is read from (forLoad) or written to; false when the path is refused: a read must
+  // lie in the roots or the user data folders, a write in the roots when there are any (the write gate
+  // decides the rest), unless the user chose the path in one of the skin's dialogs.
   bool ResolvePath(bool forLoad, std::string& path) const;
 
   std::string mApplicativeType;
@@ -77,6 +79,9 @@ public:
   bool Connect(IAppModelConnect& model) override;
   void Disconnect() override;
   void Execute() override;
+
+private:
+  bool mWriteRefusalShown = false;  // a write outside the skin's folders is reported once
 };
 
 class CLaunchObjectLoadDialogAction : public CBaseCustomAction

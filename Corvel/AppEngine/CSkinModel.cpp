@@ -8,6 +8,7 @@
 #include "Corvel/AppEngine/CStringLength.h"
 #include "Corvel/AppEngine/ModelObjectQuery.h"
 #include "Corvel/Core/IRefreshTime.h"
+#include "Corvel/System/UserGesture.h"
 #include "Corvel/CoreUtilities/CEventProviderMux.h"
 #include "Corvel/CoreUtilities/TDestroyAdapter.h"
 #include "Corvel/DataModel/Bindings/TCaptureValueWrapper.h"
@@ -209,6 +210,7 @@ void CSkinModel::SaveState(CModelState& state) const
 
 void CSkinModel::LoadState(CModelState const& state, bool incremental)
 {
+  System::CNoUserGestureScope noGesture;  // what a state load sets is no user's input
   if (!mEnabled)
   {
     state.Apply(mPersistentObjects, incremental);

@@ -54,6 +54,8 @@ bool CSkinModelFactory::CCustomActionType::CreateAction(Containers::IConstNamedA
   char const* const skinFolder = mOwner->GetParser() != nullptr ? mOwner->GetParser()->GetCurrentFolder() : nullptr;
   if (based != nullptr && skinFolder != nullptr && skinFolder[0] != '\0')
     based->SetSkinFolders({skinFolder});
+  if (based != nullptr)
+    based->SetFileGrants(mOwner->GetFileGrants());
   std::unique_ptr<CCustomActionWrapper> wrapper(new CCustomActionWrapper(action));
   char const* const id = attributes.GetValue("id");
   if (id == nullptr || id[0] == '\0')

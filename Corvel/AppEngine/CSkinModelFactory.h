@@ -20,6 +20,7 @@
 #include "Corvel/AppEngine/CSkinModelExposure.h"
 #include "Corvel/AppEngine/ICustomAction.h"
 #include "Corvel/AppEngine/ISkinModel.h"
+#include "Corvel/AppEngine/SkinFileGate.h"
 #include "Corvel/Containers/CNamedAttributes.h"
 #include "Corvel/Core/CCharString.h"
 #include "Corvel/Core/ICommand.h"
@@ -112,6 +113,8 @@ public:
   CSkinModelExposure& GetPersistentNames() { return mPersistentNames; }
   Core::IMessageLog* GetLog() const { return mLog; }
   CSkinParser* GetParser() const { return mParser; }
+  // The paths the user chose in this skin's dialogs, shared by its actions (SkinFileGate.h).
+  std::shared_ptr<CSkinFileGrants> const& GetFileGrants() const { return mFileGrants; }
   bool IsPrototypeMode() const { return mPrototypeMode; }
   Containers::CNamedAttributes const& GetDefines() const { return mDefines; }
   // The define table handed to the parser before each pass.
@@ -235,6 +238,7 @@ public:
   char const* GetCurrentElementName() const;
 
 private:
+  std::shared_ptr<CSkinFileGrants> mFileGrants = std::make_shared<CSkinFileGrants>();
   typedef boost::unordered_map<char const*, CCustomActionType*, CoreUtilities::CCharHash, CoreUtilities::CCharEquals>
       CustomActionTypes;
   typedef std::vector<std::unique_ptr<Core::TIReturnCommand<bool>>> CommandQueue;

@@ -107,6 +107,9 @@ bool CSkinModelFactory::OnFunctionInvokeActionStart(Containers::IConstNamedAttri
     return false;
   }
   COpenUrlFunctionWrapperCommand* const command = new COpenUrlFunctionWrapperCommand;
+  char const* const skinFolder = mParser != nullptr ? mParser->GetCurrentFolder() : nullptr;
+  if (skinFolder != nullptr && skinFolder[0] != '\0')
+    command->SetSkinFolders({skinFolder});
   mDefaultModel->AddDisconnectable(command, 0);
   std::string const text(url);
   if (text.size() >= 2 && text.front() == '\'' && text.back() == '\'')

@@ -29,6 +29,7 @@
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
+#include "Corvel/AppEngine/RootPaths.h"
 #include "Corvel/Core/TCommand.h"
 #include "Corvel/Math/IConstant.h"
 #include "Corvel/Serialization/CNamedAttributesSerializer.h"
@@ -40,6 +41,7 @@
 #include "Corvel/System/FileSystem.h"
 #include "Corvel/System/PathConfinement.h"
 #include "Corvel/System/UserFolders.h"
+#include "Corvel/System/UserGesture.h"
 
 namespace Corvel {
 namespace AppEngine {
@@ -460,6 +462,7 @@ void CSkinParser::FinishParse()
 
 bool CSkinParser::ParseFile(char const* path)
 {
+  System::CNoUserGestureScope noGesture;  // what a document load fires is no user's input
   PrepareParse();
   System::CFilePath filePath(path);
   filePath.Normalize();
@@ -473,6 +476,13 @@ bool CSkinParser::ParseFile(char const* path)
     filePath = System::CFilePath((working / filePath.GetText()).lexically_normal().string().c_str());
   char* const folder = filePath.GetParentFolder();
   mCurrentFolder.Adopt(folder);
+  if (mIncludeStack.empty() && !mReadFoldersInherited)
+  {
+    mReadFolders.clear();
+    if (mCurrentFolder.GetLength() > 0)
+      mReadFolders.push_back(mCurrentFolder.GetText());
+  }
+  mReadFoldersInherited = false;
   const bool result = ParseFileInternal(filePath.GetText());
   FinishParse();
   return result;
@@ -482,7 +492,11 @@ bool CSkinParser::ParseString(char const* text)
 {
   if (text == nullptr)
     return false;
+  System::CNoUserGestureScope noGesture;
   PrepareParse();
+  if (mIncludeStack.empty() && !mReadFoldersInherited)
+    mReadFolders.clear();
+  mReadFoldersInherited = false;
   const bool result = ReadDocument(text, std::strlen(text));
   FinishParse();
   return result;
@@ -509,7 +523,10 @@ bool CSkinParser::ParseFileInternal(char const* path)
 
   bool result = false;
   const std::string shownPath = path != nullptr ? path : "";
-  if (!IsExistingFile(path))
+  if (!MayRead(normalized.GetText()))
+  {
+  }
+  else if (!IsExistingFile(path))
   {
     AddMessage(Core::IMessageLog::kError, shownPath + ": file does not exist");
   }
@@ -1303,7 +1320,7 @@ char* CSkinParser::GetAttributeFilePath(Containers::IConstNamedAttributes const&
     attributeName += suffix;
   char* const path = Containers::GetPathAttribute(attributes, attributeName.c_str(), mCurrentFolder.GetText());
   if (path != nullptr)
-    return path;
+    return Readable(path);
   if (insertion == nullptr)
     return nullptr;
   char* const basePath = Containers::GetPathAttribute(attributes, name, mCurrentFolder.GetText());
@@ -1312,7 +1329,53 @@ char* CSkinParser::GetAttributeFilePath(Containers::IConstNamedAttributes const&
   System::CFilePath derived(basePath);
   delete[] basePath;
   derived.InsertBeforeExtension(insertion);
-  return derived.Detach();
+  return Readable(derived.Detach());
+}
+
+char* CSkinParser::Readable(char* path)
+{
+  if (path != nullptr && !MayRead(path, mFontLookup))
+  {
+    delete[] path;
+    return nullptr;
+  }
+  return path;
+}
+
+void CSkinParser::AddReadFolder(char const* folder)
+{
+  if (folder != nullptr && folder[0] != '\0' && !mReadFolders.empty())
+    mReadFolders.push_back(folder);
+}
+
+bool CSkinParser::MayRead(char const* path, bool font)
+{
+  if (path == nullptr || mReadFolders.empty())
+    return true;
+  std::vector<std::string> folders = mReadFolders;
+  for (std::string const& product : GetProductDataFolders())
+    folders.push_back(product);
+  if (font)
+  {
+    for (char const* system : {"/usr/share/fonts", "/usr/local/share/fonts"})
+      folders.push_back(system);
+    std::string const home = System::GetUserHomeFolder();
+    char const* const data = std::getenv("XDG_DATA_HOME");
+    if (data != nullptr && data[0] == '/')
+      folders.push_back(std::string(data) + "/fonts");
+    if (!home.empty())
+    {
+      folders.push_back(home + "/.local/share/fonts");
+      folders.push_back(home + "/.fonts");
+    }
+  }
+  for (std::string const& folder : folders)
+  {
+    if (System::IsPathInsideFolder(path, folder.c_str()))
+      return true;
+  }
+  AddMessage(Core::IMessageLog::kError, std::string(path) + ": lies outside the skin's folders; not read");
+  return false;
 }
 
 char* CSkinParser::SplitSearch(Containers::IConstNamedAttributes const& attributes,
@@ -1335,13 +1398,21 @@ char* CSkinParser::SplitSearch(Containers::IConstNamedAttributes const& attribut
     if (!insertion.empty())
       candidate.InsertBeforeExtension(insertion.c_str());
     if (IsExistingFile(candidate.GetText()))
-      return candidate.Detach();
+      return Readable(candidate.Detach());
   }
   return nullptr;
 }
 
-char* CSkinParser::FindFileInList(Containers::IConstNamedAttributes const& attributes, CNamePartList const& baseParts)
+char* CSkinParser::FindFileInList(Containers::IConstNamedAttributes const& attributes, CNamePartList const& baseParts,
+                                  bool font)
 {
+  struct SFontLookup
+  {
+    bool& mFlag;
+    bool mKept;
+    SFontLookup(bool& flag, bool font) : mFlag(flag), mKept(flag) { mFlag = font; }
+    ~SFontLookup() { mFlag = mKept; }
+  } const lookup(mFontLookup, font);
   const int n = baseParts.GetSize();
   if (n <= 0)
     return nullptr;
@@ -1350,7 +1421,7 @@ char* CSkinParser::FindFileInList(Containers::IConstNamedAttributes const& attri
     joined += baseParts[i] != nullptr ? baseParts[i] : "";
   char* const direct = Containers::GetPathAttribute(attributes, joined.c_str(), mCurrentFolder.GetText());
   if (direct != nullptr)
-    return direct;
+    return Readable(direct);
   for (int m = n; m >= 1; --m)
   {
     std::vector<char const*> parts(baseParts.GetData(), baseParts.GetData() + m);
@@ -1375,7 +1446,7 @@ char* CSkinParser::FindDerivedFileInList(Containers::IConstNamedAttributes const
     joined += suffixParts[i] != nullptr ? suffixParts[i] : "";
   char* const direct = Containers::GetPathAttribute(attributes, joined.c_str(), mCurrentFolder.GetText());
   if (direct != nullptr)
-    return direct;
+    return Readable(direct);
   for (int m = n; m >= 1; --m)
   {
     for (int j = 0; j < s; ++j)
@@ -1400,6 +1471,10 @@ bool CSkinParser::CPublicState::Serialize(Serialization::IWriteDataStream& strea
   {
     result = stream.WriteString("rootFilePath", mParser.mCurrentFolder.GetText()) && result;
     result = stream.WriteString("currentFile", mParser.mCurrentFile.GetText()) && result;
+    std::string folders;
+    for (std::string const& folder : mParser.mReadFolders)
+      folders += folder + "\n";
+    result = stream.WriteString("readFolders", folders.c_str()) && result;
   }
   if ((mParts & kDefinitions) != 0)
     result = stream.WriteObject("defines", mParser.mDefineParser) && result;
@@ -1434,6 +1509,17 @@ bool CSkinParser::CPublicState::DeSerialize(Serialization::IReadDataStream const
     }
     else
       result = false;
+    text = nullptr;
+    if (stream.ReadString("readFolders", text))
+    {
+      mParser.mReadFolders.clear();
+      mParser.mReadFoldersInherited = true;
+      std::istringstream lines(text);
+      for (std::string line; std::getline(lines, line);)
+        if (!line.empty())
+          mParser.mReadFolders.push_back(line);
+      delete[] text;
+    }
   }
   if ((mParts & kDefinitions) != 0)
     result = stream.ReadObject("defines", mParser.mDefineParser) && result;

@@ -145,14 +145,26 @@ public:
   void SubstituteText(char const* text, char*& newText);
 
   // Resource lookups; every path returned is a new array freed by the caller (delete[]), null when
-  // nothing was found.
+  // nothing was found or when the file lies where the skin may not read (MayRead, reported). font: the
+  // system's font folders count too.
   char* GetAttributeFilePath(Containers::IConstNamedAttributes const& attributes, char const* name,
                              char const* suffix, char const* insertion);
-  char* FindFileInList(Containers::IConstNamedAttributes const& attributes, CNamePartList const& baseParts);
+  char* FindFileInList(Containers::IConstNamedAttributes const& attributes, CNamePartList const& baseParts,
+                       bool font = false);
   char* FindDerivedFileInList(Containers::IConstNamedAttributes const& attributes, CNamePartList const& baseParts,
                               CNamePartList const& suffixParts);
   // Whether the file exists, through the parser's cache of answers.
   bool IsExistingFile(char const* path);
+
+  // Every file a skin names is read only from the skin's folders (the folder of the top file of the first
+  // parse, kept by sub-skins through the public state, and folders added here), the product's data folders
+  // and, for fonts, the system's font folders; containment is decided on the resolved path, so a link whose
+  // target stays inside is allowed. A string parse without any folder is not confined. Anything else is
+  // refused with a line in the report: false.
+  bool MayRead(char const* path, bool font = false);
+  // A folder the skin may read from besides its own (a folder its file-select menu lists, a chosen file's);
+  // call it after the public state is read and before the parse.
+  void AddReadFolder(char const* folder);
 
   bool OnStartElement(char const* name, Containers::INamedAttributes& attributes) override;
   bool OnEndElement(char const* name) override;
@@ -213,6 +225,8 @@ private:
   bool ReadRepeatInteger(Containers::IConstNamedAttributes const& attributes, char const* name, int& value);
   bool SetVariable(Containers::IConstNamedAttributes const& attributes, bool local);
   char* SplitSearch(Containers::IConstNamedAttributes const& attributes, std::vector<char const*> const& parts);
+  // path (owned) when MayRead allows it, else null (path freed).
+  char* Readable(char* path);
 
   // Pre-processor handlers.
   bool OnInclude(Containers::IConstNamedAttributes const& attributes);
@@ -264,6 +278,9 @@ private:
 
   // Guards against hostile documents.
   std::vector<std::string> mIncludeStack;
+  std::vector<std::string> mReadFolders;  // the skin's folders (MayRead); kept across parses
+  bool mReadFoldersInherited = false;  // set by the public state: the next parse keeps them
+  bool mFontLookup = false;
   std::vector<std::string> mDefinitionChain;
   std::vector<int> mRefusedElements;
   int mNestingDepth = 0;

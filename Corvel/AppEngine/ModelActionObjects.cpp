@@ -2,30 +2,37 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
-#include <sys/stat.h>
-
+#include "Corvel/AppEngine/CDialogActions.h"
 #include "Corvel/System/ShellOpen.h"
+#include "Corvel/System/UserGesture.h"
 
 using namespace Corvel;
 
 // ---- CActionTrigger ----------------------------------------------------------------------------------
 
-// A run posted to the invoker; it does nothing once its trigger is gone.
+// A run posted to the invoker; it does nothing once its trigger is gone. It runs in the user's gesture that
+// fired it, if any.
 class CActionTrigger::CDeferredRun : public Core::ICommand
 {
 public:
-  explicit CDeferredRun(std::shared_ptr<CActionTrigger*> trigger) : mTrigger(std::move(trigger)) {}
+  explicit CDeferredRun(std::shared_ptr<CActionTrigger*> trigger)
+      : mTrigger(std::move(trigger)), mGesture(System::CurrentUserGesture())
+  {
+  }
   void Execute() override
   {
+    System::CUserGestureScope gesture(mGesture);
     if (*mTrigger != nullptr)
       (*mTrigger)->ExecuteDeferred();
   }
 
 private:
   std::shared_ptr<CActionTrigger*> mTrigger;
+  std::shared_ptr<System::SUserGesture> mGesture;
 };
 
 CActionTrigger::CActionTrigger(System::IThreadInvoker* invoker, Core::ICapture* monitor)
@@ -193,29 +200,6 @@ bool OpenWithDesktop(char const* target)
 
 COpenUrlFunctionWrapperCommand::OpenFunction gOpenFunction = &OpenWithDesktop;
 
-bool StartsWithNoCase(char const* text, char const* prefix)
-{
-  for (; *prefix != '\0'; ++text, ++prefix)
-  {
-    if (std::tolower(static_cast<unsigned char>(*text)) != *prefix)
-      return false;
-  }
-  return true;
-}
-
-bool EndsWithNoCase(std::string const& text, char const* suffix)
-{
-  const std::size_t length = std::strlen(suffix);
-  if (text.size() < length)
-    return false;
-  for (std::size_t i = 0; i < length; ++i)
-  {
-    if (std::tolower(static_cast<unsigned char>(text[text.size() - length + i])) != suffix[i])
-      return false;
-  }
-  return true;
-}
-
 } // namespace
 
 COpenUrlFunctionWrapperCommand::OpenFunction COpenUrlFunctionWrapperCommand::SetOpenFunction(OpenFunction open)
@@ -230,38 +214,17 @@ void COpenUrlFunctionWrapperCommand::Execute()
   if (mString == nullptr)
     return;
   char const* const text = mString->GetValue();
-  if (AppEngine::IsOpenableTarget(text))
-    gOpenFunction(text);
-}
-
-bool AppEngine::IsOpenableTarget(char const* text)
-{
-  if (text == nullptr || text[0] == '\0')
-    return false;
-  for (char const* c = text; *c != '\0'; ++c)
+  std::string target = text != nullptr ? text : "";
+  if (target.empty())
+    return;
+  std::string const refusal = AppEngine::SkinOpenRefusal(mSkinFolders, nullptr, target, "");
+  if (refusal.empty())
+    gOpenFunction(target.c_str());
+  else if (!mRefusalReported)
   {
-    if (std::iscntrl(static_cast<unsigned char>(*c)))
-      return false;
+    mRefusalReported = true;
+    std::fprintf(stderr, "OpenUrl: %s; nothing was opened.\n", refusal.c_str());
   }
-  if (StartsWithNoCase(text, "http://") || StartsWithNoCase(text, "https://"))
-    return text[std::strchr(text, ':') - text + 3] != '\0';
-  if (StartsWithNoCase(text, "mailto:"))
-    return text[7] != '\0';
-  // Anything else with a scheme (file:, javascript:, smb:, ...) is refused; plain paths are checked.
-  char const* const colon = std::strchr(text, ':');
-  char const* const slash = std::strchr(text, '/');
-  if (colon != nullptr && (slash == nullptr || colon < slash))
-    return false;
-  struct stat status;
-  if (::stat(text, &status) != 0)
-    return false;
-  if (S_ISDIR(status.st_mode))
-    return true;
-  if (!S_ISREG(status.st_mode))
-    return false;
-  if ((status.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0)
-    return false;
-  return !EndsWithNoCase(text, ".desktop");
 }
 
 // ---- CEventConnector ---------------------------------------------------------------------------------

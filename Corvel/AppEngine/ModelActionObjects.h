@@ -3,10 +3,13 @@
 // CActionTrigger runs an action when its event fires (paused with the model, gated by a condition,
 // optionally posted to the model's thread); CAppEngineTimer fires its elapsed event on every tick of the
 // model's timer provider; COpenUrlFunctionWrapperCommand opens the text of a string with the desktop's open
-// service, but only when IsOpenableTarget accepts it; CEventConnector unhooks a listener from an event when
-// the model is released. All of them are used on the thread that owns the model.
+// service, but only when the skins' open rule accepts it (SkinOpenRefusal); CEventConnector unhooks a
+// listener from an event when the model is released. All of them are used on the thread that owns the model.
+// A trigger's posted run carries the user's gesture that fired it.
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Corvel/AppEngine/TParametrizedCaptureObject.h"
 #include "Corvel/Core/CEventProvider.h"
@@ -120,9 +123,14 @@ public:
 
   // Replaces the open service of every command (null restores the desktop's); returns the previous one.
   static OpenFunction SetOpenFunction(OpenFunction open);
+  // The folders of the skin that declares the action: local files are opened only there (or in the user
+  // data folders).
+  void SetSkinFolders(std::vector<std::string> const& folders) { mSkinFolders = folders; }
 
 private:
   Corvel::DataModel::Objects::IConstCaptureString const* mString;
+  std::vector<std::string> mSkinFolders;
+  bool mRefusalReported = false;
 };
 
 class CEventConnector : public virtual Corvel::Core::IDisconnect
@@ -141,14 +149,3 @@ private:
   Corvel::Core::ICommand* mCommand;
 };
 
-namespace Corvel
-{
-namespace AppEngine
-{
-
-// Whether a text taken from the model may be handed to the desktop's open service: an http, https or
-// mailto URL, or an existing file or folder that is neither executable nor a desktop launcher.
-bool IsOpenableTarget(char const* text);
-
-} // namespace AppEngine
-} // namespace Corvel

@@ -103,7 +103,8 @@ bool IsInsideRoots(std::vector<std::string> const& roots, std::string const& pat
 namespace {
 
 std::mutex gUserDataLock;
-std::vector<std::string> gUserDataFolders;  // guarded by gUserDataLock
+std::vector<std::string> gUserDataFolders;     // guarded by gUserDataLock
+std::vector<std::string> gProductDataFolders;  // guarded by gUserDataLock
 
 } // namespace
 
@@ -120,6 +121,21 @@ std::vector<std::string> GetUserDataFolders()
 {
   std::lock_guard<std::mutex> guard(gUserDataLock);
   return gUserDataFolders;
+}
+
+void SetProductDataFolders(std::vector<std::string> const& folders)
+{
+  std::vector<std::string> kept;
+  for (std::string const& folder : folders)
+    SplitRootPaths(kept, folder.c_str());
+  std::lock_guard<std::mutex> guard(gUserDataLock);
+  gProductDataFolders = kept;
+}
+
+std::vector<std::string> GetProductDataFolders()
+{
+  std::lock_guard<std::mutex> guard(gUserDataLock);
+  return gProductDataFolders;
 }
 
 } // namespace AppEngine

@@ -29,5 +29,10 @@ bool IsInsideRoots(std::vector<std::string> const& roots, std::string const& pat
 void SetUserDataFolders(std::vector<std::string> const& folders);
 std::vector<std::string> GetUserDataFolders();
 
+// The product's data folders (inside the plug-in's bundle): the factory skins lie there, and a skin there
+// writes nothing into its own folder. Set once known, as the user data folders.
+void SetProductDataFolders(std::vector<std::string> const& folders);
+std::vector<std::string> GetProductDataFolders();
+
 } // namespace AppEngine
 } // namespace Corvel

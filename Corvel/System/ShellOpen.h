@@ -30,10 +30,12 @@ bool IsOpenableApplication(char const* application);
 //   application that declares inode/directory.
 // - An absolute path of a regular file that is not executable and is no launcher or script (by its MIME type
 //   from the desktop's shared MIME database, its extension, or a "#!" or binary executable start): with the
-//   default handler, revealed by "Finder", or with an application that declares the file's MIME type.
+//   default handler, revealed by "Finder", or with an application that declares the file's MIME type and
+//   is the desktop's default application for it (`xdg-mime query default`, waited for at most 2 s).
 // - An application alone: when it is "Finder" or an installed desktop application.
-// Applications whose entry runs in a terminal are refused; so is anything else (other schemes, file: URLs,
-// relative paths, devices, FIFOs, missing files).
+// Applications whose entry runs in a terminal are refused, and so are those whose Exec line runs through
+// env a program that is an interpreter or starter (one list, IsInterpreter); so is anything else (other
+// schemes, file: URLs, relative paths, devices, FIFOs, missing files).
 std::string OpenRefusal(char const* target, char const* application);
 
 } // namespace System

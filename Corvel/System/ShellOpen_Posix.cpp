@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include <ctime>
+
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -200,12 +203,168 @@ struct SDesktopEntry
 {
   bool mTerminal = false;
   std::vector<std::string> mMimeTypes;  // lower case
+  std::string mProgram;                 // what Exec runs: its first word, or the program env is given
+  bool mThroughEnv = false;             // Exec starts with env
 
   bool Declares(std::string const& type) const
   {
     return std::find(mMimeTypes.begin(), mMimeTypes.end(), Lower(type)) != mMimeTypes.end();
   }
 };
+
+// The words of an Exec line: split at blanks, double quotes grouping (escapes kept as they are).
+std::vector<std::string> ExecWords(std::string const& line)
+{
+  std::vector<std::string> words;
+  std::string word;
+  bool quoted = false, inWord = false;
+  for (std::size_t i = 0; i < line.size(); ++i)
+  {
+    const char c = line[i];
+    if (c == '"')
+    {
+      quoted = !quoted;
+      inWord = true;
+    }
+    else if (c == '\\' && quoted && i + 1 < line.size())
+      word += line[++i];
+    else if ((c == ' ' || c == '\t') && !quoted)
+    {
+      if (inWord)
+        words.push_back(word);
+      word.clear();
+      inWord = false;
+    }
+    else
+    {
+      word += c;
+      inWord = true;
+    }
+  }
+  if (inWord)
+    words.push_back(word);
+  return words;
+}
+
+std::string BaseName(std::string const& path) { return path.substr(path.find_last_of('/') + 1); }
+
+// The program an Exec line runs: its first word, or, through env, the first word env does not take as an
+// option or a variable (the command line of "-S" split again).
+std::string ProgramOf(std::string const& line)
+{
+  std::vector<std::string> words = ExecWords(line);
+  if (words.empty())
+    return "";
+  if (BaseName(words[0]) != "env")
+    return words[0];
+  for (std::size_t i = 1; i < words.size(); ++i)
+  {
+    std::string const& word = words[i];
+    if (word == "-S" || word == "--split-string")
+      return i + 1 < words.size() ? ProgramOf(words[i + 1]) : "";
+    if (word.compare(0, 2, "-S") == 0)
+      return ProgramOf(word.substr(2));
+    if (word == "-u" || word == "--unset" || word == "-C" || word == "--chdir")
+    {
+      ++i;
+      continue;
+    }
+    if (word[0] == '-' || word.find('=') != std::string::npos)
+      continue;
+    return word;
+  }
+  return "";
+}
+
+// Interpreters and program starters: an application whose entry runs one through env is never given a
+// skin's target (the one list of them).
+bool IsInterpreter(std::string const& program)
+{
+  static char const* const kInterpreters[] = {
+      "sh", "bash", "dash", "zsh", "ksh", "mksh", "csh", "tcsh", "fish", "busybox", "perl", "python", "pypy",
+      "ruby", "irb", "node", "nodejs", "deno", "bun", "php", "lua", "luajit", "tclsh", "wish", "expect", "java",
+      "jshell", "guile", "racket", "rscript", "awk", "gawk", "mawk", "nawk", "sed", "xargs", "env", "nohup",
+      "setsid", "nice", "timeout", "stdbuf", "sudo", "pkexec", "xterm", "x-terminal-emulator", "gjs", "osascript",
+      "wine", "mono", "dotnet", "swipl", "ocaml", "elixir", "erl", "escript", "groovy", "scala", "kotlin"};
+  std::string name = Lower(BaseName(program));
+  // "python3.11", "perl5.36", "lua5.4": the name without its version.
+  while (!name.empty() && (std::isdigit(static_cast<unsigned char>(name.back())) || name.back() == '.'))
+    name.pop_back();
+  for (char const* interpreter : kInterpreters)
+  {
+    if (name == interpreter)
+      return true;
+  }
+  return false;
+}
+
+constexpr int kQueryWaitMs = 2000;  // what a desktop query may take
+
+// The desktop's default application for a MIME type, as `xdg-mime query default` answers it (a desktop
+// entry file name such as "viewer.desktop"), or "" when there is none, it fails or takes too long.
+std::string DefaultApplicationOf(std::string const& type)
+{
+  int pipe[2];
+  if (::pipe2(pipe, O_CLOEXEC) != 0)
+    return "";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, pipe[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  std::vector<std::string> const arguments = {"xdg-mime", "query", "default", type};
+  std::vector<char*> argv;
+  for (std::string const& argument : arguments)
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  const bool started = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipe[1]);
+  std::string answer;
+  if (started)
+  {
+    struct timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;)
+    {
+      struct timespec now;
+      clock_gettime(CLOCK_MONOTONIC, &now);
+      const long elapsed = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+      struct pollfd wait = {pipe[0], POLLIN, 0};
+      if (elapsed >= kQueryWaitMs || ::poll(&wait, 1, static_cast<int>(kQueryWaitMs - elapsed)) <= 0)
+      {
+        if (errno == EINTR)
+          continue;
+        answer.clear();
+        ::kill(child, SIGKILL);
+        break;
+      }
+      char buffer[512];
+      const ssize_t count = ::read(pipe[0], buffer, sizeof buffer);
+      if (count < 0 && errno == EINTR)
+        continue;
+      if (count <= 0)
+        break;
+      answer.append(buffer, static_cast<std::size_t>(count));
+      if (answer.size() > 4096)
+      {
+        answer.clear();
+        ::kill(child, SIGKILL);
+        break;
+      }
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      answer.clear();
+  }
+  ::close(pipe[0]);
+  answer = Trimmed(answer.substr(0, answer.find('\n')));
+  return answer;
+}
 
 // The keys of the entry's [Desktop Entry] group that decide what it may open. False when it cannot be read.
 bool ReadDesktopEntry(std::string const& path, SDesktopEntry& entry)
@@ -231,6 +390,12 @@ bool ReadDesktopEntry(std::string const& path, SDesktopEntry& entry)
     std::string const value = Trimmed(line.substr(equals + 1));
     if (key == "Terminal")
       entry.mTerminal = value != "false";
+    else if (key == "Exec")
+    {
+      std::vector<std::string> const words = ExecWords(value);
+      entry.mThroughEnv = !words.empty() && BaseName(words[0]) == "env";
+      entry.mProgram = ProgramOf(value);
+    }
     else if (key == "MimeType")
     {
       std::istringstream types(value);
@@ -416,6 +581,8 @@ std::string OpenRefusal(char const* target, char const* application)
       return "the desktop entry of " + Quoted(application) + " cannot be read";
     if (entry.mTerminal)
       return Quoted(application) + " runs in a terminal";
+    if (entry.mThroughEnv && (entry.mProgram.empty() || IsInterpreter(entry.mProgram)))
+      return Quoted(application) + " runs " + Quoted(entry.mProgram) + " through env";
   }
   if (!hasTarget)
     return "";
@@ -460,6 +627,9 @@ std::string OpenRefusal(char const* target, char const* application)
     return Quoted(text) + " is a program, script or launcher";
   if (hasApplication && !finder && (type.empty() || !entry.Declares(type)))
     return Quoted(application) + " does not open files of this type";
+  // A named application only as the desktop's own choice for the file's type.
+  if (hasApplication && !finder && DefaultApplicationOf(type) != BaseName(DesktopEntryFile(application)))
+    return Quoted(application) + " is not the desktop's default application for " + type + " files";
   return "";
 }
 

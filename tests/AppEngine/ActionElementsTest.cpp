@@ -17,6 +17,7 @@
 #include "Corvel/Math/CConstantFunction.h"
 #include "Corvel/Math/TFunctionsOperation.h"
 #include "Corvel/SkinEngine/Formula/ParseFormula.h"
+#include "Corvel/System/UserGesture.h"
 
 namespace Corvel {
 namespace AppEngine {
@@ -327,6 +328,7 @@ TEST_F(OpenUrlTest, OnlyWebAndMailUrlsAndPlainFilesAndFoldersAreOpened)
       {"file:///bin/sh", false},
       {"javascript:alert(1)", false},
       {"/bin/sh", false},
+      {"/etc/passwd", false},  // outside the skin's folders
       {mFolder + "/missing.pdf", false},
       {"", false},
       {"https://", false},
@@ -336,9 +338,14 @@ TEST_F(OpenUrlTest, OnlyWebAndMailUrlsAndPlainFilesAndFoldersAreOpened)
     gOpened.clear();
     CConstCaptureString text(row.mTarget.c_str());
     COpenUrlFunctionWrapperCommand command;
+    command.SetSkinFolders({mFolder});
     command.Connect(&text);
     command.Execute();
-    EXPECT_EQ(row.mOpened ? Texts{row.mTarget} : Texts{}, gOpened) << row.mTarget;
+    EXPECT_EQ(Texts{}, gOpened) << row.mTarget << ": only the user's input opens";
+    System::CUserGestureScope click;
+    command.Execute();
+    command.Execute();
+    EXPECT_EQ(row.mOpened ? Texts{row.mTarget} : Texts{}, gOpened) << row.mTarget << ": once a click";
   }
 }
 
@@ -348,8 +355,11 @@ TEST_F(OpenUrlTest, OpenUrlActionOpensTheStringItIsGivenOrALiteral)
   ASSERT_TRUE(build.Load("<MODEL><STRING id='u' default='https://quorvane.example'/>"
                          "<FUNCTION_INVOKE_ACTION id='open' function='OpenUrl' arg_url='u'/>"
                          "<FUNCTION_INVOKE_ACTION id='bad' function='OpenUrl' arg_url=\"'/bin/sh'\"/></MODEL>"));
-  build.Find<IConstAction>("open")->Execute();
-  build.Find<IConstAction>("bad")->Execute();
+  for (char const* id : {"open", "bad"})
+  {
+    System::CUserGestureScope click;
+    build.Find<IConstAction>(id)->Execute();
+  }
   EXPECT_EQ((Texts{"https://quorvane.example"}), gOpened);
 }
 

@@ -4,6 +4,7 @@
 
 #include "AppEngine/PlatformActionTestSupport.h"
 #include "Corvel/AppEngine/RootPaths.h"
+#include "Corvel/AppEngine/SkinFileGate.h"
 
 namespace Corvel {
 namespace AppEngine {
@@ -25,14 +26,16 @@ TEST_F(BuiltInActionsModelTest, ModelFileActionsRunByName)
   std::string const path = Testing::ModelFixture("platform-actions.model.xml");
   if (path.empty())
     GTEST_SKIP() << "CORVEL_TEST_DATA is not set";
-  // The root is the user data folder: a fixture skin may not name folders outside its own and that one.
+  // The root is the fixture's data folder in the user data folder: without a dialog a skin writes only
+  // there (or in its own folder).
   SetUserDataFolders({mRoot});
-  mBuild.mParser.AddDefine("ROOT", mRoot.c_str());
+  std::string const data = SkinDataFolder(path.substr(0, path.find_last_of('/')));
+  mBuild.mParser.AddDefine("ROOT", data.c_str());
   ASSERT_TRUE(mBuild.mFactory->ParseModelFile(path.c_str(), false)) << ::testing::PrintToString(mBuild.mLog.Errors());
   EXPECT_TRUE(mBuild.mLog.Errors().empty()) << ::testing::PrintToString(mBuild.mLog.Errors());
 
   Run("saveGain");
-  EXPECT_NE(std::string::npos, ReadFile(PathOf("gain.preset")).find("<Export"));
+  EXPECT_NE(std::string::npos, ReadFile(data + "/gain.preset").find("<Export"));
   SetValue("gain", 0.5);
   Run("loadGain");
   EXPECT_EQ(0.25, Value("gain"));

@@ -9,6 +9,8 @@
 
 #include "AppEngine/PlatformActionTestSupport.h"
 #include "Corvel/AppEngine/CDialogActions.h"
+#include "Corvel/Serialization/ModelState/CModelState.h"
+#include "Corvel/System/UserGesture.h"
 #include "Platform/CoreFoundation/CFRunLoop.h"
 
 namespace Corvel {
@@ -198,16 +200,22 @@ protected:
     std::sort(commands.begin(), commands.end());
     return commands;
   }
+  // Runs the action as a click would: inside a user's input gesture of its own.
+  void Click(char const* id)
+  {
+    System::CUserGestureScope click;
+    Run(id);
+  }
 };
 
 TEST_F(OpenActionTest, EmptyUrlStringWithoutApplicationOpensNothing)
 {
   ASSERT_TRUE(Load("<MODEL><STRING id='u'/><ACTION type='OpenUrl' id='open' url='https://quorvane.example'"
                    " url_string_id='u'/></MODEL>"));
-  Run("open");
+  Click("open");
   EXPECT_EQ(Texts{}, Opened());
   SetText("u", "https://quorvane.example/help");
-  Run("open");
+  Click("open");
   EXPECT_EQ((Texts{"xdg-open", "https://quorvane.example/help"}), Opened());
 }
 
@@ -217,7 +225,7 @@ TEST_F(OpenActionTest, OpenDirectoryGivenAFileOpensItsFolder)
   MakeFile("docs/manual.pdf");
   ASSERT_TRUE(Load("<MODEL><STRING id='u' default='docs/manual.pdf'/><ACTION type='OpenDirectory' id='dir'"
                    " url_string_id='u' root_path='" + mRoot + "'/></MODEL>"));
-  Run("dir");
+  Click("dir");
   EXPECT_EQ((Texts{"xdg-open", PathOf("docs")}), Opened());
 }
 
@@ -255,7 +263,7 @@ TEST_F(OpenActionTest, TargetsAndApplicationsFromStringsAreCheckedBeforeAnything
   {
     SetText("u", row.mUrl);
     SetText("a", row.mApplication);
-    Run("open");
+    Click("open");
     EXPECT_EQ(row.mExpected, Opened()) << row.mName;
   }
   ASSERT_EQ(1u, mAlerts.mShown.size()) << "the first refusal is shown, once";
@@ -282,18 +290,22 @@ TEST_F(OpenActionTest, ATimerFiredOpenWithAProgramStartsNothingAndIsReportedOnce
              "'/><ACTION_TRIGGER action_id='" + id + "' event_id='t.elapsed'/>";
   }
   ASSERT_TRUE(Load(model + "</MODEL>"));
-  ExpectAlerts(6);
   mBuild.mTimers.Advance(1000);
   EXPECT_EQ(Texts{}, Opened());
   EXPECT_FALSE(std::filesystem::exists(PathOf("made")));
   EXPECT_FALSE(std::filesystem::exists(PathOf("ran")));
   EXPECT_TRUE(std::filesystem::exists(PathOf("run.sh")));
+  EXPECT_TRUE(mAlerts.mShown.empty()) << "a timer's refusal shows no box";
+  ExpectAlerts(6);
+  for (SRow const& row : rows)
+    Click(("open" + std::to_string(&row - rows)).c_str());
+  EXPECT_EQ(Texts{}, Opened());
   std::vector<TitleAndText> shown;
   for (int i = 0; i < 5; ++i)
     shown.emplace_back("Open Error", "\"" + std::string(rows[i].mApplication) +
                                          "\" is not an installed desktop application; nothing was opened.");
   shown.emplace_back("Open Error", "\"" + PathOf("run.sh") + "\" is a program, script or launcher; nothing was opened.");
-  EXPECT_EQ(shown, mAlerts.mShown) << "each refusing action reports once";
+  EXPECT_EQ(shown, mAlerts.mShown) << "each refusing action shows its box once, to the user";
 }
 
 // What a skin names, as the element's own text and from a string: what the open service is asked, or
@@ -327,6 +339,9 @@ TEST_F(OpenActionTest, ASkinOpensOnlyAddressesAndItsOwnDocumentsWithApplications
       {"ftp://quorvane.example/x", "", {}},
       {skin + "notes.txt", "browser", {}},          // does not declare text/plain
       {skin + "notes.txt", "vim", {}},              // a terminal application
+      {skin + "notes.txt", "perl", {}},             // declares text/plain, not the desktop's default
+      {skin + "notes.txt", "shell", {}},
+      {skin + "notes.txt", "envpython", {}},
       {skin + "payload.py", "python3.11", {}},
       {"payload.py", "python3.11", {}},
       {skin + "payload.py", "", {}},
@@ -340,36 +355,120 @@ TEST_F(OpenActionTest, ASkinOpensOnlyAddressesAndItsOwnDocumentsWithApplications
       {PathOf("home/notes.txt"), "", {}},           // outside the skin's folders
       {skin + "../home/notes.txt", "", {}},
   };
-  std::string model = "<MODEL><TIMER id='t' refresh_time_ms='100'/>";
+  std::string model = "<MODEL>";
   for (SSkinOpenRow const& row : rows)
   {
     std::string const n = std::to_string(&row - rows);
     model += "<STRING id='s" + n + "' default='" + row.mUrl + "'/>"
              "<ACTION type='OpenUrl' id='lit" + n + "' url='" + row.mUrl + "' application='" + row.mApplication +
-             "'/><ACTION_TRIGGER action_id='lit" + n + "' event_id='t.elapsed'/>"
-             "<ACTION type='OpenUrl' id='str" + n + "' url_string_id='s" + n + "' application='" +
-             row.mApplication + "'/><ACTION_TRIGGER action_id='str" + n + "' event_id='t.elapsed'/>";
+             "'/><ACTION type='OpenUrl' id='str" + n + "' url_string_id='s" + n + "' application='" +
+             row.mApplication + "'/>";
   }
   ASSERT_TRUE(Load(model + "</MODEL>", "skin")) << ::testing::PrintToString(mBuild.mLog.Errors());
   int refused = 0;
   for (SSkinOpenRow const& row : rows)
     refused += row.mExpected.empty() ? 2 : 0;
   ExpectAlerts(refused);
-  mBuild.mTimers.Advance(500);
   Texts expected;
-  for (int tick = 0; tick < 5; ++tick)
+  for (int twice = 0; twice < 2; ++twice)
   {
     for (SSkinOpenRow const& row : rows)
     {
-      for (int twice = 0; twice < 2; ++twice)
+      std::string const n = std::to_string(&row - rows);
+      Click(("lit" + n).c_str());
+      Click(("str" + n).c_str());
+      for (int both = 0; both < 2; ++both)
         expected.insert(expected.end(), row.mExpected.begin(), row.mExpected.end());
     }
   }
   EXPECT_EQ(Commands(expected), Commands(Opened())) << "the openers run at once, in any order";
-  ASSERT_EQ(static_cast<std::size_t>(refused), mAlerts.mShown.size()) << "each refusing action reports once";
+  ASSERT_EQ(static_cast<std::size_t>(refused), mAlerts.mShown.size()) << "each refusing action shows its box once";
   for (TitleAndText const& shown : mAlerts.mShown)
     EXPECT_EQ("Open Error", shown.first) << shown.second;
   EXPECT_FALSE(std::filesystem::exists(PathOf("x")));
+}
+
+TEST_F(OpenActionTest, ANamedApplicationOpensAFileOnlyAsTheDesktopsDefaultAndNoInterpreterThroughEnv)
+{
+  MakeFolder("skin");
+  std::ofstream(PathOf("skin/notes.txt")) << "text\n";
+  std::string const notes = PathOf("skin/notes.txt");
+  std::string model = "<MODEL>";
+  for (char const* application : {"viewer", "perl", "shell", "envpython", ""})
+    model += std::string("<ACTION type='OpenUrl' id='with") + application + "' url='" + notes + "' application='" +
+             application + "'/>";
+  ASSERT_TRUE(Load(model + "</MODEL>", "skin"));
+  struct SRow
+  {
+    char const* mDefault;  // the desktop's default for text/plain
+    char const* mApplication;
+    Texts mExpected;
+  } const rows[] = {
+      {"viewer", "viewer", {"gio", "launch", DesktopEntry("viewer"), notes}},
+      {"viewer", "perl", {}},
+      {"viewer", "shell", {}},
+      {"viewer", "envpython", {}},
+      {"envpython", "envpython", {}},  // the default, but it runs python3 through env
+      {"envpython", "viewer", {}},
+      {"envpython", "", {"xdg-open", notes}},
+      {"perl", "perl", {"gio", "launch", DesktopEntry("perl"), notes}},
+  };
+  for (SRow const& row : rows)
+  {
+    SetDefaultApplications(std::string("text/plain=") + row.mDefault + ".desktop\n");
+    ExpectAlerts(row.mExpected.empty() ? 1 : 0);
+    Click((std::string("with") + row.mApplication).c_str());
+    EXPECT_EQ(row.mExpected, Opened()) << row.mDefault << " " << row.mApplication;
+    Platform::AppKit::ClearModalScripts();
+  }
+}
+
+TEST_F(OpenActionTest, OpenDirectoryOpensOnlyFoldersOfTheSkinWhateverItsUrl)
+{
+  MakeFolder("skin/docs");
+  std::string const docs = PathOf("skin/docs");
+  std::string const urls[] = {"sftp://quorvane.example/home", "smb://quorvane.example/share", "/etc", docs,
+                              PathOf("skin/../")};
+  std::string model = "<MODEL>";
+  for (std::string const& url : urls)
+  {
+    std::string const n = std::to_string(&url - urls);
+    model += "<ACTION type='OpenDirectory' id='lit" + n + "' url='" + url + "'/><STRING id='s" + n + "' default='" +
+             url + "'/><ACTION type='OpenDirectory' id='str" + n + "' url_string_id='s" + n + "'/>";
+  }
+  ASSERT_TRUE(Load(model + "</MODEL>", "skin"));
+  for (std::string const& url : urls)
+  {
+    std::string const n = std::to_string(&url - urls);
+    Run(("lit" + n).c_str());
+    EXPECT_EQ(Texts{}, Opened()) << url << ": not from a click";
+    Click(("lit" + n).c_str());
+    Click(("str" + n).c_str());
+    EXPECT_EQ(url == docs ? (Texts{"xdg-open", docs, "xdg-open", docs}) : Texts{}, Opened()) << url;
+  }
+}
+
+TEST_F(OpenActionTest, WhatAStateLoadFiresOpensNothingEvenInsideAClick)
+{
+  ASSERT_TRUE(Load("<MODEL><PARAM id='p' max='1' persistent='true'/>"
+                   "<ACTION type='OpenUrl' id='open' url='https://quorvane.example/state'/>"
+                   "<ACTION_TRIGGER action_id='open' event_id='p.value_changed'/></MODEL>"));
+  SetValue("p", 1.0);
+  CModelState state;
+  mBuild.mModel.SaveState(state);
+  SetValue("p", 0.0);
+  EXPECT_EQ(Texts{}, Opened()) << "not the user's input";
+  {
+    System::CUserGestureScope click;  // a click that loads a preset or a state
+    mBuild.mModel.LoadState(state, false);
+  }
+  EXPECT_EQ(1.0, Value("p"));
+  EXPECT_EQ(Texts{}, Opened());
+  {
+    System::CUserGestureScope click;
+    SetValue("p", 0.5);
+  }
+  EXPECT_EQ((Texts{"xdg-open", "https://quorvane.example/state"}), Opened()) << "the user's own change opens";
 }
 
 TEST_F(OpenActionTest, WithRootFoldersAStringTargetMustLieInsideOne)
@@ -381,13 +480,13 @@ TEST_F(OpenActionTest, WithRootFoldersAStringTargetMustLieInsideOne)
                    PathOf("root") + "'/><ACTION type='OpenDirectory' id='dir' url_string_id='u' root_path='" +
                    PathOf("root") + "'/></MODEL>"));
   SetText("u", "a.pdf");
-  Run("open");
+  Click("open");
   EXPECT_EQ((Texts{"xdg-open", PathOf("root/a.pdf")}), Opened());
   for (std::string const& text : {std::string("../b.pdf"), PathOf("b.pdf")})
   {
     SetText("u", text);
-    Run("open");
-    Run("dir");
+    Click("open");
+    Click("dir");
     EXPECT_EQ(Texts{}, Opened()) << text;
   }
 }

@@ -1,14 +1,19 @@
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "AppEngine/PlatformActionTestSupport.h"
 #include "Corvel/AppEngine/CCustomActionWrapper.h"
 #include "Corvel/AppEngine/RootPaths.h"
+#include "Corvel/AppEngine/SkinFileGate.h"
 #include "Corvel/Containers/CNamedAttributes.h"
 #include "Corvel/System/CClipboard.h"
 #include "Corvel/System/IClipboard.h"
@@ -208,13 +213,15 @@ TEST_F(ObjectFileActionTest, LiteralPathsOutsideTheRootsAndTheUserDataFoldersAre
         << action;
   }
   mAlerts.mShown.clear();
+  ExpectAlerts(2);
   Run("saveInRoot");
   Run("saveUser");
-  EXPECT_TRUE(std::ifstream(PathOf("a/b/root/in.xml")).good());
-  EXPECT_TRUE(std::ifstream(PathOf("user/out.xml")).good());
+  // The skin's folder holds the user data folder: without a dialog it writes in neither.
+  EXPECT_FALSE(std::ifstream(PathOf("a/b/root/in.xml")).good());
+  EXPECT_FALSE(std::ifstream(PathOf("user/out.xml")).good());
   Run("loadUser");
   EXPECT_EQ(0.75, Value("gain"));
-  EXPECT_TRUE(mAlerts.mShown.empty());
+  EXPECT_EQ(2u, mAlerts.mShown.size());
 }
 
 TEST_F(ObjectFileActionTest, RootsOutsideTheSkinAndTheUserDataFoldersAreRefusedOncePerLoad)
@@ -258,6 +265,120 @@ TEST_F(ObjectFileActionTest, RootsOutsideTheSkinAndTheUserDataFoldersAreRefusedO
                                            {"Load File Error", "Could not load data from file."},
                                            {"Load File Error", "Could not load data from file."}};
   EXPECT_EQ(shown, mAlerts.mShown) << "one box per action, not one per tick";
+}
+
+TEST_F(ObjectFileActionTest, WithoutADialogASkinWritesOnlyInItsOwnFolderAndItsDataFolder)
+{
+  MakeFolder("user/Skins/Mine");
+  MakeFolder("user/Presets");
+  MakeFolder("product/Skins");
+  MakeFolder("elsewhere");
+  WriteFile("user/Presets/My Mix.preset", "my mix");
+  SetUserDataFolders({PathOf("user")});
+  SetProductDataFolders({PathOf("product")});
+  struct SRow
+  {
+    char const* mSkin;
+    char const* mRoot;
+    char const* mFile;
+    char const* mWritten;  // the file written, or null when refused
+  } const rows[] = {
+      {"user/Skins/Mine", "$_DIR_$../../Presets", "My Mix.preset", nullptr},
+      {"user/Skins/Mine", "$_DIR_$", "mine.xml", "user/Skins/Mine/mine.xml"},
+      {"user/Skins/Mine", "$PLUGIN_USER_DATA$", "outside.xml", nullptr},
+      {"user/Skins/Mine", "$_DIR_$../../Skin Data/Mine", "data.xml", "user/Skin Data/Mine/data.xml"},
+      {"user/Skins/Mine", "$_DIR_$../../Skin Data/Other", "data.xml", nullptr},
+      {"product/Skins", "$_DIR_$", "factory.xml", nullptr},
+      {"product/Skins", "$_DIR_$../../user/Skin Data/Skins", "data.xml", "user/Skin Data/Skins/data.xml"},
+      {"user", "$_DIR_$Presets", "My Mix.preset", nullptr},
+  };
+  for (SRow const& row : rows)
+  {
+    std::string root = row.mRoot;
+    if (root == "$PLUGIN_USER_DATA$")
+      root = PathOf("elsewhere");
+    std::string const n = std::to_string(&row - rows);
+    std::string const model = "<MODEL><PARAM id='gain" + n + "' max='1' default='0.25'/><TIMER id='t" + n +
+                              "' refresh_time_ms='100'/><ACTION type='SaveObject' id='save" + n + "' object_id='gain" +
+                              n + "' file_path='" + row.mFile + "' root_path='" + root +
+                              "'/><ACTION_TRIGGER action_id='save" + n + "' event_id='t" + n + ".elapsed'/></MODEL>";
+    mAlerts.mShown.clear();
+    ExpectAlerts(row.mWritten == nullptr ? 1 : 0);
+    ASSERT_TRUE(Load(model, row.mSkin)) << row.mSkin << " " << row.mRoot;
+    mBuild.mTimers.Advance(500);
+    std::string const where = std::string(row.mSkin) + " " + row.mRoot + " " + row.mFile;
+    if (row.mWritten != nullptr)
+    {
+      EXPECT_NE(std::string::npos, ReadFile(PathOf(row.mWritten)).find("<Export")) << where;
+      EXPECT_TRUE(mAlerts.mShown.empty()) << where;
+    }
+    else
+      EXPECT_EQ((std::vector<TitleAndText>{{"Save File Error", "Could not save data to file."}}), mAlerts.mShown)
+          << where << ": one box for five ticks";
+    Platform::AppKit::ClearModalScripts();
+  }
+  EXPECT_EQ("my mix", ReadFile(PathOf("user/Presets/My Mix.preset")));
+  EXPECT_FALSE(std::ifstream(PathOf("elsewhere/outside.xml")).good());
+  EXPECT_FALSE(std::ifstream(PathOf("product/Skins/factory.xml")).good());
+  EXPECT_FALSE(std::ifstream(PathOf("user/Skin Data/Other/data.xml")).good());
+  SetProductDataFolders({});
+}
+
+TEST_F(ObjectFileActionTest, APathChosenInTheSkinsDialogStaysWritableForTheSkin)
+{
+  MakeFolder("skin");
+  MakeFolder("documents");
+  ASSERT_TRUE(Load("<MODEL><PARAM id='gain' max='1' default='0.25'/><STRING id='path'/>"
+                   "<ACTION type='DisplayFileSaveDialog' id='choose' file_path_string_id='path'/>"
+                   "<ACTION type='SaveObject' id='save' object_id='gain' file_path_string_id='path'/></MODEL>",
+                   "skin"));
+  SetText("path", PathOf("documents/not chosen.xml"));
+  ExpectAlerts();
+  Run("save");
+  EXPECT_FALSE(std::ifstream(PathOf("documents/not chosen.xml")).good());
+  Platform::AppKit::PushFilePanelAnswer(PathOf("documents/chosen.xml").c_str());
+  Run("choose");
+  ASSERT_EQ(PathOf("documents/chosen.xml"), Text("path"));
+  Run("save");
+  EXPECT_NE(std::string::npos, ReadFile(PathOf("documents/chosen.xml")).find("<Export"));
+  EXPECT_EQ(1u, mAlerts.mShown.size());
+}
+
+TEST_F(ObjectFileActionTest, NoSaveGoesThroughALinkSwappedInAfterTheCheckOrAHardLink)
+{
+  MakeFolder("skin/sub");
+  MakeFolder("outside");
+  WriteFile("outside/kept.xml", "kept");
+  WriteFile("skin/sub/object.xml", "old");
+  {
+    CSkinWriteTarget const target({PathOf("skin")}, nullptr, PathOf("skin/sub/object.xml"));
+    ASSERT_EQ("", target.Refusal());
+    std::remove(PathOf("skin/sub/object.xml").c_str());
+    MakeLink(PathOf("outside/kept.xml"), "skin/sub/object.xml");
+    EXPECT_TRUE(target.Write("new", 3));
+    EXPECT_EQ("kept", ReadFile(PathOf("outside/kept.xml")));
+    EXPECT_EQ("new", ReadFile(PathOf("skin/sub/object.xml")));
+  }
+  {
+    CSkinWriteTarget const target({PathOf("skin")}, nullptr, PathOf("skin/sub/object.xml"));
+    ASSERT_EQ("", target.Refusal());
+    std::rename(PathOf("skin/sub").c_str(), PathOf("skin/away").c_str());
+    MakeLink(PathOf("outside"), "skin/sub");
+    errno = 0;
+    EXPECT_FALSE(target.Write("new", 3));
+    EXPECT_EQ(EXDEV, errno);
+    EXPECT_EQ("kept", ReadFile(PathOf("outside/kept.xml")));
+    EXPECT_FALSE(std::ifstream(PathOf("outside/object.xml")).good());
+  }
+  std::remove(PathOf("skin/sub").c_str());
+  MakeFolder("skin/sub");
+  ASSERT_EQ(0, ::link(PathOf("outside/kept.xml").c_str(), PathOf("skin/sub/linked.xml").c_str()));
+  ASSERT_TRUE(Load("<MODEL><PARAM id='gain' max='1' default='0.25'/><ACTION type='SaveObject' id='save'"
+                   " object_id='gain' file_path='" + PathOf("skin/sub/linked.xml") + "'/></MODEL>", "skin"));
+  Run("save");
+  EXPECT_EQ("kept", ReadFile(PathOf("outside/kept.xml")));
+  EXPECT_NE(std::string::npos, ReadFile(PathOf("skin/sub/linked.xml")).find("<Export"));
+  EXPECT_TRUE(mAlerts.mShown.empty());
 }
 
 TEST_F(ObjectFileActionTest, AFifoAsObjectFileIsRefusedWithoutWaiting)

@@ -3,8 +3,9 @@
 // actions: file panels and alerts are answered by scripts, the pasteboard starts empty, and a recording
 // "xdg-open", "gio" (and "viewer", "xterm", "touch") stand first on PATH, so that what the open service was
 // asked is read back. Desktop applications of a private data folder: "viewer" (text and PDF files), "xterm"
-// (nothing declared), "browser" (https addresses), and "python3.11" and "vim" that run in a terminal; its
-// MIME database knows .txt, .pdf, .sh, .py and .desktop. A model is read from a file in the test's folder,
+// (nothing declared), "browser" (https addresses), "python3.11" and "vim" that run in a terminal, and "perl",
+// "shell" and "envpython" that run an interpreter on text files; "viewer" is the desktop's default for text
+// and PDF files (a private XDG_CONFIG_HOME). Its MIME database knows .txt, .pdf, .sh, .py and .desktop. A model is read from a file in the test's folder,
 // which is the skin's folder.
 
 #include <cstdio>
@@ -81,7 +82,10 @@ protected:
         {"xterm", ""},
         {"browser", "Exec=browser %u\nMimeType=text/html;x-scheme-handler/https;\n"},
         {"python3.11", "Exec=/usr/bin/python3.11\nTerminal=true\nMimeType=text/x-python3;\n"},
-        {"vim", "Exec=vim %F\nTerminal=true\nMimeType=text/plain;\n"}};
+        {"vim", "Exec=vim %F\nTerminal=true\nMimeType=text/plain;\n"},
+        {"perl", "Exec=perl %f\nMimeType=text/plain;\n"},
+        {"shell", "Exec=sh %f\nMimeType=text/plain;\n"},
+        {"envpython", "Exec=/usr/bin/env python3 %f\nMimeType=text/plain;\n"}};
     for (auto const& entry : entries)
     {
       std::ofstream(PathOf(std::string("share/applications/") + entry.first + ".desktop"))
@@ -90,14 +94,27 @@ protected:
     std::ofstream(PathOf("share/mime/globs2")) << "50:text/plain:*.txt\n50:application/pdf:*.pdf\n"
                                                   "50:application/x-shellscript:*.sh\n50:text/x-python3:*.py\n"
                                                   "50:application/x-desktop:*.desktop\n";
-    for (char const* name : {"PATH", "XDG_DATA_HOME", "XDG_DATA_DIRS"})
+    for (char const* name : {"PATH", "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS",
+                             "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID",
+                             "MATE_DESKTOP_SESSION_ID", "XDG_MENU_PREFIX"})
     {
       char const* const value = std::getenv(name);
       mOldEnvironment.emplace_back(name, value != nullptr ? value : "");
+      ::setenv(name, "", 1);
     }
     ::setenv("PATH", (PathOf("bin") + ":" + mOldEnvironment[0].second).c_str(), 1);
     ::setenv("XDG_DATA_HOME", PathOf("share").c_str(), 1);
     ::setenv("XDG_DATA_DIRS", PathOf("none").c_str(), 1);
+    // The desktop's default applications (what `xdg-mime query default` answers): "viewer" for text and PDF.
+    MakeFolder("config");
+    ::setenv("XDG_CONFIG_HOME", PathOf("config").c_str(), 1);
+    ::setenv("XDG_CONFIG_DIRS", PathOf("none").c_str(), 1);
+    SetDefaultApplications("text/plain=viewer.desktop\napplication/pdf=viewer.desktop\n");
+  }
+  // Replaces the desktop's default applications: lines "TYPE=ENTRY.desktop".
+  void SetDefaultApplications(std::string const& lines)
+  {
+    std::ofstream(PathOf("config/mimeapps.list")) << "[Default Applications]\n" << lines;
   }
   void TearDown() override
   {

@@ -472,6 +472,11 @@ bool CGUISubSkinLightWidget::LoadSource(char const* text, int type, CModelState 
     return false;
   CSkinParser parser(&mLog);
   FillPublicState(parser, CSkinParser::kAllParts);
+  // A source set through a string passed IsFileSourceAllowed: its folder may be read from too.
+  std::string extraFolder;
+  if (type == kFileSource && NormalizedPath(text) != NormalizedPath(mDeclaredSource.c_str()))
+    extraFolder = ParentFolder(AbsolutePath(text, parser.GetCurrentFolder() != nullptr ? parser.GetCurrentFolder() : ""));
+  parser.AddReadFolder(extraFolder.c_str());
   CSkinUIFactory factory(&mLog, &parser, this, mResources);
   factory.GetHandler().SetState(mContext);
   factory.GetHandler().SetLayoutActivation(false);
@@ -495,6 +500,7 @@ bool CGUISubSkinLightWidget::LoadSource(char const* text, int type, CModelState 
     if (ok)
     {
       FillPublicState(parser, CSkinParser::kAllParts);
+      parser.AddReadFolder(extraFolder.c_str());
       ok = type == kFileSource ? factory.LoadSkinFile(text, state) : factory.LoadSkinText(text, state);
     }
   }

@@ -91,7 +91,7 @@ bool CSkinUIElementsHandler::OpenLoadFont(IConstNamedAttributes const& attribute
   if (mParser != nullptr)
   {
     char const* parts[] = {"file"};
-    path = mParser->FindFileInList(attributes, CSkinParser::CNamePartList(1, parts));
+    path = mParser->FindFileInList(attributes, CSkinParser::CNamePartList(1, parts), true);
     if (path != nullptr && !mParser->IsExistingFile(path))
     {
       delete[] path;

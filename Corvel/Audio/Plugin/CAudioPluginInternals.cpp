@@ -33,6 +33,7 @@
 #include "Corvel/System/AtomicFileWrite.h"
 #include "Corvel/System/CFilePath.h"
 #include "Corvel/System/FileSystem.h"
+#include "Corvel/System/UserGesture.h"
 
 namespace Corvel {
 namespace Audio {
@@ -1165,6 +1166,7 @@ bool CAudioPluginInternals::Serialize(Serialization::IWriteDataStream& stream) c
 
 bool CAudioPluginInternals::DeSerialize(Serialization::IReadDataStream const& stream)
 {
+  System::CNoUserGestureScope noGesture;  // what a state or preset load sets is no user's input
   // A rejected document leaves the state as it was: keep a copy to go back to.
   Serialization::CMemDataObject before(stream.GetApplicativeContext());
   Serialize(before);
@@ -1456,6 +1458,7 @@ bool CAudioPluginInternals::LoadPresetEntry(int index, char const* path)
 
 bool CAudioPluginInternals::LoadPresetFile(char const* path)
 {
+  System::CNoUserGestureScope noGesture;
   Serialization::CXmlDataObject document("Preset");
   std::string text;
   const bool parsed = path != nullptr && ReadRegularFile(path, text) && document.Parse(text.data(), text.size()) &&

@@ -1,5 +1,6 @@
 #include "Corvel/GUI/OSX/CInputDispatch.h"
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -34,8 +35,54 @@ std::vector<SFrame>& Frames()
 
 } // namespace
 
-CInputDispatchScope::CInputDispatchScope(void* event)
+namespace {
+
+enum class EInputKind
 {
+  kPress,
+  kHeld,  // a drag or a release: part of the press before it
+  kOther
+};
+
+EInputKind KindOf(char const* selector)
+{
+  if (selector == nullptr)
+    return EInputKind::kOther;
+  std::string const name(selector);
+  for (char const* press : {"mouseDown:", "rightMouseDown:", "otherMouseDown:", "keyDown:"})
+  {
+    if (name == press)
+      return EInputKind::kPress;
+  }
+  for (char const* held : {"mouseUp:", "rightMouseUp:", "otherMouseUp:", "keyUp:", "mouseDragged:",
+                           "rightMouseDragged:", "otherMouseDragged:"})
+  {
+    if (name == held)
+      return EInputKind::kHeld;
+  }
+  return EInputKind::kOther;
+}
+
+// The gesture of the last press, which its drags and release join.
+std::shared_ptr<System::SUserGesture>& PressGesture()
+{
+  thread_local std::shared_ptr<System::SUserGesture> gesture;
+  return gesture;
+}
+
+} // namespace
+
+CInputDispatchScope::CInputDispatchScope(void* event, char const* selector)
+{
+  if (event == nullptr)
+    mGesture.reset(new System::CUserGestureScope());
+  else if (KindOf(selector) == EInputKind::kPress)
+  {
+    PressGesture() = System::NewUserGesture();
+    mGesture.reset(new System::CUserGestureScope(PressGesture()));
+  }
+  else if (KindOf(selector) == EInputKind::kHeld)
+    mGesture.reset(new System::CUserGestureScope(PressGesture() ? PressGesture() : System::NewUserGesture()));
   std::vector<SFrame>& frames = Frames();
   if (event != nullptr && !frames.empty() && !frames.back().mBarrier && frames.back().mEvent == event)
   {

@@ -6,7 +6,13 @@
 // whose click ends its dialog) runs on a widget that the close deleted. A window's own modal loop is a
 // barrier: a close asked inside it, outside any event, is done at once.
 //
+// Each scope holds the user's input gesture open (System/UserGesture.h); a modal loop's barrier closes it.
+//
 // GUI thread only.
+
+#include <memory>
+
+#include "Corvel/System/UserGesture.h"
 
 namespace Corvel {
 namespace GUI {
@@ -19,11 +25,16 @@ class CInputDispatchScope
 {
 public:
   // event: the native event dispatched; scopes of one event nest into one. Null (a control's action, a menu
-  // choice) opens a scope of its own.
-  explicit CInputDispatchScope(void* event);
+  // choice) opens a scope of its own. selector: the message that carries the event. A press (a mouse button
+  // or key going down) opens a user's gesture that its drags and its release join; a control's action or a
+  // menu choice opens one, or joins the one open; moves, wheels and the like open none.
+  explicit CInputDispatchScope(void* event, char const* selector = nullptr);
   ~CInputDispatchScope();
   CInputDispatchScope(CInputDispatchScope const&) = delete;
   CInputDispatchScope& operator=(CInputDispatchScope const&) = delete;
+
+private:
+  std::unique_ptr<System::CUserGestureScope> mGesture;
 };
 
 // Held while a window runs its own modal loop.
@@ -34,6 +45,9 @@ public:
   ~CModalLoopBarrier();
   CModalLoopBarrier(CModalLoopBarrier const&) = delete;
   CModalLoopBarrier& operator=(CModalLoopBarrier const&) = delete;
+
+private:
+  System::CNoUserGestureScope mNoGesture;
 };
 
 // Destroys window when the input event being dispatched has been handled, at once when none is; nothing

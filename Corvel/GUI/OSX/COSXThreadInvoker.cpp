@@ -6,6 +6,7 @@
 #include "Corvel/Core/CAutoLock.h"
 #include "Corvel/Core/TOwnership.h"
 #include "Corvel/GUI/OSX/ObjCClasses.h"
+#include "Corvel/System/UserGesture.h"
 #include "Platform/AppKit/AppKit.h"
 
 namespace Corvel {
@@ -168,8 +169,11 @@ void COSXThreadInvoker::RunCallback(CallbackStruct* record)
     return;
   }
   mPendingLock.Unlock();
-  if (Core::ICommand* command = record->mCommand.Get())
-    command->Execute();
+  {
+    System::CNoUserGestureScope noGesture;  // a posted command carries its gesture itself, if any
+    if (Core::ICommand* command = record->mCommand.Get())
+      command->Execute();
+  }
   DestroyRecord(record, true);
 }
 

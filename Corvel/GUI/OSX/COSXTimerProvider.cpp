@@ -1,5 +1,6 @@
 #include "Corvel/GUI/OSX/COSXTimerProvider.h"
 
+#include "Corvel/System/UserGesture.h"
 #include "Platform/AppKit/AppKit.h"
 
 namespace Corvel {
@@ -9,6 +10,7 @@ namespace {
 
 void TimerCallout(CFRunLoopTimerRef, void* info)
 {
+  System::CNoUserGestureScope noGesture;  // a tick is never the user's input
   if (info != nullptr)
     static_cast<Core::ICommand*>(info)->Execute();
 }

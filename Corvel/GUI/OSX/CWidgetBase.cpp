@@ -33,7 +33,7 @@ void InputMessage(id self, SEL selector, id event)
   objc_retain(self);
   if (CWidgetBase* widget = CWidgetBase::FromView(self))
   {
-    Private::CInputDispatchScope scope(event);
+    Private::CInputDispatchScope scope(event, sel_getName(selector));
     COSXNativeNSEvent native(self, selector, event);
     widget->DispatchNativeInput(native);
   }

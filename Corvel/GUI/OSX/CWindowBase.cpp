@@ -55,7 +55,7 @@ void KeyMessage(id self, SEL selector, id event)
   objc_retain(self);
   if (CWindowBase* window = CWindowBase::FromWindow(self))
   {
-    Private::CInputDispatchScope scope(event);
+    Private::CInputDispatchScope scope(event, sel_getName(selector));
     COSXNativeNSEvent native(self, selector, event);
     window->OnNativeKeyEvent(native);
   }

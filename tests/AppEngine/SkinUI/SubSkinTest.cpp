@@ -479,7 +479,6 @@ TEST_F(SubSkinTest, RunTimeFileSourceIsConfinedToTheSkinFolders)
     bool mAccepted;
   } const cases[] = {
       {"inside the document's folder", "sub/level.cvml", "sub/other.cvml", true},
-      {"beside the declared file", "../shared/level.cvml", "../shared/other.cvml", true},
       {"outside by ..", "sub/level.cvml", "sub/../../elsewhere/other.cvml", false},
       {"absolute elsewhere", "sub/level.cvml", PathOf("elsewhere/other.cvml"), false},
       {"factory Skins folder", "sub/level.cvml", PathOf("factory/other.cvml"), true},

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Corvel/AppEngine/SkinUI/CGUISubSkinLightWidget.h"
+#include "Corvel/Audio/Plugin/GUI/Private/UserInputCommand.h"
 #include "Corvel/Audio/Plugin/IAudioPluginDataPath.h"
 #include "Corvel/Audio/Plugin/IAudioPluginDefaultSettings.h"
 #include "Corvel/Audio/Plugin/IAudioPluginModel.h"
@@ -88,12 +89,13 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI(char const* website)
 {
   for (int i = 0; i < kMenuActionsCount; ++i)
     mMenuActions.push_back(new DataModel::Objects::CAction());
+  typedef Private::TUserInputCommand<CAudioPluginSkinGUI> CUserInput;
   mMenuActions[kUserManualAction]->SetCommand(
-      new Core::TCommand<CAudioPluginSkinGUI>(this, &CAudioPluginSkinGUI::OpenManual), 1);
+      new CUserInput(this, &CAudioPluginSkinGUI::OpenManual, CUserInput::kOpener, "OpenManual"), 1);
   mMenuActions[kCheckForUpdatesAction]->SetCommand(
-      new Core::TCommand<CAudioPluginSkinGUI>(this, &CAudioPluginSkinGUI::OpenWebsiteCommand), 1);
+      new CUserInput(this, &CAudioPluginSkinGUI::OpenWebsiteCommand, CUserInput::kOpener, "OpenWebsite"), 1);
   mMenuActions[kLegalInformationAction]->SetCommand(
-      new Core::TCommand<CAudioPluginSkinGUI>(this, &CAudioPluginSkinGUI::ShowLegalInformation), 1);
+      new CUserInput(this, &CAudioPluginSkinGUI::ShowLegalInformation, CUserInput::kOpener, "Legal Information"), 1);
   BindAboutAction();
 
   std::unique_ptr<char[]> dataFolder(GetPluginDataFolders());

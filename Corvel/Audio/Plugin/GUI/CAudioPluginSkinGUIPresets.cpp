@@ -8,6 +8,7 @@
 
 #include "Corvel/AppEngine/ISkinModel.h"
 #include "Corvel/Audio/Plugin/GUI/CAudioPluginSkinGUI.h"
+#include "Corvel/Audio/Plugin/GUI/Private/UserInputCommand.h"
 #include "Corvel/Audio/Plugin/IAudioPluginDataPath.h"
 #include "Corvel/Audio/Plugin/IAudioPluginDefaultSettings.h"
 #include "Corvel/Audio/Plugin/IMIDIController.h"
@@ -124,8 +125,6 @@ void CAudioPluginSkinGUI::InitPresetCommands()
       {kLoadPresetAction, &CAudioPluginSkinGUI::LoadPresetFromFile, true},
       {kNextPresetAction, &CAudioPluginSkinGUI::NextPreset, true},
       {kPreviousPresetAction, &CAudioPluginSkinGUI::PreviousPreset, true},
-      {kSavePresetAction, &CAudioPluginSkinGUI::SavePreset, false},
-      {kSavePresetAsAction, &CAudioPluginSkinGUI::SavePresetAs, false},
       {kSaveAsUserDefaultAction, &CAudioPluginSkinGUI::SaveAsUserDefault, false},
       {kClearUserDefaultAction, &CAudioPluginSkinGUI::ClearUserDefault, false},
       {kResetPresetMIDISettingsAction, &CAudioPluginSkinGUI::ResetPresetMIDISettings, false},
@@ -138,6 +137,12 @@ void CAudioPluginSkinGUI::InitPresetCommands()
                        : new Core::TCommand<CAudioPluginSkinGUI>(this, binding.mFunction);
     mMenuActions[binding.mAction]->SetCommand(command, 1);
   }
+  // The user's presets are written only on the user's command, never from a skin's timer.
+  typedef Private::TUserInputCommand<CAudioPluginSkinGUI> CUserInput;
+  mMenuActions[kSavePresetAction]->SetCommand(
+      new CUserInput(this, &CAudioPluginSkinGUI::SavePreset, CUserInput::kUserOnly, "SaveCurrentPreset"), 1);
+  mMenuActions[kSavePresetAsAction]->SetCommand(
+      new CUserInput(this, &CAudioPluginSkinGUI::SavePresetAs, CUserInput::kUserOnly, "SavePreset"), 1);
   delete mMenuActions[kPastePresetAction];
   mMenuActions[kPastePresetAction] = new CPasteAction(*this);
   mMenuActions[kPastePresetAction]->GetActionInfo().SetName("Paste");

@@ -49,6 +49,7 @@ void SetPluginDefines(IPluginGUIConnections const& connections, Containers::INam
   {
     std::unique_ptr<char[]> const dataPath(GetPluginDataFolders());
     defines.SetValue("PLUGIN_DATA_PATH", TextOrEmpty(dataPath.get()));
+    AppEngine::SetProductDataFolders({TextOrEmpty(dataPath.get())});
   }
   if (IAudioPluginDataPath const* const paths = connections.GetDataPath())
   {

@@ -13,6 +13,7 @@
 #include "Audio/Plugin/GUI/SkinGUITestFakes.h"
 #include "Corvel/Audio/Plugin/GUI/CAudioPluginSkinGUI.h"
 #include "Corvel/Serialization/ModelState/FindModelObject.h"
+#include "Corvel/System/UserGesture.h"
 #include "Platform/AppKit/AppKit.h"
 #include "Platform/AppKit/FilePanels.h"
 #include "Platform/CoreFoundation/CFRunLoop.h"
@@ -104,8 +105,15 @@ TEST_F(PublishedObjects, SavePresetIsSaveAsAndSaveCurrentPresetThePlainSave)
   ASSERT_NE(nullptr, Action("SaveCurrentPreset"));
   ASSERT_NE(nullptr, Action("SavePreset"));
 
+  // From a skin's timer (no user's input) neither saves.
   Action("SaveCurrentPreset")->Execute();
+  Action("SavePreset")->Execute();
   Platform::AppKit::SFilePanelInfo info;
+  EXPECT_FALSE(Platform::AppKit::GetLastFilePanelInfo(info)) << "no dialog from a timer";
+  EXPECT_TRUE(mPresets.mCalls.empty()) << "nothing saved from a timer";
+
+  System::CUserGestureScope click;
+  Action("SaveCurrentPreset")->Execute();
   EXPECT_FALSE(Platform::AppKit::GetLastFilePanelInfo(info)) << "no dialog for the plain save";
   ASSERT_EQ(1u, mPresets.mCalls.size());
   EXPECT_EQ("save " + user, mPresets.mCalls[0]);

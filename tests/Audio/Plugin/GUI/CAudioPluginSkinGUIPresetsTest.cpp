@@ -17,6 +17,7 @@
 #include "Corvel/Audio/Plugin/GUI/CAudioPluginSkinGUI.h"
 #include "Corvel/Serialization/CObjectClipboard.h"
 #include "Corvel/System/CClipboard.h"
+#include "Corvel/System/UserGesture.h"
 #include "Platform/AppKit/AppKit.h"
 #include "Platform/AppKit/FilePanels.h"
 #include "Platform/CoreFoundation/CFRunLoop.h"
@@ -145,7 +146,10 @@ TEST_F(PresetCommands, AfterAFactoryPresetSaveIsDisabledAndLoadStartsInTheUserFo
   EXPECT_EQ(user, mEditor->GetCurrentPresetFile());
   EXPECT_TRUE(Menu(CAudioPluginSkinGUI::kSavePresetAction).IsEnabled());
   Platform::AppKit::ResetFilePanelInfo();
-  Menu(CAudioPluginSkinGUI::kSavePresetAction).Execute();
+  {
+    Corvel::System::CUserGestureScope menuChoice;
+    Menu(CAudioPluginSkinGUI::kSavePresetAction).Execute();
+  }
   EXPECT_FALSE(Platform::AppKit::GetLastFilePanelInfo(info)) << "no dialog";
   std::vector<std::string> const calls = {"load " + user, "save " + user};
   EXPECT_EQ(calls, mPresets.mCalls);

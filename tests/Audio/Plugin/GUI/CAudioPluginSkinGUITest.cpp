@@ -29,6 +29,7 @@
 #include "Corvel/Serialization/CMemDataObject.h"
 #include "Corvel/Serialization/IHistoryManager.h"
 #include "Corvel/Serialization/ModelState/FindModelObject.h"
+#include "Corvel/System/UserGesture.h"
 #include "Platform/AppKit/AppKit.h"
 #include "Platform/AppKit/FilePanels.h"
 #include "Platform/CoreFoundation/CFRunLoop.h"
@@ -458,12 +459,21 @@ TEST_F(SkinEditorServices, WebPagesManualAndLegalInformationOpenThroughTheOpenSe
 
   mConnections.dataPath = &mDataPath;
   Connect();
-  mEditor->GetMenuAction(CAudioPluginSkinGUI::kUserManualAction).Execute();
-  mEditor->GetMenuAction(CAudioPluginSkinGUI::kCheckForUpdatesAction).Execute();
-  mEditor->GetMenuAction(CAudioPluginSkinGUI::kLegalInformationAction).Execute();
+  CAudioPluginSkinGUI::EMenuAction const actions[] = {CAudioPluginSkinGUI::kUserManualAction,
+                                                     CAudioPluginSkinGUI::kCheckForUpdatesAction,
+                                                     CAudioPluginSkinGUI::kLegalInformationAction};
+  for (CAudioPluginSkinGUI::EMenuAction action : actions)
+    mEditor->GetMenuAction(action).Execute();
+  EXPECT_EQ(std::vector<std::string>{}, Opened()) << "a skin's timer running the actions opens nothing";
+  for (CAudioPluginSkinGUI::EMenuAction action : actions)
+  {
+    System::CUserGestureScope menuChoice;
+    mEditor->GetMenuAction(action).Execute();
+    mEditor->GetMenuAction(action).Execute();
+  }
   std::vector<std::string> const local = {"/data/Legal", "/data/Manual.pdf",
                                           "https://www.quorvane-audio.example/?plugin"};
-  EXPECT_EQ(local, Opened());
+  EXPECT_EQ(local, Opened()) << "one open a menu choice";
 }
 
 TEST_F(SkinEditorServices, SkinObjectFilesMayLieInThePluginsUserFolder)

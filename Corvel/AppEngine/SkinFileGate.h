@@ -1,0 +1,57 @@
+#pragma once
+// Where a skin may write files. Without a dialog a skin writes only inside its own folder, when it is a
+// user skin (not one of the product's, and not a folder that holds the user data folders), or inside its
+// data folder, "Skin Data/<its folder's name>" in the first user data folder (made on demand). A path the
+// user chose in one of the skin's dialogs (a file, or anything inside a chosen folder) stays writable for
+// that skin while its actions live. A write goes below the allowed folder's descriptor (openat2 with
+// RESOLVE_BENEATH) into an unnamed file named only when complete, so no write goes through a symbolic or
+// hard link, and a link swapped in after the check never leads outside. Main thread only.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Corvel {
+namespace AppEngine {
+
+// The paths the user chose in a skin's dialogs; shared by every action of the skin.
+class CSkinFileGrants
+{
+public:
+  // A chosen file or folder (absolute).
+  void Grant(std::string const& path);
+  // Whether path (absolute) is a chosen file, or lies inside a chosen folder.
+  bool Holds(std::string const& path) const;
+
+private:
+  std::vector<std::string> mPaths;  // canonical
+};
+
+// The data folder of the skin whose folder is skinFolder: "" without user data folders.
+std::string SkinDataFolder(std::string const& skinFolder);
+
+// A checked place to write one file: the allowed folder held open and the path below it.
+class CSkinWriteTarget
+{
+public:
+  // Decides whether a skin with these folders may write path (absolute), given its grants (null: none).
+  CSkinWriteTarget(std::vector<std::string> const& skinFolders, CSkinFileGrants const* grants,
+                   std::string const& path);
+  ~CSkinWriteTarget();
+  CSkinWriteTarget(CSkinWriteTarget const&) = delete;
+  CSkinWriteTarget& operator=(CSkinWriteTarget const&) = delete;
+
+  // "" when the write is allowed, else why not.
+  std::string const& Refusal() const { return mRefusal; }
+  // Replaces the file's content; false with errno on failure (also when refused: EACCES).
+  bool Write(void const* data, std::size_t size) const;
+
+private:
+  int mFolder = -1;
+  std::string mRelative;
+  std::string mRefusal;
+};
+
+} // namespace AppEngine
+} // namespace Corvel

@@ -1,0 +1,131 @@
+// What a skin opens (OpenUrl, FUNCTION_INVOKE_ACTION "OpenUrl", OpenDirectory, literal and from strings)
+// opens only on the user's input: a timer firing every one of them opens nothing, while a click on a button
+// running one opens it, once; a click whose value change fires two openers opens one, and an asynchronous
+// trigger carries the click's gesture. A recording "xdg-open" stands first on PATH.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "System/OpenedProgramsTestSupport.h"
+#include "System/TemporaryFolder.h"
+#include "skin_snapshot/SkinSnapshot.h"
+
+namespace SkinOpenGateSnapshotTestUnit {
+namespace {
+
+using namespace Corvel::AppEngine;
+typedef std::vector<std::string> Texts;
+
+class SkinOpenGate : public TemporaryFolderTest
+{
+protected:
+  void SetUp() override
+  {
+    TemporaryFolderTest::SetUp();
+    MakeFolder("bin");
+    MakeFolder("skin/docs");
+    std::string const program = PathOf("bin/xdg-open");
+    std::ofstream(program) << "#!/bin/sh\nprintf '%s\\0' xdg-open \"$@\" >> '" << PathOf("record") << "'\n";
+    ::chmod(program.c_str(), 0755);
+    char const* const path = std::getenv("PATH");
+    mOldPath = path != nullptr ? path : "";
+    ::setenv("PATH", (PathOf("bin") + ":" + mOldPath).c_str(), 1);
+  }
+  void TearDown() override
+  {
+    EXPECT_TRUE(WaitForOpenedPrograms());
+    ::setenv("PATH", mOldPath.c_str(), 1);
+    TemporaryFolderTest::TearDown();
+  }
+  Texts Opened()
+  {
+    EXPECT_TRUE(WaitForOpenedPrograms());
+    Texts arguments;
+    {
+      std::ifstream file(PathOf("record"), std::ios::binary);
+      for (std::string argument; std::getline(file, argument, '\0');)
+        arguments.push_back(argument);
+    }
+    std::remove(PathOf("record").c_str());
+    return arguments;
+  }
+  static void Replay(CSkinSnapshot& snapshot, std::string const& events)
+  {
+    std::istringstream in(events);
+    std::ostringstream out;
+    std::string error;
+    EXPECT_TRUE(snapshot.ReplayEvents(in, out, error)) << error;
+    snapshot.Pump(CSkinSnapshot::kPumpMs);
+  }
+
+  std::string mOldPath;
+};
+
+TEST_F(SkinOpenGate, EveryOpenerIsRefusedFromATimerAndOpensOnceFromAClick)
+{
+  char const* const openers[] = {"lit", "str", "fnLit", "fnStr", "dirLit", "dirStr"};
+  std::string skin = "<SKIN width='320' height='40'>"
+                     "<STRING id='s' default='https://quorvane.example/string'/>"
+                     "<STRING id='d' default='$_DIR_$docs'/><PARAM id='p' max='1'/><PARAM id='q' max='1'/>"
+                     "<ACTION type='OpenUrl' id='lit' url='https://quorvane.example/literal'/>"
+                     "<ACTION type='OpenUrl' id='str' url_string_id='s'/>"
+                     "<FUNCTION_INVOKE_ACTION id='fnLit' function='OpenUrl' arg_url=\"'https://quorvane.example/function'\"/>"
+                     "<FUNCTION_INVOKE_ACTION id='fnStr' function='OpenUrl' arg_url='s'/>"
+                     "<ACTION type='OpenDirectory' id='dirLit' url='$_DIR_$docs'/>"
+                     "<ACTION type='OpenDirectory' id='dirStr' url_string_id='d'/>"
+                     "<TIMER id='t' refresh_time_ms='50'/>"
+                     "<ACTION_TRIGGER action_id='fnLit' event_id='p.value_changed'/>"
+                     "<ACTION_TRIGGER action_id='lit' event_id='p.value_changed' async='true'/>"
+                     "<ACTION_TRIGGER action_id='str' event_id='q.value_changed' async='true'/><ROW>";
+  for (char const* opener : openers)
+  {
+    skin += std::string("<ACTION_TRIGGER action_id='") + opener + "' event_id='t.elapsed'/>";
+    skin += std::string("<INVISIBLE_ACTION_BUTTON action_id='") + opener + "' width='40' height='40'/>";
+  }
+  skin += "<INVISIBLE_PARAM_TOGGLE_SWITCH param_id='p' width='40' height='40'/>"
+          "<INVISIBLE_PARAM_TOGGLE_SWITCH param_id='q' width='40' height='40'/></ROW></SKIN>";
+  std::ofstream(PathOf("skin/skin.xml")) << skin;
+  CSkinSnapshot snapshot;
+  ASSERT_TRUE(snapshot.Load(PathOf("skin/skin.xml").c_str(), 0, 0, {"p", "q"})) << snapshot.GetReport();
+  snapshot.Pump(1000);
+  EXPECT_EQ(Texts{}, Opened()) << "twenty timer ticks of six openers";
+
+  std::string const docs = PathOf("skin/docs");
+  Texts const expected[] = {{"xdg-open", "https://quorvane.example/literal"},
+                            {"xdg-open", "https://quorvane.example/string"},
+                            {"xdg-open", "https://quorvane.example/function"},
+                            {"xdg-open", "https://quorvane.example/string"},
+                            {"xdg-open", docs},
+                            {"xdg-open", docs},
+                            {"xdg-open", "https://quorvane.example/function"},  // two openers, one click
+                            {"xdg-open", "https://quorvane.example/string"}};   // carried across the post
+  for (int button = 0; button < 8; ++button)
+  {
+    std::string const x = std::to_string(button * 40 + 20);
+    Replay(snapshot, "move " + x + " 20\nclick " + x + " 20\n");
+    EXPECT_EQ(expected[button], Opened()) << "button " << button;
+  }
+}
+
+// A skin menu's choice is the user's input: its item opens, once.
+TEST_F(SkinOpenGate, ASkinMenuChoiceOpensItsItem)
+{
+  std::ofstream(PathOf("skin/skin.xml"))
+      << "<SKIN width='40' height='40'><ACTION type='OpenUrl' id='lit' url='https://quorvane.example/menu'/>"
+         "<INVISIBLE_ACTION_BUTTON action_id='m.Popup' width='40' height='40'/>"
+         "<POPUP_MENU id='m'><MENU_ITEM name='Help' action_id='lit'/></POPUP_MENU></SKIN>";
+  CSkinSnapshot snapshot;
+  ASSERT_TRUE(snapshot.Load(PathOf("skin/skin.xml").c_str())) << snapshot.GetReport();
+  Replay(snapshot, "move 20 20\nclick 20 20\nmenu 0\n");
+  EXPECT_EQ((Texts{"xdg-open", "https://quorvane.example/menu"}), Opened());
+}
+
+} // namespace
+} // namespace SkinOpenGateSnapshotTestUnit
