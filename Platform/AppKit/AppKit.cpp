@@ -245,6 +245,10 @@ id AlertWindow(id self, SEL)
 NSModalResponse AlertRunModal(id self, SEL)
 {
   SAlertState* state = StateOf<SAlertState>(self);
+  // The box's headline is its window's title, for the window manager.
+  id title = NSStringNew(state->mInfo.mMessageText.c_str());
+  ObjCSend<void, id>(state->mWindow, "setTitle:", title);
+  objc_release(title);
   LayOutAlertPanel(state->mWindow, self);
   WindowSystemShowAlert(state->mWindow, state->mInfo);
   const NSModalResponse answer = NSAppRunModalForWindow(state->mWindow);
