@@ -155,8 +155,27 @@ void Answer(id window, void* context)
   std::fflush(stdout);
 }
 
-// Windows other than the host's as they are placed (moved or resized) and closed, newest last.
+// Windows other than the host's as they are placed (moved or resized) and closed, newest last. Each is
+// held (retained) while listed: a window released without a close notification (an error box's, once
+// answered) stays a valid object, no longer visible.
 std::vector<id> gPlacedWindows;
+
+void ForgetPlacedWindow(id window)
+{
+  const auto found = std::find(gPlacedWindows.begin(), gPlacedWindows.end(), window);
+  if (found == gPlacedWindows.end())
+    return;
+  gPlacedWindows.erase(found);
+  objc_release(window);
+}
+
+void ForgetPlacedWindows()
+{
+  std::vector<id> windows;
+  windows.swap(gPlacedWindows);
+  for (id window : windows)
+    objc_release(window);
+}
 
 void WindowPlaced(id, SEL, id notification)
 {
@@ -164,14 +183,14 @@ void WindowPlaced(id, SEL, id notification)
   std::vector<AK::SMenuItemInfo> items;
   if (window == nullptr || AK::GetMenuInfo(window, items))
     return;
-  gPlacedWindows.erase(std::remove(gPlacedWindows.begin(), gPlacedWindows.end(), window), gPlacedWindows.end());
+  objc_retain(window);
+  ForgetPlacedWindow(window);
   gPlacedWindows.push_back(window);
 }
 
 void WindowClosing(id, SEL, id notification)
 {
-  id const window = ObjCSend<id>(notification, "object");
-  gPlacedWindows.erase(std::remove(gPlacedWindows.begin(), gPlacedWindows.end(), window), gPlacedWindows.end());
+  ForgetPlacedWindow(ObjCSend<id>(notification, "object"));
 }
 
 id NewWindowRecorder()
@@ -287,7 +306,7 @@ public:
   {
     ObjCSend<void, id>(NSNotificationCenterDefault(), "removeObserver:", mRecorder);
     objc_release(mRecorder);
-    gPlacedWindows.clear();
+    ForgetPlacedWindows();
   }
 
   int Run(std::string const& path, std::vector<SStep> const& steps)
