@@ -327,23 +327,10 @@ namespace Platform {
 namespace AppKit {
 namespace Private {
 
-void LayOutAlertPanel(id window, id alert)
+void LayOutAlertPanel(id window, id owner, id alert)
 {
   SLayout const layout = LayOut(StateOf<SAlertState>(alert)->mInfo);
-  id parent = KeyWindow();
-  const NSRect screen = NSScreenMainFrame();
-  const NSRect area = parent != nullptr && parent != window ? ObjCSend<NSRect>(parent, "frame") : screen;
-  // Centred on the area, then moved inside the screen.
-  auto place = [](double centred, double size, double start, double extent) {
-    return std::max(start, std::min(centred, start + extent - size));
-  };
-  const NSRect frame =
-      NSMakeRect(place(std::floor(area.origin.x + (area.size.width - layout.mWidth) / 2), layout.mWidth,
-                       screen.origin.x, screen.size.width),
-                 place(std::floor(area.origin.y + (area.size.height - layout.mHeight) / 2), layout.mHeight,
-                       screen.origin.y, screen.size.height),
-                 layout.mWidth, layout.mHeight);
-  ObjCSend<void, NSRect, BOOL>(window, "setFrame:display:", frame, YES);
+  ObjCSend<void, NSRect, BOOL>(window, "setFrame:display:", CentredOnScreen(owner, layout.mWidth, layout.mHeight), YES);
   if (id view = ObjCSend<id>(window, "contentView"))
     ObjCSend<void, NSRect>(view, "setFrame:", NSMakeRect(0, 0, layout.mWidth, layout.mHeight));
 }

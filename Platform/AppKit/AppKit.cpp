@@ -249,9 +249,10 @@ NSModalResponse AlertRunModal(id self, SEL)
   id title = NSStringNew(state->mInfo.mMessageText.c_str());
   ObjCSend<void, id>(state->mWindow, "setTitle:", title);
   objc_release(title);
-  LayOutAlertPanel(state->mWindow, self);
   WindowSystemShowAlert(state->mWindow, state->mInfo);
-  const NSModalResponse answer = NSAppRunModalForWindow(state->mWindow);
+  const NSModalResponse answer = RunModalOnOwner(state->mWindow, [self](id window, id owner) {
+    LayOutAlertPanel(window, owner, self);
+  });
   ObjCSend(state->mWindow, "orderOut:", static_cast<id>(nullptr));
   return answer;
 }

@@ -402,6 +402,19 @@ namespace Platform {
 namespace AppKit {
 namespace Private {
 
+NSRect CentredOnScreen(id window, double width, double height)
+{
+  const NSRect screen = NSScreenMainFrame();
+  const NSRect area = window != nullptr ? Window(window)->mFrame : screen;
+  auto place = [](double centred, double size, double start, double extent) {
+    return std::max(start, std::min(centred, start + extent - size));
+  };
+  return NSMakeRect(
+      place(std::floor(area.origin.x + (area.size.width - width) / 2), width, screen.origin.x, screen.size.width),
+      place(std::floor(area.origin.y + (area.size.height - height) / 2), height, screen.origin.y, screen.size.height),
+      width, height);
+}
+
 // The window's frame changed (by a send, or by the window system when tellWindowSystem is false): the
 // content view follows, and the move and resize notifications are posted.
 void WindowFrameChanged(id self, NSRect frame, bool tellWindowSystem)
@@ -936,6 +949,23 @@ void RegisterAlertWindow(id window, id alert)
 id KeyWindow()
 {
   return gKeyWindow;
+}
+
+NSModalResponse RunModalOnOwner(id panel, std::function<void(id panel, id owner)> const& place)
+{
+  id owner = Window(panel)->mParentWindow;
+  const bool adopted = owner == nullptr && gKeyWindow != nullptr && gKeyWindow != panel;
+  if (adopted)
+  {
+    owner = gKeyWindow;
+    WindowAddChildWindow(owner, nullptr, panel, 1);
+  }
+  place(panel, owner);
+  const NSModalResponse answer = NSAppRunModalForWindow(panel);
+  // The owner may have gone meanwhile: its children then have no parent.
+  if (adopted && Window(panel)->mParentWindow == owner)
+    WindowRemoveChildWindow(owner, nullptr, panel);
+  return answer;
 }
 
 } // namespace Private

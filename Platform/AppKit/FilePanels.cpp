@@ -409,7 +409,11 @@ NSInteger Run(id self, id directory, id file, id types, bool withTypes)
   SetFilename(state, "");
   LoadFolder(state, info.mDirectory);
   SetName(state, info.mFile);
-  const NSModalResponse answer = NSAppRunModalForWindow(self);
+  // The panel stands centred on the window it was opened for (else on the key window).
+  const NSModalResponse answer = RunModalOnOwner(self, [](id panel, id owner) {
+    if (owner != nullptr)
+      ObjCSend<void, NSRect, BOOL>(panel, "setFrame:display:", CentredOnScreen(owner, kWidth, kHeight), YES);
+  });
   ObjCSend<void, id>(self, "orderOut:", nullptr);
   if (answer != NSOKButton || state->mFilename.empty())
     return NSCancelButton;

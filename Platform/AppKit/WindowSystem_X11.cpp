@@ -42,6 +42,7 @@ struct SNativeWindow
   bool mDirty = true;
   bool mMapped = false;
   unsigned long mGeometrySerial = 0;  // the request number of the newest geometry asked of the server
+  Window mTransientFor = 0;  // the window it stands on (WM_TRANSIENT_FOR), 0 for none
 };
 
 struct SClick
@@ -691,6 +692,19 @@ void WindowSystemWindowChanged(id window)
   if (native->mDestroyed)
     return;
   SetName(native, state->mTitle);
+  // A window standing on another (a box, a panel) is transient for it.
+  Window owner = 0;
+  if (state->mParentWindow != nullptr)
+    if (auto const* parent = static_cast<SNativeWindow*>(StateOf<SWindowState>(state->mParentWindow)->mNative))
+      owner = parent->mDestroyed ? 0 : parent->mWindow;
+  if (owner != native->mTransientFor)
+  {
+    if (owner != 0)
+      XSetTransientForHint(gDisplay, native->mWindow, owner);
+    else
+      XDeleteProperty(gDisplay, native->mWindow, XA_WM_TRANSIENT_FOR);
+    native->mTransientFor = owner;
+  }
   const int width = std::max(1, static_cast<int>(state->mFrame.size.width + 0.5));
   const int height = std::max(1, static_cast<int>(state->mFrame.size.height + 0.5));
   const int x = static_cast<int>(state->mFrame.origin.x);

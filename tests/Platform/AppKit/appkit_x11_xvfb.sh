@@ -102,6 +102,17 @@ names)
   names=$(LC_ALL=C.UTF-8 xprop -id "$window" WM_NAME _NET_WM_NAME)
   grep -qxF "_NET_WM_NAME(UTF8_STRING) = \"$title\"" <<< "$names" || fail "no UTF-8 name: $names"
   grep -qxF "WM_NAME(COMPOUND_TEXT) = \"$title\"" <<< "$names" || fail "no WM_NAME: $names"
+  # It stands on the window it was opened for: transient for it, centred on it.
+  owner=$(xdotool search --onlyvisible --name '^owner$' | head -n 1)
+  [ -n "$owner" ] || fail "no owner window"
+  xprop -id "$window" WM_TRANSIENT_FOR | grep -q "window id # $(printf '0x%x' "$owner")\$" ||
+    fail "the box is not transient for its owner: $(xprop -id "$window" WM_TRANSIENT_FOR)"
+  centre() { xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+    /^ *Width:/ {w = $NF} /^ *Height:/ {h = $NF} END {printf "%d %d\n", x + w / 2, y + h / 2}'; }
+  read -r bx by <<< "$(centre "$window")"
+  read -r ox oy <<< "$(centre "$owner")"
+  [ $((bx - ox)) -ge -1 ] && [ $((bx - ox)) -le 1 ] && [ $((by - oy)) -ge -1 ] && [ $((by - oy)) -le 1 ] ||
+    fail "the box's centre $bx,$by is not the owner's $ox,$oy"
   xdotool windowfocus --sync "$window" key Return
   finish
   expect answered

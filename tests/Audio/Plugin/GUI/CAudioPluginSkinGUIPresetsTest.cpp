@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -260,6 +262,64 @@ TEST_F(PresetCommands, StepsAndTheUserDefaultClearTheFlagExceptClearUserDefault)
 }
 
 // ---- Copy and paste ----
+
+// ---- Boxes and panels on the editor ----
+
+struct SStanding
+{
+  NSRect mFrame{};
+  id mParent = nullptr;
+};
+
+// Records where a box or panel stands, then answers it (OK, or a cancelled panel).
+void RecordStanding(id window, void* context)
+{
+  static_cast<std::vector<SStanding>*>(context)->push_back(
+      {ObjCSend<NSRect>(window, "frame"), ObjCSend<id>(window, "parentWindow")});
+  Platform::AppKit::SAlertInfo info;
+  if (Platform::AppKit::GetAlertInfo(window, info))
+    Platform::AppKit::ClickAlertButton(window, 0);
+  else
+    NSAppStopModalWithCode(NSCancelButton);
+}
+
+TEST_F(PresetCommands, BoxesAndPanelsStandCentredOnTheEditorsWindowInsideTheScreen)
+{
+  Open();
+  NSRect const screen = NSScreenMainFrame();
+  std::string const path = PathOf("User/Presets/Lead.preset");
+  for (NSRect const editor : {NSMakeRect(1100, 100, 600, 400), NSMakeRect(1700, 900, 600, 400)})
+  {
+    ObjCSend<void, NSRect, BOOL>(mWindow, "setFrame:display:", editor, YES);
+    std::vector<SStanding> seen;
+    Platform::AppKit::PushModalScript(&RecordStanding, &seen);
+    Menu(CAudioPluginSkinGUI::kAboutAction).Execute();
+    Pump(0.01);
+    Platform::AppKit::PushModalScript(&RecordStanding, &seen);
+    Menu(CAudioPluginSkinGUI::kLoadPresetAction).Execute();
+    Pump(0.01);
+    mPresets.mSaveFails = true;  // the error box
+    Platform::AppKit::PushFilePanelAnswer(path.c_str());
+    Platform::AppKit::PushModalScript(&RecordStanding, &seen);
+    Menu(CAudioPluginSkinGUI::kSavePresetAsAction).Execute();
+    Pump(0.01);
+    ASSERT_EQ(3u, seen.size()) << "About, the Load panel, the error box";
+    for (std::size_t i = 0; i < seen.size(); ++i)
+    {
+      NSRect const& frame = seen[i].mFrame;
+      EXPECT_EQ(mWindow, seen[i].mParent) << i;
+      auto centred = [](double start, double extent, double size, double screenStart, double screenExtent) {
+        return std::max(screenStart, std::min(std::floor(start + (extent - size) / 2), screenStart + screenExtent - size));
+      };
+      EXPECT_EQ(centred(editor.origin.x, editor.size.width, frame.size.width, screen.origin.x, screen.size.width),
+                frame.origin.x)
+          << i << " on the editor at x " << editor.origin.x;
+      EXPECT_EQ(centred(editor.origin.y, editor.size.height, frame.size.height, screen.origin.y, screen.size.height),
+                frame.origin.y)
+          << i << " on the editor at y " << editor.origin.y;
+    }
+  }
+}
 
 TEST_F(PresetCommands, PasteTakesOnlyThisProductsIntactPresetData)
 {
