@@ -664,8 +664,13 @@ struct SEventWindowScope
   ~SEventWindowScope() { gEventWindows.pop_back(); }
 };
 
+bool HasAnswered(id window);
+
 void WindowSendEvent(id self, SEL, id event)
 {
+  // A modal panel that has answered takes no further input (keys typed in one batch after the answer).
+  if (HasAnswered(self))
+    return;
   SEventWindowScope scope(self);
   SWindowState* state = Window(self);
   if (!state->mToolTip)
@@ -790,6 +795,14 @@ struct SModalSession
   id mOwner;  // the window it began for (ModalOwner); not retained
 };
 std::vector<SModalSession*> gModalSessions;
+
+bool HasAnswered(id window)
+{
+  for (SModalSession const* session : gModalSessions)
+    if (session->mWindow == window && session->mStopped)
+      return true;
+  return false;
+}
 
 // The window a modal loop over window begins for: the one whose event is being sent, else the key window,
 // else the latest visible window that was key (a panel that was key before has gone); never window itself.
@@ -1082,7 +1095,8 @@ SModalSession* TopPanelSession()
 
 void NSAppStopModalWithCode(NSModalResponse code)
 {
-  if (SModalSession* session = TopPanelSession())
+  // The first answer stands.
+  if (SModalSession* session = TopPanelSession(); session != nullptr && !session->mStopped)
   {
     session->mCode = code;
     session->mStopped = true;
@@ -1092,7 +1106,7 @@ void NSAppStopModalWithCode(NSModalResponse code)
 void NSAppEndSheet(id window, NSModalResponse code)
 {
   for (SModalSession* session : gModalSessions)
-    if (session->mWindow == window)
+    if (session->mWindow == window && !session->mStopped)
     {
       session->mCode = code;
       session->mStopped = true;
