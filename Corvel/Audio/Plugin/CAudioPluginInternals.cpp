@@ -1520,6 +1520,7 @@ bool CAudioPluginInternals::SavePresetFile(char const* path)
     result = document.Print(text) && text != nullptr && System::WriteFileAtomically(path, text, std::strlen(text));
     delete[] text;
   }
+  const int error = errno;  // why the write failed, kept for the caller past the rescan
   {
     Core::CAutoLock lock(mPresetsLock);
     if (result)
@@ -1529,6 +1530,8 @@ bool CAudioPluginInternals::SavePresetFile(char const* path)
   }
   RefreshPresets();
   mPresetChangedEvent.Notify();
+  if (!result)
+    errno = error;
   return result;
 }
 

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -318,6 +321,35 @@ TEST_F(PresetCommands, BoxesAndPanelsStandCentredOnTheEditorsWindowInsideTheScre
                 frame.origin.y)
           << i << " on the editor at y " << editor.origin.y;
     }
+  }
+}
+
+// Run by preset_save_folders.sh, which gives a read-only folder and a full one (private tmpfs mounts).
+TEST_F(PresetCommands, ASaveIntoAReadOnlyOrFullFolderSaysWhyAndThePanelComesBackWithTheName)
+{
+  char const* const readOnly = std::getenv("CORVEL_TEST_READONLY_FOLDER");
+  char const* const full = std::getenv("CORVEL_TEST_FULL_FOLDER");
+  if (readOnly == nullptr || full == nullptr)
+    GTEST_SKIP() << "needs a read-only and a full folder (preset_save_folders.sh)";
+  Open();
+  for (auto const& [folder, reason] :
+       {std::make_pair(std::string(readOnly), "the folder is read-only"), std::make_pair(std::string(full), "the disk is full")})
+  {
+    std::string const path = folder + "/Lead.preset";
+    mBoxes.clear();
+    Platform::AppKit::ResetFilePanelInfo();
+    Platform::AppKit::PushFilePanelAnswer(path.c_str());
+    ExpectBox();
+    Platform::AppKit::PushFilePanelAnswer(nullptr);  // the panel that comes back is cancelled
+    Menu(CAudioPluginSkinGUI::kSavePresetAsAction).Execute();
+    Pump(0.05, 5);
+    Boxes const said = {{"Save Preset Error", std::string("Could not save preset file: ") + reason + "."}};
+    EXPECT_EQ(said, mBoxes) << folder;
+    Platform::AppKit::SFilePanelInfo const info = LastPanel();
+    EXPECT_EQ("Save Preset As", info.mTitle);
+    EXPECT_EQ(folder, Folder(info.mDirectory)) << "the panel came back in the folder chosen";
+    EXPECT_EQ("Lead.preset", info.mFile) << "with the name chosen";
+    EXPECT_NE(0, ::access(path.c_str(), F_OK)) << "nothing was written";
   }
 }
 
