@@ -55,7 +55,7 @@ start_wm() {
   mkdir -p "$work/wm"
   HOME=$work/wm XDG_CONFIG_HOME=$work/wm openbox --sm-disable > "$work/wm.log" 2>&1 &
   local check=
-  for _ in $(seq 300); do
+  for _ in $(seq 1200); do  # a bound for a loaded machine
     check=$(xprop -root -notype _NET_SUPPORTING_WM_CHECK 2> /dev/null | sed -n 's/.*# \(0x[0-9a-f]*\)$/\1/p')
     [ -n "$check" ] && xprop -id "$check" -notype _NET_WM_NAME 2> /dev/null | grep -q '= "' && return
     sleep 0.1

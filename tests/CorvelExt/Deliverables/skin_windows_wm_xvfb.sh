@@ -46,8 +46,9 @@ for run in $(seq "$runs"); do
     read -r title width height x y <<< "$entry"
     want="${width}x${height}+${x}+${y}"
     seen=
-    # Each window is waited for until it shows its size and place; one that stays otherwise fails.
-    for _ in $(seq 50); do
+    # Each window is waited for until it shows its size and place (the bound is for a loaded machine: only a
+    # window that stays elsewhere reaches it).
+    for _ in $(seq 600); do
       seen=$(geometry "$title")
       [ "$seen" = "$want" ] && break
       sleep 0.1

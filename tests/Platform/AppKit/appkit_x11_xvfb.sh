@@ -93,7 +93,7 @@ names)
   "$probe" alert "$title" > "$work/log" 2>&1 &
   demo_pid=$!
   window=
-  for _ in $(seq 50); do
+  for _ in $(seq 600); do
     window=$(xdotool search --onlyvisible --name '^Fehler beim Laden' 2> /dev/null | head -n 1)  # the Latin part
     [ -n "$window" ] && break
     sleep 0.1
