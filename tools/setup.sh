@@ -18,7 +18,7 @@ PACKAGES=(
   libegl-dev libgl-dev libglu1-mesa-dev libegl-mesa0 libgl1-mesa-dri
   libsndfile1-dev
   lsp-plugins-vst dpf-plugins-vst dragonfly-reverb-vst
-  libx11-dev xvfb xdotool xclip xdg-utils libglib2.0-bin
+  libx11-dev xvfb xdotool xclip xdg-utils libglib2.0-bin openbox x11-utils
   python3
   locales
 )

@@ -459,15 +459,23 @@ public:
       return;
     }
     const bool pending = this->mSourceChanged.load();
-    const bool differs = this->mCachedValue.Assign(value);
+    bool differs = false;
+    if (!mReadsBack)
+      differs = this->mCachedValue.Assign(value);
     {
       Private::COptionalAutoLock lock(this->mSourceLock);
       mWritableSource->SetValue(value);
+      if (mReadsBack)
+        differs = this->mCachedValue.Assign(mWritableSource->GetValue());
     }
     this->mSourceChanged.store(false);
     if (differs || pending)
       this->mValueChangedEvent.Notify();
   }
+
+  // For a source that keeps another value than the one written (one that bounds it) and sets it at once:
+  // a write keeps the value read back from the source, not the one written.
+  void SetReadsBackWrites(bool on) { mReadsBack = on; }
 
 protected:
   typedef TICaptureObjectFactory<ValueType, typename Base::SourceType::InfoType> WritableFactoryType;
@@ -501,6 +509,7 @@ protected:
 
   W* mWritableSource;  // null in the factory form
   WritableFactoryType* mWritableFactory = nullptr;
+  bool mReadsBack = false;
 };
 
 extern template class TConstCaptureObjectTimerProxy<double, Objects::IConstParamInfo>;

@@ -57,19 +57,19 @@ Core::C2DPoint AdjustWindowPosition(Core::C2DPoint const& point)
   return point;
 }
 
-void ShowInfoMessageBox(void*, char const* text, char const* title)
+void ShowInfoMessageBox(void* parent, char const* text, char const* title)
 {
-  Private::OSXShowAlert(text, title, NSInformationalAlertStyle);
+  Private::OSXShowAlert(text, title, NSInformationalAlertStyle, parent);
 }
 
-void ShowWarningMessageBox(void*, char const* text, char const* title)
+void ShowWarningMessageBox(void* parent, char const* text, char const* title)
 {
-  Private::OSXShowAlert(text, title, NSWarningAlertStyle);
+  Private::OSXShowAlert(text, title, NSWarningAlertStyle, parent);
 }
 
-void ShowErrorMessageBox(void*, char const* text, char const* title)
+void ShowErrorMessageBox(void* parent, char const* text, char const* title)
 {
-  Private::OSXShowAlert(text, title, NSCriticalAlertStyle);
+  Private::OSXShowAlert(text, title, NSCriticalAlertStyle, parent);
 }
 
 int ShowMessageBox(SMessageBoxDescription const& description)
@@ -173,7 +173,8 @@ int OSXShowMessageBox(SMessageBoxDescription const& description)
     CFRunLoopAddTimer(loop, timer, NSModalPanelRunLoopMode);
     CFRunLoopAddTimer(loop, timer, NSEventTrackingRunLoopMode);
   }
-  const NSModalResponse answer = ObjCSend<NSModalResponse>(alert, "runModal");
+  const NSModalResponse answer = Private::OSXRunOnOwner(ObjCSend<id>(alert, "window"), description.mParent,
+                                                        [&] { return ObjCSend<NSModalResponse>(alert, "runModal"); });
   if (timer != nullptr)
   {
     CFRunLoopTimerInvalidate(timer);

@@ -14,7 +14,7 @@ namespace GUI {
 // none; type 2 error, 3 warning, anything else information.
 struct SMessageBoxDescription
 {
-  void* mParent = nullptr;  // native window (not used on this platform)
+  void* mParent = nullptr;  // the native view or window the box stands on (null: none)
   char const* mText = nullptr;
   char const* mTitle = nullptr;
   char const* mButtons[4] = {nullptr, nullptr, nullptr, nullptr};

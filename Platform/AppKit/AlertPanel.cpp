@@ -47,10 +47,53 @@ struct SMeasure
   }
 };
 
+// The byte length of the longest start of text (whole characters, at least one) at most width wide. A text
+// tens of thousands of pixels wide is never measured whole (the shaper's sums overflow there): starts of
+// doubling length are measured until one is too wide, then the length is halved down to the one that fits.
+std::size_t FittingStart(std::string const& text, double size, bool bold, double width)
+{
+  SMeasure measure;
+  const std::size_t kShort = 256;  // bytes: measured whole
+  if (text.size() <= kShort && measure.Width(text, size, bold) <= width)
+    return text.size();
+  auto boundary = [&](std::size_t n) {
+    while (n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+      ++n;
+    return std::min(n, text.size());
+  };
+  std::size_t fits = 0, over = text.size() + 1;
+  for (std::size_t n = boundary(1);; n = boundary(n * 2))
+  {
+    if (measure.Width(text.substr(0, n), size, bold) > width)
+    {
+      over = n;
+      break;
+    }
+    fits = n;
+    if (n >= text.size())
+      return n;
+  }
+  for (;;)
+  {
+    const std::size_t middle = boundary(fits + (over - fits) / 2);
+    if (middle <= fits || middle >= over)
+      break;
+    if (measure.Width(text.substr(0, middle), size, bold) <= width)
+      fits = middle;
+    else
+      over = middle;
+  }
+  return fits > 0 ? fits : boundary(1);
+}
+
+bool Fits(std::string const& text, double size, bool bold, double width)
+{
+  return FittingStart(text, size, bold, width) >= text.size();
+}
+
 // The text's lines: its own line feeds, then words wrapped at width (a longer word broken where it must).
 std::vector<std::string> Wrap(std::string const& text, double size, bool bold, double width)
 {
-  SMeasure measure;
   std::vector<std::string> lines;
   std::string const valid = ValidUtf8(text);
   std::size_t start = 0;
@@ -71,18 +114,15 @@ std::vector<std::string> Wrap(std::string const& text, double size, bool bold, d
         space = paragraph.size();
       std::string word = paragraph.substr(at, space - at);
       std::string candidate = line.empty() ? word : line + " " + word;
-      if (!line.empty() && measure.Width(candidate, size, bold) > width)
+      if (!line.empty() && !Fits(candidate, size, bold, width))
       {
         lines.push_back(line);
         candidate = word;
       }
       // A word wider than the line is broken between characters.
-      while (measure.Width(candidate, size, bold) > width && candidate.size() > 1)
+      for (std::size_t cut = FittingStart(candidate, size, bold, width); cut < candidate.size();
+           cut = FittingStart(candidate, size, bold, width))
       {
-        std::size_t cut = candidate.size() - 1;
-        while (cut > 1 && (measure.Width(candidate.substr(0, cut), size, bold) > width ||
-                           (static_cast<unsigned char>(candidate[cut]) & 0xC0) == 0x80))
-          --cut;
         lines.push_back(candidate.substr(0, cut));
         candidate = candidate.substr(cut);
       }
@@ -148,11 +188,21 @@ SLayout LayOut(SAlertInfo const& info)
     layout.mButtonWidths.push_back(std::max(kButtonWidth, std::ceil(measure.Width(title, 12, false)) + 20));
     buttonsWidth += layout.mButtonWidths.back() + 8;
   }
+  // The widest of the text's own lines, as far as the widest box holds it.
+  const double maxText = maxWidth - 2 * kMargin - 1;
   double widest = 0;
   for (auto const& [text, size, bold] : {std::make_tuple(info.mMessageText, kMessageSize, true),
                                          std::make_tuple(info.mInformativeText, kInformativeSize, false)})
-    for (std::string const& line : Wrap(text, size, bold, 1e9))
-      widest = std::max(widest, measure.Width(line, size, bold));
+  {
+    std::string const valid = ValidUtf8(text);
+    for (std::size_t start = 0; start <= valid.size();)
+    {
+      std::size_t end = std::min(valid.find('\n', start), valid.size());
+      std::string const line = valid.substr(start, end - start);
+      widest = std::max(widest, Fits(line, size, bold, maxText) ? measure.Width(line, size, bold) : maxText);
+      start = end + 1;
+    }
+  }
   layout.mWidth =
       std::min(maxWidth, std::max({kMinWidth, std::ceil(widest) + 2 * kMargin + 1, buttonsWidth + kMargin}));
   const double textWidth = layout.mWidth - 2 * kMargin;
@@ -277,23 +327,10 @@ namespace Platform {
 namespace AppKit {
 namespace Private {
 
-void LayOutAlertPanel(id window, id alert)
+void LayOutAlertPanel(id window, id owner, id alert)
 {
   SLayout const layout = LayOut(StateOf<SAlertState>(alert)->mInfo);
-  id parent = KeyWindow();
-  const NSRect screen = NSScreenMainFrame();
-  const NSRect area = parent != nullptr && parent != window ? ObjCSend<NSRect>(parent, "frame") : screen;
-  // Centred on the area, then moved inside the screen.
-  auto place = [](double centred, double size, double start, double extent) {
-    return std::max(start, std::min(centred, start + extent - size));
-  };
-  const NSRect frame =
-      NSMakeRect(place(std::floor(area.origin.x + (area.size.width - layout.mWidth) / 2), layout.mWidth,
-                       screen.origin.x, screen.size.width),
-                 place(std::floor(area.origin.y + (area.size.height - layout.mHeight) / 2), layout.mHeight,
-                       screen.origin.y, screen.size.height),
-                 layout.mWidth, layout.mHeight);
-  ObjCSend<void, NSRect, BOOL>(window, "setFrame:display:", frame, YES);
+  ObjCSend<void, NSRect, BOOL>(window, "setFrame:display:", CentredOnScreen(owner, layout.mWidth, layout.mHeight), YES);
   if (id view = ObjCSend<id>(window, "contentView"))
     ObjCSend<void, NSRect>(view, "setFrame:", NSMakeRect(0, 0, layout.mWidth, layout.mHeight));
 }

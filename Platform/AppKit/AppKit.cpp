@@ -245,9 +245,14 @@ id AlertWindow(id self, SEL)
 NSModalResponse AlertRunModal(id self, SEL)
 {
   SAlertState* state = StateOf<SAlertState>(self);
-  LayOutAlertPanel(state->mWindow, self);
+  // The box's headline is its window's title, for the window manager.
+  id title = NSStringNew(state->mInfo.mMessageText.c_str());
+  ObjCSend<void, id>(state->mWindow, "setTitle:", title);
+  objc_release(title);
   WindowSystemShowAlert(state->mWindow, state->mInfo);
-  const NSModalResponse answer = NSAppRunModalForWindow(state->mWindow);
+  const NSModalResponse answer = RunModalOnOwner(state->mWindow, [self](id window, id owner) {
+    LayOutAlertPanel(window, owner, self);
+  });
   ObjCSend(state->mWindow, "orderOut:", static_cast<id>(nullptr));
   return answer;
 }

@@ -402,6 +402,19 @@ namespace Platform {
 namespace AppKit {
 namespace Private {
 
+NSRect CentredOnScreen(id window, double width, double height)
+{
+  const NSRect screen = NSScreenMainFrame();
+  const NSRect area = window != nullptr ? Window(window)->mFrame : screen;
+  auto place = [](double centred, double size, double start, double extent) {
+    return std::max(start, std::min(centred, start + extent - size));
+  };
+  return NSMakeRect(
+      place(std::floor(area.origin.x + (area.size.width - width) / 2), width, screen.origin.x, screen.size.width),
+      place(std::floor(area.origin.y + (area.size.height - height) / 2), height, screen.origin.y, screen.size.height),
+      width, height);
+}
+
 // The window's frame changed (by a send, or by the window system when tellWindowSystem is false): the
 // content view follows, and the move and resize notifications are posted.
 void WindowFrameChanged(id self, NSRect frame, bool tellWindowSystem)
@@ -651,8 +664,13 @@ struct SEventWindowScope
   ~SEventWindowScope() { gEventWindows.pop_back(); }
 };
 
+bool HasAnswered(id window);
+
 void WindowSendEvent(id self, SEL, id event)
 {
+  // A modal panel that has answered takes no further input (keys typed in one batch after the answer).
+  if (HasAnswered(self))
+    return;
   SEventWindowScope scope(self);
   SWindowState* state = Window(self);
   if (!state->mToolTip)
@@ -777,6 +795,14 @@ struct SModalSession
   id mOwner;  // the window it began for (ModalOwner); not retained
 };
 std::vector<SModalSession*> gModalSessions;
+
+bool HasAnswered(id window)
+{
+  for (SModalSession const* session : gModalSessions)
+    if (session->mWindow == window && session->mStopped)
+      return true;
+  return false;
+}
 
 // The window a modal loop over window begins for: the one whose event is being sent, else the key window,
 // else the latest visible window that was key (a panel that was key before has gone); never window itself.
@@ -938,6 +964,23 @@ id KeyWindow()
   return gKeyWindow;
 }
 
+NSModalResponse RunModalOnOwner(id panel, std::function<void(id panel, id owner)> const& place)
+{
+  id owner = Window(panel)->mParentWindow;
+  const bool adopted = owner == nullptr && gKeyWindow != nullptr && gKeyWindow != panel;
+  if (adopted)
+  {
+    owner = gKeyWindow;
+    WindowAddChildWindow(owner, nullptr, panel, 1);
+  }
+  place(panel, owner);
+  const NSModalResponse answer = NSAppRunModalForWindow(panel);
+  // The owner may have gone meanwhile: its children then have no parent.
+  if (adopted && Window(panel)->mParentWindow == owner)
+    WindowRemoveChildWindow(owner, nullptr, panel);
+  return answer;
+}
+
 } // namespace Private
 } // namespace AppKit
 } // namespace Platform
@@ -1052,7 +1095,8 @@ SModalSession* TopPanelSession()
 
 void NSAppStopModalWithCode(NSModalResponse code)
 {
-  if (SModalSession* session = TopPanelSession())
+  // The first answer stands.
+  if (SModalSession* session = TopPanelSession(); session != nullptr && !session->mStopped)
   {
     session->mCode = code;
     session->mStopped = true;
@@ -1062,7 +1106,7 @@ void NSAppStopModalWithCode(NSModalResponse code)
 void NSAppEndSheet(id window, NSModalResponse code)
 {
   for (SModalSession* session : gModalSessions)
-    if (session->mWindow == window)
+    if (session->mWindow == window && !session->mStopped)
     {
       session->mCode = code;
       session->mStopped = true;

@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <mutex>
 #include <system_error>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include "Platform/AppKit/Foundation.h"
 #include "Platform/AppKit/Private/AppKitState.h"
@@ -132,25 +135,56 @@ id PanelOfView(id view)
   return ObjCSend<id>(view, "window");
 }
 
-// A name the panel cannot take (a path, "." or ".."): said in a message box, and true.
-bool RefuseName(std::string const& name)
+// Shows a message box with the texts and buttons (none: OK); the index of the button that answered it.
+int Ask(std::string const& message, std::string const& informative, std::vector<char const*> const& buttons)
 {
-  if (name.find('/') == std::string::npos && name != "." && name != "..")
-    return false;
   id alert = NSAlertNew();
   for (auto const& [selector, text] :
-       {std::make_pair("setMessageText:", "The name \u201C" + name + "\u201D cannot be used."),
-        std::make_pair("setInformativeText:", std::string("A file name cannot contain \u201C/\u201D, nor be "
-                                                          "\u201C.\u201D or \u201C..\u201D."))})
+       {std::make_pair("setMessageText:", message), std::make_pair("setInformativeText:", informative)})
   {
     id string = NSStringNew(text.c_str());
     ObjCSend<void, id>(alert, selector, string);
     objc_release(string);
   }
-  ObjCSend<NSModalResponse>(alert, "runModal");
+  for (char const* button : buttons)
+  {
+    id title = NSStringNew(button);
+    ObjCSend<id, id>(alert, "addButtonWithTitle:", title);
+    objc_release(title);
+  }
+  const NSModalResponse answer = ObjCSend<NSModalResponse>(alert, "runModal");
   objc_release(alert);
+  return static_cast<int>(answer - NSAlertFirstButtonReturn);
+}
+
+// A name the panel cannot take (a path, "." or "..", and for a save panel a hidden name, one that begins
+// with "."): said in a message box, and true.
+bool RefuseName(std::string const& name, bool saving)
+{
+  if (name.find('/') == std::string::npos && name != "." && name != ".." && !(saving && !name.empty() && name[0] == '.'))
+    return false;
+  Ask("The name \u201C" + name + "\u201D cannot be used.",
+      saving ? "A file name cannot contain \u201C/\u201D, nor begin with \u201C.\u201D."
+             : "A file name cannot contain \u201C/\u201D, nor be \u201C.\u201D or \u201C..\u201D.",
+      {});
   return true;
 }
+
+// A save over a file that exists asks first; true when there is none or it is to be replaced.
+bool MayReplace(std::string const& path)
+{
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0)
+    return true;
+  const std::size_t slash = path.rfind('/');
+  const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+  const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+  return Ask("\u201C" + name + "\u201D already exists. Do you want to replace it?",
+             "A file of that name already exists in \u201C" + folder + "\u201D. Replacing it overwrites it.",
+             {"Replace", "Cancel"}) == 0;
+}
+
+void EndInAllowedType(SFilePanelState* state);
 
 void Finish(id panel, bool ok)
 {
@@ -158,7 +192,7 @@ void Finish(id panel, bool ok)
   if (ok)
   {
     const std::string name = Name(state);
-    if (RefuseName(name))
+    if (RefuseName(name, !state->mOpen))
       return;  // the panel stays for another name
     std::string path = state->mFolder;
     const std::string highlighted =
@@ -172,6 +206,12 @@ void Finish(id panel, bool ok)
     else if (!state->mCanChooseDirectories)
       return;  // a file needs a name
     SetFilename(state, path);
+    if (!state->mOpen)
+    {
+      EndInAllowedType(state);
+      if (!MayReplace(state->mFilename))
+        return;  // the panel stays for another name
+    }
   }
   NSAppStopModalWithCode(ok ? NSOKButton : NSCancelButton);
 }
@@ -409,7 +449,11 @@ NSInteger Run(id self, id directory, id file, id types, bool withTypes)
   SetFilename(state, "");
   LoadFolder(state, info.mDirectory);
   SetName(state, info.mFile);
-  const NSModalResponse answer = NSAppRunModalForWindow(self);
+  // The panel stands centred on the window it was opened for (else on the key window).
+  const NSModalResponse answer = RunModalOnOwner(self, [](id panel, id owner) {
+    if (owner != nullptr)
+      ObjCSend<void, NSRect, BOOL>(panel, "setFrame:display:", CentredOnScreen(owner, kWidth, kHeight), YES);
+  });
   ObjCSend<void, id>(self, "orderOut:", nullptr);
   if (answer != NSOKButton || state->mFilename.empty())
     return NSCancelButton;

@@ -21,6 +21,7 @@
 #include <cairo.h>
 
 #include "Platform/AppKit/Private/AppKitState.h"
+#include "Platform/AppKit/Private/ControlDrawing.h"
 #include "Platform/CoreGraphics/CGCairo.h"
 
 namespace Platform {
@@ -41,6 +42,7 @@ struct SNativeWindow
   bool mDirty = true;
   bool mMapped = false;
   unsigned long mGeometrySerial = 0;  // the request number of the newest geometry asked of the server
+  Window mTransientFor = 0;  // the window it stands on (WM_TRANSIENT_FOR), 0 for none
 };
 
 struct SClick
@@ -234,14 +236,28 @@ void Dispatch(XEvent& event)
     // for that old geometry again, and two requests in flight would then chase each other for ever.
     if (c.serial < native->mGeometrySerial)
       break;
-    if (c.width != native->mWidth || c.height != native->mHeight)
+    // A window of fixed size keeps the size it asked for, whatever a window manager answers; a resizable
+    // one takes the size it was given.
+    SWindowState const* state = StateOf<SWindowState>(window);
+    if ((state->mStyle & NSResizableWindowMask) != 0 && (c.width != native->mWidth || c.height != native->mHeight))
     {
       native->mWidth = c.width;
       native->mHeight = c.height;
       cairo_xlib_surface_set_size(native->mSurface, c.width, c.height);
       native->mDirty = true;
     }
-    WindowFrameChanged(window, NSMakeRect(c.x, ScreenHeight() - c.y - c.height, c.width, c.height), false);
+    // The place on the screen: a synthetic notification (a window manager's, ICCCM 4.1.5) gives it in root
+    // coordinates; a real one gives the place inside the parent, which is a window manager's frame when
+    // there is one, so the server is asked.
+    int x = c.x, y = c.y;
+    if (!c.send_event)
+    {
+      Window child = 0;
+      if (!XTranslateCoordinates(gDisplay, native->mWindow, DefaultRootWindow(gDisplay), 0, 0, &x, &y, &child))
+        break;
+    }
+    WindowFrameChanged(window, NSMakeRect(x, ScreenHeight() - y - native->mHeight, native->mWidth, native->mHeight),
+                       false);
     break;
   }
   case ClientMessage:
@@ -549,13 +565,16 @@ void ForgetPopup(id window)
 }
 
 // The window's place for the window manager; a window without the resizable style declares its size as
-// both its least and its largest, so that no window manager resizes it.
+// both its least and its largest, so that no window manager resizes it. The place is that of the window
+// itself (static gravity), not of the frame a window manager puts round it, so that the place read back is
+// the place asked for.
 void SetSizeHints(SNativeWindow* native, SWindowState const* state, int x, int y)
 {
   XSizeHints hints{};
-  hints.flags = PPosition | USPosition;
+  hints.flags = PPosition | USPosition | PWinGravity;
   hints.x = x;
   hints.y = y;
+  hints.win_gravity = StaticGravity;
   if ((state->mStyle & NSResizableWindowMask) == 0)
   {
     hints.flags |= PMinSize | PMaxSize;
@@ -563,6 +582,26 @@ void SetSizeHints(SNativeWindow* native, SWindowState const* state, int x, int y
     hints.min_height = hints.max_height = native->mHeight;
   }
   XSetWMNormalHints(gDisplay, native->mWindow, &hints);
+}
+
+// The title as the window's name: WM_NAME (in the locale's encoding, compound text beyond Latin-1) and
+// _NET_WM_NAME in UTF-8, which window managers show first.
+void SetName(SNativeWindow* native, std::string const& title)
+{
+  std::string const valid = ValidUtf8(title);
+  char* list[] = {const_cast<char*>(valid.c_str())};
+  XTextProperty name{};
+  if (Xutf8TextListToTextProperty(gDisplay, list, 1, XStdICCTextStyle, &name) >= Success)
+  {
+    XSetWMName(gDisplay, native->mWindow, &name);
+    XFree(name.value);
+  }
+  else
+    XStoreName(gDisplay, native->mWindow, valid.c_str());
+  static Atom const netName = XInternAtom(gDisplay, "_NET_WM_NAME", False);
+  static Atom const utf8 = XInternAtom(gDisplay, "UTF8_STRING", False);
+  XChangeProperty(gDisplay, native->mWindow, netName, utf8, 8, PropModeReplace,
+                  reinterpret_cast<unsigned char const*>(valid.data()), static_cast<int>(valid.size()));
 }
 
 void Create(id window, SWindowState* state)
@@ -640,16 +679,32 @@ void WindowSystemWindowChanged(id window)
     return;
   SWindowState* state = StateOf<SWindowState>(window);
   SNativeWindow* native = static_cast<SNativeWindow*>(state->mNative);
+  // A window is mapped only once its frame has its size: mapped before, a window manager would take the
+  // placeholder size as the window's.
+  const bool sized = state->mFrame.size.width >= 0.5 && state->mFrame.size.height >= 0.5;
   if (native == nullptr)
   {
-    if (!state->mVisible)
+    if (!state->mVisible || !sized)
       return;
     Create(window, state);
     native = static_cast<SNativeWindow*>(state->mNative);
   }
   if (native->mDestroyed)
     return;
-  XStoreName(gDisplay, native->mWindow, state->mTitle.c_str());
+  SetName(native, state->mTitle);
+  // A window standing on another (a box, a panel) is transient for it.
+  Window owner = 0;
+  if (state->mParentWindow != nullptr)
+    if (auto const* parent = static_cast<SNativeWindow*>(StateOf<SWindowState>(state->mParentWindow)->mNative))
+      owner = parent->mDestroyed ? 0 : parent->mWindow;
+  if (owner != native->mTransientFor)
+  {
+    if (owner != 0)
+      XSetTransientForHint(gDisplay, native->mWindow, owner);
+    else
+      XDeleteProperty(gDisplay, native->mWindow, XA_WM_TRANSIENT_FOR);
+    native->mTransientFor = owner;
+  }
   const int width = std::max(1, static_cast<int>(state->mFrame.size.width + 0.5));
   const int height = std::max(1, static_cast<int>(state->mFrame.size.height + 0.5));
   const int x = static_cast<int>(state->mFrame.origin.x);
@@ -664,7 +719,7 @@ void WindowSystemWindowChanged(id window)
   SetSizeHints(native, state, x, y);
   native->mGeometrySerial = NextRequest(gDisplay);
   XMoveResizeWindow(gDisplay, native->mWindow, x, y, width, height);
-  if (state->mVisible && !native->mMapped)
+  if (state->mVisible && !native->mMapped && sized)
   {
     XMapRaised(gDisplay, native->mWindow);
     native->mMapped = true;

@@ -275,7 +275,9 @@ bool CAudioPluginDefaultSettings::DeSerialize(Serialization::IReadDataStream con
   {
     std::unique_ptr<char[]> owned(text);
     char const* skin = owned.get() != nullptr ? owned.get() : "";
-    if (skin[0] == '/')
+    if (skin[0] == 0)
+      SetSkinFile(mDataPath.GetDefaultSkinFilePath());  // no skin named: the default one
+    else if (skin[0] == '/')
       SetSkinFile(skin);
     else if (System::IsPathInsideFolder(skin, mDataFolder.GetText()))
     {

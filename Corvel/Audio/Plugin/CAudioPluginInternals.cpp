@@ -1523,6 +1523,7 @@ bool CAudioPluginInternals::SavePresetFile(char const* path)
     result = document.Print(text) && text != nullptr && System::WriteFileAtomically(path, text, std::strlen(text));
     delete[] text;
   }
+  const int error = errno;  // why the write failed, kept for the caller past the rescan
   {
     Core::CAutoLock lock(mPresetsLock);
     if (result)
@@ -1532,6 +1533,8 @@ bool CAudioPluginInternals::SavePresetFile(char const* path)
   }
   RefreshPresets();
   mPresetChangedEvent.Notify();
+  if (!result)
+    errno = error;
   return result;
 }
 

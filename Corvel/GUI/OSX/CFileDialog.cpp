@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "Corvel/GUI/IObject.h"
+#include "Corvel/GUI/OSX/OSXFunctions.h"
 #include "Corvel/GUI/OSX/ObjCClasses.h"
 #include "Corvel/System/CFilePath.h"
 #include "Platform/AppKit/FilePanels.h"
@@ -128,12 +130,13 @@ void CFileDialog::GetInitialLocation(Core::CCharString& folder, Core::CCharStrin
   delete[] name;
 }
 
-bool CFileDialog::Show(IWidget*, char*& path)
+bool CFileDialog::Show(IWidget* parent, char*& path)
 {
   Private::CAutoreleasePool pool;
   path = nullptr;
   ObjCSend<void, BOOL>(mPanel, "setTreatsFilePackagesAsDirectories:", mTreatPackagesAsFolders ? YES : NO);
-  if (!RunPanel())
+  if (!Private::OSXRunOnOwner(mPanel, parent != nullptr ? parent->GetNativeWindow() : nullptr,
+                              [this] { return RunPanel(); }))
     return false;
   std::string chosen = NSStringUTF8(ObjCSend<id>(mPanel, "filename"));
   // The extension goes to a name without one; a dot in a folder of the path does not count.

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "Corvel/GUI/IObject.h"
+#include "Corvel/GUI/OSX/OSXFunctions.h"
 #include "Corvel/GUI/OSX/ObjCClasses.h"
 #include "Corvel/System/CFilePath.h"
 #include "Platform/AppKit/FilePanels.h"
@@ -29,14 +31,16 @@ void CFolderSelectDialog::SetInitialFolder(char const* path)
   mInitialFolder = normalized.GetText();
 }
 
-bool CFolderSelectDialog::Show(IWidget*, char*& path)
+bool CFolderSelectDialog::Show(IWidget* parent, char*& path)
 {
   Private::CAutoreleasePool pool;
   ObjCSend<void, BOOL>(mPanel, "setCanChooseDirectories:", YES);
   ObjCSend<void, BOOL>(mPanel, "setCanChooseFiles:", NO);
   id folder = mInitialFolder.GetLength() > 0 ? objc_autorelease(NSStringNew(mInitialFolder.GetText())) : nullptr;
-  const NSInteger result = ObjCSend<NSInteger, id, id, id>(mPanel, "runModalForDirectory:file:types:", folder,
-                                                           static_cast<id>(nullptr), static_cast<id>(nullptr));
+  const NSInteger result = Private::OSXRunOnOwner(mPanel, parent != nullptr ? parent->GetNativeWindow() : nullptr, [&] {
+    return ObjCSend<NSInteger, id, id, id>(mPanel, "runModalForDirectory:file:types:", folder,
+                                           static_cast<id>(nullptr), static_cast<id>(nullptr));
+  });
   if (result != NSOKButton)
     return false;
   char const* chosen = NSStringUTF8(ObjCSend<id>(mPanel, "filename"));

@@ -545,7 +545,16 @@ Core::C2DPoint OSXWindowToScreen(void* window, Core::C2DPoint const& point)
   return OSXPointFromNative(ObjCSend<CGPoint, CGPoint>(w, "convertBaseToScreen:", base), ScreenHeight());
 }
 
-void OSXShowAlert(char const* text, char const* title, int style)
+id OSXBoxOwnerWindow(void* parent)
+{
+  if (id window = OSXAsWindow(parent))
+    return window;
+  if (id view = OSXAsView(parent))
+    return ObjCSend<id>(view, "window");
+  return nullptr;
+}
+
+void OSXShowAlert(char const* text, char const* title, int style, void* parent)
 {
   CAutoreleasePool pool;
   id alert = NSAlertNew();
@@ -556,7 +565,7 @@ void OSXShowAlert(char const* text, char const* title, int style)
   ObjCSend<void, NSAlertStyle>(alert, "setAlertStyle:", style);
   objc_release(informative);
   objc_release(message);
-  ObjCSend<NSModalResponse>(alert, "runModal");
+  OSXRunOnOwner(ObjCSend<id>(alert, "window"), parent, [&] { return ObjCSend<NSModalResponse>(alert, "runModal"); });
   objc_release(alert);
 }
 

@@ -87,8 +87,24 @@ Core::C2DRectangle OSXGetWindowClientRect(void* window);
 void* OSXGetOwnerWindow(void* window);
 Core::C2DPoint OSXWindowToScreen(void* window, Core::C2DPoint const& point);
 
-// Alerts and colours.
-void OSXShowAlert(char const* text, char const* title, int style);
+// Alerts and colours. A box opened for a view or a window (parent, may be null) stands on that window:
+// its child, centred on it.
+void OSXShowAlert(char const* text, char const* title, int style, void* parent = nullptr);
+// The window of parent (a view or a window), null when it has none.
+id OSXBoxOwnerWindow(void* parent);
+// Runs the modal panel (a box's window or a file panel) run as the owner's child while it is up.
+template <class Run>
+auto OSXRunOnOwner(id panel, void* parent, Run const& run)
+{
+  id const owner = OSXBoxOwnerWindow(parent);
+  if (owner != nullptr && owner != panel)
+    ObjCSend<void, id, NSInteger>(owner, "addChildWindow:ordered:", panel, 1);
+  auto const answer = run();
+  // The owner may have gone meanwhile (closed from outside): its children then have no parent.
+  if (owner != nullptr && owner != panel && ObjCSend<id>(panel, "parentWindow") == owner)
+    ObjCSend<void, id>(owner, "removeChildWindow:", panel);
+  return answer;
+}
 // A new calibrated colour (retained for the caller).
 void* OSXColorFromRGB(unsigned char red, unsigned char green, unsigned char blue);
 // 0x00BBGGRR; 0 for colours without RGB components.

@@ -3,6 +3,7 @@
 // right after the class pointer, holding a pointer to its state; run-time subclasses add theirs after it.
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -158,8 +159,14 @@ void RegisterAlertWindow(id window, id alert);
 // The key window (null when none).
 id KeyWindow();
 void InstallAlertPanelContent(id window, id alert);
-// Sizes the alert's panel to its wrapped texts and buttons and centres it on the key window (the screen).
-void LayOutAlertPanel(id window, id alert);
+// Runs a modal panel that stands on a window: its parent, else (for the run) the key window; place, given
+// the panel and that window (null when none), places the panel before it shows.
+NSModalResponse RunModalOnOwner(id panel, std::function<void(id panel, id owner)> const& place);
+// A frame of the size centred on the window (the screen without one), moved inside the screen.
+NSRect CentredOnScreen(id window, double width, double height);
+// Sizes the alert's panel to its wrapped texts and buttons and centres it on the window it stands on (the
+// screen without one).
+void LayOutAlertPanel(id window, id owner, id alert);
 
 // The window system: headless (memory only) or X11.
 NSRect WindowSystemScreenFrame();

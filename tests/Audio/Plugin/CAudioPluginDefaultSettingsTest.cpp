@@ -171,6 +171,15 @@ TEST_F(SettingsTest, SkinInsideTheDataFolderIsStoredRelativeAndReadBackAbsolute)
   EXPECT_EQ(3, mSettings->GetProgramChangeChannel());
 }
 
+TEST_F(SettingsTest, AnEmptySkinPathMeansTheDefaultSkin)
+{
+  Size(0, 0);
+  mSettings->SetSkinFile("/elsewhere/My.xml");
+  EXPECT_TRUE(Parse("<GlobalSettings version=\"4\" skinFile=\"\" outputRefreshRate=\"50\" "
+                    "programChangeChannel=\"-1\"><inputCCSettings/><outputCCSettings/></GlobalSettings>"));
+  EXPECT_EQ(mPaths->GetDefaultSkinFilePath(), Skin());
+}
+
 TEST_F(SettingsTest, RelativeSkinLeavingTheDataFolderIsRefused)
 {
   Size(1, 1);

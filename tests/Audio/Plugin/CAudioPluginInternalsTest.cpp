@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -395,6 +396,17 @@ TEST(CAudioPluginInternals, StateRoundTripsAndCarriesNoPathOutsideUndo)
   EXPECT_EQ(33, other.mCore->GetMIDIController().GetInputMIDISettings().GetItem(1).GetNumber());
   EXPECT_EQ("state", Text(other.mCore->GetCurrentPresetName()));
   EXPECT_EQ("", Text(other.mCore->GetCurrentPresetFilePath()));
+}
+
+// A refused preset write leaves why in errno for the editor's box, past the rescan that follows it.
+TEST(CAudioPluginInternals, AFailedPresetSaveKeepsItsReasonInErrno)
+{
+  PluginTest::TempFolder folder;
+  CTestHost host(folder.Path(), 1);
+  std::ofstream(folder / "file") << "x";
+  errno = 0;
+  EXPECT_FALSE(host.mCore->SavePresetFile((folder / "file" + "/a.preset").c_str()));
+  EXPECT_EQ(ENOTDIR, errno) << std::strerror(errno);
 }
 
 TEST(CAudioPluginInternals, UndoSnapshotsCarryThePresetPath)

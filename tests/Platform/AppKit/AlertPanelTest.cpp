@@ -1,4 +1,5 @@
 // An alert's panel is sized to its wrapped text, centred, and shows its buttons (OK when it has none).
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -175,6 +176,76 @@ TEST(AlertPanelTest, AReportLongerThanTheScreenStaysOnItWithItsOKClickable)
   EXPECT_EQ(gLong.mTexts[gLong.mTexts.size() - 2],
             "(" + std::to_string(kLines - shown) + " more lines not shown)");
   EXPECT_GT(shown, 20u) << "the screen is used";
+}
+
+// A word longer than the box is wide is broken into lines that each fit inside the box, in order.
+struct SDrawnLines
+{
+  NSRect mFrame{};
+  std::vector<SControlTextLayout> mTexts;
+};
+SDrawnLines gDrawn;
+
+void RecordLines(id window, void*)
+{
+  gDrawn.mFrame = ObjCSend<NSRect>(window, "frame");
+  const int width = static_cast<int>(gDrawn.mFrame.size.width), height = static_cast<int>(gDrawn.mFrame.size.height);
+  std::vector<uint32_t> pixels(static_cast<std::size_t>(width * height));
+  CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+  CGContextRef context = CGBitmapContextCreate(pixels.data(), static_cast<std::size_t>(width),
+                                               static_cast<std::size_t>(height), 8, static_cast<std::size_t>(width) * 4,
+                                               space, kCGBitmapByteOrder32Little | kCGImageAlphaPremultipliedFirst);
+  CGColorSpaceRelease(space);
+  RecordControlTexts(true);
+  DisplayWindow(window, context);
+  gDrawn.mTexts = TakeControlTexts();
+  RecordControlTexts(false);
+  CGContextRelease(context);
+  ClickAlertButton(window, 0);
+}
+
+TEST(AlertPanelTest, AWordLongerThanTheBoxIsBrokenToItsWidth)
+{
+  SetHeadless(true);
+  struct Row
+  {
+    bool mInformative;
+    std::string mWord;
+  } const rows[] = {
+      {true, std::string(5000, 'W')}, {false, std::string(5000, 'm')}, {true, "a " + std::string(900, 'i') + " b"}};
+  for (Row const& row : rows)
+  {
+    id alert = NSAlertNew();
+    id message = NSStringNew(row.mInformative ? "Title" : row.mWord.c_str());
+    id informative = NSStringNew(row.mInformative ? row.mWord.c_str() : "");
+    ObjCSend<void, id>(alert, "setMessageText:", message);
+    ObjCSend<void, id>(alert, "setInformativeText:", informative);
+    objc_release(message);
+    objc_release(informative);
+    gDrawn = SDrawnLines();
+    PushModalScript(RecordLines, nullptr);
+    EXPECT_EQ(ObjCSend<NSModalResponse>(alert, "runModal"), NSAlertFirstButtonReturn);
+    objc_release(alert);
+
+    ASSERT_GE(gDrawn.mTexts.size(), 3u) << row.mWord.size();
+    std::string shown;
+    for (std::size_t i = 0; i + 1 < gDrawn.mTexts.size(); ++i)  // the last is OK
+    {
+      SControlTextLayout const& text = gDrawn.mTexts[i];
+      double right = 0;
+      for (CGRect const& box : text.mBoxes)
+        right = std::max(right, box.origin.x + box.size.width);
+      EXPECT_LE(right, gDrawn.mFrame.size.width - 2 * 16) << "line " << i << " of " << row.mWord.size();
+      if (text.mText != "Title" && text.mText.find("not shown") == std::string::npos)
+        shown += text.mText;
+    }
+    // The lines shown are the text's start, in order (the box may leave the rest out, counted).
+    std::string words = row.mWord;
+    words.erase(std::remove(words.begin(), words.end(), ' '), words.end());
+    shown.erase(std::remove(shown.begin(), shown.end(), ' '), shown.end());
+    EXPECT_GT(shown.size(), 100u);
+    EXPECT_EQ(words.substr(0, shown.size()), shown);
+  }
 }
 
 } // namespace

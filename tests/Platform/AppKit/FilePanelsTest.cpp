@@ -7,9 +7,11 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "Platform/AppKit/AppKit.h"
 #include "Platform/AppKit/Foundation.h"
 
 namespace FilePanelsTestUnit {
@@ -196,6 +198,71 @@ TEST_F(FilePanelsTest, ASavePanelEndsTheNameInAnAllowedType)
     objc_release(folder);
     objc_release(types);
     objc_release(xml);
+    objc_release(preset);
+    objc_release(panel);
+  }
+}
+
+// Saving through the panel, typed: a name that exists asks whether to replace it (Cancel keeps the panel
+// for another name); a hidden name is refused and the panel stays; keys typed in one batch after the panel
+// answered (Escape, then Return) change nothing.
+struct SSaveCase
+{
+  char const* mName;
+  std::vector<char const*> mKeys;  // typed into the panel, in one go
+  int mButton;                     // the button that answers a box it asks (-1: no box)
+  NSInteger mResult;
+  char const* mChosen;  // after the folder, when saved
+  char const* mBox;     // the box's headline ("" for none)
+};
+SSaveCase const* gSaveCase = nullptr;
+std::vector<std::string> gBoxes;
+
+void AnswerBox(id window, void*)
+{
+  Platform::AppKit::SAlertInfo info;
+  if (Platform::AppKit::GetAlertInfo(window, info))
+    gBoxes.push_back(info.mMessageText);
+  Platform::AppKit::ClickAlertButton(window, gSaveCase->mButton);
+}
+
+TEST_F(FilePanelsTest, ATypedSaveAsksBeforeReplacingRefusesHiddenNamesAndTakesNoKeysAfterItsAnswer)
+{
+  char const* const exists = "\u201Ca.preset\u201D already exists. Do you want to replace it?";
+  SSaveCase const cases[] = {
+      {"an existing name, not replaced", {"a", "\r", "\x1b"}, 1, NSCancelButton, "", exists},
+      {"an existing name, replaced", {"a", "\r"}, 0, NSOKButton, "/a.preset", exists},
+      {"a new name", {"n", "\r"}, -1, NSOKButton, "/n.preset", ""},
+      {"Escape then Return in one batch", {"n", "\x1b", "\r"}, -1, NSCancelButton, "", ""},
+      {"a hidden name", {".n", "\r", "\x1b"}, 0, NSCancelButton, "", "The name \u201C.n\u201D cannot be used."},
+  };
+  for (SSaveCase const& c : cases)
+  {
+    gSaveCase = &c;
+    gBoxes.clear();
+    id panel = NSSavePanelNew();
+    id preset = NSStringNew("preset");
+    id types = NSArrayNew({preset});
+    id folder = NSStringNew(mFolder.c_str());
+    ObjCSend<void, id>(panel, "setAllowedFileTypes:", types);
+    Platform::AppKit::PushModalScript(
+        [](id window, void*) {
+          for (char const* key : gSaveCase->mKeys)
+            Platform::AppKit::PostKeyEvent(window, NSKeyDown, key, 0, 0);
+        },
+        nullptr);
+    if (c.mButton >= 0)
+      Platform::AppKit::PushModalScript(AnswerBox, nullptr);
+    EXPECT_EQ(c.mResult, (ObjCSend<NSInteger, id, id>(panel, "runModalForDirectory:file:", folder, nullptr)))
+        << c.mName;
+    Platform::AppKit::ClearModalScripts();
+    if (c.mResult == NSOKButton)
+    {
+      EXPECT_EQ(mFolder + c.mChosen, NSStringUTF8(ObjCSend<id>(panel, "filename"))) << c.mName;
+    }
+    EXPECT_EQ(c.mBox[0] != 0 ? std::vector<std::string>{c.mBox} : std::vector<std::string>{}, gBoxes) << c.mName;
+    objc_release(folder);
+    objc_release(types);
     objc_release(preset);
     objc_release(panel);
   }

@@ -15,6 +15,8 @@
 //   appkit_x11_probe menu          a pop-up button (the window's top 40 rows) over a menu of 200 presets
 //                                  ("Preset 1" to "Preset 200"); a chosen item prints "chosen: TITLE" and ends
 //   appkit_x11_probe save FOLDER   a save panel in FOLDER; prints "saved: PATH" or "cancelled" and ends
+//   appkit_x11_probe alert TITLE   a message box whose headline (its title) is TITLE, the child of a window
+//                                  "owner"; prints "answered" and ends when it is answered
 //   appkit_x11_probe bind TEXT     binds each character of TEXT that no key gives to a free key code, as a
 //                                  keyboard layout of that script would (xdotool then types them with no
 //                                  remapping of its own, which a slow client may see only after it ends)
@@ -292,6 +294,26 @@ int Save(char const* folder)
   return 0;
 }
 
+int Alert(char const* headline)
+{
+  id owner = NewWindow(WindowClass(), 400, 300);
+  id name = NSStringNew("owner");
+  ObjCSend<void, id>(owner, "setTitle:", name);
+  objc_release(name);
+  ObjCSend<void, id>(owner, "makeKeyAndOrderFront:", nullptr);
+  id alert = NSAlertNew();
+  id message = NSStringNew(headline);
+  ObjCSend<void, id>(alert, "setMessageText:", message);
+  objc_release(message);
+  ObjCSend<void, id, NSInteger>(owner, "addChildWindow:ordered:", ObjCSend<id>(alert, "window"), 1);
+  Say("ready");
+  ObjCSend<NSModalResponse>(alert, "runModal");
+  objc_release(alert);
+  objc_release(owner);
+  Say("answered");
+  return 0;
+}
+
 int Bind(std::string const& text)
 {
   Display* display = XOpenDisplay(nullptr);
@@ -378,6 +400,8 @@ int main(int argc, char** argv)
     return ToolTip();
   if (mode == "menu")
     return Menu();
+  if (mode == "alert" && argc > first + 1)
+    return Alert(argv[first + 1]);
   if (mode == "save" && argc > first + 1)
     return Save(argv[first + 1]);
   std::fprintf(stderr, "appkit_x11_probe: unknown mode %s\n", mode.c_str());

@@ -12,6 +12,7 @@
 # tooltip: hovering over the rectangle shows a tool-tip window; leaving it hides the window.
 # menu: a menu of 200 items on a screen of 600 rows fits the screen; the wheel scrolls it to the last item,
 #       which a click chooses.
+# names: a message box's window is named by its headline (WM_NAME and _NET_WM_NAME), non-Latin text too.
 # typing: non-Latin text typed into a text field and into the save panel's name arrives as UTF-8, with
 #         the host's locale C and with a UTF-8 locale; the arrows, Home, End, BackSpace and Delete edit the
 #         name at its caret.
@@ -79,6 +80,37 @@ hints)
     fail "the window without the resizable style does not hold its size: $hints"
   xdotool windowclose "$window"
   finish
+  ;;
+names)
+  # A message box takes its headline as its window's name, WM_NAME and _NET_WM_NAME (UTF-8), non-Latin too.
+  command -v xprop > /dev/null || { echo "SKIP: xprop is not installed"; exit 77; }
+  title='Fehler beim Laden Ошибка 错误'
+  "$probe" alert "$title" > "$work/log" 2>&1 &
+  demo_pid=$!
+  window=
+  for _ in $(seq 600); do
+    window=$(xdotool search --onlyvisible --name '^Fehler beim Laden' 2> /dev/null | head -n 1)  # the Latin part
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] || fail "no window is named by the box's headline"
+  names=$(LC_ALL=C.UTF-8 xprop -id "$window" WM_NAME _NET_WM_NAME)
+  grep -qxF "_NET_WM_NAME(UTF8_STRING) = \"$title\"" <<< "$names" || fail "no UTF-8 name: $names"
+  grep -qxF "WM_NAME(COMPOUND_TEXT) = \"$title\"" <<< "$names" || fail "no WM_NAME: $names"
+  # It stands on the window it was opened for: transient for it, centred on it.
+  owner=$(xdotool search --onlyvisible --name '^owner$' | head -n 1)
+  [ -n "$owner" ] || fail "no owner window"
+  xprop -id "$window" WM_TRANSIENT_FOR | grep -q "window id # $(printf '0x%x' "$owner")\$" ||
+    fail "the box is not transient for its owner: $(xprop -id "$window" WM_TRANSIENT_FOR)"
+  centre() { xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+    /^ *Width:/ {w = $NF} /^ *Height:/ {h = $NF} END {printf "%d %d\n", x + w / 2, y + h / 2}'; }
+  read -r bx by <<< "$(centre "$window")"
+  read -r ox oy <<< "$(centre "$owner")"
+  [ $((bx - ox)) -ge -1 ] && [ $((bx - ox)) -le 1 ] && [ $((by - oy)) -ge -1 ] && [ $((by - oy)) -le 1 ] ||
+    fail "the box's centre $bx,$by is not the owner's $ox,$oy"
+  xdotool windowfocus --sync "$window" key Return
+  finish
+  expect answered
   ;;
 typing)
   text='Lautstärke Жλ中 العربية'

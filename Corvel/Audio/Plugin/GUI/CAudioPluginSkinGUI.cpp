@@ -332,16 +332,27 @@ void CAudioPluginSkinGUI::AddDefine(char const* name, char const* value)
   mExtraDefines.SetValue(name, value);
 }
 
+// Opens the target with its default application; the user is told when the open service could not start.
+bool CAudioPluginSkinGUI::OpenOrSay(char const* target, char const* what)
+{
+  if (target == nullptr || target[0] == 0 || System::ShellOpen(target, nullptr))
+    return target != nullptr && target[0] != 0;
+  std::string const text = std::string("Could not open ") + what + " " + target +
+                           ": no application of this desktop opens it.";
+  ShowError(text.c_str());
+  return false;
+}
+
 bool CAudioPluginSkinGUI::OpenSkinsPage()
 {
   std::string const page = std::string(mWebsite.GetText()) + "/Skins/?plugin";
-  return mWebsite.GetLength() > 0 && System::ShellOpen(page.c_str(), nullptr);
+  return mWebsite.GetLength() > 0 && OpenOrSay(page.c_str(), "the web page");
 }
 
 bool CAudioPluginSkinGUI::OpenWebsite()
 {
   std::string const page = std::string(mWebsite.GetText()) + "/?plugin";
-  return mWebsite.GetLength() > 0 && System::ShellOpen(page.c_str(), nullptr);
+  return mWebsite.GetLength() > 0 && OpenOrSay(page.c_str(), "the web page");
 }
 
 void CAudioPluginSkinGUI::OpenWebsiteCommand()
@@ -358,7 +369,7 @@ void CAudioPluginSkinGUI::OpenManual()
 void CAudioPluginSkinGUI::ShowLegalInformation()
 {
   if (IAudioPluginDataPath const* const paths = mConnections.GetDataPath())
-    System::ShellOpen(paths->GetLegalFolder(), nullptr);
+    OpenOrSay(paths->GetLegalFolder(), "the folder");
 }
 
 ICustomPluginGUI* CreatePluginGUI(char const* website)

@@ -151,6 +151,7 @@ private:
   // The global skin file of the connected settings; false (path unchanged) without settings.
   bool GetGlobalSkinFile(Core::CCharString& path) const;
   void ShowError(char const* text);
+  bool OpenOrSay(char const* target, char const* what);
   void ShowInfo(char const* text);
   // The connected refresh command's registration on the container's timers, and the skin model listeners
   // of the plug-in model.

@@ -3,6 +3,8 @@
 // (brought back to the GUI thread by a 50 ms timer adapter).
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -209,6 +211,28 @@ void CAudioPluginSkinGUI::LoadPresetFromFile()
   RequestUndoState();
 }
 
+namespace {
+
+// Saves the preset file; on failure, what the box says: why, from the writer's errno, when it is known.
+bool SavePresetSaying(IPresetsManager& presets, std::string const& path, std::string& text)
+{
+  errno = 0;
+  if (presets.SavePresetFile(path.c_str()))
+    return true;
+  const int error = errno;
+  text = "Could not save preset file";
+  if (error == EROFS || error == EACCES || error == EPERM)
+    text += ": the folder is read-only";
+  else if (error == ENOSPC || error == EDQUOT)
+    text += ": the disk is full";
+  else if (error != 0)
+    text += std::string(": ") + std::strerror(error);
+  text += ".";
+  return false;
+}
+
+} // namespace
+
 void CAudioPluginSkinGUI::SavePreset()
 {
   IPresetsManager* const presets = mConnections.GetPresetsManager();
@@ -217,8 +241,9 @@ void CAudioPluginSkinGUI::SavePreset()
   ClearPresetModified();
   // A copy: saving makes the presets manager announce the preset, which may rewrite the path.
   std::string const path = mPresetFile.GetText();
-  if (!presets->SavePresetFile(path.c_str()))
-    ShowPresetError("Could not save preset file.", "Save Preset Error");
+  std::string text;
+  if (!SavePresetSaying(*presets, path, text))
+    ShowPresetError(text.c_str(), "Save Preset Error");
 }
 
 void CAudioPluginSkinGUI::SavePresetAs()
@@ -226,21 +251,30 @@ void CAudioPluginSkinGUI::SavePresetAs()
   IPresetsManager* const presets = mConnections.GetPresetsManager();
   if (presets == nullptr)
     return;
-  GUI::Dialogs::CFileSaveDialog dialog;
-  dialog.SetTitle("Save Preset As");
+  std::string initial = mPresetFile.GetText();
   if (IAudioPluginDataPath const* const paths = mConnections.GetDataPath())
-    dialog.SetInitialFile(mPresetFile.GetLength() > 0
-                              ? mPresetFile.GetText()
-                              : JoinPath(paths->GetUserPresetsFolder(), mPresetName.GetText()).c_str());
-  dialog.SetFilter(kPresetFilter, kPresetPattern);
-  dialog.SetDefaultExtension("preset");
-  char* chosen = nullptr;
-  if (!dialog.Show(&mSkinWidget, chosen))
-    return;
-  std::string const path = TakeText(chosen);
-  ClearPresetModified();
-  if (!presets->SavePresetFile(path.c_str()))
-    ShowPresetError("Could not save preset file.", "Save Preset Error");
+    if (initial.empty())
+      initial = JoinPath(paths->GetUserPresetsFolder(), mPresetName.GetText());
+  // A save that fails says why, and the panel comes back with the name chosen.
+  for (;;)
+  {
+    GUI::Dialogs::CFileSaveDialog dialog;
+    dialog.SetTitle("Save Preset As");
+    if (!initial.empty())
+      dialog.SetInitialFile(initial.c_str());
+    dialog.SetFilter(kPresetFilter, kPresetPattern);
+    dialog.SetDefaultExtension("preset");
+    char* chosen = nullptr;
+    if (!dialog.Show(&mSkinWidget, chosen))
+      return;
+    std::string const path = TakeText(chosen);
+    ClearPresetModified();
+    std::string text;
+    if (SavePresetSaying(*presets, path, text))
+      break;
+    ShowPresetError(text.c_str(), "Save Preset Error");
+    initial = path;
+  }
   RequestUndoState();
 }
 

@@ -82,6 +82,7 @@ public:
     Own(wrapper);
     auto* const proxy = new Objects::CCaptureParamTimerProxy(wrapper, mTimer);
     proxy->SetPolling(mPolling);
+    proxy->SetReadsBackWrites(true);  // a setting bounds its fields
     mModel.AddParamTimerProxy(name.c_str(), proxy, mFilter, 1);
     for (int i = 0; i < listenerCount; ++i)
       Listen(proxy->GetValueChangedEvent(), listeners[i]);

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -264,6 +269,93 @@ TEST_F(PresetCommands, StepsAndTheUserDefaultClearTheFlagExceptClearUserDefault)
 }
 
 // ---- Copy and paste ----
+
+// ---- Boxes and panels on the editor ----
+
+struct SStanding
+{
+  NSRect mFrame{};
+  id mParent = nullptr;
+};
+
+// Records where a box or panel stands, then answers it (OK, or a cancelled panel).
+void RecordStanding(id window, void* context)
+{
+  static_cast<std::vector<SStanding>*>(context)->push_back(
+      {ObjCSend<NSRect>(window, "frame"), ObjCSend<id>(window, "parentWindow")});
+  Platform::AppKit::SAlertInfo info;
+  if (Platform::AppKit::GetAlertInfo(window, info))
+    Platform::AppKit::ClickAlertButton(window, 0);
+  else
+    NSAppStopModalWithCode(NSCancelButton);
+}
+
+TEST_F(PresetCommands, BoxesAndPanelsStandCentredOnTheEditorsWindowInsideTheScreen)
+{
+  Open();
+  NSRect const screen = NSScreenMainFrame();
+  std::string const path = PathOf("User/Presets/Lead.preset");
+  for (NSRect const editor : {NSMakeRect(1100, 100, 600, 400), NSMakeRect(1700, 900, 600, 400)})
+  {
+    ObjCSend<void, NSRect, BOOL>(mWindow, "setFrame:display:", editor, YES);
+    std::vector<SStanding> seen;
+    Platform::AppKit::PushModalScript(&RecordStanding, &seen);
+    Menu(CAudioPluginSkinGUI::kAboutAction).Execute();
+    Pump(0.01);
+    Platform::AppKit::PushModalScript(&RecordStanding, &seen);
+    Menu(CAudioPluginSkinGUI::kLoadPresetAction).Execute();
+    Pump(0.01);
+    mPresets.mSaveFails = true;  // the error box
+    Platform::AppKit::PushFilePanelAnswer(path.c_str());
+    Platform::AppKit::PushModalScript(&RecordStanding, &seen);
+    Menu(CAudioPluginSkinGUI::kSavePresetAsAction).Execute();
+    Pump(0.01);
+    ASSERT_EQ(3u, seen.size()) << "About, the Load panel, the error box";
+    for (std::size_t i = 0; i < seen.size(); ++i)
+    {
+      NSRect const& frame = seen[i].mFrame;
+      EXPECT_EQ(mWindow, seen[i].mParent) << i;
+      auto centred = [](double start, double extent, double size, double screenStart, double screenExtent) {
+        return std::max(screenStart, std::min(std::floor(start + (extent - size) / 2), screenStart + screenExtent - size));
+      };
+      EXPECT_EQ(centred(editor.origin.x, editor.size.width, frame.size.width, screen.origin.x, screen.size.width),
+                frame.origin.x)
+          << i << " on the editor at x " << editor.origin.x;
+      EXPECT_EQ(centred(editor.origin.y, editor.size.height, frame.size.height, screen.origin.y, screen.size.height),
+                frame.origin.y)
+          << i << " on the editor at y " << editor.origin.y;
+    }
+  }
+}
+
+// Run by preset_save_folders.sh, which gives a read-only folder and a full one (private tmpfs mounts).
+TEST_F(PresetCommands, ASaveIntoAReadOnlyOrFullFolderSaysWhyAndThePanelComesBackWithTheName)
+{
+  char const* const readOnly = std::getenv("CORVEL_TEST_READONLY_FOLDER");
+  char const* const full = std::getenv("CORVEL_TEST_FULL_FOLDER");
+  if (readOnly == nullptr || full == nullptr)
+    GTEST_SKIP() << "needs a read-only and a full folder (preset_save_folders.sh)";
+  Open();
+  for (auto const& [folder, reason] :
+       {std::make_pair(std::string(readOnly), "the folder is read-only"), std::make_pair(std::string(full), "the disk is full")})
+  {
+    std::string const path = folder + "/Lead.preset";
+    mBoxes.clear();
+    Platform::AppKit::ResetFilePanelInfo();
+    Platform::AppKit::PushFilePanelAnswer(path.c_str());
+    ExpectBox();
+    Platform::AppKit::PushFilePanelAnswer(nullptr);  // the panel that comes back is cancelled
+    Menu(CAudioPluginSkinGUI::kSavePresetAsAction).Execute();
+    Pump(0.05, 5);
+    Boxes const said = {{"Save Preset Error", std::string("Could not save preset file: ") + reason + "."}};
+    EXPECT_EQ(said, mBoxes) << folder;
+    Platform::AppKit::SFilePanelInfo const info = LastPanel();
+    EXPECT_EQ("Save Preset As", info.mTitle);
+    EXPECT_EQ(folder, Folder(info.mDirectory)) << "the panel came back in the folder chosen";
+    EXPECT_EQ("Lead.preset", info.mFile) << "with the name chosen";
+    EXPECT_NE(0, ::access(path.c_str(), F_OK)) << "nothing was written";
+  }
+}
 
 TEST_F(PresetCommands, PasteTakesOnlyThisProductsIntactPresetData)
 {

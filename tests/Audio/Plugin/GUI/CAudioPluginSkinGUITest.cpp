@@ -476,6 +476,25 @@ TEST_F(SkinEditorServices, WebPagesManualAndLegalInformationOpenThroughTheOpenSe
   EXPECT_EQ(local, Opened()) << "one open a menu choice";
 }
 
+TEST_F(SkinEditorServices, APageOrFolderTheDesktopCannotOpenIsSaidInABox)
+{
+  MakeFolder("empty");
+  ::setenv("PATH", PathOf("empty").c_str(), 1);  // no open service
+  mConnections.dataPath = &mDataPath;
+  Connect();
+  ExpectBoxes(3);
+  mEditor->GetMenuAction(CAudioPluginSkinGUI::kCheckForUpdatesAction).Execute();
+  mEditor->GetMenuAction(CAudioPluginSkinGUI::kLegalInformationAction).Execute();
+  EXPECT_FALSE(mEditor->OpenSkinsPage());  // "Get More Skins"
+  Boxes const said = {
+      {"Error", "Could not open the web page https://www.quorvane-audio.example/?plugin: no application of this "
+                "desktop opens it."},
+      {"Error", "Could not open the folder /data/Legal: no application of this desktop opens it."},
+      {"Error", "Could not open the web page https://www.quorvane-audio.example/Skins/?plugin: no application of "
+                "this desktop opens it."}};
+  EXPECT_EQ(said, mBoxes);
+}
+
 TEST_F(SkinEditorServices, SkinObjectFilesMayLieInThePluginsUserFolder)
 {
   mDataPath.mUser = PathOf("user/");

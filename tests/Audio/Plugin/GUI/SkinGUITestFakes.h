@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "Corvel/System/AtomicFileWrite.h"
 #include "Corvel/Audio/Plugin/CMIDICCSetting.h"
 #include "Corvel/Audio/Plugin/IAudioPluginDataPath.h"
 #include "Corvel/Audio/Plugin/IAudioPluginDefaultSettings.h"
@@ -110,7 +111,9 @@ public:
     mCalls.push_back(std::string("save ") + path);
     if (mSaveFails)
       return false;
-    std::ofstream(path) << "preset";
+    // The product's writer: a refused write leaves its reason in errno.
+    if (!Corvel::System::WriteFileAtomically(path, "preset", 6))
+      return false;
     Select(Stem(path), path);
     return true;
   }

@@ -215,6 +215,7 @@ TEST_F(PluginObjects, MIDISettingWritesAreClampedSoThatTheStateLoadsAgain)
     ASSERT_NE(object, nullptr) << row.name;
     object->SetValue(row.written);
     EXPECT_EQ(row.field(row.setting), row.held) << row.name << " " << row.written;
+    EXPECT_EQ(object->GetValue(), row.held) << "read back: " << row.name << " " << row.written;
   }
   // Every setting saved after such writes loads again.
   for (auto* settings : {&mPlugin.mMIDI->GetInputMIDISettings(), &mPlugin.mMIDI->GetOutputMIDISettings()})
