@@ -308,7 +308,10 @@ TEST_F(PresetCommands, BoxesAndPanelsStandCentredOnTheEditorsWindowInsideTheScre
     mPresets.mSaveFails = true;  // the error box
     Platform::AppKit::PushFilePanelAnswer(path.c_str());
     Platform::AppKit::PushModalScript(&RecordStanding, &seen);
-    Menu(CAudioPluginSkinGUI::kSavePresetAsAction).Execute();
+    {
+      System::CUserGestureScope menuChoice;
+      Menu(CAudioPluginSkinGUI::kSavePresetAsAction).Execute();
+    }
     Pump(0.01);
     ASSERT_EQ(3u, seen.size()) << "About, the Load panel, the error box";
     for (std::size_t i = 0; i < seen.size(); ++i)
@@ -345,7 +348,10 @@ TEST_F(PresetCommands, ASaveIntoAReadOnlyOrFullFolderSaysWhyAndThePanelComesBack
     Platform::AppKit::PushFilePanelAnswer(path.c_str());
     ExpectBox();
     Platform::AppKit::PushFilePanelAnswer(nullptr);  // the panel that comes back is cancelled
-    Menu(CAudioPluginSkinGUI::kSavePresetAsAction).Execute();
+    {
+      System::CUserGestureScope menuChoice;
+      Menu(CAudioPluginSkinGUI::kSavePresetAsAction).Execute();
+    }
     Pump(0.05, 5);
     Boxes const said = {{"Save Preset Error", std::string("Could not save preset file: ") + reason + "."}};
     EXPECT_EQ(said, mBoxes) << folder;

@@ -483,9 +483,15 @@ TEST_F(SkinEditorServices, APageOrFolderTheDesktopCannotOpenIsSaidInABox)
   mConnections.dataPath = &mDataPath;
   Connect();
   ExpectBoxes(3);
-  mEditor->GetMenuAction(CAudioPluginSkinGUI::kCheckForUpdatesAction).Execute();
-  mEditor->GetMenuAction(CAudioPluginSkinGUI::kLegalInformationAction).Execute();
-  EXPECT_FALSE(mEditor->OpenSkinsPage());  // "Get More Skins"
+  for (auto const action : {CAudioPluginSkinGUI::kCheckForUpdatesAction, CAudioPluginSkinGUI::kLegalInformationAction})
+  {
+    System::CUserGestureScope menuChoice;
+    mEditor->GetMenuAction(action).Execute();
+  }
+  {
+    System::CUserGestureScope menuChoice;
+    EXPECT_FALSE(mEditor->OpenSkinsPage());  // "Get More Skins"
+  }
   Boxes const said = {
       {"Error", "Could not open the web page https://www.quorvane-audio.example/?plugin: no application of this "
                 "desktop opens it."},
