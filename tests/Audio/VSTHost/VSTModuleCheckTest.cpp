@@ -27,6 +27,7 @@
 #include "Corvel/Serialization/CMemDataObject.h"
 #include "Corvel/System/UserFolders.h"
 #include "Platform/ModuleCheck/ModuleCheck.h"
+#include "tests/Audio/VSTHost/DamageCampaign.h"
 #include "tests/Audio/VSTHost/VSTTestSupport.h"
 #include "tests/Platform/ModuleCheck/DamagedModules.h"
 
@@ -244,6 +245,40 @@ TEST_F(VSTModuleCheckTest, NoDamagedCopyOfADebianPlugInTakesTheHostDown)
     }
   EXPECT_GT(refused, 0);
   EXPECT_GT(loaded, 0) << "some bit flips miss what the plug-in uses";
+}
+
+// Damaged copies (eight bit flips, a fixed set of seeds each) of Debian's ProM, Dragonfly Room and two LSP
+// plug-ins, each through "Load VST...", processing and a normal exit in a process of its own: refused or
+// loaded, never a crash. Among the seeds are copies that crashed the host at its exit (fini code).
+TEST_F(VSTModuleCheckTest, NoDamagedCopyOfADebianPlugInCrashesTheHostInItsLife)
+{
+  for (auto const& module : CorvelTest::kDamageCampaignModules) {
+    char const* const source = module.mPath;
+    ASSERT_EQ(0, access(source, R_OK)) << source << ": tools/setup.sh installs the Debian plug-ins";
+    const std::string original = CorvelTest::ReadModuleBytes(source);
+    int refused = 0, loaded = 0;
+    std::string crashed;
+    for (unsigned seed : module.mSeeds) {
+      if (seed == 0)
+        break;
+      const std::string path = mFolder + "/damaged" + std::to_string(seed) + ".so";
+      CorvelTest::WriteModuleBytes(path, CorvelTest::DamagedCopy(original, seed));
+      switch (CorvelTest::LoadProcessAndExitInChildProcess(path)) {
+      case CorvelTest::EDamageOutcome::kLoaded:
+        ++loaded;
+        break;
+      case CorvelTest::EDamageOutcome::kRefused:
+        ++refused;
+        break;
+      case CorvelTest::EDamageOutcome::kCrashed:
+        crashed += " " + std::to_string(seed);
+        break;
+      }
+      std::remove(path.c_str());
+    }
+    EXPECT_EQ("", crashed) << source << ": seeds that took the host down (" << loaded << " loaded, " << refused
+                           << " refused)";
+  }
 }
 
 // A truncated plug-in in ~/.vst named by a saved slot: the slot stays missing and keeps its saved data.
