@@ -123,11 +123,13 @@ function(corvel_benchmark name)
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main Corvel::Warnings)
 endfunction()
 
-# corvel_ship_module_check(<target>...)
+# corvel_ship_module_check(<target>... [UNORDERED])
 #   Puts the module check program (Platform/ModuleCheck) beside each target's file, where the module check
-#   code linked into that file looks for it: one copy per folder, made before the target is built.
+#   code linked into that file looks for it: one copy per folder, made before the target is built (with
+#   UNORDERED only as part of the whole build, for a target the program itself links).
 function(corvel_ship_module_check)
-  foreach(target IN LISTS ARGN)
+  cmake_parse_arguments(S "UNORDERED" "" "" ${ARGN})
+  foreach(target IN LISTS S_UNPARSED_ARGUMENTS)
     get_target_property(type ${target} TYPE)
     if(type STREQUAL "EXECUTABLE")
       get_target_property(folder ${target} RUNTIME_OUTPUT_DIRECTORY)
@@ -147,7 +149,9 @@ function(corvel_ship_module_check)
         DEPENDS corvel-module-check VERBATIM)
       add_custom_target(${copy} ALL DEPENDS ${program})
     endif()
-    add_dependencies(${target} ${copy})
+    if(NOT S_UNORDERED)
+      add_dependencies(${target} ${copy})
+    endif()
   endforeach()
 endfunction()
 

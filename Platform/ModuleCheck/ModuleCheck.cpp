@@ -101,6 +101,8 @@ struct SState
   std::string mProgram;                      // set before use; empty: beside this code
   double mTimeLimit = kDefaultTimeLimit;
   std::atomic<int> mRuns{0};
+  // Set in the check program's worker: its loads are the check itself.
+  bool mCheckedHere = false;
 };
 
 SState& State()
@@ -138,6 +140,14 @@ std::string StageWords(std::string const& stage)
     return "in its entry point";
   if (stage == "open")
     return "while being opened";
+  if (stage == "adapter")
+    return "while the host made its adapter";
+  if (stage == "process")
+    return "while processing";
+  if (stage == "state")
+    return "while its state was saved and set back";
+  if (stage == "bypass")
+    return "while bypassed";
   if (stage == "close")
     return "while being closed";
   if (stage == "unload")
@@ -300,8 +310,8 @@ SVerdict RunCheckProgram(std::string const& module, int descriptor)
             false};
   const std::string last = lines.back();
   auto isStage = [](std::string const& line) {
-    return line == "load" || line == "entry" || line == "open" || line == "close" || line == "unload" ||
-           line == "exit";
+    return line == "load" || line == "entry" || line == "open" || line == "adapter" || line == "process" ||
+           line == "state" || line == "bypass" || line == "close" || line == "unload" || line == "exit";
   };
   std::string stage;
   for (auto line = lines.rbegin(); line != lines.rend() && stage.empty(); ++line)
@@ -382,6 +392,13 @@ bool CheckHeldModule(SHeldModule const& module, std::string& error)
       error = found->second.mReason;
       return found->second.mPassed;
     }
+  }
+  if (state.mCheckedHere) {
+    std::string problem;
+    if (CheckElfDescriptor(module.mDescriptor, problem))
+      return true;
+    error = "the module " + problem + ": " + module.mPath;
+    return false;
   }
   // The check program runs check 1 on this same open file before it loads the module (refused: "the module is
   // damaged or truncated (...): path"), so the file is read once.
@@ -549,6 +566,11 @@ std::string GetModuleCheckProgram()
 void SetModuleCheckProgram(std::string const& path)
 {
   State().mProgram = path;
+}
+
+void SetModuleCheckedInThisProcess()
+{
+  State().mCheckedHere = true;
 }
 
 void SetModuleCheckTimeLimit(double seconds)

@@ -51,6 +51,9 @@ void* OpenCheckedModule(std::string const& path, std::string& error);
 std::string GetModuleCheckProgram();
 // For tests and tools; not synchronised, set before modules are loaded. An empty path restores the default.
 void SetModuleCheckProgram(std::string const& path);
+// In the check program's worker: the modules this process loads are being checked by it, so only check 1
+// runs before they are loaded.
+void SetModuleCheckedInThisProcess();
 // Seconds the program has to answer (10 by default).
 void SetModuleCheckTimeLimit(double seconds);
 double GetModuleCheckTimeLimit();

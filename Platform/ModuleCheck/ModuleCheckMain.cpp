@@ -16,7 +16,9 @@
 // selector, then an instance opened, initialised, uninitialised and closed), GetPluginFactory (a VST3 module:
 // its entry and factory, then for each audio class its component, and its controller where separate,
 // created, initialised, terminated and released, and its exit), VSTPluginMain or main (a VST 2 plug-in: the
-// entry with a host callback, then effOpen and effClose unless it is a shell). Any other module is only
+// entry with a host callback, then effOpen and effClose unless it is a shell, and then its life through the
+// host's own adapter: LoadPlugin, set-up, blocks of silence and noise, state saved and set back, bypass,
+// delete). Any other module is only
 // loaded. A module that refuses itself the way its interface allows (an entry point that answers no plug-in
 // or false, an instance that cannot be opened, created or initialised) comes through: the host's own calls
 // refuse it.
@@ -40,6 +42,11 @@
 #include <cstring>
 #include <string>
 
+#include "Corvel/Audio/DSP/CDynamicAudioStream.h"
+#include "Corvel/Audio/DSP/IFilter.h"
+#include "Corvel/Audio/VSTHost/CVSTPluginAdapter.h"
+#include "Corvel/CoreUtilities/TDynamicCollection.h"
+#include "Corvel/Serialization/CMemDataObject.h"
 #include "Platform/AudioUnit/ComponentEntry.h"
 #include "Platform/ModuleCheck/ElfCheck.h"
 #include "Platform/ModuleCheck/ModuleCheck.h"
@@ -189,6 +196,9 @@ bool CheckVST3(void* handle, void* getFactory)
   return true;
 }
 
+// Whether the VST 2 module is a shell (its plug-ins are each picked by the user).
+bool gShell = false;
+
 // Returns whether the host keeps the module loaded (its entry answered a plug-in).
 bool CheckVST2(void* symbol)
 {
@@ -198,8 +208,10 @@ bool CheckVST2(void* symbol)
   AEffect* const effect = reinterpret_cast<PluginEntryProc>(symbol)(&HostCallback);
   if (effect == nullptr)
     return false;
-  if (effect->dispatcher(effect, effGetPlugCategory, 0, 0, nullptr, 0.0f) == kPlugCategShell)
+  if (effect->dispatcher(effect, effGetPlugCategory, 0, 0, nullptr, 0.0f) == kPlugCategShell) {
+    gShell = true;
     return true;
+  }
   Report("open");
   effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
   Report("close");
@@ -207,6 +219,61 @@ bool CheckVST2(void* symbol)
   return true;
 }
 
+
+// A VST 2 plug-in's life as the host's slot takes it, with the host's own code: the adapter made by
+// LoadPlugin, its processor set up at 44.1 kHz and 512 frames, blocks of silence and of noise processed, its
+// state saved and set back, a bypassed block, and the adapter deleted.
+void LiveAsTheHost(char const* module)
+{
+  using namespace Corvel;
+  using namespace Corvel::Audio;
+  Platform::SetModuleCheckedInThisProcess();
+  Report("adapter");
+  std::unique_ptr<VSTHost::CVSTPluginAdapter> plugin(VSTHost::LoadPlugin(module, 0));
+  if (plugin == nullptr)
+    return;
+  constexpr int kBlock = 512;
+  Plugin::ProcessorSetup setup;
+  setup.mMaxBlockSize = kBlock;
+  setup.mInputs = 2;
+  setup.mOutputs = 2;
+  plugin->GetProcessor().Init(setup, 44100.0);
+  CoreUtilities::TDynamicCollection<DSP::CDynamicAudioStream, DSP::IAudioStream> inputs, outputs;
+  inputs.SetSize(2, false);
+  outputs.SetSize(2, false);
+  for (int channel = 0; channel < 2; ++channel) {
+    inputs.GetElement(channel).SetLength(kBlock);
+    outputs.GetElement(channel).SetLength(kBlock);
+  }
+  DSP::CProcessContext context;
+  context.mInputs = &inputs;
+  context.mOutputs = &outputs;
+  context.mSampleCount = kBlock;
+  unsigned noise = 1;
+  auto block = [&](bool silent) {
+    for (int channel = 0; channel < 2; ++channel) {
+      float* const data = inputs.GetElement(channel).GetData();
+      for (int i = 0; i < kBlock; ++i) {
+        noise = noise * 1664525u + 1013904223u;
+        data[i] = silent ? 0.0f : static_cast<float>(static_cast<int>(noise)) * (0.5f / 2147483648.0f);
+      }
+    }
+    plugin->GetProcessor().Process(context);
+  };
+  Report("process");
+  for (int i = 0; i < 8; ++i)
+    block(i < 4);
+  Report("state");
+  Serialization::CMemDataObject state;
+  if (plugin->Serialize(state))
+    plugin->DeSerialize(state);
+  Report("bypass");
+  plugin->GetProcessor().SetBypass(true);
+  block(false);
+  plugin->GetProcessor().SetBypass(false);
+  Report("close");
+  plugin.reset();
+}
 
 // The stage the worker is in, for its fault handler.
 volatile sig_atomic_t gLoading = 0;
@@ -309,10 +376,11 @@ void OnLoadFault(int signal)
     CheckAudioUnit(entry);
   else if (void* factory = dlsym(handle, "GetPluginFactory"))
     kept = CheckVST3(handle, factory);
-  else if (void* main = dlsym(handle, "VSTPluginMain"))
-    kept = CheckVST2(main);
-  else if (void* old = dlsym(handle, "main"))
-    kept = CheckVST2(old);
+  else if (void* vst = dlsym(handle, "VSTPluginMain") ? dlsym(handle, "VSTPluginMain") : dlsym(handle, "main")) {
+    kept = CheckVST2(vst);
+    if (kept && !gShell)
+      LiveAsTheHost(module);
+  }
   if (!kept) {
     Report("unload");
     dlclose(handle);

@@ -23,16 +23,18 @@ namespace CorvelTest {
 
 // The Debian plug-ins of the campaign (packages dpf-plugins-vst, dragonfly-reverb-vst, lsp-plugins-vst; the
 // two LSP files are the same wrapper of LSP's one plug-in library), each with the test's fixed seeds: the
-// first ones, and seeds whose copies took the host down at its exit before the module check took the
-// module through to its exit (ProM 21; LSP 29 ... 385).
+// first ones, and seeds whose copies took the host down while processing or at its exit before the module
+// check took the module through the host's adapter and to its exit (ProM 21, 45, 113; Dragonfly 20 ... 256;
+// LSP 29 ... 385).
 struct SDamageCampaignModule
 {
   char const* mPath;
   unsigned mSeeds[20];
 };
 constexpr SDamageCampaignModule kDamageCampaignModules[] = {
-    {"/usr/lib/vst/ProM.vst/ProM.so", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 21}},
-    {"/usr/lib/lxvst/DragonflyRoomReverb-vst.so", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16, 17, 18, 19}},
+    {"/usr/lib/vst/ProM.vst/ProM.so", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16, 17, 18, 21, 45, 113}},
+    {"/usr/lib/lxvst/DragonflyRoomReverb-vst.so",
+     {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 20, 52, 62, 108, 141, 163, 169, 216, 230, 256}},
     {"/usr/lib/vst/lsp-plugins/gate-stereo.so", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 29, 42, 118, 119, 128, 147, 152, 238, 244, 385}},
     {"/usr/lib/vst/lsp-plugins/art-delay-stereo.so", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 29, 42, 118, 119, 128, 147, 152, 238, 244, 385}},
 };

@@ -249,7 +249,8 @@ TEST_F(VSTModuleCheckTest, NoDamagedCopyOfADebianPlugInTakesTheHostDown)
 
 // Damaged copies (eight bit flips, a fixed set of seeds each) of Debian's ProM, Dragonfly Room and two LSP
 // plug-ins, each through "Load VST...", processing and a normal exit in a process of its own: refused or
-// loaded, never a crash. Among the seeds are copies that crashed the host at its exit (fini code).
+// loaded, never a crash. Among the seeds are copies that crashed the host while processing and at its exit
+// (fini code).
 TEST_F(VSTModuleCheckTest, NoDamagedCopyOfADebianPlugInCrashesTheHostInItsLife)
 {
   for (auto const& module : CorvelTest::kDamageCampaignModules) {
