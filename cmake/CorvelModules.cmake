@@ -126,7 +126,7 @@ endfunction()
 # corvel_ship_module_check(<target>... [UNORDERED])
 #   Puts the module check program (Platform/ModuleCheck) beside each target's file, where the module check
 #   code linked into that file looks for it: one copy per folder, made before the target is built (with
-#   UNORDERED only as part of the whole build, for a target the program itself links).
+#   UNORDERED, for a target the program itself links, before each target shipped after it).
 function(corvel_ship_module_check)
   cmake_parse_arguments(S "UNORDERED" "" "" ${ARGN})
   foreach(target IN LISTS S_UNPARSED_ARGUMENTS)
@@ -149,8 +149,15 @@ function(corvel_ship_module_check)
         DEPENDS corvel-module-check VERBATIM)
       add_custom_target(${copy} ALL DEPENDS ${program})
     endif()
-    if(NOT S_UNORDERED)
+    if(S_UNORDERED)
+      # Made before every target shipped later, which may load modules through this target's code.
+      set_property(GLOBAL APPEND PROPERTY CORVEL_UNORDERED_MODULE_CHECK_COPIES ${copy})
+    else()
       add_dependencies(${target} ${copy})
+      get_property(unordered GLOBAL PROPERTY CORVEL_UNORDERED_MODULE_CHECK_COPIES)
+      if(unordered)
+        add_dependencies(${target} ${unordered})
+      endif()
     endif()
   endforeach()
 endfunction()

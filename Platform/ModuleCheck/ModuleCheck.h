@@ -12,7 +12,8 @@
 //    process group of its own and given the open file. The program is a supervisor (a child subreaper): its
 //    worker loads the module, creates and ends one instance the way a host does (an Audio Unit opened,
 //    initialised, uninitialised and closed; each VST3 audio class's component, and its separate controller,
-//    created, initialised, terminated and released; a VST 2 plug-in's entry with effOpen and effClose),
+//    created, initialised, terminated and released; a VST 2 plug-in's entry with effOpen and effClose, then
+//    the host's own adapter set up, processing silence and noise, its state saved and set back, bypassed),
 //    unloads it where the host unloads it and exits normally; then every process left below the
 //    supervisor is ended and reaped, and it answers within a time limit. A module that crashes, hangs or
 //    fails on the way is refused, with the step named; the verdict is kept for the process.

@@ -173,8 +173,14 @@ TEST_F(ModuleCheckProcessTest, NoChildOfTheModuleOutlivesTheCheck)
 }
 
 // The module's path swapped every millisecond between a module and one that faults when it is loaded, or a
-// FIFO: none of 200 loads, each in a process of its own as the host, crashes or hangs (each is refused: the
-// file at the path is being replaced). Once the swaps end the module loads.
+// FIFO: none of 200 loads (50 in a sanitizer build, whose check program is some ten times larger), each in a
+// process of its own as the host, crashes or hangs (each is refused: the file at the path is being
+// replaced). Once the swaps end the module loads.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kSwapAttempts = 50;
+#else
+constexpr int kSwapAttempts = 200;
+#endif
 TEST_F(ModuleCheckProcessTest, AModuleSwappedAtItsPathIsNeverLoadedInItsPlace)
 {
   const std::string module = mFolder + "/Module.so";
@@ -201,7 +207,7 @@ TEST_F(ModuleCheckProcessTest, AModuleSwappedAtItsPathIsNeverLoadedInItsPlace)
         usleep(1000);
       }
     int loaded = 0, refused = 0, crashed = 0, hung = 0;
-    for (int attempt = 0; attempt < 200; ++attempt) {
+    for (int attempt = 0; attempt < kSwapAttempts; ++attempt) {
       const pid_t host = fork();
       if (host == 0) {
         alarm(60);
