@@ -2,7 +2,7 @@
 // Damaged copies of real VST 2 plug-ins taken through the host's own calls, each in a process of its own as
 // a user would: "Load VST..." (LoadPlugin), set-up, blocks of silence and noise, the adapter deleted, then a
 // normal exit (the modules' fini functions and exit handlers run). Shared by the vsthost test (a fixed small
-// set of seeds) and tools/module_damage (the full campaign).
+// set of seeds) and tools/module_life_damage (the full campaign).
 
 #include <sys/wait.h>
 #include <unistd.h>

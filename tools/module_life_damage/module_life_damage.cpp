@@ -1,4 +1,4 @@
-// module_damage [SEEDS] [MODULE...]: the damage campaign of the module check. For each module (by default
+// module_life_damage [SEEDS] [MODULE...]: the damage campaign of the module check. For each module (default
 // Debian's ProM, Dragonfly Room and two LSP plug-ins) SEEDS damaged copies (eight bit flips each, seeds
 // 1..SEEDS, 400 by default, or FIRST-LAST) are loaded through the host's "Load VST..." call, processed and ended with a
 // normal exit, each in a process of its own; prints per module how many loaded, were refused and crashed,
