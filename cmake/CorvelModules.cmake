@@ -123,11 +123,13 @@ function(corvel_benchmark name)
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main Corvel::Warnings)
 endfunction()
 
-# corvel_ship_module_check(<target>...)
+# corvel_ship_module_check(<target>... [UNORDERED])
 #   Puts the module check program (Platform/ModuleCheck) beside each target's file, where the module check
-#   code linked into that file looks for it: one copy per folder, made before the target is built.
+#   code linked into that file looks for it: one copy per folder, made before the target is built (with
+#   UNORDERED, for a target the program itself links, before each target shipped after it).
 function(corvel_ship_module_check)
-  foreach(target IN LISTS ARGN)
+  cmake_parse_arguments(S "UNORDERED" "" "" ${ARGN})
+  foreach(target IN LISTS S_UNPARSED_ARGUMENTS)
     get_target_property(type ${target} TYPE)
     if(type STREQUAL "EXECUTABLE")
       get_target_property(folder ${target} RUNTIME_OUTPUT_DIRECTORY)
@@ -147,7 +149,16 @@ function(corvel_ship_module_check)
         DEPENDS corvel-module-check VERBATIM)
       add_custom_target(${copy} ALL DEPENDS ${program})
     endif()
-    add_dependencies(${target} ${copy})
+    if(S_UNORDERED)
+      # Made before every target shipped later, which may load modules through this target's code.
+      set_property(GLOBAL APPEND PROPERTY CORVEL_UNORDERED_MODULE_CHECK_COPIES ${copy})
+    else()
+      add_dependencies(${target} ${copy})
+      get_property(unordered GLOBAL PROPERTY CORVEL_UNORDERED_MODULE_CHECK_COPIES)
+      if(unordered)
+        add_dependencies(${target} ${unordered})
+      endif()
+    endif()
   endforeach()
 endfunction()
 

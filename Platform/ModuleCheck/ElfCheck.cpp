@@ -957,12 +957,6 @@ std::vector<SSearchFolder> SearchFolders(std::string const& list, std::string co
   return folders;
 }
 
-std::string FolderOf(std::string const& path)
-{
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
 using FileIdentity = std::pair<dev_t, ino_t>;
 
 bool CheckFile(int fd, std::string const& origin, std::vector<SSearchFolder> const& inherited,
@@ -1053,6 +1047,12 @@ bool CheckFile(int fd, std::string const& origin, std::vector<SSearchFolder> con
 }
 
 } // namespace
+
+std::string FolderOf(std::string const& path)
+{
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+}
 
 bool CheckElfImage(unsigned char const* data, std::size_t size, std::string& problem)
 {

@@ -34,5 +34,7 @@ bool CheckElfImage(unsigned char const* data, std::size_t size, std::string& pro
 // check reaches are read (pread). path is the module's path as it is loaded ($ORIGIN is its folder); empty:
 // the path of the file open on fd.
 bool CheckElfDescriptor(int fd, std::string& problem, std::string const& path = std::string());
+// The folder part of path ("." for a bare name).
+std::string FolderOf(std::string const& path);
 
 } // namespace Platform

@@ -7,20 +7,25 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <tuple>
+#include <vector>
 
 #include "Platform/ModuleCheck/ElfCheck.h"
 
@@ -75,6 +80,10 @@ struct SHeldModule
   std::string mPath;
   int mDescriptor = -1;
   SModuleKey mKey{};
+  // The folder holding the path, as it was when the file was taken: a name changed in it (a file renamed
+  // over or swapped with the module's) changes its modification and change times.
+  struct timespec mFolderModified{};
+  struct timespec mFolderChanged{};
 };
 
 // A module's check answers within 10 s. A sanitizer build's modules are some twenty times larger and load as
@@ -92,6 +101,8 @@ struct SState
   std::string mProgram;                      // set before use; empty: beside this code
   double mTimeLimit = kDefaultTimeLimit;
   std::atomic<int> mRuns{0};
+  // Set in the check program's worker: its loads are the check itself.
+  bool mCheckedHere = false;
 };
 
 SState& State()
@@ -129,8 +140,20 @@ std::string StageWords(std::string const& stage)
     return "in its entry point";
   if (stage == "open")
     return "while being opened";
+  if (stage == "adapter")
+    return "while the host made its adapter";
+  if (stage == "process")
+    return "while processing";
+  if (stage == "state")
+    return "while its state was saved and set back";
+  if (stage == "bypass")
+    return "while bypassed";
   if (stage == "close")
     return "while being closed";
+  if (stage == "unload")
+    return "when unloaded";
+  if (stage == "exit")
+    return "at exit";
   return "before it was loaded";
 }
 
@@ -197,7 +220,9 @@ SVerdict RunCheckProgram(std::string const& module, int descriptor)
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
   std::string moduleArgument = module;
   std::string programArgument = program;
-  char* arguments[] = {&programArgument[0], &moduleArgument[0], nullptr};
+  char limit[32];
+  std::snprintf(limit, sizeof limit, "%g", state.mTimeLimit);
+  char* arguments[] = {&programArgument[0], &moduleArgument[0], limit, nullptr};
   pid_t child = -1;
   const int spawned = posix_spawn(&child, program.c_str(), &actions, &attributes, arguments, environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -210,9 +235,11 @@ SVerdict RunCheckProgram(std::string const& module, int descriptor)
   }
   state.mRuns.fetch_add(1);
 
+  // The program keeps the time limit on the module itself; this one covers the program, which after the
+  // module's end still ends what the module left.
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                             std::chrono::duration<double>(state.mTimeLimit));
+                                             std::chrono::duration<double>(state.mTimeLimit + 8.0));
   std::string report;
   bool open = true;
   auto drain = [&](int waitMs) {
@@ -268,34 +295,48 @@ SVerdict RunCheckProgram(std::string const& module, int descriptor)
   }
   close(reader);
 
-  // The last line the program wrote: a stage, "ok", or a reason.
-  while (!report.empty() && report.back() == '\n')
-    report.pop_back();
-  const size_t lastBreak = report.find_last_of('\n');
-  const std::string last = lastBreak == std::string::npos ? report : report.substr(lastBreak + 1);
+  // The last line the program wrote ("ok", a reason, or a stage when it was ended), and the last stage before.
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < report.size();) {
+    const size_t next = report.find('\n', at);
+    lines.push_back(report.substr(at, next == std::string::npos ? std::string::npos : next - at));
+    at = next == std::string::npos ? report.size() : next + 1;
+  }
   // Before its first line the program had not reached the module: nothing was learnt.
-  if (report.empty())
+  if (lines.empty())
     return {false,
             (timedOut ? "the module check program did not start in time: " : "the module check program failed: ") +
                 module,
             false};
+  const std::string last = lines.back();
+  auto isStage = [](std::string const& line) {
+    return line == "load" || line == "entry" || line == "open" || line == "adapter" || line == "process" ||
+           line == "state" || line == "bypass" || line == "close" || line == "unload" || line == "exit";
+  };
+  std::string stage;
+  for (auto line = lines.rbegin(); line != lines.rend() && stage.empty(); ++line)
+    if (isStage(*line))
+      stage = *line;
   if (last == kReplacedLine)
     return {false, ReplacedReason(module), false};
-  if (timedOut) {
+  if (timedOut || last == "timeout") {
     char text[64];
     std::snprintf(text, sizeof text, "%g", state.mTimeLimit);
-    return {false, "the module did not answer within " + std::string(text) + " s " + StageWords(last) + ": " + module};
+    return {false, "the module did not answer within " + std::string(text) + " s " + StageWords(stage) + ": " + module};
   }
   if (last == "ok" && (!statusKnown || (WIFEXITED(status) && WEXITSTATUS(status) == 0)))
     return {true, std::string()};
   if (last.compare(0, 9, "refused: ") == 0)
     return {false, "the module " + last.substr(9) + ": " + module};
+  int signal = 0;
+  if (std::sscanf(last.c_str(), "crashed %d", &signal) == 1)
+    return {false, "the module crashed (" + std::string(strsignal(signal)) + ") " + StageWords(stage) + ": " + module};
   if (!statusKnown)
-    return {false, "the module ended the check program " + StageWords(last) + ": " + module};
+    return {false, "the module ended the check program " + StageWords(stage) + ": " + module};
   if (WIFSIGNALED(status))
-    return {false, "the module crashed (" + std::string(strsignal(WTERMSIG(status))) + ") " + StageWords(last) + ": " +
+    return {false, "the module crashed (" + std::string(strsignal(WTERMSIG(status))) + ") " + StageWords(stage) + ": " +
                        module};
-  return {false, "the module failed " + StageWords(last) + ": " + module};
+  return {false, "the module failed " + StageWords(stage) + ": " + module};
 }
 
 // Opens the module at path and takes its identity. The path stays as given (a module reached through a link
@@ -304,21 +345,33 @@ SVerdict RunCheckProgram(std::string const& module, int descriptor)
 bool HoldModule(std::string const& path, SHeldModule& module, std::string& error)
 {
   module.mPath = path.find('/') == std::string::npos ? "./" + path : path;
+  module.mDescriptor = OpenModuleFile(module.mPath);
   struct stat info;
-  module.mDescriptor = open(module.mPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (module.mDescriptor < 0 || fstat(module.mDescriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (module.mDescriptor < 0 || fstat(module.mDescriptor, &info) != 0) {
     error = "there is no module " + path;
     return false;
   }
   module.mKey = KeyOf(info);
+  struct stat folder;
+  if (stat(FolderOf(module.mPath).c_str(), &folder) == 0) {
+    module.mFolderModified = folder.st_mtim;
+    module.mFolderChanged = folder.st_ctim;
+  }
   return true;
 }
 
-// Returns whether the module's path still names the file held open.
+// Returns whether the module's path still names the file held open, and no name of its folder changed since
+// the file was taken (the loader's own open, an instant later, could otherwise meet a file being swapped in
+// and out, and run its code).
 bool PathNamesHeldFile(SHeldModule const& module)
 {
-  struct stat info;
-  return stat(module.mPath.c_str(), &info) == 0 && KeyOf(info) == module.mKey;
+  struct stat info, folder;
+  auto same = [](struct timespec const& a, struct timespec const& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+  };
+  return stat(module.mPath.c_str(), &info) == 0 && KeyOf(info) == module.mKey &&
+         stat(FolderOf(module.mPath).c_str(), &folder) == 0 && same(folder.st_mtim, module.mFolderModified) &&
+         same(folder.st_ctim, module.mFolderChanged);
 }
 
 // Checks 1 and 2 on the file held open; the verdict is kept by the file's identity.
@@ -333,6 +386,13 @@ bool CheckHeldModule(SHeldModule const& module, std::string& error)
       return found->second.mPassed;
     }
   }
+  if (state.mCheckedHere) {
+    std::string problem;
+    if (CheckElfDescriptor(module.mDescriptor, problem, module.mPath))
+      return true;
+    error = "the module " + problem + ": " + module.mPath;
+    return false;
+  }
   // The check program runs check 1 on this same open file before it loads the module (refused: "the module is
   // damaged or truncated (...): path"), so the file is read once.
   const SVerdict verdict = RunCheckProgram(module.mPath, module.mDescriptor);
@@ -346,18 +406,104 @@ bool CheckHeldModule(SHeldModule const& module, std::string& error)
 
 } // namespace
 
+int OpenModuleFile(std::string const& path)
+{
+  // Non-blocking, so that a FIFO or device put at the path cannot hold the open; a regular file is then read
+  // as usual.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  struct stat info;
+  if (fd < 0)
+    return -1;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool IsLoadedFromFile(void* handle, int descriptor)
+{
+  struct stat held;
+  link_map* map = nullptr;
+  if (handle == nullptr || fstat(descriptor, &held) != 0 || dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 ||
+      map == nullptr)
+    return false;
+  // The object's first mapping: the lowest address of its load segments.
+  struct SFind
+  {
+    link_map const* mMap;
+    uintptr_t mStart;
+  } find{map, 0};
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* data) {
+        auto* const find = static_cast<SFind*>(data);
+        if (info->dlpi_addr != find->mMap->l_addr || info->dlpi_name == nullptr || find->mMap->l_name == nullptr ||
+            std::strcmp(info->dlpi_name, find->mMap->l_name) != 0)
+          return 0;
+        uintptr_t lowest = UINTPTR_MAX;
+        for (int i = 0; i < info->dlpi_phnum; ++i)
+          if (info->dlpi_phdr[i].p_type == PT_LOAD)
+            lowest = std::min<uintptr_t>(lowest, info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
+        find->mStart = lowest == UINTPTR_MAX ? 0 : lowest;
+        return 1;
+      },
+      &find);
+  if (find.mStart == 0)
+    return false;
+  FILE* const maps = std::fopen("/proc/self/maps", "re");
+  if (maps == nullptr)
+    return false;
+  bool same = false;
+  char line[4096];
+  while (std::fgets(line, sizeof line, maps) != nullptr) {
+    unsigned long long start = 0, end = 0, inode = 0;
+    unsigned int major = 0, minor = 0;
+    if (std::sscanf(line, "%llx-%llx %*s %*x %x:%x %llu", &start, &end, &major, &minor, &inode) != 5)
+      continue;
+    if (find.mStart >= start && find.mStart < end) {
+      same = makedev(major, minor) == held.st_dev && inode == held.st_ino;
+      break;
+    }
+  }
+  std::fclose(maps);
+  return same;
+}
+
+void* LoadModuleByPath(std::string const& path)
+{
+  std::mutex lock;
+  std::condition_variable changed;
+  bool finished = false;
+  std::thread watch([&]() {
+    std::unique_lock<std::mutex> guard(lock);
+    while (!changed.wait_for(guard, std::chrono::milliseconds(250), [&finished]() { return finished; })) {
+      struct stat info;
+      if (stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode)) {
+        const int fifo = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fifo >= 0)
+          close(fifo);
+      }
+    }
+  });
+  void* const handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    finished = true;
+  }
+  changed.notify_one();
+  watch.join();
+  return handle;
+}
+
 bool CheckModuleFile(std::string const& path, std::string& error)
 {
-  struct stat info;
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    if (fd >= 0)
-      close(fd);
+  const int fd = OpenModuleFile(path);
+  if (fd < 0) {
     error = "there is no module " + path;
     return false;
   }
   std::string problem;
-  const bool passed = CheckElfDescriptor(fd, problem);
+  const bool passed = CheckElfDescriptor(fd, problem, path);
   close(fd);
   if (!passed)
     error = "the module " + problem + ": " + path;
@@ -375,19 +521,25 @@ void* OpenCheckedModule(std::string const& path, std::string& error)
   SHeldModule module;
   if (!HoldModule(path, module, error) || !CheckHeldModule(module, error))
     return nullptr;
-  // The file loaded is the file checked: its path names the held file just before and just after dlopen.
+  // The file loaded is the file checked. A path that names another file already is not loaded; the loader's
+  // own calls are made ready first, so that as little time as can be passes between that look and the
+  // loader's open.
+  dlerror();
+  if (void* self = dlopen(nullptr, RTLD_NOW))
+    dlclose(self);
   if (!PathNamesHeldFile(module)) {
     error = ReplacedReason(module.mPath);
     return nullptr;
   }
-  dlerror();
-  void* const handle = dlopen(module.mPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* const handle = LoadModuleByPath(module.mPath);
   if (handle == nullptr) {
     char const* const message = dlerror();
     error = "cannot load " + path + ": " + (message != nullptr ? message : "unknown error");
     return nullptr;
   }
-  if (!PathNamesHeldFile(module)) {
+  // The object loaded must be the held file itself (a path compared before and after would miss a file
+  // swapped in and out between).
+  if (!IsLoadedFromFile(handle, module.mDescriptor)) {
     dlclose(handle);
     error = ReplacedReason(module.mPath);
     return nullptr;
@@ -407,6 +559,11 @@ std::string GetModuleCheckProgram()
 void SetModuleCheckProgram(std::string const& path)
 {
   State().mProgram = path;
+}
+
+void SetModuleCheckedInThisProcess()
+{
+  State().mCheckedHere = true;
 }
 
 void SetModuleCheckTimeLimit(double seconds)

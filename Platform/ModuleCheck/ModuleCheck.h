@@ -6,17 +6,20 @@
 //    runs holds together (a truncated or damaged copy would fault inside the dynamic loader).
 // The module is opened once, and that open file is what both checks read: the module check program runs
 // check 1 before it loads the module.
-// 2. A file (device, inode, size, modification time) with no verdict yet is first opened by the module check
-//    program ("corvel-module-check", shipped beside the code that checks: the deliverable's module, the
-//    host's executable, the platform library), started with posix_spawn in a process group of its own and
-//    given the open file: it loads the module, creates and ends one instance the way a host does (an Audio
-//    Unit opened, initialised, uninitialised and closed; each VST3 audio class's component, and its separate
-//    controller, created, initialised, terminated and released; a VST 2 plug-in's entry with effOpen and
-//    effClose) and answers within a time limit. A module that crashes, hangs or fails there is refused; the
-//    verdict is kept for the process. The whole group is ended once the verdict is taken.
+// 2. A file (device, inode, size, modification time) with no verdict yet is first taken through its life by
+//    the module check program ("corvel-module-check", shipped beside the code that checks: the
+//    deliverable's module, the host's executable, the platform library), started with posix_spawn in a
+//    process group of its own and given the open file. The program is a supervisor (a child subreaper): its
+//    worker loads the module, creates and ends one instance the way a host does (an Audio Unit opened,
+//    initialised, uninitialised and closed; each VST3 audio class's component, and its separate controller,
+//    created, initialised, terminated and released; a VST 2 plug-in's entry with effOpen and effClose, then
+//    the host's own adapter set up, processing silence and noise, its state saved and set back, bypassed),
+//    unloads it where the host unloads it and exits normally; then every process left below the
+//    supervisor is ended and reaped, and it answers within a time limit. A module that crashes, hangs or
+//    fails on the way is refused, with the step named; the verdict is kept for the process.
 // Only then is the module opened with dlopen(RTLD_NOW | RTLD_LOCAL) by the path it was given (its own view of
-// its path, through dladdr and $ORIGIN, is that path); the path must name the file checked just before and
-// just after.
+// its path, through dladdr and $ORIGIN, is that path), and the object loaded must be the held file (the
+// device and inode of its first mapping); otherwise it is unloaded and refused.
 
 #include <string>
 
@@ -24,6 +27,18 @@ namespace Platform {
 
 // The module check program's file name.
 constexpr char kModuleCheckProgramName[] = "corvel-module-check";
+
+// Opens the module file at path to be held: without blocking (a FIFO put at the path cannot hold the open)
+// and only a regular file; the descriptor (close-on-exec, blocking again) or -1.
+int OpenModuleFile(std::string const& path);
+// Whether the object dlopen gave (handle) was loaded from the file open on descriptor: the device and inode
+// of its first mapping.
+bool IsLoadedFromFile(void* handle, int descriptor);
+
+// dlopen(path, RTLD_NOW | RTLD_LOCAL) of a module once its file was checked. A FIFO put at the path in the
+// instant after the last look would hold the loader's open for ever: while the load lasts, a FIFO found at
+// the path is opened for writing and closed again, so that the loader reads its end and fails.
+void* LoadModuleByPath(std::string const& path);
 
 // Check 1. False with the reason in error.
 bool CheckModuleFile(std::string const& path, std::string& error);
@@ -37,6 +52,9 @@ void* OpenCheckedModule(std::string const& path, std::string& error);
 std::string GetModuleCheckProgram();
 // For tests and tools; not synchronised, set before modules are loaded. An empty path restores the default.
 void SetModuleCheckProgram(std::string const& path);
+// In the check program's worker: the modules this process loads are being checked by it, so only check 1
+// runs before they are loaded.
+void SetModuleCheckedInThisProcess();
 // Seconds the program has to answer (10 by default).
 void SetModuleCheckTimeLimit(double seconds);
 double GetModuleCheckTimeLimit();

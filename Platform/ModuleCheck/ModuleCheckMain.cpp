@@ -1,29 +1,55 @@
-// corvel-module-check MODULE: loads a plug-in module in a process of its own and creates one instance of it,
-// so that a module that crashes or hangs takes only this process down. The host starts it (ModuleCheck.h)
-// with the module file it holds open on descriptor 4, and reads descriptor 3: one line per stage reached
-// ("load", "entry", "open", "close"), then "ok", or a line "refused: <reason>", or "replaced" when MODULE no
-// longer names the file on descriptor 4. Exit status 0 after "ok". A module that refuses itself the way its
-// interface allows (an entry point that answers no plug-in or false, an instance that cannot be opened,
-// created or initialised) comes through: the host's own calls refuse it.
+// corvel-module-check MODULE [SECONDS]: takes a plug-in module through its life in a process of its own, so
+// that a module that crashes or hangs takes only this process down. The host starts it (ModuleCheck.h) with
+// the module file it holds open on descriptor 4, and reads descriptor 3: one line per stage reached ("load",
+// "entry", "open", "close", "unload", "exit"), then the last line: "ok", "refused: <reason>", "replaced"
+// (the object loaded by MODULE is not the file on descriptor 4), "crashed <signal>", "timeout" or "exited
+// <status>". Exit status 0 after "ok".
+//
+// The program is a supervisor: a worker process it forks takes the module's life, and once the worker has
+// ended every process left below the supervisor (in any group or session) is killed and reaped before the
+// last line is written. The worker checks the held file (ElfCheck.h), loads MODULE, requires the loaded
+// object to be the held file, calls the module as the host does, unloads it where the host unloads it (an
+// Audio Unit's module, and any module the host makes no instance of), then exits normally, so that the
+// module's fini functions and exit handlers run here as they run in the host.
 //
 // What is called depends on what the module exports: CAUPlugEntry (an Audio Unit module: the version
 // selector, then an instance opened, initialised, uninitialised and closed), GetPluginFactory (a VST3 module:
 // its entry and factory, then for each audio class its component, and its controller where separate,
 // created, initialised, terminated and released, and its exit), VSTPluginMain or main (a VST 2 plug-in: the
-// entry with a host callback, then effOpen and effClose unless it is a shell). Any other module is only
-// loaded. A module that fails the ELF check (ElfCheck.h) is refused before it is loaded.
+// entry with a host callback, then effOpen and effClose unless it is a shell, and then its life through the
+// host's own adapter: LoadPlugin, set-up, blocks of silence and noise, state saved and set back, bypass,
+// delete). Any other module is only
+// loaded. A module that refuses itself the way its interface allows (an entry point that answers no plug-in
+// or false, an instance that cannot be opened, created or initialised) comes through: the host's own calls
+// refuse it.
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "Corvel/Audio/DSP/CDynamicAudioStream.h"
+#include "Corvel/Audio/DSP/IFilter.h"
+#include "Corvel/Audio/VSTHost/CVSTPluginAdapter.h"
+#include "Corvel/CoreUtilities/TDynamicCollection.h"
+#include "Corvel/Serialization/CMemDataObject.h"
 #include "Platform/AudioUnit/ComponentEntry.h"
 #include "Platform/ModuleCheck/ElfCheck.h"
+#include "Platform/ModuleCheck/ModuleCheck.h"
 #include "Platform/VST2/VST2.h"
 #include "Platform/VST3/HostClasses.h"
 
@@ -36,11 +62,15 @@ void Report(std::string const& line)
   (void)ignored;
 }
 
+// The worker's exit status when it wrote the last line itself.
+constexpr int kWorkerRefused = 3;
+
+// Ends the program (or the worker, before the module's code ran to its end) with its last line: no exit
+// handlers.
 [[noreturn]] void Finish(bool passed, std::string const& line)
 {
   Report(line);
-  // No exit handlers: the module's static destructors and the leak checker have nothing to say here.
-  _exit(passed ? 0 : 1);
+  _exit(passed ? 0 : kWorkerRefused);
 }
 
 Platform::VST2::VstIntPtr HostCallback(Platform::VST2::AEffect*, std::int32_t opcode, std::int32_t, Platform::VST2::VstIntPtr,
@@ -94,7 +124,8 @@ void InitialiseAndEnd(Steinberg::IPluginBase* object, Steinberg::FUnknown* host)
   object->release();
 }
 
-void CheckVST3(void* handle, void* getFactory)
+// Returns whether the host keeps the module loaded (it made an instance of it).
+bool CheckVST3(void* handle, void* getFactory)
 {
   using namespace Steinberg;
   typedef bool (*EntryProc)(void*);
@@ -109,10 +140,10 @@ void CheckVST3(void* handle, void* getFactory)
   }
   // A module that refuses itself, or has no factory, is refused by the host's own calls.
   if (entry != nullptr && !entry(handle))
-    return;
+    return false;
   IPluginFactory* const factory = reinterpret_cast<GetFactoryProc>(getFactory)();
   if (factory == nullptr)
-    return;
+    return false;
   Vst::HostApplication* const host = new Vst::HostApplication();
   const int32 count = factory->countClasses();
   // Each audio class as the host creates it: the component, then its controller (the component itself, the
@@ -162,36 +193,245 @@ void CheckVST3(void* handle, void* getFactory)
   host->release();
   if (exit != nullptr)
     exit();
+  return true;
 }
 
-void CheckVST2(void* symbol)
+// Whether the VST 2 module is a shell (its plug-ins are each picked by the user).
+bool gShell = false;
+
+// Returns whether the host keeps the module loaded (its entry answered a plug-in).
+bool CheckVST2(void* symbol)
 {
   using namespace Platform::VST2;
   Report("entry");
   // The calls the host makes: no plug-in is the host's own refusal; any other answer is called as it is.
   AEffect* const effect = reinterpret_cast<PluginEntryProc>(symbol)(&HostCallback);
   if (effect == nullptr)
-    return;
-  if (effect->dispatcher(effect, effGetPlugCategory, 0, 0, nullptr, 0.0f) == kPlugCategShell)
-    return;
+    return false;
+  if (effect->dispatcher(effect, effGetPlugCategory, 0, 0, nullptr, 0.0f) == kPlugCategShell) {
+    gShell = true;
+    return true;
+  }
   Report("open");
   effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
   Report("close");
   effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+  return true;
 }
 
-// The file the host holds open (descriptor 4), when it gave one.
-struct stat gHeld;
-bool gHolding = false;
 
-// Ends the check when MODULE no longer names the file the host holds open.
-void RequireHeldFile(char const* module)
+// A VST 2 plug-in's life as the host's slot takes it, with the host's own code: the adapter made by
+// LoadPlugin, its processor set up at 44.1 kHz and 512 frames, blocks of silence and of noise processed, its
+// state saved and set back, a bypassed block, and the adapter deleted.
+void LiveAsTheHost(char const* module)
 {
-  struct stat info;
-  if (gHolding && (stat(module, &info) != 0 || info.st_dev != gHeld.st_dev || info.st_ino != gHeld.st_ino ||
-                   info.st_size != gHeld.st_size || info.st_mtim.tv_sec != gHeld.st_mtim.tv_sec ||
-                   info.st_mtim.tv_nsec != gHeld.st_mtim.tv_nsec))
+  using namespace Corvel;
+  using namespace Corvel::Audio;
+  Platform::SetModuleCheckedInThisProcess();
+  Report("adapter");
+  std::unique_ptr<VSTHost::CVSTPluginAdapter> plugin(VSTHost::LoadPlugin(module, 0));
+  if (plugin == nullptr)
+    return;
+  constexpr int kBlock = 512;
+  Plugin::ProcessorSetup setup;
+  setup.mMaxBlockSize = kBlock;
+  setup.mInputs = 2;
+  setup.mOutputs = 2;
+  plugin->GetProcessor().Init(setup, 44100.0);
+  CoreUtilities::TDynamicCollection<DSP::CDynamicAudioStream, DSP::IAudioStream> inputs, outputs;
+  inputs.SetSize(2, false);
+  outputs.SetSize(2, false);
+  for (int channel = 0; channel < 2; ++channel) {
+    inputs.GetElement(channel).SetLength(kBlock);
+    outputs.GetElement(channel).SetLength(kBlock);
+  }
+  DSP::CProcessContext context;
+  context.mInputs = &inputs;
+  context.mOutputs = &outputs;
+  context.mSampleCount = kBlock;
+  unsigned noise = 1;
+  auto block = [&](bool silent) {
+    for (int channel = 0; channel < 2; ++channel) {
+      float* const data = inputs.GetElement(channel).GetData();
+      for (int i = 0; i < kBlock; ++i) {
+        noise = noise * 1664525u + 1013904223u;
+        data[i] = silent ? 0.0f : static_cast<float>(static_cast<int>(noise)) * (0.5f / 2147483648.0f);
+      }
+    }
+    plugin->GetProcessor().Process(context);
+  };
+  Report("process");
+  for (int i = 0; i < 8; ++i)
+    block(i < 4);
+  Report("state");
+  Serialization::CMemDataObject state;
+  if (plugin->Serialize(state))
+    plugin->DeSerialize(state);
+  Report("bypass");
+  plugin->GetProcessor().SetBypass(true);
+  block(false);
+  plugin->GetProcessor().SetBypass(false);
+  Report("close");
+  plugin.reset();
+}
+
+// The stage the worker is in, for its fault handler.
+volatile sig_atomic_t gLoading = 0;
+int gHeld = -1;
+// The worker's end of a pipe to the supervisor: one byte once the module's life reached its exit, so that a
+// module that ends the worker early is not taken for one that lived through.
+int gReachedExit = -1;
+
+// Whether the file open on descriptor is mapped in this process, read with async-signal-safe calls only.
+bool HeldFileIsMapped(int descriptor)
+{
+  struct stat held;
+  if (fstat(descriptor, &held) != 0)
+    return false;
+  const int maps = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+  if (maps < 0)
+    return true;
+  // Each line: "start-end perms offset major:minor inode path"; fields 4 and 5 are compared.
+  char buffer[4096];
+  char line[512];
+  size_t length = 0;
+  bool found = false;
+  ssize_t count;
+  while (!found && (count = read(maps, buffer, sizeof buffer)) > 0)
+    for (ssize_t i = 0; i < count && !found; ++i) {
+      if (buffer[i] != '\n') {
+        if (length < sizeof line - 1)
+          line[length++] = buffer[i];
+        continue;
+      }
+      line[length] = '\0';
+      length = 0;
+      // Skip to the fourth field.
+      char* field = line;
+      for (int skip = 0; skip < 3 && field != nullptr; ++skip) {
+        field = std::strchr(field, ' ');
+        if (field != nullptr)
+          ++field;
+      }
+      if (field == nullptr)
+        continue;
+      char* end = nullptr;
+      const unsigned long major = std::strtoul(field, &end, 16);
+      if (end == nullptr || *end != ':')
+        continue;
+      const unsigned long minor = std::strtoul(end + 1, &end, 16);
+      const unsigned long long inode = std::strtoull(end, nullptr, 10);
+      found = makedev(major, minor) == held.st_dev && inode == held.st_ino;
+    }
+  close(maps);
+  return found;
+}
+
+// A fault while the module loads: when the file the host holds is not mapped, another file was loaded by the
+// path (it was replaced), which says nothing of the held one.
+void OnLoadFault(int signal)
+{
+  if (gLoading != 0 && gHeld >= 0 && !HeldFileIsMapped(gHeld)) {
+    static const char kLine[] = "replaced\n";
+    ssize_t ignored = write(3, kLine, sizeof kLine - 1);
+    (void)ignored;
+    _exit(kWorkerRefused);
+  }
+  std::signal(signal, SIG_DFL);
+  raise(signal);
+}
+
+// The module's life in this process, as the host takes it, ended as the host ends: the module unloaded
+// where the host unloads it, then a normal exit, so that its fini functions and exit handlers run here.
+[[noreturn]] void RunWorker(char const* module)
+{
+  // The loader reads only a module that passes the ELF check, on the file the host holds.
+  std::string problem;
+  if (!Platform::CheckElfDescriptor(gHeld, problem, module))
+    Finish(false, "refused: " + problem);
+  // The path is loaded (its view of its path, $ORIGIN and dladdr, is the host's), then the loaded object
+  // must be the held file. A path naming another file already is not loaded: that tells nothing of the held
+  // file (and a FIFO there would hold the load).
+  Report("load");
+  struct stat named, held;
+  if (stat(module, &named) != 0 || fstat(gHeld, &held) != 0 || named.st_dev != held.st_dev ||
+      named.st_ino != held.st_ino)
     Finish(false, "replaced");
+  for (int fault : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT})
+    std::signal(fault, OnLoadFault);
+  gLoading = 1;
+  void* const handle = Platform::LoadModuleByPath(module);
+  gLoading = 0;
+  for (int fault : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT})
+    std::signal(fault, SIG_DFL);
+  if (handle == nullptr) {
+    char const* const message = dlerror();
+    Finish(false, std::string("refused: does not load: ") + (message != nullptr ? message : "unknown error"));
+  }
+  if (!Platform::IsLoadedFromFile(handle, gHeld))
+    Finish(false, "replaced");
+  // The host unloads an Audio Unit's module when it is done with it, and any module it made no instance of.
+  bool kept = false;
+  if (void* entry = dlsym(handle, "CAUPlugEntry"))
+    CheckAudioUnit(entry);
+  else if (void* factory = dlsym(handle, "GetPluginFactory"))
+    kept = CheckVST3(handle, factory);
+  else if (void* vst = dlsym(handle, "VSTPluginMain") ? dlsym(handle, "VSTPluginMain") : dlsym(handle, "main")) {
+    kept = CheckVST2(vst);
+    if (kept && !gShell)
+      LiveAsTheHost(module);
+  }
+  if (!kept) {
+    Report("unload");
+    dlclose(handle);
+  }
+  Report("exit");
+  ssize_t ignored = write(gReachedExit, "x", 1);
+  (void)ignored;
+  close(gReachedExit);
+  std::exit(0);
+}
+
+// Ends every process left below this one (the module's children, in any session or group: a subreaper's
+// orphans become its children) and reaps them, until none is left or a time has passed.
+void EndDescendants()
+{
+  const pid_t self = getpid();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  for (;;) {
+    pid_t done;
+    while ((done = waitpid(-1, nullptr, WNOHANG)) > 0) {
+    }
+    if (done < 0 && errno == ECHILD)
+      return;
+    if (std::chrono::steady_clock::now() >= deadline)
+      return;
+    if (DIR* folder = opendir("/proc")) {
+      while (dirent* entry = readdir(folder)) {
+        if (entry->d_name[0] < '1' || entry->d_name[0] > '9')
+          continue;
+        char path[300];
+        std::snprintf(path, sizeof path, "/proc/%s/stat", entry->d_name);
+        const int file = open(path, O_RDONLY | O_CLOEXEC);
+        if (file < 0)
+          continue;
+        char text[512];
+        const ssize_t count = read(file, text, sizeof text - 1);
+        close(file);
+        if (count <= 0)
+          continue;
+        text[count] = '\0';
+        // "pid (name) state parent ...": the name may hold any character, so read after its last ')'.
+        char const* const close = std::strrchr(text, ')');
+        char state = 0;
+        int parent = 0;
+        if (close != nullptr && std::sscanf(close + 1, " %c %d", &state, &parent) == 2 && parent == self)
+          kill(static_cast<pid_t>(std::atoi(entry->d_name)), SIGKILL);
+      }
+      closedir(folder);
+    }
+    usleep(1000);
+  }
 }
 
 } // namespace
@@ -202,34 +442,70 @@ extern "C" __attribute__((used, visibility("default"))) char const* __asan_defau
 {
   return "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0:detect_leaks=0";
 }
+extern "C" __attribute__((used, visibility("default"))) int __lsan_is_turned_off()
+{
+  return 1;
+}
 
+// corvel-module-check MODULE [SECONDS]: the supervisor. It forks the worker for the module's life, waits for
+// it (at most SECONDS), ends and reaps every process left below it, then gives the last line: "ok",
+// "crashed N" (the worker's signal), "timeout", or the worker's own refusal.
 int main(int argc, char** argv)
 {
-  if (argc != 2)
-    Finish(false, "refused: usage: corvel-module-check MODULE");
-  gHolding = fstat(4, &gHeld) == 0;
-  // The loader reads only a module that passes the ELF check: the held file, else the path.
-  std::string problem = "is not a file";
-  const int file = gHolding ? 4 : open(argv[1], O_RDONLY | O_CLOEXEC);
-  if (file < 0 || !Platform::CheckElfDescriptor(file, problem))
-    Finish(false, "refused: " + problem);
-  if (file != 4)
-    close(file);
-  Report("load");
-  RequireHeldFile(argv[1]);
-  void* const handle = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) {
-    char const* const message = dlerror();
-    Finish(false, std::string("refused: does not load: ") + (message != nullptr ? message : "unknown error"));
+  if (argc != 2 && argc != 3)
+    Finish(false, "refused: usage: corvel-module-check MODULE [SECONDS]");
+  gHeld = 4;
+  struct stat held;
+  if (fstat(gHeld, &held) != 0 || !S_ISREG(held.st_mode))
+    Finish(false, "refused: is not a file");
+  double seconds = argc == 3 ? std::atof(argv[2]) : 10.0;
+  if (!(seconds > 0.0))
+    seconds = 10.0;
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
+  int reached[2];
+  if (pipe2(reached, O_CLOEXEC) != 0)
+    Finish(false, "refused: cannot start: " + std::string(std::strerror(errno)));
+  const pid_t worker = fork();
+  if (worker < 0)
+    Finish(false, "refused: cannot start: " + std::string(std::strerror(errno)));
+  if (worker == 0) {
+    close(reached[0]);
+    gReachedExit = reached[1];
+    RunWorker(argv[1]);
   }
-  RequireHeldFile(argv[1]);
-  if (void* entry = dlsym(handle, "CAUPlugEntry"))
-    CheckAudioUnit(entry);
-  else if (void* factory = dlsym(handle, "GetPluginFactory"))
-    CheckVST3(handle, factory);
-  else if (void* main = dlsym(handle, "VSTPluginMain"))
-    CheckVST2(main);
-  else if (void* old = dlsym(handle, "main"))
-    CheckVST2(old);
-  Finish(true, "ok");
+  close(reached[1]);
+
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                               std::chrono::duration<double>(seconds));
+  int status = 0;
+  bool timedOut = false;
+  for (;;) {
+    const pid_t done = waitpid(worker, &status, WNOHANG);
+    if (done == worker)
+      break;
+    if (done < 0 && errno != EINTR)
+      Finish(false, "refused: the worker was lost");
+    if (std::chrono::steady_clock::now() >= deadline) {
+      timedOut = true;
+      kill(worker, SIGKILL);
+      while (waitpid(worker, &status, 0) < 0 && errno == EINTR) {
+      }
+      break;
+    }
+    usleep(1000);
+  }
+  EndDescendants();
+  char mark = 0;
+  fcntl(reached[0], F_SETFL, O_NONBLOCK);
+  const bool livedThrough = read(reached[0], &mark, 1) == 1;
+  if (timedOut)
+    Finish(false, "timeout");
+  if (WIFSIGNALED(status))
+    Finish(false, "crashed " + std::to_string(WTERMSIG(status)));
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && livedThrough)
+    Finish(true, "ok");
+  // The worker gave its own last line (a refusal, "replaced").
+  if (WIFEXITED(status) && WEXITSTATUS(status) == kWorkerRefused)
+    _exit(1);
+  Finish(false, "exited " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1));
 }

@@ -30,6 +30,11 @@ void* GetBundleSymbol(CBundle* bundle, char const* name);
 void* GetBundleCodeHandle(CBundle* bundle);
 // Drops the reference of one LoadBundle; the code stays loaded. Null does nothing.
 void ReleaseBundle(CBundle* bundle);
+// Records that an instance was made from the bundle's code: it is never unloaded.
+void NoteBundleInstance(CBundle* bundle);
+// Drops the reference of one LoadBundle whose code was refused (no entry, no plug-in answered): when no
+// instance was ever made from it and no other load holds it, the code is unloaded and the bundle freed.
+void ReleaseRefusedBundle(CBundle* bundle);
 
 // Whether path lies inside one of the count folders (resolved, links followed; see PathConfinement.h).
 bool IsLoadableBundlePath(char const* path, char const* const* folders, int count);

@@ -19,14 +19,15 @@
 namespace Corvel {
 namespace System {
 
-// A bundle folder with its loaded code. Bundles are never freed: their code stays mapped for the rest of
-// the process, as hosted plug-in code may still be referenced by objects it created.
+// A bundle folder with its loaded code. A bundle that made an instance is never freed: its code stays mapped
+// for the rest of the process, as hosted plug-in code may still be referenced by objects it created.
 struct CBundle
 {
   std::string mPath;
   void* mHandle = nullptr;
   // The creation reference plus one per LoadBundle not yet released.
   std::atomic<int> mReferences{1};
+  std::atomic<bool> mInstanced{false};
 };
 
 namespace {
@@ -152,6 +153,31 @@ void ReleaseBundle(CBundle* bundle)
   while (references > 1 && !bundle->mReferences.compare_exchange_weak(references, references - 1))
   {
   }
+}
+
+void NoteBundleInstance(CBundle* bundle)
+{
+  if (bundle != nullptr)
+    bundle->mInstanced.store(true);
+}
+
+void ReleaseRefusedBundle(CBundle* bundle)
+{
+  if (bundle == nullptr)
+    return;
+  CBundleRegistry& registry = GetRegistry();
+  bool unused;
+  {
+    std::lock_guard<std::mutex> guard(registry.mLock);
+    // Only this load and the creation reference hold it: nothing of its code is in use.
+    unused = !bundle->mInstanced.load() && bundle->mReferences.load() == 2;
+    if (unused)
+      registry.mBundles.erase(bundle->mPath);
+  }
+  if (!unused)
+    return ReleaseBundle(bundle);
+  ::dlclose(bundle->mHandle);
+  delete bundle;
 }
 
 bool IsLoadableBundlePath(char const* path, char const* const* folders, int count)

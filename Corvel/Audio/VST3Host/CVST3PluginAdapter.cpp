@@ -27,7 +27,8 @@ struct CModule
 };
 
 // Runs the entry and takes the factory of bundle (taken). False when the entry refuses the module (the
-// bundle is released without exit) or there is no factory (the module is closed). A module of this
+// bundle is released without exit and, as no instance was made from it, unloaded) or there is no factory
+// (the module is closed). A module of this
 // platform's layout exports "ModuleEntry" (given the code's handle) and "ModuleExit"; a bundle of the other
 // layout "bundleEntry" (given the bundle) and "bundleExit".
 bool OpenModule(System::CBundle* bundle, CModule& module)
@@ -45,7 +46,7 @@ bool OpenModule(System::CBundle* bundle, CModule& module)
   }
   if (entry != nullptr && !entry(entryArgument))
   {
-    System::ReleaseBundle(bundle);
+    System::ReleaseRefusedBundle(bundle);
     return false;
   }
   module.mBundle = bundle;
@@ -55,8 +56,9 @@ bool OpenModule(System::CBundle* bundle, CModule& module)
   return module.mFactory != nullptr;
 }
 
-// Releases the factory, calls the exit function and releases the bundle.
-void CloseModule(CModule& module)
+// Releases the factory, calls the exit function and releases the bundle; a refused module (no factory, no
+// instance made) is unloaded.
+void CloseModule(CModule& module, bool refused = false)
 {
   if (module.mFactory != nullptr)
     module.mFactory->release();
@@ -64,7 +66,10 @@ void CloseModule(CModule& module)
   if (module.mExit != nullptr)
     module.mExit();
   module.mExit = nullptr;
-  System::ReleaseBundle(module.mBundle);
+  if (refused)
+    System::ReleaseRefusedBundle(module.mBundle);
+  else
+    System::ReleaseBundle(module.mBundle);
   module.mBundle = nullptr;
 }
 
@@ -222,10 +227,11 @@ CVST3PluginAdapter* CreateFromBundle(System::CBundle* bundle, FUID const& classI
   if (!OpenModule(bundle, module))
   {
     if (module.mBundle != nullptr)
-      CloseModule(module);
+      CloseModule(module, true);
     return nullptr;
   }
   IPluginFactory* const factory = module.mFactory;
+  System::NoteBundleInstance(module.mBundle);
 
   Vst::IComponent* component = nullptr;
   if (factory->createInstance(classID, Vst::IComponent::iid, reinterpret_cast<void**>(&component)) != kResultOk ||
@@ -313,7 +319,7 @@ std::vector<CVST3ModuleClass> GetModuleClasses(char const* bundlePath)
   if (!OpenModule(System::LoadBundle(bundlePath), module))
   {
     if (module.mBundle != nullptr)
-      CloseModule(module);
+      CloseModule(module, true);
     return classes;
   }
   const int32 count = module.mFactory->countClasses();

@@ -93,10 +93,11 @@ CVSTPluginAdapter* LoadFromBundle(System::CBundle* bundle, char const* bundlePat
 {
   if (bundle == nullptr)
     return nullptr;
+  // A module refused before it made a plug-in is unloaded at once.
   PluginEntryProc entry = FindEntryPoint(bundle);
   if (entry == nullptr)
   {
-    System::ReleaseBundle(bundle);
+    System::ReleaseRefusedBundle(bundle);
     return nullptr;
   }
   gCurrentShellID.store(shellID);
@@ -104,9 +105,10 @@ CVSTPluginAdapter* LoadFromBundle(System::CBundle* bundle, char const* bundlePat
   gCurrentShellID.store(0);
   if (effect == nullptr)
   {
-    System::ReleaseBundle(bundle);
+    System::ReleaseRefusedBundle(bundle);
     return nullptr;
   }
+  System::NoteBundleInstance(bundle);
   const Core::CCharString name = FileNameWithoutExtension(bundlePath);
   if (!AreCountsBounded(effect, name.GetText(), refusal))
   {
@@ -199,9 +201,10 @@ std::vector<CVSTPluginListEntry> ListPlugins(char const* bundlePath)
   AEffect* effect = entry != nullptr ? entry(HostCallback) : nullptr;
   if (effect == nullptr)
   {
-    System::ReleaseBundle(bundle);
+    System::ReleaseRefusedBundle(bundle);
     return result;
   }
+  System::NoteBundleInstance(bundle);
   effect->resvd1 = 0;
   effect->resvd2 = 0;
   if (effect->dispatcher(effect, effGetPlugCategory, 0, 0, nullptr, 0.0f) == kPlugCategShell)

@@ -27,14 +27,14 @@ inline std::string VST3Path(char const* name)
   return VST3Folder() + "/" + name + ".vst3";
 }
 
+// The module's symbol; the load's reference is kept, so that the module stays mapped even when the host
+// refuses it later (a refused module nothing else holds is unloaded).
 inline void* GetModuleSymbol(std::string const& path, char const* name)
 {
   Corvel::System::CBundle* bundle = Corvel::System::LoadBundle(path.c_str());
   if (bundle == nullptr)
     return nullptr;
-  void* symbol = Corvel::System::GetBundleSymbol(bundle, name);
-  Corvel::System::ReleaseBundle(bundle);
-  return symbol;
+  return Corvel::System::GetBundleSymbol(bundle, name);
 }
 
 // Resets the record of the module in bundle path (live-object counts stay) and returns it.

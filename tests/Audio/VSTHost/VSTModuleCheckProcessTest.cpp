@@ -2,13 +2,17 @@
 // child of a module left after it, and the file loaded being the file checked.
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <dlfcn.h>
 #include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <future>
@@ -130,26 +134,129 @@ TEST_F(ModuleCheckProcessTest, AFailureToLearnTheVerdictIsNotKept)
   EXPECT_EQ(runs + 1, Platform::GetModuleCheckRuns());
 }
 
-// A module that starts a child when it is loaded: once the verdict is taken no process of the check's group
-// is left.
+// Whether the process pid has ended and been reaped (or is a zombie: it runs no more).
+bool ProcessIsGone(pid_t pid)
+{
+  if (kill(pid, 0) != 0)
+    return errno == ESRCH;
+  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && (text[close + 2] == 'Z' || text[close + 2] == 'X');
+}
+
+// A module that starts a child when it is loaded, in the check's process group or in a session of its own:
+// once the verdict is taken the child is gone, and no process of the check's group is left.
 TEST_F(ModuleCheckProcessTest, NoChildOfTheModuleOutlivesTheCheck)
 {
-  const std::string record = mFolder + "/child";
-  setenv("CORVEL_TEST_FORK_RECORD", record.c_str(), 1);
-  std::string reason;
-  EXPECT_TRUE(Platform::CheckModule(ModuleOf("Faulty/Forking"), reason)) << reason;
-  int child = 0, group = 0;
-  std::ifstream(record) >> child >> group;
-  ASSERT_GT(child, 0) << "the module's child was not started";
-  EXPECT_NE(getpgrp(), group) << "the check runs in a process group of its own";
-  int left = LiveProcessesOfGroup(group);
-  for (int i = 0; i < 200 && left > 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    left = LiveProcessesOfGroup(group);
+  for (char const* bundle : {"Faulty/Forking", "Faulty/NewSession"}) {
+    const std::string record = mFolder + "/child";
+    std::remove(record.c_str());
+    setenv("CORVEL_TEST_FORK_RECORD", record.c_str(), 1);
+    std::string reason;
+    EXPECT_TRUE(Platform::CheckModule(ModuleOf(bundle), reason)) << bundle << ": " << reason;
+    int child = 0, group = 0;
+    std::ifstream(record) >> child >> group;
+    ASSERT_GT(child, 0) << bundle << ": the module's child was not started";
+    EXPECT_NE(getpgrp(), group) << "the check runs in a process group of its own";
+    // The program ended what was left before it answered; the group's end may take a moment to be seen.
+    EXPECT_TRUE(ProcessIsGone(child)) << bundle << ": the module's child " << child << " outlived the verdict";
+    int left = LiveProcessesOfGroup(group);
+    for (int i = 0; i < 200 && left > 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      left = LiveProcessesOfGroup(group);
+    }
+    EXPECT_EQ(0, left) << bundle << ": processes of group " << group << " left after the check";
+    if (!ProcessIsGone(child))
+      kill(child, SIGKILL);
   }
-  EXPECT_EQ(0, left) << "processes of group " << group << " left after the check";
-  if (left > 0)
-    kill(child, SIGKILL);
+}
+
+// The module's path swapped every millisecond between a module and one that faults when it is loaded, or a
+// FIFO: none of 200 loads (50 in a sanitizer build, whose check program is some ten times larger), each in a
+// process of its own as the host, crashes or hangs (each is refused: the file at the path is being
+// replaced). Once the swaps end the module loads.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kSwapAttempts = 50;
+#else
+constexpr int kSwapAttempts = 200;
+#endif
+TEST_F(ModuleCheckProcessTest, AModuleSwappedAtItsPathIsNeverLoadedInItsPlace)
+{
+  const std::string module = mFolder + "/Module.so";
+  const std::string other = mFolder + "/Other.so";
+  struct SCase
+  {
+    char const* mName;
+    bool mFifo;
+  } const cases[] = {{"a module that faults when loaded", false}, {"a FIFO", true}};
+  for (SCase const& row : cases) {
+    std::remove(module.c_str());
+    std::remove(other.c_str());
+    WriteFile(module, ReadFile(CorvelTest::VSTFolder() + "/Linux/Plain.so"));
+    if (row.mFifo)
+      ASSERT_EQ(0, mkfifo(other.c_str(), 0600));
+    else
+      WriteFile(other, ReadFile(CorvelTest::VSTFolder() + "/Linux/LoadFault.so"));
+    std::fflush(nullptr);
+    const pid_t swapper = fork();
+    ASSERT_GE(swapper, 0);
+    if (swapper == 0)
+      for (;;) {
+        renameat2(AT_FDCWD, module.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE);
+        usleep(1000);
+      }
+    int loaded = 0, refused = 0, crashed = 0, hung = 0;
+    for (int attempt = 0; attempt < kSwapAttempts; ++attempt) {
+      const pid_t host = fork();
+      if (host == 0) {
+        alarm(60);
+        std::string error;
+        _exit(Platform::OpenCheckedModule(module, error) != nullptr ? 0 : 2);
+      }
+      int status = 0;
+      while (waitpid(host, &status, 0) < 0 && errno == EINTR) {
+      }
+      if (WIFEXITED(status))
+        (WEXITSTATUS(status) == 0 ? loaded : refused) += 1;
+      else if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM)
+        ++hung;
+      else
+        ++crashed;
+    }
+    kill(swapper, SIGKILL);
+    waitpid(swapper, nullptr, 0);
+    EXPECT_EQ(0, crashed) << row.mName << ": " << loaded << " loaded, " << refused << " refused";
+    EXPECT_EQ(0, hung) << row.mName;
+    // Once the swaps end, the checked module at the path loads.
+    std::remove(module.c_str());
+    WriteFile(module, ReadFile(CorvelTest::VSTFolder() + "/Linux/Plain.so"));
+    std::string error;
+    void* const handle = Platform::OpenCheckedModule(module, error);
+    EXPECT_NE(nullptr, handle) << row.mName << ": " << error;
+    if (handle != nullptr)
+      dlclose(handle);
+  }
+}
+
+// A module's end as the host ends with it: the fault of an exit handler refuses it, named by the step.
+TEST_F(ModuleCheckProcessTest, AFaultAtTheModulesEndRefusesItWithTheStepNamed)
+{
+  struct SCase
+  {
+    char const* mBundle;
+    char const* mReason;
+  } const cases[] = {
+      // The host keeps a module that made a plug-in: its exit handlers run at the process's exit.
+      {"Faulty/ExitFault", "the module crashed (Segmentation fault) at exit"},
+      // The host unloads one that made none.
+      {"Faulty/NoPluginExitFault", "the module crashed (Segmentation fault) when unloaded"},
+  };
+  for (SCase const& row : cases) {
+    std::string reason;
+    EXPECT_FALSE(Platform::CheckModule(ModuleOf(row.mBundle), reason)) << row.mBundle;
+    EXPECT_EQ(0u, reason.find(row.mReason)) << row.mBundle << ": " << reason;
+  }
 }
 
 // The module's file is replaced (renamed over) while it is being checked: the host does not load the new

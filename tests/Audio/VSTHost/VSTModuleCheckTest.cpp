@@ -1,6 +1,7 @@
 // Plug-in files are outside input: damaged copies of a real plug-in, and plug-ins that fault or hang when
 // opened, are refused by the module check (Platform/ModuleCheck) and the host goes on.
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -26,6 +27,7 @@
 #include "Corvel/Serialization/CMemDataObject.h"
 #include "Corvel/System/UserFolders.h"
 #include "Platform/ModuleCheck/ModuleCheck.h"
+#include "tests/Audio/VSTHost/DamageCampaign.h"
 #include "tests/Audio/VSTHost/VSTTestSupport.h"
 #include "tests/Platform/ModuleCheck/DamagedModules.h"
 
@@ -112,6 +114,44 @@ TEST_F(VSTModuleCheckTest, PlugInsThatFaultOrHangWhenOpenedAreRefusedAndTheHostG
     std::string reason;
     EXPECT_FALSE(Platform::CheckModule(path + "/Contents/MacOS/" + (std::string(row.mName).substr(7)) + ".so", reason));
     EXPECT_EQ(0u, reason.find(row.mReason)) << reason;
+  }
+}
+
+// Plug-ins whose modules end badly, each loaded through "Load VST..." in a process of its own that then ends
+// normally (its exit handlers run): none takes the host down at its exit, and a module refused before it
+// made a plug-in is no longer mapped.
+TEST_F(VSTModuleCheckTest, AModuleRefusedOrFaultingAtItsEndDoesNotTakeTheHostDownAtExit)
+{
+  struct SCase
+  {
+    char const* mBundle;
+    char const* mModule;
+  } const cases[] = {
+      {"Faulty/NoPlugin", "NoPlugin.so"},
+      {"Faulty/NoPluginExitFault", "NoPluginExitFault.so"},
+      {"Faulty/ExitFault", "ExitFault.so"},
+  };
+  for (SCase const& row : cases) {
+    const std::string bundle = CorvelTest::VSTPath(row.mBundle);
+    const std::string module = bundle + "/Contents/MacOS/" + row.mModule;
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+      std::unique_ptr<CVSTPluginAdapter> plugin(LoadPlugin(bundle.c_str(), 0));
+      if (plugin != nullptr)
+        _exit(3);
+      // Refused: nothing of it is left mapped.
+      if (dlopen(module.c_str(), RTLD_NOW | RTLD_NOLOAD) != nullptr)
+        _exit(4);
+      std::exit(0);
+    }
+    int status = -1;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    EXPECT_TRUE(WIFEXITED(status)) << row.mBundle << " took the host down: signal "
+                                   << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(0, WIFEXITED(status) ? WEXITSTATUS(status) : -1)
+        << row.mBundle << ": 3 loaded, 4 refused but still mapped";
   }
 }
 
@@ -205,6 +245,41 @@ TEST_F(VSTModuleCheckTest, NoDamagedCopyOfADebianPlugInTakesTheHostDown)
     }
   EXPECT_GT(refused, 0);
   EXPECT_GT(loaded, 0) << "some bit flips miss what the plug-in uses";
+}
+
+// Damaged copies (eight bit flips, a fixed set of seeds each) of Debian's ProM, Dragonfly Room and two LSP
+// plug-ins, each through "Load VST...", processing and a normal exit in a process of its own: refused or
+// loaded, never a crash. Among the seeds are copies that crashed the host while processing and at its exit
+// (fini code).
+TEST_F(VSTModuleCheckTest, NoDamagedCopyOfADebianPlugInCrashesTheHostInItsLife)
+{
+  for (auto const& module : CorvelTest::kDamageCampaignModules) {
+    char const* const source = module.mPath;
+    ASSERT_EQ(0, access(source, R_OK)) << source << ": tools/setup.sh installs the Debian plug-ins";
+    const std::string original = CorvelTest::ReadModuleBytes(source);
+    int refused = 0, loaded = 0;
+    std::string crashed;
+    for (unsigned seed : module.mSeeds) {
+      if (seed == 0)
+        break;
+      const std::string path = mFolder + "/damaged" + std::to_string(seed) + ".so";
+      CorvelTest::WriteModuleBytes(path, CorvelTest::DamagedCopy(original, seed));
+      switch (CorvelTest::LoadProcessAndExitInChildProcess(path)) {
+      case CorvelTest::EDamageOutcome::kLoaded:
+        ++loaded;
+        break;
+      case CorvelTest::EDamageOutcome::kRefused:
+        ++refused;
+        break;
+      case CorvelTest::EDamageOutcome::kCrashed:
+        crashed += " " + std::to_string(seed);
+        break;
+      }
+      std::remove(path.c_str());
+    }
+    EXPECT_EQ("", crashed) << source << ": seeds that took the host down (" << loaded << " loaded, " << refused
+                           << " refused)";
+  }
 }
 
 // A truncated plug-in in ~/.vst named by a saved slot: the slot stays missing and keeps its saved data.

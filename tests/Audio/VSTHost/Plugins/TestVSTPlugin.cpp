@@ -12,6 +12,11 @@
 //                    to the file named by CORVEL_TEST_FORK_RECORD
 //   TEST_VST_SLOW_LOAD takes 1.5 s to load
 //   TEST_VST_LIBRARY takes its name from the library beside it (TestVSTLibrary.cpp, found through $ORIGIN)
+//   TEST_VST_SETSID  with TEST_VST_FORK: the child starts a session of its own
+//   TEST_VST_LOAD_FAULT faults (SIGSEGV) in its constructor, when it is loaded
+//   TEST_VST_EXIT_FAULT registers an exit handler that faults (run at the process's exit, or when the module
+//                    is unloaded)
+//   TEST_VST_NO_PLUGIN its entry answers no plug-in
 // Processing: output channel c = input channel c delayed by the initial delay, times the gain.
 
 #include <dlfcn.h>
@@ -51,6 +56,9 @@ __attribute__((constructor)) void StartChild()
 {
   const pid_t child = fork();
   if (child == 0) {
+#ifdef TEST_VST_SETSID
+    setsid();
+#endif
     sleep(20);
     _exit(0);
   }
@@ -59,6 +67,22 @@ __attribute__((constructor)) void StartChild()
       std::fprintf(file, "%d %d\n", static_cast<int>(child), static_cast<int>(getpgrp()));
       std::fclose(file);
     }
+}
+#endif
+#ifdef TEST_VST_LOAD_FAULT
+__attribute__((constructor)) void FaultWhenLoaded()
+{
+  std::raise(SIGSEGV);
+}
+#endif
+#ifdef TEST_VST_EXIT_FAULT
+void FaultAtExit()
+{
+  std::raise(SIGSEGV);
+}
+__attribute__((constructor)) void RegisterExitFault()
+{
+  std::atexit(FaultAtExit);
 }
 #endif
 #ifdef TEST_VST_LIBRARY
@@ -377,6 +401,10 @@ void ProcessReplacing(AEffect* effect, float** inputs, float** outputs, int32_t 
 
 AEffect* Entry(HostCallbackProc host)
 {
+#ifdef TEST_VST_NO_PLUGIN
+  (void)host;
+  return nullptr;
+#endif
   InitState();
   gHost = host;
   gState.entryCurrentId = static_cast<int32_t>(host(nullptr, audioMasterCurrentId, 0, 0, nullptr, 0.0f));
