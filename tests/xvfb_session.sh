@@ -77,18 +77,19 @@ visible_menu() {
 # `start_wm`, after start_xvfb: Debian's openbox on the display (skips without it or xprop), returning once
 # it manages the screen (it names itself on the root window's _NET_SUPPORTING_WM_CHECK). It ends with the
 # display.
+wm_manages() {
+  local check
+  check=$(xprop -root -notype _NET_SUPPORTING_WM_CHECK 2> /dev/null | sed -n 's/.*# \(0x[0-9a-f]*\)$/\1/p')
+  [ -n "$check" ] && xprop -id "$check" -notype _NET_WM_NAME 2> /dev/null | grep -q '= "'
+}
+
 start_wm() {
   for tool in openbox xprop; do
     command -v "$tool" > /dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
   done
   mkdir -p "$work/wm"
   HOME=$work/wm XDG_CONFIG_HOME=$work/wm openbox --sm-disable > "$work/wm.log" 2>&1 &
-  local check=
-  for _ in $(seq 1200); do  # a bound for a loaded machine
-    check=$(xprop -root -notype _NET_SUPPORTING_WM_CHECK 2> /dev/null | sed -n 's/.*# \(0x[0-9a-f]*\)$/\1/p')
-    [ -n "$check" ] && xprop -id "$check" -notype _NET_WM_NAME 2> /dev/null | grep -q '= "' && return
-    sleep 0.1
-  done
+  wait_until 120 wm_manages && return
   cat "$work/wm.log"
   echo "FAIL: the window manager did not start"
   exit 1
