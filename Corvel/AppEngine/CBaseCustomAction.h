@@ -9,6 +9,7 @@
 #include "Corvel/AppEngine/ICustomAction.h"
 #include "Corvel/AppEngine/ModelObjectQuery.h"
 #include "Corvel/AppEngine/SkinFileGate.h"
+#include "Corvel/GUI/IObject.h"
 
 namespace Corvel
 {
@@ -18,7 +19,7 @@ namespace AppEngine
 class CBaseCustomAction : public virtual ICustomAction
 {
 public:
-  CBaseCustomAction() : mLog(nullptr) {}
+  CBaseCustomAction() : mLog(nullptr), mBoxOwner(nullptr) {}
   Core::IMessageLog* SetLog(Core::IMessageLog* log) override
   {
     Core::IMessageLog* const previous = mLog;
@@ -31,10 +32,15 @@ public:
   // The paths the user chose in the skin's dialogs (the model factory shares one set among the skin's
   // actions; an action made without a factory keeps its own).
   void SetFileGrants(std::shared_ptr<CSkinFileGrants> grants) { mFileGrants = std::move(grants); }
+  // The widget the skin is shown in: its boxes and file dialogs stand on its window (null: the key window).
+  void SetBoxOwner(GUI::IWidget* owner) { mBoxOwner = owner; }
 
 protected:
   Core::IMessageLog* GetLog() const { return mLog; }
   std::vector<std::string> const& GetSkinFolders() const { return mSkinFolders; }
+  GUI::IWidget* GetBoxOwner() const { return mBoxOwner; }
+  // The native view a box stands on, or null.
+  void* GetBoxParent() const { return mBoxOwner != nullptr ? mBoxOwner->GetNativeHandle() : nullptr; }
   CSkinFileGrants& GetFileGrants() const
   {
     if (!mFileGrants)
@@ -46,6 +52,7 @@ private:
   Core::IMessageLog* mLog;
   std::vector<std::string> mSkinFolders;
   mutable std::shared_ptr<CSkinFileGrants> mFileGrants;
+  GUI::IWidget* mBoxOwner;
 };
 
 class CBaseCustomActionFactory : public ICustomActionFactory

@@ -235,7 +235,7 @@ void CLaunchFileDialogAction::Execute()
 
   char* chosen = nullptr;
   double outcome = 0.0;
-  if (dialog->Show(nullptr, chosen) && chosen != nullptr)
+  if (dialog->Show(GetBoxOwner(), chosen) && chosen != nullptr)
   {
     std::string const absolute = Taken(chosen);
     GetFileGrants().Grant(absolute);
@@ -320,7 +320,7 @@ void CLaunchFolderSelectDialogAction::Execute()
     dialog.SetInitialFolder(folder.c_str());
   }
   char* chosen = nullptr;
-  if (dialog.Show(nullptr, chosen) && chosen != nullptr)
+  if (dialog.Show(GetBoxOwner(), chosen) && chosen != nullptr)
   {
     std::string folder = Taken(chosen);
     GetFileGrants().Grant(folder);
@@ -392,6 +392,7 @@ void CShowMessageBoxAction::Execute()
   box.mButtonCount = mButtonCount;
   box.mTimeout = mTimeout;
   box.mType = mStyle;
+  box.mParent = GetBoxParent();
   int result = GUI::ShowMessageBox(box);
   if (result < 0)
     result = mCloseButton;
@@ -462,7 +463,7 @@ void COpenURLAction::Execute()
     if (!mRefusalShown && System::IsUserGestureOpen())
     {
       mRefusalShown = true;
-      GUI::ShowErrorMessageBox(nullptr, (refusal + "; nothing was opened.").c_str(), "Open Error");
+      GUI::ShowErrorMessageBox(GetBoxParent(), (refusal + "; nothing was opened.").c_str(), "Open Error");
     }
     return;
   }

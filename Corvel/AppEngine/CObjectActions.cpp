@@ -162,7 +162,7 @@ bool CObjectFileAction::RefuseOutsideRoots(char const* text, char const* title)
   if (!mRootsRefusalShown)
   {
     mRootsRefusalShown = true;
-    GUI::ShowErrorMessageBox(nullptr, text, title);
+    GUI::ShowErrorMessageBox(GetBoxParent(), text, title);
   }
   return true;
 }
@@ -230,7 +230,7 @@ void CLoadObjectAction::Execute()
       ok = false;
   }
   if (!ok)
-    GUI::ShowErrorMessageBox(nullptr, kLoadErrorText, kLoadErrorTitle);
+    GUI::ShowErrorMessageBox(GetBoxParent(), kLoadErrorText, kLoadErrorTitle);
 }
 
 CSaveObjectAction::CSaveObjectAction(Containers::IConstNamedAttributes const& attributes, char const* objectId,
@@ -259,7 +259,7 @@ void CSaveObjectAction::Execute()
         mWriteRefusalShown = true;
         if (Core::IMessageLog* const log = GetLog())
           log->AddMessage(0, ("SaveObject: " + target.Refusal() + "; nothing was written.").c_str(), 0);
-        GUI::ShowErrorMessageBox(nullptr, kSaveErrorText, kSaveErrorTitle);
+        GUI::ShowErrorMessageBox(GetBoxParent(), kSaveErrorText, kSaveErrorTitle);
       }
       return;
     }
@@ -272,7 +272,7 @@ void CSaveObjectAction::Execute()
     delete[] text;
   }
   if (!ok)
-    GUI::ShowErrorMessageBox(nullptr, kSaveErrorText, kSaveErrorTitle);
+    GUI::ShowErrorMessageBox(GetBoxParent(), kSaveErrorText, kSaveErrorTitle);
 }
 
 // ---- load and save dialogs -------------------------------------------------------------------------------
@@ -333,7 +333,7 @@ void CLaunchObjectLoadDialogAction::Execute()
   dialog.SetPlatformOption(true);
   char* chosen = nullptr;
   double outcome = 0.0;
-  if (dialog.Show(nullptr, chosen) && chosen != nullptr)
+  if (dialog.Show(GetBoxOwner(), chosen) && chosen != nullptr)
   {
     GetFileGrants().Grant(NormalizedPath(chosen));
     mLoad.SetFilePath(chosen);
@@ -379,7 +379,7 @@ void CLaunchObjectSaveDialogAction::Execute()
     dialog.SetDefaultExtension(mDefaultExtension.c_str());
   char* chosen = nullptr;
   double outcome = 0.0;
-  if (dialog.Show(nullptr, chosen) && chosen != nullptr)
+  if (dialog.Show(GetBoxOwner(), chosen) && chosen != nullptr)
   {
     GetFileGrants().Grant(NormalizedPath(chosen));
     mSave.SetFilePath(chosen);
@@ -512,7 +512,7 @@ void CObjectPasteAction::Execute()
     pasted = clipboard.PasteObject(deserializer, ClipboardDataType(*mObject).c_str(), OrNull(mApplicativeType));
   }
   if (!pasted)
-    GUI::ShowErrorMessageBox(nullptr, "Could not paste data from clipboard.", "Paste Error");
+    GUI::ShowErrorMessageBox(GetBoxParent(), "Could not paste data from clipboard.", "Paste Error");
 }
 
 void CObjectPasteAction::RefreshEnabled()

@@ -55,7 +55,10 @@ bool CSkinModelFactory::CCustomActionType::CreateAction(Containers::IConstNamedA
   if (based != nullptr && skinFolder != nullptr && skinFolder[0] != '\0')
     based->SetSkinFolders({skinFolder});
   if (based != nullptr)
+  {
     based->SetFileGrants(mOwner->GetFileGrants());
+    based->SetBoxOwner(mOwner->GetBoxOwner());
+  }
   std::unique_ptr<CCustomActionWrapper> wrapper(new CCustomActionWrapper(action));
   char const* const id = attributes.GetValue("id");
   if (id == nullptr || id[0] == '\0')

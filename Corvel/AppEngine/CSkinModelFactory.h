@@ -22,6 +22,7 @@
 #include "Corvel/AppEngine/ISkinModel.h"
 #include "Corvel/AppEngine/SkinFileGate.h"
 #include "Corvel/Containers/CNamedAttributes.h"
+#include "Corvel/GUI/IObject.h"
 #include "Corvel/Core/CCharString.h"
 #include "Corvel/Core/ICommand.h"
 #include "Corvel/Core/IRefreshTime.h"
@@ -115,6 +116,9 @@ public:
   CSkinParser* GetParser() const { return mParser; }
   // The paths the user chose in this skin's dialogs, shared by its actions (SkinFileGate.h).
   std::shared_ptr<CSkinFileGrants> const& GetFileGrants() const { return mFileGrants; }
+  // The widget the skin is shown in, handed to the actions it makes for their boxes and dialogs.
+  void SetBoxOwner(GUI::IWidget* owner) { mBoxOwner = owner; }
+  GUI::IWidget* GetBoxOwner() const { return mBoxOwner; }
   bool IsPrototypeMode() const { return mPrototypeMode; }
   Containers::CNamedAttributes const& GetDefines() const { return mDefines; }
   // The define table handed to the parser before each pass.
@@ -239,6 +243,7 @@ public:
 
 private:
   std::shared_ptr<CSkinFileGrants> mFileGrants = std::make_shared<CSkinFileGrants>();
+  GUI::IWidget* mBoxOwner = nullptr;
   typedef boost::unordered_map<char const*, CCustomActionType*, CoreUtilities::CCharHash, CoreUtilities::CCharEquals>
       CustomActionTypes;
   typedef std::vector<std::unique_ptr<Core::TIReturnCommand<bool>>> CommandQueue;

@@ -6,6 +6,7 @@
 // program starts detached in a session of its own and the call returns at once; finished programs are
 // reaped without blocking (on each call and from a timer of the main run loop), never by a signal handler.
 
+#include <functional>
 #include <string>
 
 namespace Corvel {
@@ -19,6 +20,11 @@ namespace System {
 // path included), or whose entry runs in a terminal (Terminal=true), starts nothing. True when the open
 // service started.
 bool ShellOpen(char const* target, char const* application);
+
+// As above; when the started program has finished and been reaped, finished is called once on the main run
+// loop (from its reaping timer) with the program's exit status, or -1 when it ended by a signal or could
+// not be waited for. Not called when the open service did not start (false).
+bool ShellOpen(char const* target, char const* application, std::function<void(int status)> finished);
 
 // Whether application is "Finder" or the id of an installed desktop application (see ShellOpen).
 bool IsOpenableApplication(char const* application);

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <mutex>
 #include <sstream>
+#include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -32,11 +34,37 @@ namespace {
 
 constexpr double kReapInterval = 0.5;  // seconds between the main run loop's reaps
 
-std::mutex gOpenedLock;
-std::vector<pid_t> gOpened;          // guarded by gOpenedLock
-CFRunLoopTimerRef gReaper = nullptr; // guarded by gOpenedLock; in the main run loop while gOpened is not empty
+typedef std::function<void(int)> Finished;
 
-void ReapOnTimer(CFRunLoopTimerRef, void*) { Private::ReapOpenedPrograms(); }
+struct SOpened
+{
+  pid_t mChild;
+  Finished mFinished;  // may be empty
+};
+
+std::mutex gOpenedLock;
+std::vector<SOpened> gOpened;                     // guarded by gOpenedLock
+std::vector<std::pair<Finished, int>> gFinished;  // guarded by gOpenedLock; reaped, their callers not told yet
+// Guarded by gOpenedLock; in the main run loop while gOpened or gFinished is not empty.
+CFRunLoopTimerRef gReaper = nullptr;
+
+// Reaps, then tells the finished programs' callers, one at a time (a caller may open a modal box).
+void ReapOnTimer(CFRunLoopTimerRef, void*)
+{
+  Private::ReapOpenedPrograms();
+  for (;;)
+  {
+    std::pair<Finished, int> next;
+    {
+      std::lock_guard<std::mutex> guard(gOpenedLock);
+      if (gFinished.empty())
+        return;
+      next = std::move(gFinished.front());
+      gFinished.erase(gFinished.begin());
+    }
+    next.first(next.second);
+  }
+}
 
 // Takes the reaper out of the run loop; the module must not leave a timer behind it when it is unloaded.
 struct SReaperRemoval
@@ -64,8 +92,8 @@ void StartReaperLocked()
 }
 
 // Starts program (found on PATH) with the arguments, no shell, detached: its own session, default signal
-// dispositions, no input. True when it started; it is reaped later.
-bool StartDetached(std::vector<std::string> const& arguments)
+// dispositions, no input. True when it started; it is reaped later, and then finished (if any) is told.
+bool StartDetached(std::vector<std::string> const& arguments, Finished const& finished)
 {
   Private::ReapOpenedPrograms();
   std::vector<char*> argv;
@@ -93,7 +121,7 @@ bool StartDetached(std::vector<std::string> const& arguments)
   if (!started)
     return false;
   std::lock_guard<std::mutex> guard(gOpenedLock);
-  gOpened.push_back(child);
+  gOpened.push_back({child, finished});
   StartReaperLocked();
   return true;
 }
@@ -542,12 +570,20 @@ int ReapOpenedPrograms()
   for (std::size_t i = 0; i < gOpened.size();)
   {
     int status = 0;
-    if (waitpid(gOpened[i], &status, WNOHANG) != 0)  // finished, or no longer ours to wait for
+    const pid_t reaped = waitpid(gOpened[i].mChild, &status, WNOHANG);
+    if (reaped != 0)  // finished, or no longer ours to wait for
+    {
+      if (gOpened[i].mFinished)
+      {
+        const int exitStatus = reaped > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        gFinished.emplace_back(std::move(gOpened[i].mFinished), exitStatus);
+      }
       gOpened.erase(gOpened.begin() + static_cast<std::ptrdiff_t>(i));
+    }
     else
       ++i;
   }
-  if (gOpened.empty() && gReaper != nullptr)
+  if (gOpened.empty() && gFinished.empty() && gReaper != nullptr)
   {
     CFRunLoopTimerInvalidate(gReaper);
     CFRelease(gReaper);
@@ -633,30 +669,32 @@ std::string OpenRefusal(char const* target, char const* application)
   return "";
 }
 
-bool ShellOpen(char const* target, char const* application)
+bool ShellOpen(char const* target, char const* application, Finished finished)
 {
   const bool hasTarget = target != nullptr && target[0] != 0;
   const bool hasApplication = application != nullptr && application[0] != 0;
   if (!hasApplication)
-    return hasTarget && StartDetached({"xdg-open", AsArgument(target)});
+    return hasTarget && StartDetached({"xdg-open", AsArgument(target)}, finished);
   if (IsFinder(application))
   {
     if (hasTarget)
-      return StartDetached({"xdg-open", AsArgument(FolderOf(AsArgument(target)).c_str())});
+      return StartDetached({"xdg-open", AsArgument(FolderOf(AsArgument(target)).c_str())}, finished);
     char* documents = nullptr;
     GetUserDocumentsFolder(documents);
     std::string home = documents != nullptr ? FolderOf(documents) : "/";
     delete[] documents;
-    return StartDetached({"xdg-open", home});
+    return StartDetached({"xdg-open", home}, finished);
   }
   std::string const entry = DesktopEntryFile(application);
   SDesktopEntry keys;
   if (entry.empty() || !ReadDesktopEntry(entry, keys) || keys.mTerminal)
     return false;
   if (hasTarget)
-    return StartDetached({"gio", "launch", entry, AsArgument(target)});
-  return StartDetached({"gio", "launch", entry});
+    return StartDetached({"gio", "launch", entry, AsArgument(target)}, finished);
+  return StartDetached({"gio", "launch", entry}, finished);
 }
+
+bool ShellOpen(char const* target, char const* application) { return ShellOpen(target, application, nullptr); }
 
 } // namespace System
 } // namespace Corvel

@@ -98,6 +98,7 @@ CGUISkinWidget::CGUISkinWidget(ISkinElementTable* elements)
       mWindowOpacity(1.0),
       mHistoryManager(nullptr)
 {
+  mFactory.GetHandler().GetModelFactory().SetBoxOwner(this);
   mSkinData.GetBeginCaptureEvent().AddListenerForward(&mEditBeginCommand);
   mSkinData.GetEndCaptureEvent().AddListenerForward(&mEditEndCommand);
   GetMovedToWindowEvent().AddListener(&mMovedToWindowCommand);

@@ -85,7 +85,7 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI(char const* website)
       mNothingCommand(this, &CAudioPluginSkinGUI::DoNothing), mResizePending(false), mSkinWidget(), mContainer(),
       mConnections(), mMenuActions(), mUndoAction(nullptr), mRedoAction(nullptr), mLock(),
       mMIDIMessageProxy(nullptr), mPresetModified(false), mPresetModifiedChangedEvent(),
-      mExtraDefines(), mPollSourceValues(false)
+      mExtraDefines(), mPollSourceValues(false), mAlive(std::make_shared<CAudioPluginSkinGUI*>(this))
 {
   for (int i = 0; i < kMenuActionsCount; ++i)
     mMenuActions.push_back(new DataModel::Objects::CAction());
@@ -119,6 +119,7 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI(char const* website)
 
 CAudioPluginSkinGUI::~CAudioPluginSkinGUI()
 {
+  mAlive.reset();
   Core::ICommand* listener = &mSkinChangedCommand;
   mSkinWidget.GetEventProvider().RemoveListener(listener, false);
   listener = &mSkinModelModifiedCommand;
@@ -332,13 +333,24 @@ void CAudioPluginSkinGUI::AddDefine(char const* name, char const* value)
   mExtraDefines.SetValue(name, value);
 }
 
-// Opens the target with its default application; the user is told when the open service could not start.
+// Opens the target with its default application; the user is told when the open service could not start
+// or, later, when it ends with a failure (as xdg-open does when no application opens the target).
 bool CAudioPluginSkinGUI::OpenOrSay(char const* target, char const* what)
 {
-  if (target == nullptr || target[0] == 0 || System::ShellOpen(target, nullptr))
-    return target != nullptr && target[0] != 0;
+  if (target == nullptr || target[0] == 0)
+    return false;
   std::string const text = std::string("Could not open ") + what + " " + target +
                            ": no application of this desktop opens it.";
+  std::weak_ptr<CAudioPluginSkinGUI*> const alive = mAlive;
+  auto const finished = [alive, text](int status) {
+    if (std::shared_ptr<CAudioPluginSkinGUI*> const editor = alive.lock())
+    {
+      if (status != 0)
+        (*editor)->ShowError(text.c_str());
+    }
+  };
+  if (System::ShellOpen(target, nullptr, finished))
+    return true;
   ShowError(text.c_str());
   return false;
 }

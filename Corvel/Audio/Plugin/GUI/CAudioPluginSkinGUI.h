@@ -183,6 +183,7 @@ private:
   Core::CEventProvider mPresetModifiedChangedEvent;
   Containers::CNamedAttributes mExtraDefines;
   bool mPollSourceValues;
+  std::shared_ptr<CAudioPluginSkinGUI*> mAlive;  // the open service's callbacks hold it weakly
 
   // ---- Published actions and objects, preset commands ----
 public:

@@ -20,6 +20,8 @@
 #include "Audio/Plugin/GUI/SkinGUITestFakes.h"
 #include "Corvel/Audio/Plugin/CMIDIController.h"
 #include "Corvel/Audio/Plugin/GUI/CAudioPluginSkinGUI.h"
+#include "Corvel/DataModel/Objects/IAction.h"
+#include "Corvel/Serialization/ModelState/FindModelObject.h"
 #include "Corvel/Serialization/CObjectClipboard.h"
 #include "Corvel/System/CClipboard.h"
 #include "Corvel/System/UserGesture.h"
@@ -290,10 +292,31 @@ void RecordStanding(id window, void* context)
     NSAppStopModalWithCode(NSCancelButton);
 }
 
+// Each box or panel seen is the window's child, centred on its frame inside the main screen.
+void ExpectStandingOn(id window, NSRect const& frameOfWindow, std::vector<SStanding> const& seen)
+{
+  NSRect const screen = NSScreenMainFrame();
+  auto centred = [](double start, double extent, double size, double screenStart, double screenExtent) {
+    return std::max(screenStart, std::min(std::floor(start + (extent - size) / 2), screenStart + screenExtent - size));
+  };
+  for (std::size_t i = 0; i < seen.size(); ++i)
+  {
+    NSRect const& frame = seen[i].mFrame;
+    EXPECT_EQ(window, seen[i].mParent) << i;
+    EXPECT_EQ(centred(frameOfWindow.origin.x, frameOfWindow.size.width, frame.size.width, screen.origin.x,
+                      screen.size.width),
+              frame.origin.x)
+        << i << " on the window at x " << frameOfWindow.origin.x;
+    EXPECT_EQ(centred(frameOfWindow.origin.y, frameOfWindow.size.height, frame.size.height, screen.origin.y,
+                      screen.size.height),
+              frame.origin.y)
+        << i << " on the window at y " << frameOfWindow.origin.y;
+  }
+}
+
 TEST_F(PresetCommands, BoxesAndPanelsStandCentredOnTheEditorsWindowInsideTheScreen)
 {
   Open();
-  NSRect const screen = NSScreenMainFrame();
   std::string const path = PathOf("User/Presets/Lead.preset");
   for (NSRect const editor : {NSMakeRect(1100, 100, 600, 400), NSMakeRect(1700, 900, 600, 400)})
   {
@@ -314,21 +337,32 @@ TEST_F(PresetCommands, BoxesAndPanelsStandCentredOnTheEditorsWindowInsideTheScre
     }
     Pump(0.01);
     ASSERT_EQ(3u, seen.size()) << "About, the Load panel, the error box";
-    for (std::size_t i = 0; i < seen.size(); ++i)
-    {
-      NSRect const& frame = seen[i].mFrame;
-      EXPECT_EQ(mWindow, seen[i].mParent) << i;
-      auto centred = [](double start, double extent, double size, double screenStart, double screenExtent) {
-        return std::max(screenStart, std::min(std::floor(start + (extent - size) / 2), screenStart + screenExtent - size));
-      };
-      EXPECT_EQ(centred(editor.origin.x, editor.size.width, frame.size.width, screen.origin.x, screen.size.width),
-                frame.origin.x)
-          << i << " on the editor at x " << editor.origin.x;
-      EXPECT_EQ(centred(editor.origin.y, editor.size.height, frame.size.height, screen.origin.y, screen.size.height),
-                frame.origin.y)
-          << i << " on the editor at y " << editor.origin.y;
-    }
+    ExpectStandingOn(mWindow, editor, seen);
   }
+}
+
+TEST_F(PresetCommands, TheSkinsOwnBoxesAndFileDialogsStandOnTheEditorsWindow)
+{
+  std::ofstream(mSettings.mSkinFile)
+      << "<SKIN width='100' height='60'><ACTION type='DisplayMessageBox' id='box' title='T' message='M'/>"
+         "<ACTION type='DisplayFileOpenDialog' id='open' root_path='" << PathOf("User") << "'/>"
+         "<ACTION type='OpenUrl' id='refused' url='ftp://quorvane.example'/><SYSTEM_ACTION_BUTTON action_id='box'/>"
+         "<SYSTEM_ACTION_BUTTON action_id='open'/><SYSTEM_ACTION_BUTTON action_id='refused'/></SKIN>";
+  Open();
+  NSRect const editor = NSMakeRect(1100, 100, 600, 400);
+  ObjCSend<void, NSRect, BOOL>(mWindow, "setFrame:display:", editor, YES);
+  std::vector<SStanding> seen;
+  for (char const* action : {"box", "open", "refused"})
+  {
+    auto* const found = AppEngine::FindModelObject<DataModel::Objects::IConstAction>(
+        mEditor->GetSkinWidget().GetSkinUI().GetModel().GetObjects(), action, false);
+    ASSERT_NE(nullptr, found) << action;
+    Platform::AppKit::PushModalScript(&RecordStanding, &seen);
+    System::CUserGestureScope click;
+    found->Execute();
+  }
+  ASSERT_EQ(3u, seen.size()) << "the box, the file dialog, the refused open's box";
+  ExpectStandingOn(mWindow, editor, seen);
 }
 
 // Run by preset_save_folders.sh, which gives a read-only folder and a full one (private tmpfs mounts).

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -499,6 +500,57 @@ TEST_F(SkinEditorServices, APageOrFolderTheDesktopCannotOpenIsSaidInABox)
       {"Error", "Could not open the web page https://www.quorvane-audio.example/Skins/?plugin: no application of "
                 "this desktop opens it."}};
   EXPECT_EQ(said, mBoxes);
+}
+
+TEST_F(SkinEditorServices, AnOpenServiceThatFindsNoApplicationIsSaidInABox)
+{
+  mConnections.dataPath = &mDataPath;
+  Connect();
+  Boxes const failed = {
+      {"Error", "Could not open the folder /data/Legal: no application of this desktop opens it."},
+      {"Error", "Could not open the web page https://www.quorvane-audio.example/?plugin: no application of this "
+                "desktop opens it."},
+      {"Error", "Could not open the web page https://www.quorvane-audio.example/Skins/?plugin: no application of "
+                "this desktop opens it."}};
+  // xdg-open exits 4 when no application opens the target.
+  struct
+  {
+    int mExit;
+    Boxes mSaid;
+  } const cases[] = {{4, failed}, {0, kNone}};
+  for (auto const& c : cases)
+  {
+    std::string const opener = PathOf("bin/xdg-open");
+    std::ofstream(opener) << "#!/bin/sh\nexit " << c.mExit << "\n";
+    ::chmod(opener.c_str(), 0755);
+    mBoxes.clear();
+    ExpectBoxes(3);
+    for (auto const action : {CAudioPluginSkinGUI::kCheckForUpdatesAction, CAudioPluginSkinGUI::kLegalInformationAction})
+    {
+      System::CUserGestureScope menuChoice;
+      mEditor->GetMenuAction(action).Execute();
+    }
+    {
+      System::CUserGestureScope menuChoice;
+      EXPECT_TRUE(mEditor->OpenSkinsPage());  // "Get More Skins"
+    }
+    EXPECT_EQ(kNone, mBoxes) << c.mExit << ": the open returned before the program ended";
+    // The run loop reaps the programs and says what failed: until every box came, or all were reaped and
+    // the reaper's next pass told their ends.
+    auto const end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    int passesAfterReaped = 0;
+    while (mBoxes.size() < c.mSaid.size() || passesAfterReaped < 2)
+    {
+      ASSERT_TRUE(std::chrono::steady_clock::now() < end) << c.mExit << ": " << mBoxes.size() << " boxes in 30 s";
+      passesAfterReaped = System::Private::ReapOpenedPrograms() == 0 ? passesAfterReaped + 1 : 0;
+      Pump(0.5);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    Boxes said = mBoxes;
+    std::sort(said.begin(), said.end());
+    EXPECT_EQ(c.mSaid, said) << c.mExit;
+    Platform::AppKit::ClearModalScripts();
+  }
 }
 
 TEST_F(SkinEditorServices, SkinObjectFilesMayLieInThePluginsUserFolder)
