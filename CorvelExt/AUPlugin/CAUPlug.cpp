@@ -883,6 +883,8 @@ OSStatus CAUPlug::SetProperty(AudioUnitPropertyID id, AudioUnitScope scope, Audi
     UInt32 offline = 0;
     std::memcpy(&offline, data, sizeof offline);
     mOfflineRender.store(offline != 0 ? 1 : 0);
+    // The plug-ins in the slots render the same way.
+    mCore.SetOfflineRender(offline != 0);
     return noErr;
   }
   return AUMIDIEffectBase::SetProperty(id, scope, element, data, dataSize);

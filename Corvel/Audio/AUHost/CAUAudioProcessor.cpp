@@ -365,6 +365,11 @@ void CAUAudioProcessor::Init(Plugin::ProcessorSetup const& setup, double sampleR
     }
   }
 
+  // Before the unit is initialised, as a host tells a unit it renders offline (one that does not know the
+  // property refuses it, which changes nothing).
+  const UInt32 offline = setup.mOffline ? 1 : 0;
+  AudioUnitSetProperty(mUnit, kAudioUnitProperty_OfflineRender, kAudioUnitScope_Global, 0, &offline, sizeof offline);
+
   Start();
   UpdateBuffers();
   for (DSP::CDynamicAudioStream& scratch : mScratch)

@@ -20,9 +20,18 @@ struct AudioInitSettings
   // Bus counts passed to FindIOConfiguration; 0: any number.
   int mInputBusses = 0;
   int mOutputBusses = 0;
-  // The record's last word: carried along unchanged by everything that adjusts the record.
+  // The record's last word: carried along unchanged by everything that adjusts the record. Flags of the
+  // host's rendering (kAudioInitOffline).
   uint32_t mLastWord = 0;
 };
+
+// Bit of the last word: the host renders offline (blocks come as fast as they are made, not in real time).
+constexpr uint32_t kAudioInitOffline = 1u;
+
+inline bool IsOffline(AudioInitSettings const& settings)
+{
+  return (settings.mLastWord & kAudioInitOffline) != 0;
+}
 
 // Equal when the sample rates compare equal and all six integers are equal.
 inline bool operator==(AudioInitSettings const& a, AudioInitSettings const& b)

@@ -662,7 +662,36 @@ AudioInitSettings CAudioPluginInternals::MakeAudioInitSettings() const
   settings.mOutputs = mConnectedOutputs.GetValue();
   settings.mInputBusses = mInputBuses.GetValue();
   settings.mOutputBusses = mOutputBuses.GetValue();
+  if (mOfflineRender.load())
+    settings.mLastWord |= DSP::kAudioInitOffline;
   return settings;
+}
+
+void CAudioPluginInternals::InitHostedValues(AudioInitSettings const& audio)
+{
+  for (int i = 0; i < mInputCustomProperties.GetCount(); ++i)
+  {
+    auto& factory = mInputCustomProperties.GetFactory(i);
+    DataModel::Objects::IDynamicPropertyValue* clone = nullptr;
+    {
+      Core::CAutoLock lock(mHandOffLock);
+      auto* item = factory.GetCurrentItem();
+      if (item == nullptr)
+        continue;
+      if (item->GetValue().GetMember(DSP::IAudioInit::kInterfaceID) == nullptr)
+        continue;
+      clone = item->GetValue().Clone();
+    }
+    if (DSP::IAudioInit* init = dynamic_cast<DSP::IAudioInit*>(clone->GetMember(DSP::IAudioInit::kInterfaceID)))
+    {
+      init->Init(audio);
+      factory.AdoptValue(clone);
+    }
+    else
+    {
+      delete clone;
+    }
+  }
 }
 
 void CAudioPluginInternals::InitializeProcessing(double sampleRate, DSP::CFilterSetup const& setup)
@@ -700,30 +729,7 @@ void CAudioPluginInternals::InitializeProcessing(double sampleRate, DSP::CFilter
   mChangesApplied = false;
 
   // Hosted values that depend on the sample rate get a re-initialised clone.
-  const AudioInitSettings audio = MakeAudioInitSettings();
-  for (int i = 0; i < mInputCustomProperties.GetCount(); ++i)
-  {
-    auto& factory = mInputCustomProperties.GetFactory(i);
-    DataModel::Objects::IDynamicPropertyValue* clone = nullptr;
-    {
-      Core::CAutoLock lock(mHandOffLock);
-      auto* item = factory.GetCurrentItem();
-      if (item == nullptr)
-        continue;
-      if (item->GetValue().GetMember(DSP::IAudioInit::kInterfaceID) == nullptr)
-        continue;
-      clone = item->GetValue().Clone();
-    }
-    if (DSP::IAudioInit* init = dynamic_cast<DSP::IAudioInit*>(clone->GetMember(DSP::IAudioInit::kInterfaceID)))
-    {
-      init->Init(audio);
-      factory.AdoptValue(clone);
-    }
-    else
-    {
-      delete clone;
-    }
-  }
+  InitHostedValues(MakeAudioInitSettings());
 
   if (mFilter != nullptr)
   {
@@ -918,6 +924,14 @@ void CAudioPluginInternals::RunDeferredWork()
     Core::CAutoLock processing(mProcessingLock);
     RunUpkeep();
   }
+}
+
+void CAudioPluginInternals::SetOfflineRender(bool offline)
+{
+  if (mOfflineRender.exchange(offline) == offline || !mProcessingInitialized.load())
+    return;
+  Core::CAutoLock processing(mProcessingLock);
+  InitHostedValues(MakeAudioInitSettings());
 }
 
 int CAudioPluginInternals::ReadTailLength()

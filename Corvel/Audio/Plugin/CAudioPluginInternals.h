@@ -174,6 +174,9 @@ public:
   // pending program change, due upkeep). For a host that renders offline, between blocks; it loads presets,
   // so never on a real-time thread.
   void RunDeferredWork();
+  // Host main thread: the host renders offline (or live again). The hosted plug-ins learn it with their
+  // audio set-up; once processing is set up, a change sets them up again between blocks.
+  void SetOfflineRender(bool offline);
   // Any thread outside a block: the DSP's tail (samples, -1 endless), read between blocks (waits for a
   // running one); 0 without a DSP.
   int ReadTailLength();
@@ -287,6 +290,8 @@ private:
   bool HasInputObjects() const;
   bool HasOutputObjects() const;
   AudioInitSettings MakeAudioInitSettings() const;
+  // Under the processing lock: the hosted values that take an audio set-up get a clone set up with audio.
+  void InitHostedValues(AudioInitSettings const& audio);
   void RegisterTimer(int periodMs, Core::ICommand*& handle, void (CAudioPluginInternals::*function)());
   void UnregisterTimer(Core::ICommand*& handle);
   bool ReadDocument(Serialization::IReadDataStream const& stream);
@@ -376,6 +381,7 @@ private:
   bool mClosed;
   std::atomic<bool> mLoadingState;
   std::atomic<bool> mProcessingInitialized;
+  std::atomic<bool> mOfflineRender{false};
   CInputParams* mInputParams;
   COutputParams const* mOutputParams;
   // The input parameters' change count when they offer one; the walk over them is skipped while it stays

@@ -14,6 +14,8 @@ struct ProcessorSetup
   // Plug-in input and output channels to use.
   int mInputs = 0;
   int mOutputs = 0;
+  // The host renders offline: the plug-in is told so before it starts.
+  bool mOffline = false;
 };
 
 } // namespace Plugin

@@ -169,6 +169,7 @@ void CAudioPluginPropertyValue::SetUpProcessor()
       DSP::FindIOConfiguration(info, inputs, outputs, effective.mInputBusses, effective.mOutputBusses);
   setup.mInputs = inputs;
   setup.mOutputs = outputs;
+  setup.mOffline = DSP::IsOffline(effective);
   processor.Init(setup, effective.mSampleRate);
 }
 

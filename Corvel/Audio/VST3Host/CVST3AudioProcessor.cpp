@@ -414,7 +414,9 @@ void CVST3AudioProcessor::Init(Plugin::ProcessorSetup const& setup, double sampl
     mSampleRate = sampleRate;
     mBlockSize = std::max(setup.mMaxBlockSize, 0);
     const int maxBlock = mBlockSize > 0 ? mBlockSize : kDefaultBlockSize;
-    Vst::ProcessSetup processSetup = {Vst::kRealtime, Vst::kSample32, maxBlock, sampleRate};
+    // The mode changes only here, between blocks, with the component inactive.
+    mProcessMode = setup.mOffline ? Vst::kOffline : Vst::kRealtime;
+    Vst::ProcessSetup processSetup = {mProcessMode, Vst::kSample32, maxBlock, sampleRate};
     mProcessor->setupProcessing(processSetup);
 
     const int configurations = static_cast<int>(mArrangementSets.size());
@@ -742,7 +744,7 @@ void CVST3AudioProcessor::ProcessParameterChangesOnly(bool withTransport)
 {
   Vst::ProcessData data;
   std::memset(&data, 0, sizeof(data));
-  data.processMode = Vst::kRealtime;
+  data.processMode = mProcessMode;
   data.symbolicSampleSize = Vst::kSample32;
   data.numSamples = 0;
   data.numInputs = mAudioInputs;
@@ -857,7 +859,7 @@ void CVST3AudioProcessor::Process(DSP::CProcessContext const& context)
   const int subBlock = mBlockSize > 0 ? mBlockSize : kDefaultBlockSize;
   FillProcessContext(context);
   std::memset(&mProcessData, 0, sizeof(mProcessData));
-  mProcessData.processMode = Vst::kRealtime;
+  mProcessData.processMode = mProcessMode;
   mProcessData.symbolicSampleSize = Vst::kSample32;
   mProcessData.numInputs = mAudioInputs;
   mProcessData.numOutputs = mAudioOutputs;

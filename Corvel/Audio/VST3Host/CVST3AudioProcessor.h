@@ -152,6 +152,8 @@ private:
   int mProgramChangeSteps;
   double mSampleRate;
   int mBlockSize;
+  // Real-time or offline, as the last Init set the plug-in up; every process call says the same.
+  Steinberg::int32 mProcessMode = Steinberg::Vst::kRealtime;
   DSP::CDelayCompensator mBypassDelay;
   std::vector<DSP::CDynamicAudioStream> mScratch;
   std::atomic<bool> mStarted;

@@ -187,6 +187,7 @@ void CVSTAudioProcessor::ReserveLatencyRoom()
 void CVSTAudioProcessor::Init(Plugin::ProcessorSetup const& setup, double sampleRate)
 {
   Stop();
+  mOffline.store(setup.mOffline);
   mSampleRate.store(sampleRate);
   mEffect->dispatcher(mEffect, effSetSampleRate, 0, 0, nullptr, static_cast<float>(sampleRate));
 

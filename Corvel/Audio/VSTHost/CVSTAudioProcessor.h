@@ -78,6 +78,8 @@ public:
   // The maximum block size of the last Init, or 1024 when none was given.
   int GetBlockSize() const;
   double GetSampleRate() const { return mSampleRate.load(); }
+  // The last Init's host renders offline.
+  bool IsOffline() const { return mOffline.load(); }
   CVSTHostParamsAdapter& GetParamsAdapter() { return mParams; }
   bool WantsTimeInfo() const { return mWantsTimeInfo.load(); }
   bool IsRunning() const { return mRunning.load(); }
@@ -96,6 +98,7 @@ private:
   DSP::CProcessInfo mIOInfo;
   DSP::CIOConfiguration mCurrentConfig;
   std::atomic<double> mSampleRate;
+  std::atomic<bool> mOffline{false};
   DSP::CDelayCompensator mDelayLine;
   std::vector<float*> mInputPointers;
   std::vector<float*> mOutputPointers;

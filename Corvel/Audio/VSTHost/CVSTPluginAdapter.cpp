@@ -280,6 +280,9 @@ VstIntPtr HostCallback(AEffect* effect, std::int32_t opcode, std::int32_t index,
     return static_cast<VstIntPtr>(static_cast<float>(host->GetVSTProcessor().GetSampleRate()));
   case audioMasterGetBlockSize:
     return host != nullptr ? host->GetVSTProcessor().GetBlockSize() : 512;
+  case audioMasterGetCurrentProcessLevel:
+    // 4: offline, only while the host renders offline; otherwise not told (0).
+    return host != nullptr && host->GetVSTProcessor().IsOffline() ? 4 : 0;
   case audioMasterGetVendorString:
     if (ptr == nullptr)
       return 0;

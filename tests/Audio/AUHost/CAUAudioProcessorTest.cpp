@@ -183,6 +183,21 @@ TEST_F(AUProcessorTest, InitAtTheConfigurationCountKeepsTheOwnConfiguration)
   EXPECT_EQ(1u, Unit().GetInput(0)->NumberChannels());
 }
 
+// The host's offline rendering reaches the unit before each Initialize, and live rendering again after it.
+TEST_F(AUProcessorTest, TheUnitIsToldItRendersOfflineBeforeItIsInitialised)
+{
+  Open(Stereo());
+  std::vector<bool> expected;
+  for (bool offline : {true, false, true}) {
+    Plugin::ProcessorSetup setup;
+    setup.mMaxBlockSize = 256;
+    setup.mOffline = offline;
+    mProcessor->Init(setup, 48000.0);
+    expected.push_back(offline);
+  }
+  EXPECT_EQ(expected, Unit().mOfflineAtInitialize);
+}
+
 TEST_F(AUProcessorTest, WithoutABlockSizeRendersInSlicesOf1024)
 {
   TestUnitSetup setup = Stereo();

@@ -258,6 +258,28 @@ TEST_F(VST3ProcessorTest, BlocksLongerThanTheDeclaredMaximumAreSliced)
   EXPECT_FLOAT_EQ(599.0f, out.At(0, 599));
 }
 
+// The host's offline rendering changes the plug-in's mode only between blocks, with the component inactive,
+// and every block after it is processed in that mode.
+TEST_F(VST3ProcessorTest, TheProcessModeChangesBetweenBlocksWithTheComponentInactive)
+{
+  Create();
+  CHostStreams in(2, 64), out(2, 64);
+  for (bool offline : {true, false, true}) {
+    Plugin::ProcessorSetup setup = MakeSetup(64);
+    setup.mOffline = offline;
+    const size_t activations = mPlugin.mActiveStates.size();
+    mProcessor->Init(setup, 48000.0);
+    const Steinberg::int32 mode = offline ? Steinberg::Vst::kOffline : Steinberg::Vst::kRealtime;
+    EXPECT_EQ(mode, mPlugin.mSetupModes.back());
+    EXPECT_FALSE(mPlugin.mActiveAtSetup.back());
+    ASSERT_EQ(activations + 2, mPlugin.mActiveStates.size());
+    EXPECT_FALSE(mPlugin.mActiveStates[activations]);
+    EXPECT_TRUE(mPlugin.mActiveStates[activations + 1]);
+    Run(in, out, 64);
+    EXPECT_EQ(mode, mPlugin.mCalls.back().mProcessMode);
+  }
+}
+
 TEST_F(VST3ProcessorTest, NonContiguousStreamsLongerThanTheScratchAreCopiedWhole)
 {
   Create();

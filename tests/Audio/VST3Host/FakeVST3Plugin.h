@@ -74,6 +74,7 @@ struct SPointRecord
 struct SProcessRecord
 {
   int32 mSamples;
+  int32 mProcessMode;
   bool mNullBuffers;
   bool mHasParamChanges;
   bool mHasOutputEvents;
@@ -111,6 +112,9 @@ public:
   std::atomic<int> mRefCount{1};
   std::vector<int32> mSetupBlockSizes;
   std::vector<double> mSetupRates;
+  std::vector<int32> mSetupModes;      // processMode of each setupProcessing
+  std::vector<bool> mActiveAtSetup;    // whether the component was active at each setupProcessing
+  bool mActive = false;
   std::vector<bool> mProcessingStates;
   std::vector<bool> mActiveStates;
   std::vector<std::vector<int>> mActivations;  // (direction, index, state)
@@ -201,6 +205,7 @@ public:
   tresult setActive(TBool state) override
   {
     mActiveStates.push_back(state != 0);
+    mActive = state != 0;
     return kResultOk;
   }
   tresult setState(IBStream*) override { return kResultOk; }
@@ -229,6 +234,8 @@ public:
   {
     mSetupBlockSizes.push_back(setup.maxSamplesPerBlock);
     mSetupRates.push_back(setup.sampleRate);
+    mSetupModes.push_back(setup.processMode);
+    mActiveAtSetup.push_back(mActive);
     return kResultOk;
   }
   tresult setProcessing(TBool state) override
@@ -240,6 +247,7 @@ public:
   {
     SProcessRecord record{};
     record.mSamples = data.numSamples;
+    record.mProcessMode = data.processMode;
     record.mNullBuffers = data.numInputs > 0 && data.inputs[0].channelBuffers32 == nullptr;
     record.mHasParamChanges = data.inputParameterChanges != nullptr;
     record.mHasOutputEvents = data.outputEvents != nullptr;

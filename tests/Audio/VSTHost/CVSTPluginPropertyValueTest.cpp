@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Corvel/Audio/VSTHost/CVSTPluginAdapter.h"
 #include "Corvel/Audio/VSTHost/CVSTPluginPropertyValue.h"
 #include "Corvel/DataModel/Objects/CCaptureString.h"
 #include "Corvel/Runtime/CObjectsFactory.h"
@@ -337,3 +338,26 @@ TEST(VSTSlotValueRegistry, CreatedByClassIdentifier)
 }
 
 } // namespace
+
+// The offline bit of the host's set-up reaches the plug-in: asked for the process level when it is turned on,
+// it hears 4 (offline) only while the host renders offline, 0 otherwise.
+TEST_F(VSTSlotValueTest, TheProcessLevelIsOfflineOnlyWhileTheHostRendersOffline)
+{
+  TestVSTState* state = ResetVSTState(VSTPath("Foo"));
+  ASSERT_NE(nullptr, state);
+  std::unique_ptr<CVSTPluginPropertyValue> value = NewValue();
+  ASSERT_TRUE(value->Load(VSTPath("Foo").c_str(), 0));
+  Corvel::Audio::DSP::AudioInitSettings settings;
+  settings.mSampleRate = 48000.0;
+  settings.mMaxBlockSize = 512;
+  for (bool offline : {true, false, true, false}) {
+    settings.mLastWord = offline ? Corvel::Audio::DSP::kAudioInitOffline : 0u;
+    const int32_t resumed = state->mainsChangedCount;
+    value->Init(settings);
+    EXPECT_GT(state->mainsChangedCount, resumed) << "set up again";
+    EXPECT_EQ(offline ? 4 : 0, state->resumeProcessLevel) << (offline ? "offline" : "live");
+    Platform::VST2::AEffect* effect = value->GetAdapter()->GetEffect();
+    EXPECT_EQ(offline ? 4 : 0,
+              HostCallback(effect, Platform::VST2::audioMasterGetCurrentProcessLevel, 0, 0, nullptr, 0.0f));
+  }
+}

@@ -842,6 +842,62 @@ TEST_F(PluginHostingTest, ALatencyToldOnlyWhileProcessingAlignsTheBandsAndTheByp
   }
 }
 
+// The stereo deliverable hosted as an Audio Unit in band 1's first slot (with "Bands" at 2), holding itself
+// (at its own 4 bands) the plug-in that tells a latency of 40000 samples, beyond the room its lines hold, only
+// once it processes. Rendered offline, the inner unit renders offline too: it makes room for that latency
+// between blocks as the outer one does, so the output is the render without the plug-in, 40000 samples late,
+// from the first of six impulses (the first in the third block) on.
+TEST_F(PluginHostingTest, ANestedUnitsLateLatencyIsExactFromTheFirstImpulseWhenRenderedOffline)
+{
+  const int kFrames = 96000, kLatency = 40000;
+  const int kFirst = 1100;  // in the third block of 512 frames
+  std::vector<float> impulses(size_t(2 * kFrames), 0.0f);
+  for (int k = 0; k < 6; ++k)
+    impulses[size_t(2 * (kFirst + 6000 * k))] = impulses[size_t(2 * (kFirst + 6000 * k) + 1)] = 0.5f;
+  ASSERT_TRUE(WriteFloatWav(mFolder + "/impulses.wav", 2, impulses));
+  mSettings = "--set \"Bands=2\"";
+  std::vector<std::string> const inner = {"menu Load AU...",
+                                          "file " + BundlePath(CORVEL_TEST_DELIVERABLES, "TolvaneMixerStereo"),
+                                          std::string("click ") + kSlot1, "pump 200", "window newest"};
+  Session("plain", {inner[0], inner[1], inner[2], inner[3], "window host", "state " + mFolder + "/plain"});
+  Session("nested", {inner[0], inner[1], inner[2], inner[3], inner[4], "file " + std::string(CORVEL_TEST_VST_FOLDER),
+                     std::string("click ") + kFolderButton, "menu Load VST...",
+                     "file " + std::string(CORVEL_TEST_VST_FOLDER) + "/Late40000.vst", std::string("click ") + kSlot1,
+                     "pump 200", "window host", "state " + mFolder + "/nested"});
+  ASSERT_NE(std::string::npos, SSavedState(mFolder + "/nested").HostedUnitText(0).find("Late40000"))
+      << "the inner unit holds the plug-in";
+  int status = -1, channels = 0;
+  std::vector<std::vector<float>> renders;
+  for (char const* name : {"plain", "nested"}) {
+    std::string const output =
+        Host("render --plugin " + ShellQuoted(BundlePath(CORVEL_TEST_DELIVERABLES, "TolvaneMixerStereo")) + " --in " +
+                 ShellQuoted(mFolder + "/impulses.wav") + " --out " + ShellQuoted(mFolder + "/" + name + ".wav") +
+                 " --load-state " + ShellQuoted(mFolder + "/" + name),
+             status);
+    ASSERT_EQ(0, status) << output;
+    renders.push_back(ReadFloatWav(mFolder + "/" + name + ".wav", channels));
+    ASSERT_EQ(impulses.size(), renders.back().size()) << name;
+  }
+  float peak = 0.0f;
+  for (float sample : renders[0])
+    peak = std::max(peak, std::fabs(sample));
+  EXPECT_GT(peak, 0.4f) << "the impulses pass";
+  std::vector<int> misaligned;
+  for (int k = 0; k < 6; ++k) {
+    const size_t begin = size_t(2 * (kFirst + 6000 * k)), end = begin + size_t(2 * 6000);
+    double largest = 0.0;
+    for (size_t i = begin; i < end; ++i)
+      largest = std::max(largest, std::fabs(double(renders[1][i + size_t(2 * kLatency)] - renders[0][i])));
+    if (largest > 1e-6)
+      misaligned.push_back(k + 1);
+  }
+  EXPECT_TRUE(misaligned.empty()) << "impulses misaligned: " << ::testing::PrintToString(misaligned);
+  double early = 0.0;
+  for (size_t i = 0; i < size_t(2 * kLatency); ++i)
+    early = std::max(early, double(std::fabs(renders[1][i])));
+  EXPECT_EQ(0.0, early) << "nothing before the latency";
+}
+
 // Debian's other VST 2 layouts: Dragonfly's plain files in /usr/lib/lxvst, DPF's "ProM.vst/ProM.so" in
 // /usr/lib/vst. Picked through "Load VST...", each is loaded again by a new au-host from the saved state
 // (its slot menu is a loaded plug-in's, not a missing one's).

@@ -66,6 +66,7 @@ void CTestAudioUnit::PostConstructor()
 OSStatus CTestAudioUnit::Initialize()
 {
   ++mInitializeCalls;
+  mOfflineAtInitialize.push_back(mOfflineRender);
   return mSetup.mFailInitialize ? kAudioUnitErr_FailedInitialization : noErr;
 }
 
@@ -169,6 +170,14 @@ OSStatus CTestAudioUnit::SetProperty(AudioUnitPropertyID id, AudioUnitScope scop
     UInt32 flag;
     std::memcpy(&flag, data, sizeof flag);
     mBypass = flag != 0;
+    return noErr;
+  }
+  if (scope == kAudioUnitScope_Global && id == kAudioUnitProperty_OfflineRender) {
+    if (dataSize != sizeof(UInt32))
+      return kAudioUnitErr_InvalidPropertyValue;
+    UInt32 flag;
+    std::memcpy(&flag, data, sizeof flag);
+    mOfflineRender = flag != 0;
     return noErr;
   }
   if (scope == kAudioUnitScope_Global && id == kAudioUnitProperty_MIDIOutputCallback) {

@@ -117,6 +117,8 @@ public:
   std::vector<RenderCall> mRenders;
   std::vector<AudioStreamBasicDescription> mFormatsSet;  // every accepted format change
   int mInitializeCalls = 0;
+  bool mOfflineRender = false;                // kAudioUnitProperty_OfflineRender as last set
+  std::vector<bool> mOfflineAtInitialize;     // that flag at each Initialize
 
 private:
   void Announce(UInt32 type, AudioUnitParameterID id);

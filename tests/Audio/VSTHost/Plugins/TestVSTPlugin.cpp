@@ -233,6 +233,9 @@ VstIntPtr Dispatch(AEffect* effect, int32_t opcode, int32_t index, VstIntPtr val
     if (gState.mainsChangedCount < 8)
       gState.mainsChanged[gState.mainsChangedCount] = static_cast<int32_t>(value);
     ++gState.mainsChangedCount;
+    if (value != 0)
+      gState.resumeProcessLevel =
+          static_cast<int32_t>(gHost(effect, audioMasterGetCurrentProcessLevel, 0, 0, nullptr, 0.0f));
     return 0;
   case effEditGetRect:
     ++gState.editGetRectCount;

@@ -45,6 +45,7 @@ struct TestVSTState
   float sampleRate;             // last effSetSampleRate
   int32_t mainsChanged[8];
   int32_t mainsChangedCount;
+  int32_t resumeProcessLevel;   // audioMasterGetCurrentProcessLevel asked when turned on (effMainsChanged 1)
   int32_t inputArrangementType;
   int32_t inputArrangementChannels;
   int32_t outputArrangementType;
