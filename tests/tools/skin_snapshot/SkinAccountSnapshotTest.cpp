@@ -120,6 +120,9 @@ TEST_F(SkinAccountSnapshot, MemoryOfEveryEngineAndDictionaryKeyIsHeldToOneAccoun
     snapshot.Load(Write("memory.xml", row.mSkin).c_str());
     // The keys' fresh pages take about 25 ms a tick.
     RelaxRunBudget(snapshot);
+    // The bound under test is the memory's: the time share (the sanitizers' slower ticks can pass it) is
+    // another test's.
+    AccountOf(snapshot).EnableTimeShare(false);
     Core::CSkinAccount const& account = AccountOf(snapshot);
     for (int i = 0; i < row.mTicks && !account.IsMemoryExceeded(); ++i)
     {
