@@ -27,6 +27,7 @@ public:
   void BeginChange() override {}
   void EndChange() override {}
   void NotifyStateChanged() override {}
+  bool IsOfflineRender() override { return false; }
   Corvel::Runtime::INamedObjectsFactory* GetPreferences() override { return nullptr; }
 };
 

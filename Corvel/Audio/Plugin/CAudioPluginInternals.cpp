@@ -579,6 +579,7 @@ void CAudioPluginInternals::Connect(CInputParams* inputParams, COutputParams con
   mConnections.dataPath = &mStaticSettings->GetDataPath();
   mConnections.sampleRate = &mSampleRate;
   mConnections.maxBlockSize = &mMaxBlockSize;
+  mConnections.offlineRender = &mOfflineRender;
   mConnections.options = mOptions;
   mConnections.refreshCommand =
       (mOptions.notifyCapturesOnGUIThread || mOptions.programChangeOnGUIThread) ? &mEditorIdleCommand : nullptr;

@@ -3,6 +3,8 @@
 // accessor per entry. CGUIConnections stores the entries; the core fills its fields directly when it is
 // connected. Every pointer is null until then; the options hold the defaults.
 
+#include <atomic>
+
 #include "Corvel/Audio/DSP/IFilterProductInfo.h"
 #include "Corvel/Audio/DSP/IPackageInfo.h"
 #include "Corvel/Audio/DSP/IProcessInfo.h"
@@ -67,6 +69,8 @@ public:
   virtual IAudioPluginDataPath const* GetDataPath() const = 0;
   virtual CMTDoubleValue* GetSampleRate() const = 0;
   virtual CMTDoubleValue* GetMaxBlockSize() const = 0;
+  // Set while the host renders offline.
+  virtual std::atomic<bool> const* GetOfflineRender() const = 0;
   virtual CAudioPluginOptions GetOptions() const = 0;
   virtual Core::ICommand* GetRefreshCommand() const = 0;
   virtual ~IPluginGUIConnections() {}
@@ -121,6 +125,7 @@ public:
     dataPath = other->GetDataPath();
     sampleRate = other->GetSampleRate();
     maxBlockSize = other->GetMaxBlockSize();
+    offlineRender = other->GetOfflineRender();
     options = other->GetOptions();
     refreshCommand = other->GetRefreshCommand();
   }
@@ -154,6 +159,7 @@ public:
   IAudioPluginDataPath const* GetDataPath() const override { return dataPath; }
   CMTDoubleValue* GetSampleRate() const override { return sampleRate; }
   CMTDoubleValue* GetMaxBlockSize() const override { return maxBlockSize; }
+  std::atomic<bool> const* GetOfflineRender() const override { return offlineRender; }
   CAudioPluginOptions GetOptions() const override { return options; }
   Core::ICommand* GetRefreshCommand() const override { return refreshCommand; }
 
@@ -186,6 +192,7 @@ public:
   IAudioPluginDataPath const* dataPath = nullptr;
   CMTDoubleValue* sampleRate = nullptr;
   CMTDoubleValue* maxBlockSize = nullptr;
+  std::atomic<bool> const* offlineRender = nullptr;
   CAudioPluginOptions options;
   Core::ICommand* refreshCommand = nullptr;
 

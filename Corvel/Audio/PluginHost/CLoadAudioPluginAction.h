@@ -79,6 +79,8 @@ public:
     virtual void EndChange() = 0;
     // Tells the editor that the effect's state changed.
     virtual void NotifyStateChanged() = 0;
+    // Whether the host renders offline now: new slot values are set up so.
+    virtual bool IsOfflineRender() = 0;
     // The global preferences handed to new slot values, or null.
     virtual Runtime::INamedObjectsFactory* GetPreferences() = 0;
     virtual ~IServices() {}

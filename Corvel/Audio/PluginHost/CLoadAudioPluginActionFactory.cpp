@@ -14,9 +14,10 @@ namespace {
 
 AppEngine::ICustomActionFactory* MakeLoadAudioPluginActionFactory(AppEngine::ISkinUI& skinUI,
                                                                   Core::ICommand* refreshCommand,
-                                                                  AppEngine::ISkinModel* model)
+                                                                  AppEngine::ISkinModel* model,
+                                                                  std::atomic<bool> const* offlineRender)
 {
-  return new CLoadAudioPluginActionFactory(skinUI, refreshCommand, model);
+  return new CLoadAudioPluginActionFactory(skinUI, refreshCommand, model, offlineRender);
 }
 
 // Offers the action type to every plug-in editor from the moment the hosting library is loaded.
@@ -29,8 +30,9 @@ SLoadAudioPluginActionRegistration gLoadAudioPluginActionRegistration;
 } // namespace
 
 CLoadAudioPluginActionFactory::CLoadAudioPluginActionFactory(AppEngine::ISkinUI& skinUI, Core::ICommand* refreshCommand,
-                                                             AppEngine::ISkinModel* model)
-    : mSkinUI(skinUI), mRefreshCommand(refreshCommand),
+                                                             AppEngine::ISkinModel* model,
+                                                             std::atomic<bool> const* offlineRender)
+    : mSkinUI(skinUI), mRefreshCommand(refreshCommand), mOfflineRender(offlineRender),
       mPreferences(model != nullptr ? new AppEngine::CAppNamedObjectsMTProxyFactory(model, nullptr) : nullptr)
 {
 }
@@ -51,6 +53,11 @@ void CLoadAudioPluginActionFactory::NotifyStateChanged()
 {
   if (mRefreshCommand != nullptr)
     mRefreshCommand->Execute();
+}
+
+bool CLoadAudioPluginActionFactory::IsOfflineRender()
+{
+  return mOfflineRender != nullptr && mOfflineRender->load();
 }
 
 Runtime::INamedObjectsFactory* CLoadAudioPluginActionFactory::GetPreferences()

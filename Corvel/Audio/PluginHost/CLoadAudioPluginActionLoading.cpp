@@ -98,6 +98,8 @@ DSP::AudioInitSettings CLoadAudioPluginAction::GetAudioInitSettings() const
   settings.mOutputs = truncated(mConnectedOutputs, -1);
   settings.mInputBusses = truncated(mInputBusses, 0);
   settings.mOutputBusses = truncated(mOutputBusses, 0);
+  if (mServices.IsOfflineRender())
+    settings.mLastWord |= DSP::kAudioInitOffline;
   return settings;
 }
 

@@ -17,10 +17,11 @@ TLoadAudioPluginActionFactoryMaker SetLoadAudioPluginActionFactoryMaker(TLoadAud
 
 AppEngine::ICustomActionFactory* CreateLoadAudioPluginActionFactory(AppEngine::ISkinUI& skinUI,
                                                                     Core::ICommand* refreshCommand,
-                                                                    AppEngine::ISkinModel* model)
+                                                                    AppEngine::ISkinModel* model,
+                                                                    std::atomic<bool> const* offlineRender)
 {
   TLoadAudioPluginActionFactoryMaker const maker = gLoadAudioPluginActionFactoryMaker.load();
-  return maker != nullptr ? maker(skinUI, refreshCommand, model) : nullptr;
+  return maker != nullptr ? maker(skinUI, refreshCommand, model, offlineRender) : nullptr;
 }
 
 } // namespace PluginHost

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -19,9 +20,12 @@
 #include "Audio/PluginHost/TestAudioPlugin.h"
 #include "Audio/PluginHost/TestPluginPropertyValue.h"
 #include "Corvel/AppEngine/ModelObjectQuery.h"
+#include "Corvel/AppEngine/SkinUI/CGUISkinData.h"
 #include "Corvel/Audio/DSP/CProcessorIOMap.h"
 #include "Corvel/Audio/DSP/IAudioInit.h"
+#include "Corvel/Audio/PluginHost/CLoadAudioPluginActionFactory.h"
 #include "Corvel/Audio/PluginHost/CParamsMappingTable.h"
+#include "Corvel/Audio/PluginHost/LoadAudioPluginActionFactory.h"
 #include "Corvel/Audio/VSTHost/CVSTPluginPropertyValue.h"
 #include "Corvel/Containers/CNamedAttributes.h"
 #include "Corvel/Core/CEventProvider.h"
@@ -30,6 +34,7 @@
 #include "Platform/AppKit/AppKit.h"
 #include "Platform/AppKit/FilePanels.h"
 #include "Support/TestData.h"
+#include "tests/Audio/VSTHost/VSTTestSupport.h"
 
 namespace CLoadAudioPluginActionLoadingTestUnit {
 namespace {
@@ -79,7 +84,10 @@ public:
   void BeginChange() override {}
   void EndChange() override {}
   void NotifyStateChanged() override {}
+  bool IsOfflineRender() override { return mOffline; }
   Runtime::INamedObjectsFactory* GetPreferences() override { return nullptr; }
+
+  bool mOffline = false;
 };
 
 class CFakeWindow : public CLoadAudioPluginAction::IEditorWindow
@@ -316,6 +324,33 @@ TEST_F(LoadPluginCommands, ALoadClearsMappingsAndCustomNameAndOpensTheEditor)
   EXPECT_TRUE(mAction->Window()->mOpen);
   EXPECT_EQ(1.0, mBuild.Find<DataModel::Objects::ICaptureParam>("slot_show_editor")->GetValue());
   EXPECT_TRUE(mAlerts.mShown.empty());
+}
+
+// The editor's action factory follows the host's offline rendering: a plug-in picked while the host renders
+// offline is set up offline from its first set-up (asked for the process level when it is turned on, it
+// hears 4), one picked while it renders live hears 0.
+TEST_F(LoadPluginCommands, APlugInPickedWhileTheHostRendersOfflineIsSetUpOffline)
+{
+  std::atomic<bool> offline{false};
+  AppEngine::CGUISkinData skin(&mBuild.mTimers, &mBuild.mInvoker, &mBuild.mLog);
+  std::unique_ptr<AppEngine::ICustomActionFactory> factory(
+      Audio::PluginHost::CreateLoadAudioPluginActionFactory(skin, nullptr, nullptr, &offline));
+  auto* const actions = dynamic_cast<Audio::PluginHost::CLoadAudioPluginActionFactory*>(factory.get());
+  ASSERT_NE(nullptr, actions);
+  mAction.reset(new CTestAction(actions->GetServices(), SlotAttributes()));
+  mAction->SetLog(&mBuild.mLog);
+  ASSERT_TRUE(mAction->Connect(mConnection));
+  for (bool value : {true, false, true}) {
+    offline.store(value);
+    CorvelTest::TestVSTState* const state = CorvelTest::ResetVSTState(VSTBundle("Foo"));
+    ASSERT_NE(nullptr, state);
+    AnswerFile(VSTBundle("Foo").c_str());
+    mAction->LoadVST();
+    ASSERT_NE(nullptr, mAction->GetLoadedPlugin());
+    EXPECT_EQ(value ? 4 : 0, state->resumeProcessLevel) << (value ? "offline" : "live");
+    EXPECT_EQ(value, Audio::DSP::IsOffline(SlotVST()->GetSettings()));
+  }
+  mAction.reset();
 }
 
 TEST_F(LoadPluginCommands, APlainSharedObjectLoadsAsAVSTPlugin)

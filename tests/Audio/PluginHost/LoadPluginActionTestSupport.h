@@ -108,6 +108,7 @@ public:
     else
       ++mNotices;
   }
+  bool IsOfflineRender() override { return false; }
   Runtime::INamedObjectsFactory* GetPreferences() override { return nullptr; }
   // A model change seen by a test listener.
   void Changed()

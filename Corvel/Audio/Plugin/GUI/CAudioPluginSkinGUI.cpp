@@ -189,7 +189,8 @@ void CAudioPluginSkinGUI::Connect()
 
   IAudioPluginModel* const model = mConnections.GetPluginModel();
   AppEngine::ICustomActionFactory* const factory = PluginHost::CreateLoadAudioPluginActionFactory(
-      mSkinWidget.GetSkinUI(), &mRefreshCommand, model != nullptr ? model->GetGlobalModel() : nullptr);
+      mSkinWidget.GetSkinUI(), &mRefreshCommand, model != nullptr ? model->GetGlobalModel() : nullptr,
+      mConnections.GetOfflineRender());
   if (factory != nullptr)
     RegisterCustomActionType(kLoadPluginActionType, factory, true);
   if (Core::ICommand* const refresh = mConnections.GetRefreshCommand())

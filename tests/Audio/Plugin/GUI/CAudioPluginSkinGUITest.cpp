@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -263,6 +264,7 @@ struct SMakerCall
   int mCalls = 0;
   Core::ICommand* mRefresh = nullptr;
   AppEngine::ISkinModel* mModel = nullptr;
+  std::atomic<bool> const* mOfflineRender = nullptr;
 };
 SMakerCall gMakerCall;
 
@@ -279,11 +281,12 @@ public:
 };
 
 AppEngine::ICustomActionFactory* MakeFakeFactory(AppEngine::ISkinUI&, Core::ICommand* refresh,
-                                                 AppEngine::ISkinModel* model)
+                                                 AppEngine::ISkinModel* model, std::atomic<bool> const* offlineRender)
 {
   ++gMakerCall.mCalls;
   gMakerCall.mRefresh = refresh;
   gMakerCall.mModel = model;
+  gMakerCall.mOfflineRender = offlineRender;
   return new CFakeActionFactory();
 }
 
@@ -295,11 +298,14 @@ TEST_F(SkinEditor, LoadPluginActionExistsOnlyWithARegisteredMaker)
 
   gMakerCall = SMakerCall();
   Audio::PluginHost::SetLoadAudioPluginActionFactoryMaker(&MakeFakeFactory);
+  std::atomic<bool> offline{false};
+  mConnections.offlineRender = &offline;
   Connect();
   EXPECT_NE(nullptr, factory.FindCustomActionType("load_plugin_action"));
   EXPECT_EQ(1, gMakerCall.mCalls);
   EXPECT_NE(nullptr, gMakerCall.mRefresh);
   EXPECT_EQ(nullptr, gMakerCall.mModel) << "no plug-in model";
+  EXPECT_EQ(&offline, gMakerCall.mOfflineRender) << "the host's offline rendering";
   Connect();
   EXPECT_EQ(2, gMakerCall.mCalls) << "made again for the new connections";
   mEditor->SetConnections(nullptr);
