@@ -836,10 +836,11 @@ OSStatus CAUPlug::GetProperty(AudioUnitPropertyID id, AudioUnitScope scope, Audi
       return kAudioUnitErr_InvalidPropertyValue;
     double value = 0.0;
     // A text that is no value of the parameter, or one outside its range, is refused (not limited), as the
-    // offline renderer refuses it.
-    if (!Corvel::DataModel::Objects::ParamValueFromText(adapter->GetInfo(), text.data(), value) ||
-        value < adapter->GetInfo().GetMin() || value > adapter->GetInfo().GetMax())
+    // offline renderer refuses it; the answer tells which.
+    if (!Corvel::DataModel::Objects::ParamValueFromText(adapter->GetInfo(), text.data(), value))
       return kAudioUnitErr_InvalidPropertyValue;
+    if (value < adapter->GetInfo().GetMin() || value > adapter->GetInfo().GetMax())
+      return kAudioUnitErr_InvalidParameterValue;
     request.outValue = static_cast<AudioUnitParameterValue>(adapter->ToNormalized(value));
     std::memcpy(outData, &request, sizeof request);
     return noErr;

@@ -85,6 +85,16 @@ char const* OrEmpty(char const* text)
   return text != nullptr ? text : "";
 }
 
+// " (lowest .. highest)": the ends of the parameter's range as its hosts show them (text and unit).
+std::string RangeText(IConstParamInfo const& info)
+{
+  auto shown = [&info](double value) {
+    const std::string unit = OrEmpty(info.GetUnit());
+    return Text(info, value) + (unit.empty() ? "" : " " + unit);
+  };
+  return " (" + shown(info.GetMin()) + " .. " + shown(info.GetMax()) + ")";
+}
+
 // Reads a whole C-locale number; false for anything else, or a value that is not finite.
 bool ParseNumber(char const* text, double& value)
 {
@@ -186,14 +196,14 @@ bool ApplySetting(IFilter const& filter, std::string const& setting, CFilterProp
   double value = 0.0;
   if (!Corvel::DataModel::Objects::ParamValueFromText(info, valueText.c_str(), value))
   {
-    std::fprintf(stderr, "tolvane_render: \"%s\" is not a value of \"%s\" (%s .. %s)\n", valueText.c_str(),
-                 name.c_str(), Text(info, info.GetMin()).c_str(), Text(info, info.GetMax()).c_str());
+    std::fprintf(stderr, "tolvane_render: \"%s\" is not a value of \"%s\"%s\n", valueText.c_str(), name.c_str(),
+                 RangeText(info).c_str());
     return false;
   }
   if (value < info.GetMin() || value > info.GetMax())
   {
-    std::fprintf(stderr, "tolvane_render: %s is outside the range of \"%s\" (%s .. %s)\n", valueText.c_str(),
-                 name.c_str(), Text(info, info.GetMin()).c_str(), Text(info, info.GetMax()).c_str());
+    std::fprintf(stderr, "tolvane_render: %s is outside the range of \"%s\"%s\n", valueText.c_str(), name.c_str(),
+                 RangeText(info).c_str());
     return false;
   }
   values.GetParamsValues().SetValue(index, value);

@@ -179,8 +179,10 @@ CParameter const& FindParameter(std::vector<CParameter> const& parameters, std::
   Fail("unknown parameter \"" + name + "\" (au-host info lists the names)");
 }
 
-// The normalised value of a parameter text (the plug-in's own parser).
-bool NormalizedFromText(AudioUnit unit, AudioUnitParameterID id, std::string const& text, AudioUnitParameterValue& out)
+// The normalised value of a parameter text (the plug-in's own parser); status, when given, receives the
+// parser's answer.
+bool NormalizedFromText(AudioUnit unit, AudioUnitParameterID id, std::string const& text, AudioUnitParameterValue& out,
+                        OSStatus* answer = nullptr)
 {
   CFStringRef string = CFStringCreateWithCString(nullptr, text.c_str(), kCFStringEncodingUTF8);
   AudioUnitParameterValueFromString request{id, string, 0.0f};
@@ -189,6 +191,8 @@ bool NormalizedFromText(AudioUnit unit, AudioUnitParameterID id, std::string con
                                                kAudioUnitScope_Global, 0, &request, &size);
   CFRelease(string);
   out = request.outValue;
+  if (answer)
+    *answer = status;
   return status == noErr;
 }
 
@@ -227,13 +231,17 @@ bool LeadingNumber(std::string const& text, double& number)
 // shown value inward (half a step of a stepped parameter, half the display resolution of a real one).
 AudioUnitParameterValue ReadValue(AudioUnit unit, CParameter const& parameter, std::string const& text)
 {
+  const std::string range =
+    " (" + TextOfParameter(unit, parameter.id, 0.0f) + " .. " + TextOfParameter(unit, parameter.id, 1.0f) + ")";
+  auto outside = [&]() { Fail(text + " is outside the range of \"" + parameter.name + "\"" + range); };
   AudioUnitParameterValue normalized = 0.0f;
-  if (!NormalizedFromText(unit, parameter.id, text, normalized))
-    Fail("\"" + text + "\" is not a value of \"" + parameter.name + "\"");
-  auto outside = [&]() {
-    Fail(text + " is outside the range of \"" + parameter.name + "\" (" + TextOfParameter(unit, parameter.id, 0.0f) +
-         " .. " + TextOfParameter(unit, parameter.id, 1.0f) + ")");
-  };
+  OSStatus answer = noErr;
+  if (!NormalizedFromText(unit, parameter.id, text, normalized, &answer)) {
+    // The unit tells a value it reads but that lies outside the range from a text it cannot read.
+    if (answer == kAudioUnitErr_InvalidParameterValue)
+      outside();
+    Fail("\"" + text + "\" is not a value of \"" + parameter.name + "\"" + range);
+  }
   double typed = 0.0;
   char* end = nullptr;
   const bool number = LeadingNumber(text, typed);

@@ -282,7 +282,7 @@ OSStatus ValueOf(AudioUnit unit, AudioUnitParameterID id, std::string const& tex
 
 // Every text the unit shows for a parameter (its number with SI prefix and unit, its step and switch words)
 // reads back through the value-from-string property to a value shown alike, at both ends of every range;
-// any other text after the number, and a value beyond an end, is refused.
+// any other text after the number is refused as no value, and a value beyond an end as an invalid value.
 TEST_P(EndToEndTest, EveryTextAParameterShowsReadsBackAndOtherTextsAreRefused)
 {
   CAUHostInstance instance(mBundle);
@@ -311,20 +311,21 @@ TEST_P(EndToEndTest, EveryTextAParameterShowsReadsBackAndOtherTextsAreRefused)
     char const* name;
     char const* text;
     char const* shown;  // the text of the value read; null: refused
+    bool outside;       // refused as beyond an end of the range
   };
   const Case cases[] = {
-    {"Freq 1-2", "20 kHz", "20000 Hz"},
-    {"Freq 1-2", "1.5k", "1500 Hz"},
-    {"Freq 1-2", "50 kHz", nullptr},
-    {"Freq 1-2", "100 dB", nullptr},
-    {"Freq 1-2", "20 Hz!", nullptr},
-    {"B1 Gain", "+60.0 dB", "+60.0 dB"},
-    {"B1 Gain", "60.04", nullptr},
-    {"B1 Gain", "-6 Hz", nullptr},
-    {"Slope 1-2", "48 dB/oct", "48 dB/oct"},
-    {"Slope 1-2", "99", nullptr},
-    {"Bands", "7.5", nullptr},
-    {"Bands", "6.6", "7"},
+    {"Freq 1-2", "20 kHz", "20000 Hz", false},
+    {"Freq 1-2", "1.5k", "1500 Hz", false},
+    {"Freq 1-2", "50 kHz", nullptr, true},
+    {"Freq 1-2", "100 dB", nullptr, false},
+    {"Freq 1-2", "20 Hz!", nullptr, false},
+    {"B1 Gain", "+60.0 dB", "+60.0 dB", false},
+    {"B1 Gain", "60.04", nullptr, true},
+    {"B1 Gain", "-6 Hz", nullptr, false},
+    {"Slope 1-2", "48 dB/oct", "48 dB/oct", false},
+    {"Slope 1-2", "99", nullptr, true},
+    {"Bands", "7.5", nullptr, true},
+    {"Bands", "6.6", "7", false},
   };
   const bool dual = std::string(GetParam()) == "TolvaneMixerDual";  // its band gains are per channel
   for (Case const& c : cases) {
@@ -333,7 +334,8 @@ TEST_P(EndToEndTest, EveryTextAParameterShowsReadsBackAndOtherTextsAreRefused)
     AudioUnitParameterValue value = -1.0f;
     const OSStatus status = ValueOf(unit, id, c.text, value);
     if (c.shown == nullptr) {
-      EXPECT_EQ(kAudioUnitErr_InvalidPropertyValue, status) << c.name << "=" << c.text;
+      EXPECT_EQ(c.outside ? kAudioUnitErr_InvalidParameterValue : kAudioUnitErr_InvalidPropertyValue, status)
+          << c.name << "=" << c.text;
       continue;
     }
     ASSERT_EQ(noErr, status) << c.name << "=" << c.text;

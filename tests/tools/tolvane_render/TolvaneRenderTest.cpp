@@ -380,31 +380,33 @@ TEST_F(TolvaneRenderAgainstHostTest, SteppedValuesTypedAsNumbersMeanTheSameInThe
 
 // A unit typed after a number is read alike by the renderer and the host when the parameter shows it (its
 // unit, an SI prefix before it, its step texts, its switch words), and any other text after the number is
-// refused by both; so is a value beyond an end of the range, also by a little.
+// refused by both; so is a value beyond an end of the range, also by a little. Both refuse in the same
+// words, naming the range in the parameter's own texts.
 TEST_F(TolvaneRenderAgainstHostTest, UnitsTypedAfterANumberAreReadOrRefusedAlikeByTheRendererAndTheHost)
 {
   struct Case
   {
     char const* typed;
-    char const* plain;  // the same value without unit; null: refused
+    char const* plain;    // the same value without unit; null: refused
+    char const* refusal;  // what both tools say after their name when it is refused
   };
   const Case cases[] = {
-    {"Freq 1-2=20 kHz", "Freq 1-2=20000"},
-    {"Freq 1-2=1 kHz", "Freq 1-2=1000"},
-    {"Freq 1-2=1.5k", "Freq 1-2=1500"},
-    {"Freq 1-2=80 Hz", "Freq 1-2=80"},
-    {"Freq 1-2=50 kHz", nullptr},
-    {"Freq 1-2=100 dB", nullptr},
-    {"Freq 1-2=20 Hz!", nullptr},
-    {"B1 Gain=+60.0 dB", "B1 Gain=60"},
-    {"B1 Gain=60.04", nullptr},
-    {"B1 Gain=-6 Hz", nullptr},
-    {"Slope 1-2=48 dB/oct", "Slope 1-2=48"},
-    {"Slope 1-2=48 dB", nullptr},
-    {"Slope 1-2=99", nullptr},
-    {"Bands=7.5", nullptr},
-    {"B2 Mute=On", "B2 Mute=1"},
-    {"B2 Mute=1 dB", nullptr},
+    {"Freq 1-2=20 kHz", "Freq 1-2=20000", nullptr},
+    {"Freq 1-2=1 kHz", "Freq 1-2=1000", nullptr},
+    {"Freq 1-2=1.5k", "Freq 1-2=1500", nullptr},
+    {"Freq 1-2=80 Hz", "Freq 1-2=80", nullptr},
+    {"Freq 1-2=50 kHz", nullptr, "50 kHz is outside the range of \"Freq 1-2\" (20 Hz .. 22000 Hz)"},
+    {"Freq 1-2=100 dB", nullptr, "\"100 dB\" is not a value of \"Freq 1-2\" (20 Hz .. 22000 Hz)"},
+    {"Freq 1-2=20 Hz!", nullptr, "\"20 Hz!\" is not a value of \"Freq 1-2\" (20 Hz .. 22000 Hz)"},
+    {"B1 Gain=+60.0 dB", "B1 Gain=60", nullptr},
+    {"B1 Gain=60.04", nullptr, "60.04 is outside the range of \"B1 Gain\" (-60.0 dB .. +60.0 dB)"},
+    {"B1 Gain=-6 Hz", nullptr, "\"-6 Hz\" is not a value of \"B1 Gain\" (-60.0 dB .. +60.0 dB)"},
+    {"Slope 1-2=48 dB/oct", "Slope 1-2=48", nullptr},
+    {"Slope 1-2=48 dB", nullptr, "\"48 dB\" is not a value of \"Slope 1-2\" (6 dB/oct .. 96 dB/oct)"},
+    {"Slope 1-2=99", nullptr, "99 is outside the range of \"Slope 1-2\" (6 dB/oct .. 96 dB/oct)"},
+    {"Bands=7.5", nullptr, "7.5 is outside the range of \"Bands\" (1 .. 7)"},
+    {"B2 Mute=On", "B2 Mute=1", nullptr},
+    {"B2 Mute=1 dB", nullptr, "\"1 dB\" is not a value of \"B2 Mute\" (Off .. On)"},
   };
 #if defined(__SANITIZE_ADDRESS__)
   const std::vector<Case> rows = {cases[0], cases[5], cases[8]};
@@ -414,16 +416,17 @@ TEST_F(TolvaneRenderAgainstHostTest, UnitsTypedAfterANumberAreReadOrRefusedAlike
   for (Case const& c : rows) {
     const std::string option = std::string(" --set '") + c.typed + "'";
     if (c.plain == nullptr) {
-      const std::string value = std::string(c.typed).substr(std::string(c.typed).find('=') + 1);
       const CResult host = RunTool("render --plugin '" + std::string(CORVEL_TEST_DELIVERABLES) +
                                      "/TolvaneMixerMono.component' --in '" + Path("mono.wav") + "' --out '" +
                                      Path("h.wav") + "'" + option,
                                    CORVEL_TEST_AU_HOST);
       const CResult renderer = RunTool(Mono("mono.wav", "r.wav") + option);
-      for (CResult const& result : {host, renderer}) {
+      EXPECT_NE(std::string::npos, host.output.find(std::string("au-host: ") + c.refusal + "\n"))
+        << c.typed << "\n" << host.output;
+      EXPECT_NE(std::string::npos, renderer.output.find(std::string("tolvane_render: ") + c.refusal + "\n"))
+        << c.typed << "\n" << renderer.output;
+      for (CResult const& result : {host, renderer})
         EXPECT_EQ(2, result.status) << c.typed << "\n" << result.output;
-        EXPECT_NE(std::string::npos, result.output.find(value)) << c.typed << "\n" << result.output;
-      }
       continue;
     }
     const CRenders typed = Render("mono", "mono.wav", option);
@@ -518,18 +521,15 @@ TEST_F(TolvaneRenderTest, ValuesOutsideTheRangeAreRefusedByTheRendererAndTheHost
         continue;
       }
       EXPECT_EQ(2, result.status) << c.setting << "\n" << result.output;
-      // The unit refuses a value outside the range as no value of the parameter; the renderer names the range.
-      const std::string setting = c.setting;
-      const std::string refusal =
-        &result == &results[0] ? "is not a value of \"" + setting.substr(0, setting.find('=')) + "\"" : c.range;
-      EXPECT_NE(std::string::npos, result.output.find(refusal)) << c.setting << "\n" << result.output;
+      EXPECT_NE(std::string::npos, result.output.find(c.range)) << c.setting << "\n" << result.output;
     }
   }
   // Ramp ends are read as --set values are: in the unit the parameter shows, and refused outside the range.
   EXPECT_EQ(0, host("--automate 'Slope 1-2=6 dB/oct..24 dB/oct'").status);
   const CResult beyond = host("--automate 'Freq 1-2=100..100000'");
   EXPECT_EQ(2, beyond.status) << beyond.output;
-  EXPECT_NE(std::string::npos, beyond.output.find("\"100000\" is not a value of \"Freq 1-2\"")) << beyond.output;
+  EXPECT_NE(std::string::npos, beyond.output.find("100000 is outside the range of \"Freq 1-2\" (20 Hz .. 22000 Hz)"))
+    << beyond.output;
 
   // A switch typed as a number follows the threshold of what it drives: "M/S" runs the coders from 0.5 up,
   // "Bypass" is on only above 0.5. With the side (channel 2 under M/S) muted, M/S changes the sound.
