@@ -69,6 +69,7 @@ struct Registry
   std::vector<ComponentRecord*> records;  // in search order
   std::vector<std::unique_ptr<ComponentRecord>> owned;  // every record made, kept for the process
   std::map<std::string, std::unique_ptr<Platform::AUHost::CAUBundle>> bundles;  // loaded modules, by bundle
+  std::vector<std::string> refused;  // why bundles of the folders list no component
 };
 
 Registry& TheRegistry()
@@ -95,6 +96,8 @@ void AddFolder(Registry& registry, std::string const& folder)
   CFArrayRef bundles = CFBundleCreateBundlesFromDirectory(kCFAllocatorDefault, url, type);
   for (CFIndex i = 0; i < CFArrayGetCount(bundles); ++i) {
     auto bundle = static_cast<CFBundleRef>(CFArrayGetValueAtIndex(bundles, i));
+    if (!bundle->mInfoError.empty())
+      registry.refused.push_back(bundle->mInfoError);
     CFTypeRef components = CFDictionaryValueOfKey(CFBundleGetInfoDictionary(bundle), "AudioComponents");
     if (CFGetTypeID(components) != kCFArrayTypeID)
       continue;
@@ -210,7 +213,9 @@ OSErr GetComponentInfo(Component component, ComponentDescription* description, H
   return noErr;
 }
 
-OSErr OpenAComponent(Component component, ComponentInstance* outInstance)
+namespace {
+
+OSErr OpenComponentOrRefuse(Component component, ComponentInstance* outInstance, std::string* refusal)
 {
   if (!outInstance)
     return paramErr;
@@ -227,6 +232,8 @@ OSErr OpenAComponent(Component component, ComponentInstance* outInstance)
       std::string error;
       if (!loading->Load(component->bundlePath, error)) {
         registry.bundles.erase(component->bundlePath);
+        if (refusal)
+          *refusal = error;
         return static_cast<OSErr>(kAudioUnitErr_FailedInitialization);
       }
       bundle = std::move(loading);
@@ -240,10 +247,17 @@ OSErr OpenAComponent(Component component, ComponentInstance* outInstance)
   return status == noErr ? static_cast<OSErr>(noErr) : static_cast<OSErr>(status);
 }
 
-ComponentInstance OpenComponent(Component component)
+} // namespace
+
+OSErr OpenAComponent(Component component, ComponentInstance* outInstance)
+{
+  return OpenComponentOrRefuse(component, outInstance, nullptr);
+}
+
+ComponentInstance OpenComponent(Component component, std::string* refusal)
 {
   ComponentInstance instance = nullptr;
-  return OpenAComponent(component, &instance) == noErr ? instance : nullptr;
+  return OpenComponentOrRefuse(component, &instance, refusal) == noErr ? instance : nullptr;
 }
 
 std::string GetComponentBundlePath(Component component)
@@ -256,7 +270,16 @@ void ResetComponentRegistry()
   Registry& registry = TheRegistry();
   std::lock_guard<std::mutex> guard(registry.lock);
   registry.records.clear();
+  registry.refused.clear();
   registry.filled = false;
+}
+
+std::vector<std::string> GetRefusedComponentBundles()
+{
+  Registry& registry = TheRegistry();
+  std::lock_guard<std::mutex> guard(registry.lock);
+  Fill(registry);
+  return registry.refused;
 }
 
 // ---- Handles ----

@@ -5,6 +5,7 @@
 // parameter events it sends reach AUEventListener listeners.
 
 #include <string>
+#include <vector>
 
 #include "Platform/AudioUnit/ComponentEntry.h"
 #include "Platform/CoreFoundation/CFBundle.h"
@@ -69,13 +70,17 @@ OSErr GetComponentInfo(Component component, ComponentDescription* description, H
 // Opens an instance: the component's bundle module is loaded once (dlopen, RTLD_LOCAL; it then stays
 // loaded) and entered through its component entry with the component's codes.
 OSErr OpenAComponent(Component component, ComponentInstance* outInstance);
-// The same; null on failure.
-ComponentInstance OpenComponent(Component component);
+// The same; null on failure, and then the reason into refusal when given and known (a module the module
+// check refuses, a bundle without its component entry).
+ComponentInstance OpenComponent(Component component, std::string* refusal = nullptr);
 // The registry's bundle path of a component; empty for null.
 std::string GetComponentBundlePath(Component component);
 // Forgets the registry, so that the next call fills it again from the folders (records already handed
 // out stay valid). For tests and a host's rescan.
 void ResetComponentRegistry();
+// The bundles of the component folders that list no component because their Info.plist cannot be used,
+// each as "<bundle>/Contents/Info.plist is not a usable property list (...)", in search order.
+std::vector<std::string> GetRefusedComponentBundles();
 
 // Handles: relocatable blocks, a pointer to the block's pointer.
 Handle NewHandle(Size size);

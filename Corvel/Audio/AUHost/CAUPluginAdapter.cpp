@@ -108,7 +108,7 @@ int ToCategoryCode(UInt32 componentType)
   return 14;
 }
 
-std::vector<ComponentInfo> GetBundleComponents(char const* path)
+std::vector<ComponentInfo> GetBundleComponents(char const* path, std::string* refusal)
 {
   std::vector<ComponentInfo> entries;
   if (!path || !*path)
@@ -171,19 +171,31 @@ std::vector<ComponentInfo> GetBundleComponents(char const* path)
     }
   }
   // A bundle whose Info.plist cannot be used is refused with the reason, as the command-line host refuses it.
-  if (entries.empty() && !bundle->mInfoError.empty())
-    std::fprintf(stderr, "Could not load the Audio Unit bundle: %s\n", bundle->mInfoError.c_str());
+  if (entries.empty() && !bundle->mInfoError.empty()) {
+    if (refusal)
+      *refusal = bundle->mInfoError;
+    else
+      std::fprintf(stderr, "Could not load the Audio Unit bundle: %s\n", bundle->mInfoError.c_str());
+  }
   CFRelease(bundle);
   return entries;
 }
 
-CAUPluginAdapter* CreatePlugin(UInt32 componentType, UInt32 componentSubType, UInt32 componentManufacturer)
+CAUPluginAdapter* CreatePlugin(UInt32 componentType, UInt32 componentSubType, UInt32 componentManufacturer,
+                               std::string* refusal)
 {
   if (componentType == 0 && componentSubType == 0 && componentManufacturer == 0)
     return nullptr;
   Component component = FindComponent(componentType, componentSubType, componentManufacturer);
-  if (!component)
+  if (!component) {
+    std::vector<std::string> const refused = GetRefusedComponentBundles();
+    if (refusal && !refused.empty()) {
+      *refusal = "no Audio Unit with its codes is installed; refused in the component folders: ";
+      for (size_t i = 0; i < refused.size(); ++i)
+        *refusal += (i > 0 ? "; " : "") + refused[i];
+    }
     return nullptr;
+  }
   std::string text, name, maker;
   if (ComponentName(component, text) && !text.empty()) {
     const size_t colon = text.find(':');
@@ -194,7 +206,7 @@ CAUPluginAdapter* CreatePlugin(UInt32 componentType, UInt32 componentSubType, UI
       name = TrimLeft(text.substr(colon + 1));
     }
   }
-  AudioUnit unit = OpenComponent(component);
+  AudioUnit unit = OpenComponent(component, refusal);
   if (!unit)
     return nullptr;
   const UInt32 params = GetParameterCount(unit);

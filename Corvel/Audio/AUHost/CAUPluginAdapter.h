@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Corvel/Audio/AUHost/CAUAudioProcessor.h"
@@ -42,8 +43,9 @@ struct ComponentInfo
 // The initial folder of the "Load AU..." file dialog.
 char const* GetDefaultComponentsFolder();
 // The registered components a bundle's Info.plist lists; empty for a null or empty path, a path that is not
-// a bundle, or a bundle without a usable component.
-std::vector<ComponentInfo> GetBundleComponents(char const* path);
+// a bundle, or a bundle without a usable component. A bundle whose Info.plist cannot be used gives the reason
+// into refusal when given, else on the standard error stream.
+std::vector<ComponentInfo> GetBundleComponents(char const* path, std::string* refusal = nullptr);
 // Whether type is one of 'aufx', 'aumf', 'aumi', 'aumu', 'augn', 'aupn'.
 bool IsHostedComponentType(UInt32 type);
 // The product-info category code of a component type.
@@ -93,7 +95,10 @@ private:
 
 // The first registered component with the three codes, opened; owned by the caller. Null for codes all 0,
 // no such component, a failing open, or a unit with more than kMaxParams parameters (refused with a message).
-CAUPluginAdapter* CreatePlugin(UInt32 componentType, UInt32 componentSubType, UInt32 componentManufacturer);
+// refusal, when given, then receives the reason where one is known: the module's refusal when it does not
+// open, the bundles of the component folders refused for their Info.plist when no component has the codes.
+CAUPluginAdapter* CreatePlugin(UInt32 componentType, UInt32 componentSubType, UInt32 componentManufacturer,
+                               std::string* refusal = nullptr);
 
 } // namespace AUHost
 } // namespace Audio

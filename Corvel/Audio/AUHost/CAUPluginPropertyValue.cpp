@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Corvel/Audio/Plugin/SlotStateReport.h"
 #include "Corvel/Runtime/TStaticFactory.h"
 #include "Corvel/Serialization/IDataStream.h"
 #include "Platform/CoreFoundation/CFBundle.h"
@@ -86,7 +87,7 @@ Core::CCharString CAUPluginPropertyValue::GetPluginName() const
 }
 
 bool CAUPluginPropertyValue::LoadPlugin(UInt32 componentType, UInt32 componentSubType, UInt32 componentManufacturer,
-                                        char const* name)
+                                        char const* name, std::string* refusal)
 {
   SetLoadedPlugin(nullptr);
   delete mKeptState;
@@ -96,7 +97,9 @@ bool CAUPluginPropertyValue::LoadPlugin(UInt32 componentType, UInt32 componentSu
   mComponentSubType = componentSubType;
   mComponentManufacturer = componentManufacturer;
   CAUPluginAdapter* const adapter =
-    CFBundleGetNestedLoadDepth() > kMaxNestedLoads ? nullptr : CreatePlugin(componentType, componentSubType, componentManufacturer);
+    CFBundleGetNestedLoadDepth() > kMaxNestedLoads
+      ? nullptr
+      : CreatePlugin(componentType, componentSubType, componentManufacturer, refusal);
   if (adapter) {
     SetLoadedPlugin(adapter);
     return true;
@@ -152,9 +155,15 @@ bool CAUPluginPropertyValue::DeSerialize(Serialization::IReadDataStream const& s
   const bool subTypeCode = stream.ReadInt("pluginID.subType", subType);
   const bool manufacturerCode = stream.ReadInt("pluginID.manufacturer", manufacturer);
   if (static_cast<UInt32>(type) != mComponentType || static_cast<UInt32>(subType) != mComponentSubType ||
-      static_cast<UInt32>(manufacturer) != mComponentManufacturer)
-    LoadPlugin(static_cast<UInt32>(type), static_cast<UInt32>(subType), static_cast<UInt32>(manufacturer),
-               name.GetText());
+      static_cast<UInt32>(manufacturer) != mComponentManufacturer) {
+    std::string refusal;
+    if (!LoadPlugin(static_cast<UInt32>(type), static_cast<UInt32>(subType), static_cast<UInt32>(manufacturer),
+                    name.GetText(), &refusal) &&
+        !refusal.empty()) {
+      const std::string line = "Could not load the Audio Unit \"" + std::string(name.GetText()) + "\": " + refusal;
+      Plugin::ReportSlotState(line.c_str(), stream.GetApplicativeContext());
+    }
+  }
 
   bool savedState = incremental;
   const bool savedStateRead = stream.ReadBool("savedState", savedState);

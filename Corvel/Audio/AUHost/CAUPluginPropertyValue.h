@@ -46,8 +46,10 @@ public:
   bool DeSerialize(Serialization::IReadDataStream const& stream) override;
 
   // Drops the current unit and kept state, stores codes and name, and loads the unit; without it, the value
-  // is missing with an empty kept state. True when a unit is loaded.
-  bool LoadPlugin(UInt32 componentType, UInt32 componentSubType, UInt32 componentManufacturer, char const* name);
+  // is missing with an empty kept state. True when a unit is loaded. A refused unit's reason goes to refusal
+  // when given and known (CreatePlugin).
+  bool LoadPlugin(UInt32 componentType, UInt32 componentSubType, UInt32 componentManufacturer, char const* name,
+                  std::string* refusal = nullptr);
 
   UInt32 GetComponentType() const { return mComponentType; }
   UInt32 GetComponentSubType() const { return mComponentSubType; }

@@ -194,6 +194,8 @@ void CLoadAudioPluginAction::LoadPlugin(EPluginFormat format)
   std::vector<VST3Host::CVST3ModuleClass> vst3Entries;
   std::vector<AUHost::ComponentInfo> auEntries;
   std::vector<std::string> names;
+  // Why the plug-in was refused, where the format's loader tells it.
+  std::string refusal;
   switch (format)
   {
   case kFormatVST:
@@ -207,7 +209,7 @@ void CLoadAudioPluginAction::LoadPlugin(EPluginFormat format)
       names.push_back(entry.mName.GetText());
     break;
   case kFormatAU:
-    auEntries = AUHost::GetBundleComponents(path.c_str());
+    auEntries = AUHost::GetBundleComponents(path.c_str(), &refusal);
     for (auto const& entry : auEntries)
       names.push_back(entry.name.GetText());
     break;
@@ -260,7 +262,8 @@ void CLoadAudioPluginAction::LoadPlugin(EPluginFormat format)
       info = auEntries.front();
     else
       info.name = Core::CCharString(FileStem(path).c_str());
-    loaded = au->LoadPlugin(info.componentType, info.componentSubType, info.componentManufacturer, info.name.GetText());
+    loaded = au->LoadPlugin(info.componentType, info.componentSubType, info.componentManufacturer, info.name.GetText(),
+                            &refusal);
     break;
   }
   }
@@ -269,8 +272,9 @@ void CLoadAudioPluginAction::LoadPlugin(EPluginFormat format)
   {
     if (mWidget != nullptr)
     {
-      std::string const text = std::string("Could not load \"") + value->GetPluginName().GetText() +
-                               "\"\n\nPlease check that this is a compatible 64-bit " + texts.mFailureEnd;
+      std::string const text = std::string("Could not load \"") + value->GetPluginName().GetText() + "\"" +
+                               (refusal.empty() ? std::string() : ": " + refusal) +
+                               "\n\nPlease check that this is a compatible 64-bit " + texts.mFailureEnd;
       GUI::ShowErrorMessageBox(GetParentWindow(), text.c_str(), "Error Loading the Plug-In");
     }
     return;

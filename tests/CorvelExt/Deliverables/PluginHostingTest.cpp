@@ -1043,6 +1043,71 @@ TEST_F(PluginHostingTest, AComponentNameThatIsNotUTF8IsRefusedWithTheSameReasonE
   }
 }
 
+// A copy of the mono deliverable in the component folder of the home (codes of its own), damaged once it was
+// saved in slot 1: its module where only the loader looks, or its Info.plist cut short. "Load AU..." gives
+// the reason in its box, and a restore of the saved state gives it in the restore's report for the slot.
+TEST_F(PluginHostingTest, ARefusedAudioUnitSaysWhyInTheLoadBoxAndInTheRestoreReport)
+{
+  std::string const folder = mHome + "/Library/Audio/Plug-ins/Components";
+  std::string const bundle = folder + "/TolvaneMixerMono.component";
+  std::string const module = bundle + "/Contents/MacOS/TolvaneMixerMono.so";
+  std::string const plistPath = bundle + "/Contents/Info.plist";
+  ASSERT_EQ(0, std::system(("mkdir -p " + ShellQuoted(folder) + " && cp -R " +
+                            ShellQuoted(BundlePath(CORVEL_TEST_DELIVERABLES, "TolvaneMixerMono")) + " " +
+                            ShellQuoted(bundle))
+                               .c_str()));
+  std::string plist = CorvelTest::ReadModuleBytes(plistPath);
+  for (auto const& change : {std::make_pair(std::string("<string>TvMo</string>"), std::string("<string>TvDm</string>")),
+                             std::make_pair(std::string("QV Tolvane Mixer 2 (Mono)"), std::string("Damaged Copy"))}) {
+    ASSERT_NE(std::string::npos, plist.find(change.first)) << change.first;
+    plist.replace(plist.find(change.first), change.first.size(), change.second);
+  }
+  CorvelTest::WriteModuleBytes(plistPath, plist);
+  std::string const original = CorvelTest::ReadModuleBytes(module);
+  Session("saved", {"menu Load AU...", "file " + bundle, std::string("click ") + kSlot1, "pump 200", "window host",
+                    "state " + mFolder + "/saved"});
+  ASSERT_NE(std::string::npos, SSavedState(mFolder + "/saved").SlotValue(0).find("Damaged Copy"));
+
+  struct SCase
+  {
+    char const* mName;
+    std::string mModule;
+    std::string mPlist;
+    std::string mLoadName;  // as the box names the unit
+    std::string mReason;
+  } const cases[] = {
+      {"module", CorvelTest::SwappedDynamicAndLoad(original), plist, "Damaged Copy", "is damaged or truncated ("},
+      {"plist", original, plist.substr(0, plist.size() / 2), "TolvaneMixerMono",
+       plistPath + " is not a usable property list ("},
+  };
+  for (SCase const& row : cases) {
+    ASSERT_FALSE(row.mModule.empty()) << row.mName;
+    CorvelTest::WriteModuleBytes(module, row.mModule);
+    CorvelTest::WriteModuleBytes(plistPath, row.mPlist);
+    int status = -1;
+    std::string output =
+        Run(row.mName, {"menu Load AU...", "file " + bundle, "alert 0", std::string("click ") + kSlot1, "pump 100"}, "",
+            status);
+    EXPECT_EQ(0, status) << row.mName << ":\n" << output;
+    size_t const box = output.find("alert Error Loading the Plug-In: Could not load \"" + row.mLoadName + "\": ");
+    EXPECT_NE(std::string::npos, box) << row.mName << ": no reason in the box\n" << output;
+    if (box != std::string::npos)
+      EXPECT_NE(std::string::npos, output.substr(box, output.find('\n', box) - box).find(row.mReason))
+          << row.mName << ":\n" << output;
+
+    output = Host("render --plugin " + ShellQuoted(BundlePath(CORVEL_TEST_DELIVERABLES, "TolvaneMixerStereo")) +
+                      " --in " + ShellQuoted(mFolder + "/sine.wav") + " --out " + ShellQuoted(mFolder + "/restored.wav") +
+                      " --load-state " + ShellQuoted(mFolder + "/saved"),
+                  status);
+    EXPECT_EQ(0, status) << row.mName << " restored:\n" << output;
+    size_t const line = output.find("B1 Audio Plug-in Slot 1: Could not load the Audio Unit \"Damaged Copy\": ");
+    EXPECT_NE(std::string::npos, line) << row.mName << ": nothing in the restore's report\n" << output;
+    if (line != std::string::npos)
+      EXPECT_NE(std::string::npos, output.substr(line, output.find('\n', line) - line).find(row.mReason))
+          << row.mName << ":\n" << output;
+  }
+}
+
 // A step file au-host cannot follow ends the run with status 2 and names the line, before any step is taken.
 TEST(PluginHostingSteps, ABadStepEndsTheRunWithAUsageError)
 {
