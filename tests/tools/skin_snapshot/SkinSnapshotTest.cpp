@@ -19,6 +19,8 @@
 #include "Corvel/AppEngine/SkinUI/CGUISkinWidget.h"
 #include "Corvel/GUI/IChildCreate.h"
 #include "Corvel/GUI/IObject.h"
+#include "Corvel/Serialization/ModelState/FindModelObject.h"
+#include "Corvel/System/UserGesture.h"
 #include "Platform/AppKit/AppKit.h"
 #include "System/TemporaryFolder.h"
 #include "skin_snapshot/SkinSnapshot.h"
@@ -581,6 +583,55 @@ TEST_F(SkinSnapshot, EachUserEditGetsOneBoxOfItsOwn)
       ++boxes;
     EXPECT_EQ(1, boxes) << alerts;
     EXPECT_NE(std::string::npos, alerts.find("Script stopped: it ran longer than its time budget")) << alerts;
+  }
+}
+
+// A menu choice and a key press are user actions as an edit is: after the load, each choice in the skin's
+// right-click menu whose script never ends gets one box of its own, and so does each key press (the gesture
+// its dispatch opens) running such a script.
+TEST_F(SkinSnapshot, EachMenuChoiceAndKeyGetsOneBoxOfItsOwn)
+{
+  std::string skin = "<SKIN width='40' height='20' right_click_action='m.Popup'><POPUP_MENU id='m'>";
+  for (char const* const name : {"s0", "s1", "s2"})
+    skin += std::string("<MENU_ITEM name='") + name + "' action_id='" + name + "'/>";
+  skin += "</POPUP_MENU>";
+  for (char const* const name : {"s0", "s1", "s2", "k0", "k1", "k2"})
+    skin += std::string("<ACTION type='Script' id='") + name + "' script='for (;;) {}'/>";
+  skin += "<MODEL><EXPOSED_OBJECTS object_ids='k0;k1;k2'/></MODEL></SKIN>";
+  Write("choices.xml", skin);
+  CSkinSnapshot snapshot;
+  ASSERT_TRUE(snapshot.Load(PathOf("choices.xml").c_str())) << snapshot.GetReport();
+  auto boxesOf = [&snapshot](std::string alerts) {
+    snapshot.Pump(CSkinSnapshot::kPumpMs);
+    for (std::string const& alert : snapshot.TakeAlerts())
+      alerts += alert + "\n";
+    int boxes = 0;
+    for (std::size_t at = alerts.find("alert "); at != std::string::npos; at = alerts.find("alert ", at + 1))
+      ++boxes;
+    EXPECT_NE(std::string::npos, alerts.find("Script stopped: it ran longer than its time budget")) << alerts;
+    return boxes;
+  };
+  for (char const* const choice : {"right 20 10\nmenu 0\n", "right 20 10\nmenu 1\n", "right 20 10\nmenu 2\n"})
+  {
+    SCOPED_TRACE(choice);
+    std::istringstream events(choice);
+    std::ostringstream out;
+    std::string error;
+    ASSERT_TRUE(snapshot.ReplayEvents(events, out, error)) << error;
+    EXPECT_EQ(1, boxesOf(out.str()));
+  }
+  ISkinDynamicObjectsDictionary& objects = snapshot.GetWidget().GetSkinData().GetModel().GetObjects();
+  for (char const* const name : {"k0", "k1", "k2"})
+  {
+    SCOPED_TRACE(name);
+    DataModel::Objects::IConstAction* const action =
+        FindModelObject<DataModel::Objects::IConstAction>(objects, name, false);
+    ASSERT_NE(nullptr, action);
+    {
+      System::CUserGestureScope key;
+      action->Execute();
+    }
+    EXPECT_EQ(1, boxesOf(""));
   }
 }
 
