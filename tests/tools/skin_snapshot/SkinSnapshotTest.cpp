@@ -725,8 +725,8 @@ TEST_F(SkinSnapshot, ScriptExceptionsAfterTheLoadAreReportedOnce)
 // Problems of a skin's parts and its stopped runs are one line each in the skin's report, shown in one box for
 // the load and never one box per timer tick: a collection of 1,100 sub-skins (the template item checks and
 // loads its own too: of 1,102 loads at least the last 102 are refused, more where the loads pass 5 s, as under
-// the sanitizers; 2,000 items take seconds to load) and five timer scripts stopped one after
-// another after the load.
+// the sanitizers; 2,000 items take 7 s on two cores, 18 s under the sanitizers: tools/collection_boxes.sh
+// runs 2,000 and 10,000) and five timer scripts stopped one after another after the load.
 TEST_F(SkinSnapshot, PartsProblemsAndStoppedRunsAreOneLineEachAndOneBox)
 {
   Write("tiny.xml", "<SKIN width='2' height='2'/>");
