@@ -77,7 +77,7 @@ public:
     mAccount->SetReportLog(GetRunReportLog());
   }
   // Where the skin's run-time problems go: the run report log, else the objects' log.
-  Core::IMessageLog* GetRunReportLog() { return mRunReportLog != nullptr ? mRunReportLog : mObjects.GetLog(); }
+  Core::IMessageLog* GetRunReportLog() override { return mRunReportLog != nullptr ? mRunReportLog : mObjects.GetLog(); }
   // What the model shares with the rest of its top-level skin: its own ledger until an enclosing skin shares
   // its one (also with the script engine).
   std::shared_ptr<Core::CSkinLedger> const& GetSkinLedger() const { return mSkinLedger; }

@@ -110,6 +110,7 @@ bool CSkinModelFactory::OnFunctionInvokeActionStart(Containers::IConstNamedAttri
   char const* const skinFolder = mParser != nullptr ? mParser->GetCurrentFolder() : nullptr;
   if (skinFolder != nullptr && skinFolder[0] != '\0')
     command->SetSkinFolders({skinFolder});
+  command->SetReportModel(mDefaultModel);
   mDefaultModel->AddDisconnectable(command, 0);
   std::string const text(url);
   if (text.size() >= 2 && text.front() == '\'' && text.back() == '\'')

@@ -88,6 +88,8 @@ public:
   virtual IAppScriptEngine* PeekScriptEngine() = 0;
   // The account of the top-level skin the model belongs to (Core::CSkinAccount); null for a model of none.
   virtual std::shared_ptr<Core::CSkinAccount> GetAccount() { return nullptr; }
+  // Where the skin's problems after its load go, one line each (the skin's report); null for a model of none.
+  virtual Core::IMessageLog* GetRunReportLog() { return nullptr; }
 
   virtual void SaveState(CModelState& state) const = 0;
   virtual void LoadState(CModelState const& state, bool incremental) = 0;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Corvel/AppEngine/CDialogActions.h"
+#include "Corvel/AppEngine/ISkinModel.h"
 #include "Corvel/System/ShellOpen.h"
 #include "Corvel/System/UserGesture.h"
 
@@ -223,7 +224,11 @@ void COpenUrlFunctionWrapperCommand::Execute()
   else if (!mRefusalReported)
   {
     mRefusalReported = true;
-    std::fprintf(stderr, "OpenUrl: %s; nothing was opened.\n", refusal.c_str());
+    std::string const line = "OpenUrl: " + refusal + "; nothing was opened.";
+    if (Core::IMessageLog* const report = mReportModel != nullptr ? mReportModel->GetRunReportLog() : nullptr)
+      report->AddMessage(Core::IMessageLog::kError, line.c_str(), 0);
+    else
+      std::fprintf(stderr, "%s\n", line.c_str());
   }
 }
 

@@ -3,7 +3,8 @@
 // CActionTrigger runs an action when its event fires (paused with the model, gated by a condition,
 // optionally posted to the model's thread); CAppEngineTimer fires its elapsed event on every tick of the
 // model's timer provider; COpenUrlFunctionWrapperCommand opens the text of a string with the desktop's open
-// service, but only when the skins' open rule accepts it (SkinOpenRefusal); CEventConnector unhooks a
+// service, but only when the skins' open rule accepts it (SkinOpenRefusal), and says a refusal once, in the
+// skin's report; CEventConnector unhooks a
 // listener from an event when the model is released. All of them are used on the thread that owns the model.
 // A trigger's posted run carries the user's gesture that fired it.
 
@@ -24,6 +25,12 @@
 #include "Corvel/DataModel/Objects/IAction.h"
 #include "Corvel/System/IThreadInvoker.h"
 #include "Corvel/System/ITimerProvider.h"
+
+namespace Corvel {
+namespace AppEngine {
+class ISkinModel;
+} // namespace AppEngine
+} // namespace Corvel
 
 class CActionTrigger : public virtual Corvel::DataModel::IDisconnectAndPause, public virtual Corvel::Core::ICommand
 {
@@ -126,10 +133,13 @@ public:
   // The folders of the skin that declares the action: local files are opened only there (or in the user
   // data folders).
   void SetSkinFolders(std::vector<std::string> const& folders) { mSkinFolders = folders; }
+  // The model whose skin's report says what was refused (not owned; it outlives the command).
+  void SetReportModel(Corvel::AppEngine::ISkinModel* model) { mReportModel = model; }
 
 private:
   Corvel::DataModel::Objects::IConstCaptureString const* mString;
   std::vector<std::string> mSkinFolders;
+  Corvel::AppEngine::ISkinModel* mReportModel = nullptr;
   bool mRefusalReported = false;
 };
 

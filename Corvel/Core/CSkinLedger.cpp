@@ -81,11 +81,14 @@ IMessageLog* CSkinLedger::GetReportLog() const
   return mReportLog;
 }
 
-void CSkinLedger::BeginUserAction()
+void CSkinLedger::BeginUserAction(unsigned long long gesture)
 {
   std::lock_guard<std::mutex> const guard(mLock);
-  if (mActionDepth++ == 0)
+  if (mActionDepth++ == 0 && (gesture == 0 || gesture != mGesture))
+  {
     ++mActions;
+    mGesture = gesture;
+  }
 }
 
 void CSkinLedger::EndUserAction()
@@ -95,10 +98,19 @@ void CSkinLedger::EndUserAction()
     --mActionDepth;
 }
 
-unsigned CSkinLedger::GetUserAction() const
+unsigned CSkinLedger::GetUserAction(unsigned long long gesture)
 {
   std::lock_guard<std::mutex> const guard(mLock);
-  return mActionDepth > 0 ? mActions : 0;
+  if (mActionDepth > 0)
+    return mActions;
+  if (gesture == 0)
+    return 0;
+  if (gesture != mGesture)
+  {
+    ++mActions;
+    mGesture = gesture;
+  }
+  return mActions;
 }
 
 void CSkinLedger::UseLoadBox()

@@ -5,7 +5,8 @@
 //   counting against a run's or the load's budget, one allowance per load of the skin for everything in it;
 // - the compiles whose check failed or ran out of time: never checked or compiled again;
 // - the skin's report after its load: where the problems of its parts go (one line each), and whether a box
-//   may show them: at most one per load and one per user action (an edit gesture of the skin).
+//   may show them: at most one per load and one per user action (an edit gesture of the skin, or else the
+//   user's input gesture: a click, a key or a menu choice).
 //
 // Any thread: every operation takes the ledger's lock.
 
@@ -49,11 +50,13 @@ public:
   // Where the problems of the skin's parts go after the load (null: each part shows its own box); not owned.
   void SetReportLog(IMessageLog* log);
   IMessageLog* GetReportLog() const;
-  // The user's edit gestures on the skin.
-  void BeginUserAction();
+  // The user's edit gestures on the skin; gesture is the number of the user's input gesture open then (0:
+  // none), of which the edit is part.
+  void BeginUserAction(unsigned long long gesture = 0);
   void EndUserAction();
-  // 0 outside a user action, else the number of the one in progress.
-  unsigned GetUserAction() const;
+  // The number of the user action in progress: the edit gesture open, else the user's input gesture open
+  // (its number gesture; a new one is a new action), else 0.
+  unsigned GetUserAction(unsigned long long gesture = 0);
   // The load's box was shown (or is no longer to be shown for anything after it).
   void UseLoadBox();
   // Whether reports made in user action (0: none) may be shown in a box now; when so the box is taken.
@@ -69,6 +72,7 @@ private:
   IMessageLog* mReportLog = nullptr;
   unsigned mActions = 0;
   int mActionDepth = 0;
+  unsigned long long mGesture = 0;  // the input gesture of the last action
   unsigned mBoxedAction = 0;
   bool mLoadBoxUsed = false;
 };

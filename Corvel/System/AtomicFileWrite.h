@@ -1,11 +1,13 @@
 #pragma once
 // Replacing a file's content so that a crash, a kill or a full disk never leaves it half written, and never
 // writes through a link: the new content goes to an unnamed file in the target's folder (O_TMPFILE), is
-// flushed to the disk and only then given a name there and renamed over the old entry. The old entry (a
-// file, a symbolic link or one name of a hard-linked file) is replaced, never written into. Where the file
-// system refuses unnamed files, a named temporary file "NAME.XXXXXX" is used, and such files of the same
-// target older than a minute (left by a killed write) are removed. On any failure the old file stays as it
-// was, nothing is left behind, and errno gives the cause (EROFS, ENOSPC, EACCES, ...).
+// flushed to the disk and only then given a name there and renamed over the old entry (a second name,
+// "NAME.XXXXXX.link", when an entry is there; the next write of the same target removes one that a kill
+// left, and a write whose second name another write removed so is made again). The old entry (a file, a symbolic link or one name of a hard-linked file) is replaced, never
+// written into. Where the file system refuses unnamed files, a named temporary file "NAME.XXXXXX" is used,
+// and such files of the same target older than a minute (left by a killed write) are removed. On any
+// failure the old file stays as it was, nothing is left behind, and errno gives the cause (EROFS, ENOSPC,
+// EACCES, ...).
 
 #include <cstddef>
 
@@ -30,6 +32,8 @@ int OpenBeneath(int folderDescriptor, char const* relativePath, int flags);
 namespace Private {
 // For tests: false makes every write use the named temporary file, as on a file system without O_TMPFILE.
 void UseUnnamedTemporaryFiles(bool use);
+// For tests: runs hook (null: none) between an unnamed file's second name and its rename over the target.
+void SetBeforeRenameHook(void (*hook)());
 } // namespace Private
 
 } // namespace System

@@ -22,8 +22,12 @@ namespace {
 
 constexpr int kLeftoverAge = 60;       // seconds after which a named temporary file counts as left over
 constexpr std::size_t kSuffixLength = 6;
+// The ending of the second name a complete unnamed file takes before it is renamed over the target.
+char const kLinkEnding[] = ".link";
+constexpr std::size_t kLinkEndingLength = sizeof kLinkEnding - 1;
 
 std::atomic<bool> gUnnamed{true};
+std::atomic<void (*)()> gBeforeRename{nullptr};
 
 // Keeps errno across the clean-up calls that follow a failure.
 class CSavedError
@@ -76,7 +80,22 @@ std::string TemporaryName(std::string const& name)
   return result;
 }
 
-// Removes name's named temporary files in the folder that are older than a minute.
+// Whether entryName is name's temporary name: "NAME.XXXXXX", followed by ending.
+bool IsTemporaryOf(std::string const& entryName, std::string const& name, char const* ending, std::size_t endingLength)
+{
+  if (entryName.size() != name.size() + 1 + kSuffixLength + endingLength ||
+      entryName.compare(0, name.size(), name) != 0 || entryName[name.size()] != '.' ||
+      entryName.compare(entryName.size() - endingLength, endingLength, ending) != 0)
+    return false;
+  for (std::size_t i = name.size() + 1; i < name.size() + 1 + kSuffixLength; ++i)
+    if (!IsSuffixCharacter(entryName[i]))
+      return false;
+  return true;
+}
+
+// Removes what killed writes of name left in the folder: a complete file's second name ("NAME.XXXXXX.link",
+// which lives only between its link and its rename: a write whose name goes links again) whatever its age,
+// and named temporary files ("NAME.XXXXXX") older than a minute.
 void RemoveLeftovers(int folder, std::string const& name)
 {
   CSavedError keep;
@@ -93,22 +112,21 @@ void RemoveLeftovers(int folder, std::string const& name)
   while (dirent const* const entry = readdir(entries))
   {
     std::string const entryName = entry->d_name;
-    if (entryName.size() != name.size() + 1 + kSuffixLength || entryName.compare(0, name.size(), name) != 0 ||
-        entryName[name.size()] != '.')
+    const bool linked = IsTemporaryOf(entryName, name, kLinkEnding, kLinkEndingLength);
+    if (!linked && !IsTemporaryOf(entryName, name, "", 0))
       continue;
-    bool suffix = true;
-    for (std::size_t i = name.size() + 1; i < entryName.size(); ++i)
-      suffix = suffix && IsSuffixCharacter(entryName[i]);
     struct stat info;
-    if (suffix && fstatat(folder, entryName.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
-        now - info.st_mtime > kLeftoverAge)
+    if (fstatat(folder, entryName.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+        (linked || now - info.st_mtime > kLeftoverAge))
       unlinkat(folder, entryName.c_str(), 0);
   }
   closedir(entries);
 }
 
-// Gives the complete file (open at file, unnamed when named is empty) the entry name in folder.
-bool NameFile(int folder, int file, std::string const& named, std::string const& name)
+// Gives the complete file (open at file, unnamed when named is empty) the entry name in folder; vanished
+// tells that its second name went before its rename (another write removed it), which leaves the file
+// unnamed for good.
+bool NameFile(int folder, int file, std::string const& named, std::string const& name, bool& vanished)
 {
   if (!named.empty())
     return renameat(folder, named.c_str(), folder, name.c_str()) == 0;
@@ -117,18 +135,22 @@ bool NameFile(int folder, int file, std::string const& named, std::string const&
     return true;
   if (errno != EEXIST)
     return false;
-  // An entry is there: link under a fresh name, then rename that over it (a link never moves over one).
+  // An entry is there: link under a fresh name, then rename that over it (a link never moves over one). The
+  // next write of name removes that name if a kill comes in between.
   for (int attempt = 0; attempt < 100; ++attempt)
   {
-    std::string const temporary = TemporaryName(name);
+    std::string const temporary = TemporaryName(name) + kLinkEnding;
     if (linkat(AT_FDCWD, self.c_str(), folder, temporary.c_str(), AT_SYMLINK_FOLLOW) != 0)
     {
       if (errno == EEXIST)
         continue;
       return false;
     }
+    if (void (*const hook)() = gBeforeRename.load())
+      hook();
     if (renameat(folder, temporary.c_str(), folder, name.c_str()) == 0)
       return true;
+    vanished = errno == ENOENT;
     CSavedError keep;
     unlinkat(folder, temporary.c_str(), 0);
     return false;
@@ -137,19 +159,14 @@ bool NameFile(int folder, int file, std::string const& named, std::string const&
   return false;
 }
 
-// The write itself: name is one entry of the folder open at folder.
-bool WriteIn(int folder, std::string const& name, void const* data, std::size_t size)
+// One try of the write; vanished as for NameFile.
+bool WriteOnce(int folder, std::string const& name, void const* data, std::size_t size, bool& vanished)
 {
-  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
-  {
-    errno = EINVAL;
-    return false;
-  }
+  RemoveLeftovers(folder, name);
   std::string named;  // the temporary file's name, when it has one
   int file = gUnnamed.load() ? openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600) : -1;
   if (file < 0 && (!gUnnamed.load() || errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
   {
-    RemoveLeftovers(folder, name);
     for (int attempt = 0; attempt < 100 && file < 0; ++attempt)
     {
       named = TemporaryName(name);
@@ -164,7 +181,7 @@ bool WriteIn(int folder, std::string const& name, void const* data, std::size_t 
   if (fstatat(folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(existing.st_mode))
     fchmod(file, existing.st_mode & 07777);
   bool ok = WriteAll(file, static_cast<char const*>(data), size) && fsync(file) == 0;
-  ok = ok && NameFile(folder, file, named, name);
+  ok = ok && NameFile(folder, file, named, name, vanished);
   const int error = errno;
   if (!ok && !named.empty())
     unlinkat(folder, named.c_str(), 0);
@@ -172,6 +189,26 @@ bool WriteIn(int folder, std::string const& name, void const* data, std::size_t 
   if (!ok)
     errno = error;
   return ok;
+}
+
+// The write itself: name is one entry of the folder open at folder. A try whose file lost its second name
+// to another write of name (which took it for a leftover) is made again.
+bool WriteIn(int folder, std::string const& name, void const* data, std::size_t size)
+{
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+  {
+    errno = EINVAL;
+    return false;
+  }
+  for (int attempt = 0; attempt < 10; ++attempt)
+  {
+    bool vanished = false;
+    if (WriteOnce(folder, name, data, size, vanished))
+      return true;
+    if (!vanished)
+      return false;
+  }
+  return false;
 }
 
 long OpenAt2(int folder, char const* path, int flags)
@@ -205,6 +242,7 @@ void Split(std::string const& path, std::string& folder, std::string& name)
 
 namespace Private {
 void UseUnnamedTemporaryFiles(bool use) { gUnnamed.store(use); }
+void SetBeforeRenameHook(void (*hook)()) { gBeforeRename.store(hook); }
 } // namespace Private
 
 bool WriteFileAtomically(char const* path, void const* data, std::size_t size)

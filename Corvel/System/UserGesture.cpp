@@ -6,8 +6,19 @@
 namespace Corvel {
 namespace System {
 
+namespace {
+
+unsigned long long NextGestureNumber()
+{
+  thread_local unsigned long long last = 0;
+  return ++last;
+}
+
+} // namespace
+
 struct SUserGesture
 {
+  unsigned long long mNumber = NextGestureNumber();
   bool mOpenerTaken = false;
 };
 
@@ -49,6 +60,12 @@ std::shared_ptr<SUserGesture> NewUserGesture() { return std::make_shared<SUserGe
 std::shared_ptr<SUserGesture> CurrentUserGesture() { return Stack().empty() ? nullptr : Stack().back(); }
 
 bool IsUserGestureOpen() { return CurrentUserGesture() != nullptr; }
+
+unsigned long long CurrentUserGestureNumber()
+{
+  std::shared_ptr<SUserGesture> const gesture = CurrentUserGesture();
+  return gesture ? gesture->mNumber : 0;
+}
 
 bool TakeUserGestureOpener()
 {

@@ -39,6 +39,8 @@ std::shared_ptr<SUserGesture> NewUserGesture();
 // The open gesture, or null.
 std::shared_ptr<SUserGesture> CurrentUserGesture();
 bool IsUserGestureOpen();
+// The open gesture's number (each gesture made on the thread has its own, larger than those before), or 0.
+unsigned long long CurrentUserGestureNumber();
 // Takes the open gesture's one opener: true once per gesture, false outside one.
 bool TakeUserGestureOpener();
 

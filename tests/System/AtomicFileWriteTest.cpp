@@ -116,6 +116,55 @@ TEST_F(AtomicFileWriteTest, AKilledWriteLeavesNoFile)
   EXPECT_EQ("old", Read(path));
 }
 
+// A kill between the complete file's second name and its rename over the old file leaves that name; the
+// next write of the same file removes it, whatever its age, and a file of another shape stays.
+TEST_F(AtomicFileWriteTest, AWriteKilledBeforeItsRenameLeavesWhatTheNextWriteRemoves)
+{
+  const std::string path = PathOf("My Mix.preset");
+  ASSERT_TRUE(WriteFileAtomically(path.c_str(), "old", 3));
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0)
+  {
+    Corvel::System::Private::SetBeforeRenameHook([] { raise(SIGKILL); });
+    WriteFileAtomically(path.c_str(), "killed", 6);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the write was not killed: " << status;
+  EXPECT_EQ("old", Read(path));
+  ASSERT_EQ(2, Entries()) << "the kill came before the second name";
+  std::ofstream(PathOf("My Mix.preset.other")) << "kept";
+  ASSERT_TRUE(WriteFileAtomically(path.c_str(), "new", 3));
+  EXPECT_EQ("new", Read(path));
+  std::vector<std::string> names = Names("");
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ((std::vector<std::string>{"My Mix.preset", "My Mix.preset.other"}), names);
+}
+
+// Another write of the same file between a write's second name and its rename removes that name as a
+// leftover: the first write is made again and still replaces the file, and nothing is left.
+std::string gInnerPath;
+bool gInnerWritten = false;
+
+TEST_F(AtomicFileWriteTest, AWriteWhoseSecondNameAnotherWriteRemovedIsMadeAgain)
+{
+  gInnerPath = PathOf("My Mix.preset");
+  gInnerWritten = false;
+  ASSERT_TRUE(WriteFileAtomically(gInnerPath.c_str(), "old", 3));
+  Corvel::System::Private::SetBeforeRenameHook([] {
+    Corvel::System::Private::SetBeforeRenameHook(nullptr);
+    gInnerWritten = WriteFileAtomically(gInnerPath.c_str(), "inner", 5);
+  });
+  const bool written = WriteFileAtomically(gInnerPath.c_str(), "outer", 5);
+  Corvel::System::Private::SetBeforeRenameHook(nullptr);
+  EXPECT_TRUE(gInnerWritten);
+  EXPECT_TRUE(written);
+  EXPECT_EQ("outer", Read(gInnerPath));
+  EXPECT_EQ(std::vector<std::string>{"My Mix.preset"}, Names(""));
+}
+
 TEST_F(AtomicFileWriteTest, WithoutUnnamedFilesLeftoversOlderThanAMinuteAreRemoved)
 {
   Corvel::System::Private::UseUnnamedTemporaryFiles(false);

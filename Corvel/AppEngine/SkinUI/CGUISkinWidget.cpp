@@ -13,6 +13,7 @@
 #include "Corvel/Runtime/TTypeIdentity.h"
 #include "Corvel/Serialization/IDataStream.h"
 #include "Corvel/Serialization/IHistoryManager.h"
+#include "Corvel/System/UserGesture.h"
 
 namespace Corvel {
 namespace AppEngine {
@@ -256,7 +257,8 @@ void CGUISkinWidget::CRunReportLog::AddMessage(int type, char const* text, unsig
   {
     Core::CAutoLock lock(mLock);
     mQueued.emplace_back(type, text != nullptr ? text : "");
-    mAction = std::max(mAction, mWidget.mSkinData.GetSkinModel().GetSkinLedger()->GetUserAction());
+    mAction = std::max(mAction, mWidget.mSkinData.GetSkinModel().GetSkinLedger()->GetUserAction(
+                                    System::CurrentUserGestureNumber()));
   }
   mWidget.mInvokerSerializer.Post(&mWidget.mShowRunReportsCommand, 0);
 }
@@ -456,7 +458,7 @@ void CGUISkinWidget::OnPersistentValueChanged()
 void CGUISkinWidget::OnEditBegin()
 {
   mModified = false;
-  mSkinData.GetSkinModel().GetSkinLedger()->BeginUserAction();
+  mSkinData.GetSkinModel().GetSkinLedger()->BeginUserAction(System::CurrentUserGestureNumber());
 }
 
 void CGUISkinWidget::OnEditEnd()

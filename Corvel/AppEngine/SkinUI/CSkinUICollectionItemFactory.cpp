@@ -145,6 +145,16 @@ bool CSkinUICollectionItemFactory::BuildItem(int index, Containers::IConstNamedA
     return false;
   delete mItems[index];
   mItems[index] = nullptr;
+  // A skin its account stopped builds no more items but on the user's input; the next item starts where
+  // this one would have.
+  std::shared_ptr<Core::CSkinAccount> const account = mOwner != nullptr ? mOwner->GetModel().GetAccount() : nullptr;
+  if (account != nullptr && account->IsStopped() && !account->IsUserInput())
+  {
+    std::size_t const at = static_cast<std::size_t>(index);
+    if (at + 1 < mStates.size())
+      mStates[at + 1] = index == 0 ? FirstState() : mStates[at];
+    return false;
+  }
   CSkinUICollectionItem* const item = new CSkinUICollectionItem(mOwner);
 
   CoreUtilities::CMemMessageLog log;

@@ -4,7 +4,8 @@
 // collection's recorded content with the item attributes as parameters. Its objects are published into
 // the owner skin's model, and an item continues the layout where the previous one ended (the handler state
 // after an item is the state the next one starts from). During a resize the parent cell's layout is off,
-// so adding several items lays the parent out once.
+// so adding several items lays the parent out once. Once the skin's account has stopped it, items are built
+// only on the user's input.
 
 #include <memory>
 #include <vector>

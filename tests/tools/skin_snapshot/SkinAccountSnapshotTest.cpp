@@ -16,7 +16,9 @@
 
 #include "Corvel/AngelScriptEngine/CASEngine.h"
 #include "Corvel/AppEngineAngelScript/CASAppScriptEngine.h"
+#include "Corvel/AppEngine/CSkinCollection.h"
 #include "Corvel/AppEngine/SkinUI/CGUISkinWidget.h"
+#include "Corvel/Serialization/ModelState/FindModelObject.h"
 #include "Corvel/Core/CSkinAccount.h"
 #include "Support/TestData.h"
 #include "System/TemporaryFolder.h"
@@ -173,8 +175,7 @@ TEST_F(SkinAccountSnapshot, ASkinOverItsShareOfTheGUIThreadIsStoppedAndItsTimers
   Write("spin.as", "void spin(int n) { double x = 0; for (int i = 0; i < n; ++i) x += i; }");
   std::string const stopped = "Skin stopped: its scripts and sub-skin loads took more than half of the GUI "
                               "thread's time; its timers are disabled";
-  // The thread's CPU time from the load to the stop: the collection's 300 items are still made (sub-skins
-  // aside) after the stop.
+  // The thread's CPU time from the load to the stop.
   struct SRow
   {
     char const* mName;
@@ -216,6 +217,44 @@ TEST_F(SkinAccountSnapshot, ASkinOverItsShareOfTheGUIThreadIsStoppedAndItsTimers
     EXPECT_EQ(charged, account.GetChargedSeconds());
     EXPECT_EQ(1, CountOf(report, stopped)) << report;
   }
+}
+
+// Once its account stops a skin, its collection builds no more items: a timer setting the count of a
+// collection to 300 (items are sub-skins holding 62 sub-skins each) leaves the items after the stop unbuilt.
+TEST_F(SkinAccountSnapshot, AStoppedSkinsCollectionBuildsNoMoreItems)
+{
+  Write("leaf.xml", "<SKIN width='1' height='1'/>");
+  std::string outer = "<SKIN><ROW>";
+  for (int i = 0; i < 62; ++i)
+    outer += "<CVML_WIDGET src='leaf.xml'/>";
+  Write("outer.xml", outer + "</ROW></SKIN>");
+  std::string const skin = Write(
+      "grow.xml", "<SKIN width='20' height='20'><PARAM id='n' max='300'/><TIMER id='t' refresh_time_ms='100'/>"
+                  "<ACTION type='Script' id='grow' requires='n' script='n = 300;'/>"
+                  "<ACTION_TRIGGER action_id='grow' event_id='t.elapsed'/>"
+                  "<ROW><COLLECTION id='c' count='0'><CVML_WIDGET src='outer.xml'/></COLLECTION></ROW>"
+                  "<PARAM_LINK from='n' to='c.count'/></SKIN>");
+  double const started = Core::CSkinAccount::ThreadCpuSeconds();
+  CSkinSnapshot snapshot;
+  ASSERT_TRUE(snapshot.Load(skin.c_str())) << snapshot.GetReport();
+  Core::CSkinAccount& account = AccountOf(snapshot);
+  for (int i = 0; i < 100 && !account.IsStopped(); ++i)
+    snapshot.Pump(10);
+  snapshot.Pump(500);
+  double const taken = Core::CSkinAccount::ThreadCpuSeconds() - started;
+  ASSERT_TRUE(account.IsStopped()) << ReportOf(snapshot);
+  CSkinCollectionBase* const collection = dynamic_cast<CSkinCollectionBase*>(
+      FindModelObject<DataModel::IConstCollection>(snapshot.GetWidget().GetSkinData().GetModel().GetObjects(), "c", false));
+  ASSERT_NE(nullptr, collection);
+  ASSERT_NE(nullptr, collection->GetItemFactory());
+  int built = 0;
+  for (int i = 0; i < collection->GetItemFactory()->GetCount(); ++i)
+    built += collection->GetItemFactory()->GetItem(i) != nullptr ? 1 : 0;
+  EXPECT_EQ(300, collection->GetCount());
+  // The items built before the stop: the share stops the skin after at most 3 s of charged time.
+  EXPECT_LT(built, 150) << "of 300 items; " << taken << " s of CPU";
+  RecordProperty("items_built", built);
+  RecordProperty("cpu_ms", static_cast<int>(taken * 1000));
 }
 
 // Loads a user causes are not held to the count of loads after the load: a knob that resizes a collection of

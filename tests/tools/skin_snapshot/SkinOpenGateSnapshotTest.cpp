@@ -114,6 +114,44 @@ TEST_F(SkinOpenGate, EveryOpenerIsRefusedFromATimerAndOpensOnceFromAClick)
   }
 }
 
+// What FUNCTION_INVOKE_ACTION "OpenUrl" refuses is one line of the skin's report, never standard error: from a
+// timer, one line each in the one box after the load; from a click on a file outside the skin, a line in a box
+// of that click's own.
+TEST_F(SkinOpenGate, ARefusedFunctionOpenIsALineOfTheSkinsReport)
+{
+  std::ofstream(PathOf("skin/skin.xml"))
+      << "<SKIN width='40' height='40'><STRING id='s' default='https://quorvane.example/string'/>"
+         "<FUNCTION_INVOKE_ACTION id='fnLit' function='OpenUrl' arg_url=\"'https://quorvane.example/function'\"/>"
+         "<FUNCTION_INVOKE_ACTION id='fnStr' function='OpenUrl' arg_url='s'/>"
+         "<FUNCTION_INVOKE_ACTION id='fnOut' function='OpenUrl' arg_url=\"'/etc/passwd'\"/>"
+         "<TIMER id='t' refresh_time_ms='50'/><ACTION_TRIGGER action_id='fnLit' event_id='t.elapsed'/>"
+         "<ACTION_TRIGGER action_id='fnStr' event_id='t.elapsed'/>"
+         "<INVISIBLE_ACTION_BUTTON action_id='fnOut' width='40' height='40'/></SKIN>";
+  testing::internal::CaptureStderr();
+  CSkinSnapshot snapshot;
+  ASSERT_TRUE(snapshot.Load(PathOf("skin/skin.xml").c_str())) << snapshot.GetReport();
+  snapshot.Pump(1000);
+  Texts const timer = snapshot.TakeAlerts();
+  Replay(snapshot, "move 20 20\nclick 20 20\n");
+  Texts const click = snapshot.TakeAlerts();
+  Texts const unshown = snapshot.GetWidget().TakeUnshownReports();
+  std::string const err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Texts{}, Opened());
+  EXPECT_EQ(std::string::npos, err.find("OpenUrl")) << err;
+  EXPECT_EQ(Texts{}, unshown);
+  auto count = [](std::string const& text, std::string const& part) {
+    int found = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+      ++found;
+    return found;
+  };
+  ASSERT_EQ(1u, timer.size());
+  EXPECT_EQ(2, count(timer[0], "OpenUrl: only a click, a key or a menu choice may open anything; nothing was opened."))
+      << timer[0];
+  ASSERT_EQ(1u, click.size());
+  EXPECT_EQ(1, count(click[0], "OpenUrl: \"/etc/passwd\" lies outside the skin's folders")) << click[0];
+}
+
 // A skin menu's choice is the user's input: its item opens, once.
 TEST_F(SkinOpenGate, ASkinMenuChoiceOpensItsItem)
 {

@@ -19,6 +19,8 @@
 #include "Corvel/AppEngine/SkinUI/CGUISkinWidget.h"
 #include "Corvel/GUI/IChildCreate.h"
 #include "Corvel/GUI/IObject.h"
+#include "Corvel/Serialization/ModelState/FindModelObject.h"
+#include "Corvel/System/UserGesture.h"
 #include "Platform/AppKit/AppKit.h"
 #include "System/TemporaryFolder.h"
 #include "skin_snapshot/SkinSnapshot.h"
@@ -584,6 +586,55 @@ TEST_F(SkinSnapshot, EachUserEditGetsOneBoxOfItsOwn)
   }
 }
 
+// A menu choice and a key press are user actions as an edit is: after the load, each choice in the skin's
+// right-click menu whose script never ends gets one box of its own, and so does each key press (the gesture
+// its dispatch opens) running such a script.
+TEST_F(SkinSnapshot, EachMenuChoiceAndKeyGetsOneBoxOfItsOwn)
+{
+  std::string skin = "<SKIN width='40' height='20' right_click_action='m.Popup'><POPUP_MENU id='m'>";
+  for (char const* const name : {"s0", "s1", "s2"})
+    skin += std::string("<MENU_ITEM name='") + name + "' action_id='" + name + "'/>";
+  skin += "</POPUP_MENU>";
+  for (char const* const name : {"s0", "s1", "s2", "k0", "k1", "k2"})
+    skin += std::string("<ACTION type='Script' id='") + name + "' script='for (;;) {}'/>";
+  skin += "<MODEL><EXPOSED_OBJECTS object_ids='k0;k1;k2'/></MODEL></SKIN>";
+  Write("choices.xml", skin);
+  CSkinSnapshot snapshot;
+  ASSERT_TRUE(snapshot.Load(PathOf("choices.xml").c_str())) << snapshot.GetReport();
+  auto boxesOf = [&snapshot](std::string alerts) {
+    snapshot.Pump(CSkinSnapshot::kPumpMs);
+    for (std::string const& alert : snapshot.TakeAlerts())
+      alerts += alert + "\n";
+    int boxes = 0;
+    for (std::size_t at = alerts.find("alert "); at != std::string::npos; at = alerts.find("alert ", at + 1))
+      ++boxes;
+    EXPECT_NE(std::string::npos, alerts.find("Script stopped: it ran longer than its time budget")) << alerts;
+    return boxes;
+  };
+  for (char const* const choice : {"right 20 10\nmenu 0\n", "right 20 10\nmenu 1\n", "right 20 10\nmenu 2\n"})
+  {
+    SCOPED_TRACE(choice);
+    std::istringstream events(choice);
+    std::ostringstream out;
+    std::string error;
+    ASSERT_TRUE(snapshot.ReplayEvents(events, out, error)) << error;
+    EXPECT_EQ(1, boxesOf(out.str()));
+  }
+  ISkinDynamicObjectsDictionary& objects = snapshot.GetWidget().GetSkinData().GetModel().GetObjects();
+  for (char const* const name : {"k0", "k1", "k2"})
+  {
+    SCOPED_TRACE(name);
+    DataModel::Objects::IConstAction* const action =
+        FindModelObject<DataModel::Objects::IConstAction>(objects, name, false);
+    ASSERT_NE(nullptr, action);
+    {
+      System::CUserGestureScope key;
+      action->Execute();
+    }
+    EXPECT_EQ(1, boxesOf(""));
+  }
+}
+
 // Timers of a skin and of its sub-skins each exec a text the compiler takes long over: every text is checked
 // once, from the one allowance of the skin (the sub-skins' checks are the skin's), refused once, and never
 // compiled in this process.
@@ -674,8 +725,8 @@ TEST_F(SkinSnapshot, ScriptExceptionsAfterTheLoadAreReportedOnce)
 // Problems of a skin's parts and its stopped runs are one line each in the skin's report, shown in one box for
 // the load and never one box per timer tick: a collection of 1,100 sub-skins (the template item checks and
 // loads its own too: of 1,102 loads at least the last 102 are refused, more where the loads pass 5 s, as under
-// the sanitizers; 2,000 items take seconds to load) and five timer scripts stopped one after
-// another after the load.
+// the sanitizers; 2,000 items take 7 s on two cores, 18 s under the sanitizers: tools/collection_boxes.sh
+// runs 2,000 and 10,000) and five timer scripts stopped one after another after the load.
 TEST_F(SkinSnapshot, PartsProblemsAndStoppedRunsAreOneLineEachAndOneBox)
 {
   Write("tiny.xml", "<SKIN width='2' height='2'/>");

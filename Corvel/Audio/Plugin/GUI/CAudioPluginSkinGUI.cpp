@@ -90,12 +90,15 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI(char const* website)
   for (int i = 0; i < kMenuActionsCount; ++i)
     mMenuActions.push_back(new DataModel::Objects::CAction());
   typedef Private::TUserInputCommand<CAudioPluginSkinGUI> CUserInput;
+  Core::IMessageLog* const report = mSkinWidget.GetSkinData().GetSkinModel().GetRunReportLog();
   mMenuActions[kUserManualAction]->SetCommand(
-      new CUserInput(this, &CAudioPluginSkinGUI::OpenManual, CUserInput::kOpener, "OpenManual"), 1);
+      new CUserInput(this, &CAudioPluginSkinGUI::OpenManual, CUserInput::kOpener, "OpenManual", report), 1);
   mMenuActions[kCheckForUpdatesAction]->SetCommand(
-      new CUserInput(this, &CAudioPluginSkinGUI::OpenWebsiteCommand, CUserInput::kOpener, "OpenWebsite"), 1);
+      new CUserInput(this, &CAudioPluginSkinGUI::OpenWebsiteCommand, CUserInput::kOpener, "OpenWebsite", report), 1);
   mMenuActions[kLegalInformationAction]->SetCommand(
-      new CUserInput(this, &CAudioPluginSkinGUI::ShowLegalInformation, CUserInput::kOpener, "Legal Information"), 1);
+      new CUserInput(this, &CAudioPluginSkinGUI::ShowLegalInformation, CUserInput::kOpener, "Legal Information",
+                     report),
+      1);
   BindAboutAction();
 
   std::unique_ptr<char[]> dataFolder(GetPluginDataFolders());

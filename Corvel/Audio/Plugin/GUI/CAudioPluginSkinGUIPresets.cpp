@@ -141,10 +141,11 @@ void CAudioPluginSkinGUI::InitPresetCommands()
   }
   // The user's presets are written only on the user's command, never from a skin's timer.
   typedef Private::TUserInputCommand<CAudioPluginSkinGUI> CUserInput;
+  Core::IMessageLog* const report = mSkinWidget.GetSkinData().GetSkinModel().GetRunReportLog();
   mMenuActions[kSavePresetAction]->SetCommand(
-      new CUserInput(this, &CAudioPluginSkinGUI::SavePreset, CUserInput::kUserOnly, "SaveCurrentPreset"), 1);
+      new CUserInput(this, &CAudioPluginSkinGUI::SavePreset, CUserInput::kUserOnly, "SaveCurrentPreset", report), 1);
   mMenuActions[kSavePresetAsAction]->SetCommand(
-      new CUserInput(this, &CAudioPluginSkinGUI::SavePresetAs, CUserInput::kUserOnly, "SavePreset"), 1);
+      new CUserInput(this, &CAudioPluginSkinGUI::SavePresetAs, CUserInput::kUserOnly, "SavePreset", report), 1);
   delete mMenuActions[kPastePresetAction];
   mMenuActions[kPastePresetAction] = new CPasteAction(*this);
   mMenuActions[kPastePresetAction]->GetActionInfo().SetName("Paste");

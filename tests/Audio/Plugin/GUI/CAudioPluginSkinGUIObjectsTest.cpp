@@ -128,6 +128,41 @@ TEST_F(PublishedObjects, SavePresetIsSaveAsAndSaveCurrentPresetThePlainSave)
   EXPECT_EQ("save " + other, mPresets.mCalls[1]);
 }
 
+// A skin's timer running the editor's commands that only the user may run: each refusal is one line of the
+// skin's report, all of them in the one box after the load, and nothing goes to standard error.
+TEST_F(PublishedObjects, CommandsRefusedFromATimerAreLinesOfTheSkinsReport)
+{
+  char const* const commands[] = {"SavePreset", "SaveCurrentPreset", "OpenManual", "OpenWebsite"};
+  std::string skin = "<SKIN width='100' height='60'><MODEL><EXPOSED_OBJECTS object_ids='";
+  for (char const* name : commands)
+    skin += std::string(name) + ";";
+  skin += "'/></MODEL><TIMER id='t' refresh_time_ms='100'/>";
+  for (char const* name : commands)
+    skin += std::string("<ACTION_TRIGGER action_id='") + name + "' event_id='t.elapsed'/>";
+  mSettings.mSkinFile = PathOf("timer.xml");
+  std::ofstream(mSettings.mSkinFile) << skin << "</SKIN>";
+  mPresets.Select("Lead", PathOf("Lead.preset"));
+  mEditor->GetSkinWidget().SetShowLoadReport(true);
+  mEditor->SetConnections(&mConnections);
+  Boxes boxes;
+  Platform::AppKit::PushModalScript(&RecordBox, &boxes);
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(mEditor->Open(Content()));
+  Pump(1.0, 10);
+  std::string const err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::string::npos, err.find("it did not run")) << err;
+  EXPECT_TRUE(mPresets.mCalls.empty());
+  ASSERT_EQ(1u, boxes.size());
+  std::string const& text = boxes[0].second;
+  for (char const* name : commands)
+  {
+    std::string const line = std::string(name) + ": only a click, a key or a menu choice runs it; it did not run.";
+    std::size_t const at = text.find(line);
+    EXPECT_NE(std::string::npos, at) << text;
+    EXPECT_EQ(std::string::npos, text.find(line, at + 1)) << text;
+  }
+}
+
 TEST_F(PublishedObjects, SetupActionsExistOnlyForTheNamesTheSkinUsesAndComeBackAtReload)
 {
   OpenSkinNaming({"Show_dsp.input2_ControlSetup", "Show_dsp.output0_ControlSetup"});
