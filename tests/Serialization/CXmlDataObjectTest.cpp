@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Support/AllocationCounter.h"
 #include "Support/ThreadTime.h"
 
 namespace Corvel {
@@ -509,9 +510,8 @@ TEST(CXmlDataObjectTest, DocumentsReadAsTheEarlierReaderReadThem)
   EXPECT_FALSE(document.Parse(deep.data(), deep.size())) << "600 open elements";
 }
 
-// A saved state of a hosted plug-in with count parameters, printed; then the seconds of thread time a read of
-// it takes (parse and every value, each value checked), on average over reads reads in a row.
-double StateReadSeconds(int count, int reads)
+// A saved state of a hosted plug-in with count parameters, printed.
+std::string ParameterStateText(int count)
 {
   class CParams : public virtual ISerialize
   {
@@ -528,8 +528,12 @@ double StateReadSeconds(int count, int reads)
   };
   CXmlDataObject written("Preset");
   EXPECT_TRUE(written.WriteObject("plugin", CParams(count)));
-  const std::string text = PrintDocument(written);
+  return PrintDocument(written);
+}
 
+// Parses that state and reads every value back; the number of values not read back exactly.
+int ReadParameterState(std::string const& text, int count)
+{
   class CReadParams : public virtual IDeSerialize
   {
   public:
@@ -547,19 +551,41 @@ double StateReadSeconds(int count, int reads)
     int mCount;
     int mWrong = 0;
   };
+  CXmlDataObject read("Preset");
+  EXPECT_TRUE(read.Parse(text.data(), text.size()));
+  CReadParams params(count);
+  EXPECT_TRUE(read.ReadObject("plugin", params));
+  return params.mWrong;
+}
+
+// The seconds of thread time a read of that state takes (parse and every value, each value checked), on
+// average over reads reads in a row.
+double StateReadSeconds(int count, int reads)
+{
+  const std::string text = ParameterStateText(count);
   int wrong = 0;
   const double start = CorvelTest::ThreadCPUSeconds();
   for (int i = 0; i < reads; ++i)
-  {
-    CXmlDataObject read("Preset");
-    EXPECT_TRUE(read.Parse(text.data(), text.size()));
-    CReadParams params(count);
-    EXPECT_TRUE(read.ReadObject("plugin", params));
-    wrong += params.mWrong;
-  }
+    wrong += ReadParameterState(text, count);
   const double seconds = CorvelTest::ThreadCPUSeconds() - start;
   EXPECT_EQ(0, wrong) << count << " parameters";
   return seconds / reads;
+}
+
+// The reader keeps no block of its own for each attribute of such a state: each value was a string of its
+// own and each name a node of the name index, some 130,000 allocations at 65,536 parameters.
+TEST(CXmlDataObjectTest, AStateOfTheMostParametersReadsWithoutAnAllocationPerAttribute)
+{
+  const int count = 65536;
+  const std::string text = ParameterStateText(count);
+  long allocations = 0;
+  {
+    CorvelTest::CAllocationCounter counter;
+    EXPECT_EQ(0, ReadParameterState(text, count));
+    allocations = counter.Count();
+  }
+  std::printf("%ld allocations to read %d parameters\n", allocations, count);
+  EXPECT_LT(allocations, count / 64);
 }
 
 // The largest state a hosted plug-in writes, 65,536 parameters as attributes of one element, reads in time
