@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <unordered_map>
 #include <utility>
@@ -102,6 +103,8 @@ bool ParseBool(const char* text, bool& value)
 // n items costs n^2 / 2 name comparisons to build and to read (some 10 s at 65,536 items). Here each
 // element's attributes live in a table with a name index: the parsed ones are moved in on the element's
 // first use, the written ones are kept only here, and the printer writes them after the element's own.
+// Names and values are kept in one buffer, each ended by a zero byte, and the index is an open-addressed
+// array of item positions, so that an item costs no allocation of its own.
 class CAttributeTable
 {
 public:
@@ -109,30 +112,32 @@ public:
   {
     if (name == nullptr || name[0] == '\0')
       return nullptr;
-    // Items are mostly read in the order they were written: the one after the last found is tried first,
-    // then that one again, before the index.
-    for (std::size_t at : {mLast + 1, mLast})
-      if (at < mItems.size() && mItems[at].first == name)
-      {
-        mLast = at;
-        return mItems[at].second.c_str();
-      }
+    // Items are mostly read in the order they were written: the few after the last found are tried
+    // first, then that one again, before the index.
+    const std::size_t size = mItems.size();
+    for (std::size_t at = mLast + 1; at < size && at <= mLast + kNearby; ++at)
+      if (IsNamed(at, name))
+        return Found(at);
+    if (mLast < size && IsNamed(mLast, name))
+      return Found(mLast);
     const std::size_t at = IndexOf(name);
-    if (at == kNone)
-      return nullptr;
-    mLast = at;
-    return mItems[at].second.c_str();
+    return at != kNone ? Found(at) : nullptr;
   }
   void Set(char const* name, char const* value)
   {
     Remove(name);
-    Append(name, value);
+    Append(name, std::strlen(name), value, std::strlen(value));
   }
   void Reserve(std::size_t count) { mItems.reserve(count); }
   // Adds an item whose name is not in the table yet.
-  void Append(std::string name, std::string value)
+  void Append(char const* name, std::size_t nameLength, char const* value, std::size_t valueLength)
   {
-    mItems.emplace_back(std::move(name), std::move(value));
+    CItem item;
+    item.mName = mText.size();
+    mText.append(name, nameLength).push_back('\0');
+    item.mValue = mText.size();
+    mText.append(value, valueLength).push_back('\0');
+    mItems.push_back(item);
     ++mLive;
   }
   void Remove(char const* name)
@@ -140,8 +145,7 @@ public:
     const std::size_t at = IndexOf(name);
     if (at == kNone)
       return;
-    mIndex.erase(mItems[at].first);
-    mItems[at].first.clear();  // an empty name marks a removed item
+    mItems[at].mName = kNone;  // a removed item, still in the index until the next rebuild
     --mLive;
     if (mItems.size() > 64 && mLive < mItems.size() / 2)
       Compact();
@@ -149,45 +153,106 @@ public:
   template <class F>
   void ForEach(F&& each) const
   {
-    for (auto const& item : mItems)
-      if (!item.first.empty())
-        each(item.first.c_str(), item.second.c_str());
+    for (CItem const& item : mItems)
+      if (item.mName != kNone)
+        each(mText.data() + item.mName, mText.data() + item.mValue);
   }
 
 private:
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  static constexpr std::size_t kNearby = 4;
 
+  struct CItem
+  {
+    std::size_t mName;  // offset in mText, kNone once removed
+    std::size_t mValue;
+  };
+
+  bool IsNamed(std::size_t at, char const* name) const
+  {
+    return mItems[at].mName != kNone && std::strcmp(mText.data() + mItems[at].mName, name) == 0;
+  }
+  char const* Found(std::size_t at) const
+  {
+    mLast = at;
+    return mText.data() + mItems[at].mValue;
+  }
+  static std::size_t Hash(char const* name, std::size_t length)
+  {
+    return std::hash<std::string_view>()(std::string_view(name, length));
+  }
   // The position of name, indexing the items added since the last look-up first.
   std::size_t IndexOf(char const* name) const
   {
     if (name == nullptr || name[0] == '\0')
       return kNone;
-    if (mIndexed < mItems.size())
+    Index();
+    if (mSlots.empty())
+      return kNone;
+    const std::size_t length = std::strlen(name);
+    const std::size_t mask = mSlots.size() - 1;
+    for (std::size_t slot = Hash(name, length) & mask;; slot = (slot + 1) & mask)
     {
-      mIndex.reserve(mItems.size());
-      for (; mIndexed < mItems.size(); ++mIndexed)
-        if (!mItems[mIndexed].first.empty())
-          mIndex[mItems[mIndexed].first] = mIndexed;
+      const std::size_t at = mSlots[slot];
+      if (at == 0)
+        return kNone;
+      CItem const& item = mItems[at - 1];
+      if (item.mName != kNone && std::strcmp(mText.data() + item.mName, name) == 0)
+        return at - 1;
     }
-    const auto found = mIndex.find(name);
-    return found != mIndex.end() ? found->second : kNone;
+  }
+  // Brings the index up to every item, at most half full; slots hold positions + 1, 0 when free.
+  void Index() const
+  {
+    if (mIndexed == mItems.size())
+      return;
+    if (mSlots.size() < 2 * mItems.size())
+    {
+      std::size_t slots = 16;
+      while (slots < 2 * mItems.size())
+        slots *= 2;
+      mSlots.assign(slots, 0);
+      mIndexed = 0;
+    }
+    const std::size_t mask = mSlots.size() - 1;
+    for (; mIndexed < mItems.size(); ++mIndexed)
+    {
+      const std::size_t name = mItems[mIndexed].mName;
+      if (name == kNone)
+        continue;
+      std::size_t slot = Hash(mText.data() + name, std::strlen(mText.data() + name)) & mask;
+      while (mSlots[slot] != 0)
+        slot = (slot + 1) & mask;
+      mSlots[slot] = mIndexed + 1;
+    }
   }
   void Compact()
   {
-    std::vector<std::pair<std::string, std::string>> kept;
+    std::string text;
+    text.reserve(mText.size());
+    std::vector<CItem> kept;
     kept.reserve(mLive);
-    for (auto& item : mItems)
-      if (!item.first.empty())
-        kept.push_back(std::move(item));
+    for (CItem const& item : mItems)
+      if (item.mName != kNone)
+      {
+        CItem moved;
+        moved.mName = text.size();
+        text.append(mText.data() + item.mName).push_back('\0');
+        moved.mValue = text.size();
+        text.append(mText.data() + item.mValue).push_back('\0');
+        kept.push_back(moved);
+      }
+    mText.swap(text);
     mItems.swap(kept);
-    mIndex.clear();
+    mSlots.clear();
     mIndexed = 0;
     mLast = 0;
   }
 
-  std::vector<std::pair<std::string, std::string>> mItems;
+  std::string mText;
+  std::vector<CItem> mItems;
   std::size_t mLive = 0;
-  mutable std::unordered_map<std::string, std::size_t> mIndex;  // of the first mIndexed items
+  mutable std::vector<std::size_t> mSlots;  // the index of the first mIndexed items
   mutable std::size_t mIndexed = 0;
   mutable std::size_t mLast = 0;
 };
@@ -334,6 +399,19 @@ public:
     int doctypeBrackets = 0;
     while (i < end)
     {
+      // A run of printable ASCII bytes that leave the state as it is is passed over at once.
+      if (state == kValue)
+        while (i < end && bytes[i] >= 0x20 && bytes[i] < 0x80 && bytes[i] != static_cast<unsigned char>(quote))
+          ++i;
+      else if (state == kContent)
+        while (i < end && bytes[i] >= 0x20 && bytes[i] < 0x80 && bytes[i] != '<')
+          ++i;
+      else if (state == kTag)
+        while (i < end && bytes[i] >= 0x20 && bytes[i] < 0x80 && bytes[i] != '"' && bytes[i] != '\'' &&
+               bytes[i] != '>')
+          ++i;
+      if (i == end)
+        break;
       const unsigned char c = bytes[i];
       if (c >= 0x80)
       {
@@ -612,8 +690,22 @@ void XMLCALL CDocumentReader::OnStart(void* self, XML_Char const* name, XML_Char
     while (attributes[2 * count] != nullptr)
       ++count;
     table.Reserve(count);
+    std::string name;
+    std::string value;
     for (XML_Char const** a = attributes; a[0] != nullptr; a += 2)
-      table.Append(Restored(a[0]), Restored(a[1]));
+    {
+      const std::size_t nameLength = std::strlen(a[0]);
+      const std::size_t valueLength = std::strlen(a[1]);
+      // Most texts hold no escape, nor any character that starts like one: taken as they are.
+      const bool plainName = std::memchr(a[0], kEscape[0], nameLength) == nullptr;
+      const bool plainValue = std::memchr(a[1], kEscape[0], valueLength) == nullptr;
+      if (!plainName)
+        name = Restored(a[0], nameLength);
+      if (!plainValue)
+        value = Restored(a[1], valueLength);
+      table.Append(plainName ? a[0] : name.data(), plainName ? nameLength : name.size(),
+                   plainValue ? a[1] : value.data(), plainValue ? valueLength : value.size());
+    }
   }
 }
 

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Support/AllocationCounter.h"
 #include "Support/ThreadTime.h"
 
 namespace Corvel {
@@ -369,6 +370,50 @@ TEST(CXmlDataObjectTest, ItemsKeepTheirOrderThroughParsesOverwritesAndRemovals)
   EXPECT_EQ(PrintDocument(document), "<Root z=\"9\"/>");
 }
 
+// Enough items that removals compact the attribute table and reads out of order go through its index: each
+// item is found, in the order printed, before and after a print and parse.
+TEST(CXmlDataObjectTest, ManyItemsAreFoundInAnyOrderThroughOverwritesAndRemovals)
+{
+  const int count = 200;
+  auto name = [](int i) { return "i" + std::to_string(i); };
+  auto kept = [](int i) { return i % 3 == 0 || i % 5 == 0; };  // overwritten, or left as written
+  CXmlDataObject document("Root");
+  for (int i = 0; i < count; ++i)
+    ASSERT_TRUE(document.WriteInt(name(i).c_str(), i));
+  for (int i = 0; i < count; i += 3)
+    ASSERT_TRUE(document.WriteInt(name(i).c_str(), 1000 + i));
+  for (int i = 0; i < count; ++i)
+  {
+    if (!kept(i))
+    {
+      ASSERT_TRUE(document.RemoveItem(name(i).c_str()));
+    }
+  }
+  std::string expected = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Root";
+  for (int pass : {0, 1})
+  {
+    for (int i = 0; i < count; ++i)
+    {
+      if (pass == 0 ? kept(i) && i % 3 != 0 : i % 3 == 0)
+        expected += " " + name(i) + "=\"" + std::to_string(pass == 0 ? i : 1000 + i) + "\"";
+    }
+  }
+  expected += "/>";
+  const std::string printed = PrintDocument(document);
+  EXPECT_EQ(printed, expected);
+  CXmlDataObject parsed("Root");
+  ASSERT_TRUE(parsed.Parse(printed.data(), printed.size()));
+  for (CXmlDataObject const* read : {&document, &parsed})
+  {
+    for (int i = count - 1; i >= 0; --i)
+    {
+      int value = -1;
+      EXPECT_EQ(kept(i), read->ReadInt(name(i).c_str(), value)) << name(i);
+      EXPECT_EQ(!kept(i) ? -1 : i % 3 == 0 ? 1000 + i : i, value) << name(i);
+    }
+  }
+}
+
 TEST(CXmlDataObjectTest, BadFilesLeaveNoElement)
 {
   struct CCase
@@ -465,9 +510,8 @@ TEST(CXmlDataObjectTest, DocumentsReadAsTheEarlierReaderReadThem)
   EXPECT_FALSE(document.Parse(deep.data(), deep.size())) << "600 open elements";
 }
 
-// A saved state of a hosted plug-in with count parameters, printed; then the seconds of thread time its read
-// takes (parse and every value), each value checked.
-double StateReadSeconds(int count)
+// A saved state of a hosted plug-in with count parameters, printed.
+std::string ParameterStateText(int count)
 {
   class CParams : public virtual ISerialize
   {
@@ -484,8 +528,12 @@ double StateReadSeconds(int count)
   };
   CXmlDataObject written("Preset");
   EXPECT_TRUE(written.WriteObject("plugin", CParams(count)));
-  const std::string text = PrintDocument(written);
+  return PrintDocument(written);
+}
 
+// Parses that state and reads every value back; the number of values not read back exactly.
+int ReadParameterState(std::string const& text, int count)
+{
   class CReadParams : public virtual IDeSerialize
   {
   public:
@@ -503,32 +551,58 @@ double StateReadSeconds(int count)
     int mCount;
     int mWrong = 0;
   };
-  const double start = CorvelTest::ThreadCPUSeconds();
   CXmlDataObject read("Preset");
   EXPECT_TRUE(read.Parse(text.data(), text.size()));
   CReadParams params(count);
   EXPECT_TRUE(read.ReadObject("plugin", params));
+  return params.mWrong;
+}
+
+// The seconds of thread time a read of that state takes (parse and every value, each value checked), on
+// average over reads reads in a row.
+double StateReadSeconds(int count, int reads)
+{
+  const std::string text = ParameterStateText(count);
+  int wrong = 0;
+  const double start = CorvelTest::ThreadCPUSeconds();
+  for (int i = 0; i < reads; ++i)
+    wrong += ReadParameterState(text, count);
   const double seconds = CorvelTest::ThreadCPUSeconds() - start;
-  EXPECT_EQ(0, params.mWrong) << count << " parameters";
-  return seconds;
+  EXPECT_EQ(0, wrong) << count << " parameters";
+  return seconds / reads;
+}
+
+// The reader keeps no block of its own for each attribute of such a state: each value was a string of its
+// own and each name a node of the name index, some 130,000 allocations at 65,536 parameters.
+TEST(CXmlDataObjectTest, AStateOfTheMostParametersReadsWithoutAnAllocationPerAttribute)
+{
+  const int count = 65536;
+  const std::string text = ParameterStateText(count);
+  long allocations = 0;
+  {
+    CorvelTest::CAllocationCounter counter;
+    EXPECT_EQ(0, ReadParameterState(text, count));
+    allocations = counter.Count();
+  }
+  std::printf("%ld allocations to read %d parameters\n", allocations, count);
+  EXPECT_LT(allocations, count / 64);
 }
 
 // The largest state a hosted plug-in writes, 65,536 parameters as attributes of one element, reads in time
 // in proportion to its size. Each attribute read was compared with the ones before it: some 15 s at 65,536
 // against 2 ms at 1,024, 7,000 times as long (quadratic: 4,096 times the work). Linear reading is some 100
-// times as long (64 times the data): the parser's table of 65,536 names no longer fits the processor's
-// caches, which alone makes each name up to twice as slow to find as one of 1,024, more on a busy machine;
-// the bound is 300 times.
+// times as long (64 times the data): expat's table of the 65,536 attribute names, grown as they come, no longer
+// fits the processor's caches, which makes its part up to twice as slow per attribute, more on a busy
+// machine; the bound is 300 times. The reads of 1,024 are timed 64 in a row, as much data as one read of
+// 65,536, so that both figures meet the same load on the machine; the least of several is taken.
 TEST(CXmlDataObjectTest, AStateOfTheMostParametersReadsInTimeInProportionToItsSize)
 {
-  // The least of reads taken in turns, so that no read slowed by other work sets the figures.
-  double small = StateReadSeconds(1024);
-  double large = StateReadSeconds(65536);
+  double small = StateReadSeconds(1024, 64);
+  double large = StateReadSeconds(65536, 1);
   for (int i = 0; i < 2; ++i)
   {
-    for (int j = 0; j < 3; ++j)
-      small = std::min(small, StateReadSeconds(1024));
-    large = std::min(large, StateReadSeconds(65536));
+    small = std::min(small, StateReadSeconds(1024, 64));
+    large = std::min(large, StateReadSeconds(65536, 1));
   }
   std::printf("read in %.4f s at 1,024 parameters, %.4f s at 65,536 (%.0f times)\n", small, large, large / small);
   EXPECT_LT(large, 300.0 * small);
