@@ -94,6 +94,11 @@ private:
 // The first registered component with the three codes, opened; owned by the caller. Null for codes all 0,
 // no such component, a failing open, or a unit with more than kMaxParams parameters (refused with a message).
 CAUPluginAdapter* CreatePlugin(UInt32 componentType, UInt32 componentSubType, UInt32 componentManufacturer);
+// The unit, opened with the Component Manager and owned from now on, wrapped as CreatePlugin wraps it, its
+// maker and name from componentName ("Maker: Product"); null, the unit closed, for more than kMaxParams
+// parameters (refused with a message).
+CAUPluginAdapter* AdaptOpenedUnit(AudioUnit unit, char const* componentName, UInt32 componentType,
+                                  UInt32 componentSubType, UInt32 componentManufacturer);
 
 } // namespace AUHost
 } // namespace Audio
