@@ -18,7 +18,9 @@
 // editor opened and closed in a window never mapped, the adapter deleted and the bundle unloaded; any other
 // module the version selector, then an instance opened, initialised, uninitialised and closed),
 // GetPluginFactory (a VST3 module: its entry and factory, then for each audio class its component, and its
-// controller where separate, created, initialised, terminated and released, and its exit), VSTPluginMain or
+// controller where separate, created, initialised, terminated and released, and its exit; then for a
+// bundle's module each audio class through the host's own adapter: CreatePluginAdapter, the slot's set-up
+// and life (SlotLife.h) without the editor, delete), VSTPluginMain or
 // main (a VST 2 plug-in: the entry with a host callback, then effOpen and effClose unless it is a shell, and
 // then its life through the host's own adapter: LoadPlugin, the slot's set-up and life (SlotLife.h) without
 // the editor, delete). Any other module is only loaded. A module that refuses itself the way its interface
@@ -47,6 +49,7 @@
 
 #include "Corvel/Audio/AUHost/CAUPluginAdapter.h"
 #include "Corvel/Audio/PluginHost/SlotLife.h"
+#include "Corvel/Audio/VST3Host/CVST3PluginAdapter.h"
 #include "Corvel/Audio/VSTHost/CVSTPluginAdapter.h"
 #include "Platform/AppKit/AppKit.h"
 #include "Platform/AudioUnit/ComponentEntry.h"
@@ -259,6 +262,35 @@ void LiveAsTheHost(char const* module)
   plugin.reset();
 }
 
+// A VST3 plug-in's life as the slot takes it, with the host's own code: for each audio class of the bundle
+// (GetModuleClasses), the adapter made by CreatePluginAdapter, set up as a slot sets it up, the slot's life
+// (SlotLife.h) without the editor, and the adapter deleted. Nothing for a module that is not a bundle's
+// ("<Name>.vst3/Contents/<folder>/<Name>.so").
+void LiveAsTheHostVST3(char const* module)
+{
+  using namespace Corvel::Audio;
+  const std::string path = module;
+  const size_t contents = path.rfind("/Contents/");
+  const std::string suffix = ".vst3";
+  if (contents == std::string::npos || contents < suffix.size() ||
+      path.compare(contents - suffix.size(), suffix.size(), suffix) != 0)
+    return;
+  const std::string bundle = path.substr(0, contents);
+  Platform::SetModuleCheckedInThisProcess();
+  for (VST3Host::CVST3ModuleClass const& entry : VST3Host::GetModuleClasses(bundle.c_str())) {
+    Report("adapter");
+    std::unique_ptr<VST3Host::CVST3PluginAdapter> plugin(VST3Host::CreatePluginAdapter(bundle.c_str(), entry.mClassID));
+    if (plugin == nullptr)
+      continue;
+    PluginHost::SetUpSlotProcessor(plugin->GetProcessor(), SlotSettings(), nullptr, DSP::CProcessorIOMap());
+    PluginHost::SSlotLife life;
+    life.mStep = &ReportStep;
+    PluginHost::LiveAsASlot(*plugin, life);
+    Report("close");
+    plugin.reset();
+  }
+}
+
 // An Audio Unit's life as the slot takes it, with the host's own code: the bundle loaded as the Component
 // Manager loads it, an instance of the component its Info.plist lists opened through the Component
 // Manager, the slot's adapter made of it and set up, the slot's life with the editor opened and closed in a
@@ -413,8 +445,11 @@ void OnLoadFault(int signal)
     if (!LiveAsTheHostAudioUnit(module))
       CheckAudioUnit(entry);
   }
-  else if (void* factory = dlsym(handle, "GetPluginFactory"))
+  else if (void* factory = dlsym(handle, "GetPluginFactory")) {
     kept = CheckVST3(handle, factory);
+    if (kept)
+      LiveAsTheHostVST3(module);
+  }
   else if (void* vst = dlsym(handle, "VSTPluginMain") ? dlsym(handle, "VSTPluginMain") : dlsym(handle, "main")) {
     kept = CheckVST2(vst);
     if (kept && !gShell)
