@@ -148,6 +148,8 @@ std::string StageWords(std::string const& stage)
     return "while its state was saved and set back";
   if (stage == "bypass")
     return "while bypassed";
+  if (stage == "editor")
+    return "in its editor";
   if (stage == "close")
     return "while being closed";
   if (stage == "unload")
@@ -311,7 +313,8 @@ SVerdict RunCheckProgram(std::string const& module, int descriptor)
   const std::string last = lines.back();
   auto isStage = [](std::string const& line) {
     return line == "load" || line == "entry" || line == "open" || line == "adapter" || line == "process" ||
-           line == "state" || line == "bypass" || line == "close" || line == "unload" || line == "exit";
+           line == "state" || line == "bypass" || line == "editor" || line == "close" || line == "unload" ||
+           line == "exit";
   };
   std::string stage;
   for (auto line = lines.rbegin(); line != lines.rend() && stage.empty(); ++line)

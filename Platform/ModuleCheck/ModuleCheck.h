@@ -10,10 +10,13 @@
 //    the module check program ("corvel-module-check", shipped beside the code that checks: the
 //    deliverable's module, the host's executable, the platform library), started with posix_spawn in a
 //    process group of its own and given the open file. The program is a supervisor (a child subreaper): its
-//    worker loads the module, creates and ends one instance the way a host does (an Audio Unit opened,
-//    initialised, uninitialised and closed; each VST3 audio class's component, and its separate controller,
-//    created, initialised, terminated and released; a VST 2 plug-in's entry with effOpen and effClose, then
-//    the host's own adapter set up, processing silence and noise, its state saved and set back, bypassed),
+//    worker loads the module, creates and ends one instance the way a host does (each VST3 audio class's
+//    component, and its separate controller, created, initialised, terminated and released, then for a
+//    bundle's module the host's own adapter of each; a VST 2 plug-in's entry with effOpen and effClose,
+//    then the host's own adapter; an Audio Unit bundle's unit through the Component Manager and the host's
+//    own adapter: each adapter set up and taken through a slot's life (PluginHost/SlotLife.h: silence and
+//    noise processed, the state saved and set back, bypassed, on a display the unit's editor opened and
+//    closed in a window never mapped) and deleted),
 //    unloads it where the host unloads it and exits normally; then every process left below the
 //    supervisor is ended and reaped, and it answers within a time limit. A module that crashes, hangs or
 //    fails on the way is refused, with the step named; the verdict is kept for the process.

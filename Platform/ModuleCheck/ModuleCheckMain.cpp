@@ -1,9 +1,9 @@
 // corvel-module-check MODULE [SECONDS]: takes a plug-in module through its life in a process of its own, so
 // that a module that crashes or hangs takes only this process down. The host starts it (ModuleCheck.h) with
 // the module file it holds open on descriptor 4, and reads descriptor 3: one line per stage reached ("load",
-// "entry", "open", "close", "unload", "exit"), then the last line: "ok", "refused: <reason>", "replaced"
-// (the object loaded by MODULE is not the file on descriptor 4), "crashed <signal>", "timeout" or "exited
-// <status>". Exit status 0 after "ok".
+// "entry", "open", "adapter", "process", "state", "bypass", "editor", "close", "unload", "exit"), then the
+// last line: "ok", "refused: <reason>", "replaced" (the object loaded by MODULE is not the file on
+// descriptor 4), "crashed <signal>", "timeout" or "exited <status>". Exit status 0 after "ok".
 //
 // The program is a supervisor: a worker process it forks takes the module's life, and once the worker has
 // ended every process left below the supervisor (in any group or session) is killed and reaped before the
@@ -12,16 +12,20 @@
 // Audio Unit's module, and any module the host makes no instance of), then exits normally, so that the
 // module's fini functions and exit handlers run here as they run in the host.
 //
-// What is called depends on what the module exports: CAUPlugEntry (an Audio Unit module: the version
-// selector, then an instance opened, initialised, uninitialised and closed), GetPluginFactory (a VST3 module:
-// its entry and factory, then for each audio class its component, and its controller where separate,
-// created, initialised, terminated and released, and its exit), VSTPluginMain or main (a VST 2 plug-in: the
-// entry with a host callback, then effOpen and effClose unless it is a shell, and then its life through the
-// host's own adapter: LoadPlugin, set-up, blocks of silence and noise, state saved and set back, bypass,
-// delete). Any other module is only
-// loaded. A module that refuses itself the way its interface allows (an entry point that answers no plug-in
-// or false, an instance that cannot be opened, created or initialised) comes through: the host's own calls
-// refuse it.
+// What is called depends on what the module exports: CAUPlugEntry (an Audio Unit module: a bundle's module
+// through the slot's own code: the bundle loaded, an instance opened through the Component Manager, the
+// slot's adapter set up, blocks of silence and noise, state saved and set back, bypass, on a display the
+// editor opened and closed in a window never mapped, the adapter deleted and the bundle unloaded; any other
+// module the version selector, then an instance opened, initialised, uninitialised and closed),
+// GetPluginFactory (a VST3 module: its entry and factory, then for each audio class its component, and its
+// controller where separate, created, initialised, terminated and released, and its exit; then for a
+// bundle's module each audio class through the host's own adapter: CreatePluginAdapter, the slot's set-up
+// and life (SlotLife.h) without the editor, delete), VSTPluginMain or
+// main (a VST 2 plug-in: the entry with a host callback, then effOpen and effClose unless it is a shell, and
+// then its life through the host's own adapter: LoadPlugin, the slot's set-up and life (SlotLife.h) without
+// the editor, delete). Any other module is only loaded. A module that refuses itself the way its interface
+// allows (an entry point that answers no plug-in or false, an instance that cannot be opened, created or
+// initialised) comes through: the host's own calls refuse it.
 
 #include <dirent.h>
 #include <dlfcn.h>
@@ -40,14 +44,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
-#include "Corvel/Audio/DSP/CDynamicAudioStream.h"
-#include "Corvel/Audio/DSP/IFilter.h"
+#include "Corvel/Audio/AUHost/CAUPluginAdapter.h"
+#include "Corvel/Audio/PluginHost/SlotLife.h"
+#include "Corvel/Audio/VST3Host/CVST3PluginAdapter.h"
 #include "Corvel/Audio/VSTHost/CVSTPluginAdapter.h"
-#include "Corvel/CoreUtilities/TDynamicCollection.h"
-#include "Corvel/Serialization/CMemDataObject.h"
+#include "Platform/AppKit/AppKit.h"
 #include "Platform/AudioUnit/ComponentEntry.h"
+#include "Platform/AudioUnit/Host/CAUBundleHost.h"
+#include "Platform/ComponentManager/ComponentManager.h"
 #include "Platform/ModuleCheck/ElfCheck.h"
 #include "Platform/ModuleCheck/ModuleCheck.h"
 #include "Platform/VST2/VST2.h"
@@ -220,59 +227,121 @@ bool CheckVST2(void* symbol)
 }
 
 
+void ReportStep(char const* name)
+{
+  Report(name);
+}
+
+// The band's set-up the check's slot gets: 44.1 kHz, 512 frames, two channels in and out.
+Corvel::Audio::DSP::AudioInitSettings SlotSettings()
+{
+  Corvel::Audio::DSP::AudioInitSettings settings;
+  settings.mSampleRate = 44100.0;
+  settings.mMaxBlockSize = 512;
+  settings.mInputs = 2;
+  settings.mOutputs = 2;
+  return settings;
+}
+
 // A VST 2 plug-in's life as the host's slot takes it, with the host's own code: the adapter made by
-// LoadPlugin, its processor set up at 44.1 kHz and 512 frames, blocks of silence and of noise processed, its
-// state saved and set back, a bypassed block, and the adapter deleted.
+// LoadPlugin, its processor set up as a slot sets it up, the slot's life (SlotLife.h), and the adapter
+// deleted.
 void LiveAsTheHost(char const* module)
 {
-  using namespace Corvel;
   using namespace Corvel::Audio;
   Platform::SetModuleCheckedInThisProcess();
   Report("adapter");
   std::unique_ptr<VSTHost::CVSTPluginAdapter> plugin(VSTHost::LoadPlugin(module, 0));
   if (plugin == nullptr)
     return;
-  constexpr int kBlock = 512;
-  Plugin::ProcessorSetup setup;
-  setup.mMaxBlockSize = kBlock;
-  setup.mInputs = 2;
-  setup.mOutputs = 2;
-  plugin->GetProcessor().Init(setup, 44100.0);
-  CoreUtilities::TDynamicCollection<DSP::CDynamicAudioStream, DSP::IAudioStream> inputs, outputs;
-  inputs.SetSize(2, false);
-  outputs.SetSize(2, false);
-  for (int channel = 0; channel < 2; ++channel) {
-    inputs.GetElement(channel).SetLength(kBlock);
-    outputs.GetElement(channel).SetLength(kBlock);
-  }
-  DSP::CProcessContext context;
-  context.mInputs = &inputs;
-  context.mOutputs = &outputs;
-  context.mSampleCount = kBlock;
-  unsigned noise = 1;
-  auto block = [&](bool silent) {
-    for (int channel = 0; channel < 2; ++channel) {
-      float* const data = inputs.GetElement(channel).GetData();
-      for (int i = 0; i < kBlock; ++i) {
-        noise = noise * 1664525u + 1013904223u;
-        data[i] = silent ? 0.0f : static_cast<float>(static_cast<int>(noise)) * (0.5f / 2147483648.0f);
-      }
-    }
-    plugin->GetProcessor().Process(context);
-  };
-  Report("process");
-  for (int i = 0; i < 8; ++i)
-    block(i < 4);
-  Report("state");
-  Serialization::CMemDataObject state;
-  if (plugin->Serialize(state))
-    plugin->DeSerialize(state);
-  Report("bypass");
-  plugin->GetProcessor().SetBypass(true);
-  block(false);
-  plugin->GetProcessor().SetBypass(false);
+  PluginHost::SetUpSlotProcessor(plugin->GetProcessor(), SlotSettings(), nullptr, DSP::CProcessorIOMap());
+  PluginHost::SSlotLife life;
+  life.mStep = &ReportStep;
+  PluginHost::LiveAsASlot(*plugin, life);
   Report("close");
   plugin.reset();
+}
+
+// A VST3 plug-in's life as the slot takes it, with the host's own code: for each audio class of the bundle
+// (GetModuleClasses), the adapter made by CreatePluginAdapter, set up as a slot sets it up, the slot's life
+// (SlotLife.h) without the editor, and the adapter deleted. Nothing for a module that is not a bundle's
+// ("<Name>.vst3/Contents/<folder>/<Name>.so").
+void LiveAsTheHostVST3(char const* module)
+{
+  using namespace Corvel::Audio;
+  const std::string path = module;
+  const size_t contents = path.rfind("/Contents/");
+  const std::string suffix = ".vst3";
+  if (contents == std::string::npos || contents < suffix.size() ||
+      path.compare(contents - suffix.size(), suffix.size(), suffix) != 0)
+    return;
+  const std::string bundle = path.substr(0, contents);
+  Platform::SetModuleCheckedInThisProcess();
+  for (VST3Host::CVST3ModuleClass const& entry : VST3Host::GetModuleClasses(bundle.c_str())) {
+    Report("adapter");
+    std::unique_ptr<VST3Host::CVST3PluginAdapter> plugin(VST3Host::CreatePluginAdapter(bundle.c_str(), entry.mClassID));
+    if (plugin == nullptr)
+      continue;
+    PluginHost::SetUpSlotProcessor(plugin->GetProcessor(), SlotSettings(), nullptr, DSP::CProcessorIOMap());
+    PluginHost::SSlotLife life;
+    life.mStep = &ReportStep;
+    PluginHost::LiveAsASlot(*plugin, life);
+    Report("close");
+    plugin.reset();
+  }
+}
+
+// An Audio Unit's life as the slot takes it, with the host's own code: the bundle loaded as the Component
+// Manager loads it, an instance of the component its Info.plist lists opened through the Component
+// Manager, the slot's adapter made of it and set up, the slot's life with the editor opened and closed in a
+// window that is never mapped when a display is there, the adapter deleted (the unit closed), and the
+// bundle unloaded. False, doing nothing, for a module that is not a bundle's
+// ("<Name>.component/Contents/MacOS/<Name>.so").
+bool LiveAsTheHostAudioUnit(char const* module)
+{
+  using namespace Corvel::Audio;
+  const std::string path = module;
+  const size_t contents = path.rfind("/Contents/MacOS/");
+  if (contents == std::string::npos)
+    return false;
+  const std::string folder = path.substr(0, contents);
+  if (Platform::AUHost::CAUBundle::ModulePathOf(folder) != path)
+    return false;
+  Platform::SetModuleCheckedInThisProcess();
+  Report("entry");
+  Platform::AUHost::CAUBundle bundle;
+  std::string error;
+  // A bundle or unit the host's own calls refuse is the host's refusal.
+  if (!bundle.Load(folder, error))
+    return true;
+  AudioUnit unit = nullptr;
+  Report("open");
+  if (OpenComponentFromBundle(bundle, &unit) == noErr) {
+    AudioComponentDescription description = bundle.GetDescription();
+    if (description.componentType == 0)
+      description.componentType = kAudioUnitType_MusicEffect;
+    Report("adapter");
+    std::unique_ptr<AUHost::CAUPluginAdapter> plugin(
+        AUHost::AdaptOpenedUnit(unit, bundle.GetComponentName().c_str(), description.componentType,
+                                description.componentSubType, description.componentManufacturer));
+    if (plugin != nullptr) {
+      PluginHost::SetUpSlotProcessor(plugin->GetProcessor(), SlotSettings(), nullptr, DSP::CProcessorIOMap());
+      // The editor opens where a host can show it: on a display, in a window that is never mapped.
+      id const window = Platform::AppKit::IsHeadless()
+                            ? nullptr
+                            : NSWindowNew(NSClass("NSWindow"), NSMakeRect(0, 0, 800, 600), NSTitledWindowMask);
+      PluginHost::SSlotLife life;
+      life.mStep = &ReportStep;
+      life.mEditorParent = window != nullptr ? ObjCSend<id>(window, "contentView") : nullptr;
+      PluginHost::LiveAsASlot(*plugin, life);
+      Report("close");
+      plugin.reset();
+      if (window != nullptr)
+        objc_release(window);
+    }
+  }
+  bundle.Unload();
+  return true;
 }
 
 // The stage the worker is in, for its fault handler.
@@ -372,10 +441,15 @@ void OnLoadFault(int signal)
     Finish(false, "replaced");
   // The host unloads an Audio Unit's module when it is done with it, and any module it made no instance of.
   bool kept = false;
-  if (void* entry = dlsym(handle, "CAUPlugEntry"))
-    CheckAudioUnit(entry);
-  else if (void* factory = dlsym(handle, "GetPluginFactory"))
+  if (void* entry = dlsym(handle, "CAUPlugEntry")) {
+    if (!LiveAsTheHostAudioUnit(module))
+      CheckAudioUnit(entry);
+  }
+  else if (void* factory = dlsym(handle, "GetPluginFactory")) {
     kept = CheckVST3(handle, factory);
+    if (kept)
+      LiveAsTheHostVST3(module);
+  }
   else if (void* vst = dlsym(handle, "VSTPluginMain") ? dlsym(handle, "VSTPluginMain") : dlsym(handle, "main")) {
     kept = CheckVST2(vst);
     if (kept && !gShell)

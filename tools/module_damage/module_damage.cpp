@@ -1,8 +1,10 @@
 // module_damage [--flips N | --bytes N | --tags] [--library FILE] [--seeds FIRST-LAST] [--keep] PLUGIN
 //
 // Damaged copies of the VST 2 plug-in PLUGIN (a plain .so or a bundle folder), each loaded through the
-// host's own call (LoadPlugin) in a process of its own that then ends with a normal exit, as the host ends
-// with a slot's module still loaded (its fini functions and exit handlers run). Damage, one copy per seed
+// host's own call (LoadPlugin) and taken through the slot's life in a process of its own that then ends
+// with a normal exit, as the host ends with a slot's module still loaded (its fini functions and exit
+// handlers run): the child of the damage campaigns (tests/Audio/VSTHost/DamageCampaign.h, whose full
+// campaign over the fixed modules is tools/module_life_damage). Damage, one copy per seed
 // (the same copy every run): N single-bit flips (--flips, 8 by default) or N bytes set to random values
 // (--bytes) after the first 4 KB; or, with --tags, one copy per dynamic entry with its tag made unknown.
 // --library FILE damages FILE of the plug-in's folder (a library it brings) instead of the plug-in. --keep
@@ -22,8 +24,7 @@
 #include <memory>
 #include <string>
 
-#include "Corvel/Audio/VSTHost/CVSTPluginAdapter.h"
-#include "tests/Platform/ModuleCheck/DamagedModules.h"
+#include "tests/Audio/VSTHost/DamageCampaign.h"
 
 namespace {
 
@@ -40,24 +41,6 @@ std::string Quoted(std::string const& text)
   for (char c : text)
     quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return quoted + "'";
-}
-
-// The wait status of a process that loads the plug-in at path and exits normally (0 loaded, 2 refused).
-int LoadInProcess(std::string const& path)
-{
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    std::unique_ptr<Corvel::Audio::VSTHost::CVSTPluginAdapter> plugin(
-        Corvel::Audio::VSTHost::LoadPlugin(path.c_str(), 0));
-    const bool loaded = plugin != nullptr;
-    plugin.reset();
-    std::exit(loaded ? 0 : 2);
-  }
-  int status = -1;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  return status;
 }
 
 } // namespace
@@ -145,18 +128,21 @@ int main(int argc, char** argv)
     else
       bytes = CorvelTest::WithDynamicTagUnknown(original, tags[seed - 1]);
     CorvelTest::WriteModuleBytes(damaged, bytes);
-    const int status = LoadInProcess(loaded);
     const char* outcome = "refused";
-    if (WIFSIGNALED(status)) {
+    switch (CorvelTest::LoadProcessAndExitInChildProcess(loaded)) {
+    case CorvelTest::EDamageOutcome::kCrashed:
       ++crashed;
-      outcome = strsignal(WTERMSIG(status));
+      outcome = "crashed";
       if (damage != EDamage::kTags)
-        std::printf("seed %u: crashed (%s)\n", seed, outcome);
-    } else if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        std::printf("seed %u: crashed\n", seed);
+      break;
+    case CorvelTest::EDamageOutcome::kLoaded:
       ++loadedCount;
       outcome = "loaded";
-    } else {
+      break;
+    case CorvelTest::EDamageOutcome::kRefused:
       ++refused;
+      break;
     }
     if (damage == EDamage::kTags)
       std::printf("dynamic entry %u (tag 0x%llx): %s\n", seed, static_cast<unsigned long long>(tags[seed - 1]),

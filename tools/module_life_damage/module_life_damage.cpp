@@ -1,8 +1,12 @@
 // module_life_damage [SEEDS] [MODULE...]: the damage campaign of the module check. For each module (default
 // Debian's ProM, Dragonfly Room and two LSP plug-ins) SEEDS damaged copies (eight bit flips each, seeds
-// 1..SEEDS, 400 by default, or FIRST-LAST) are loaded through the host's "Load VST..." call, processed and ended with a
-// normal exit, each in a process of its own; prints per module how many loaded, were refused and crashed,
-// and the crashing seeds. With MODULE_DAMAGE_KEEP set the copies are kept.
+// 1..SEEDS, 400 by default, or FIRST-LAST) are loaded through the host's "Load VST..." call, taken through the
+// slot's life and ended with a normal exit, each in a process of its own; prints per module how many loaded,
+// were refused and crashed, and the crashing seeds. A MODULE "au" (the build's mono deliverable) or an Audio
+// Unit bundle ("<Name>.component") has its module damaged in a copy of the bundle, and each copy goes through
+// "Load AU..." and the restore of a slot saved with the undamaged module, counted apart. With
+// MODULE_DAMAGE_KEEP set the copies are kept; MODULE_DAMAGE_CHECK names another module check program (an
+// earlier build's, for counts before a change).
 
 #include <unistd.h>
 
@@ -11,10 +15,57 @@
 #include <string>
 #include <vector>
 
+#include "Platform/ModuleCheck/ModuleCheck.h"
 #include "tests/Audio/VSTHost/DamageCampaign.h"
+
+namespace {
+
+struct SCounts
+{
+  int mLoaded = 0, mRefused = 0, mCrashed = 0;
+  std::string mCrashing;
+  void Add(CorvelTest::EDamageOutcome outcome, unsigned seed)
+  {
+    if (outcome == CorvelTest::EDamageOutcome::kCrashed) {
+      ++mCrashed;
+      mCrashing += " " + std::to_string(seed);
+    } else {
+      ++(outcome == CorvelTest::EDamageOutcome::kLoaded ? mLoaded : mRefused);
+    }
+  }
+  void Print(std::string const& name, char const* step, unsigned first, unsigned seeds) const
+  {
+    std::printf("%s (%s): seeds %u-%u, %d loaded, %d refused, %d crashed%s%s\n", name.c_str(), step, first, seeds,
+                mLoaded, mRefused, mCrashed, mCrashed > 0 ? ":" : "", mCrashing.c_str());
+  }
+};
+
+void CampaignOfAudioUnit(std::string const& bundle, std::string const& folder, unsigned first, unsigned seeds)
+{
+  const CorvelTest::CAUDamageFolder unit(bundle, folder + "/au");
+  if (unit.GetOriginal().empty() || unit.LoadInChildProcess(true) != CorvelTest::EDamageOutcome::kLoaded) {
+    std::printf("%s: the undamaged unit does not load\n", bundle.c_str());
+    return;
+  }
+  SCounts load, restore;
+  for (unsigned seed = first; seed <= seeds; ++seed) {
+    CorvelTest::WriteModuleBytes(unit.GetModule(), CorvelTest::DamagedCopy(unit.GetOriginal(), seed));
+    load.Add(unit.LoadInChildProcess(), seed);
+    restore.Add(unit.RestoreInChildProcess(), seed);
+  }
+  load.Print(bundle, "Load AU", first, seeds);
+  restore.Print(bundle, "restore", first, seeds);
+  std::fflush(stdout);
+  if (std::getenv("MODULE_DAMAGE_KEEP") == nullptr)
+    std::system(("rm -rf '" + folder + "/au'").c_str());
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+  if (char const* program = std::getenv("MODULE_DAMAGE_CHECK"))
+    Platform::SetModuleCheckProgram(program);
   unsigned first = 1, seeds = 400;
   if (argc > 1) {
     char* end = nullptr;
@@ -34,6 +85,13 @@ int main(int argc, char** argv)
   if (mkdtemp(folder) == nullptr)
     return 1;
   for (std::string const& module : modules) {
+    const std::string suffix = ".component";
+    if (module == "au" || (module.size() > suffix.size() && module.compare(module.size() - suffix.size(), suffix.size(), suffix) == 0)) {
+      CampaignOfAudioUnit(module == "au" ? std::string(CORVEL_TEST_DELIVERABLES) + "/" + CorvelTest::kAUDamageCampaign.mBundleName
+                                         : module,
+                          folder, first, seeds);
+      continue;
+    }
     const std::string original = CorvelTest::ReadModuleBytes(module);
     if (original.empty()) {
       std::printf("%s: cannot be read\n", module.c_str());

@@ -196,8 +196,21 @@ CAUPluginAdapter* CreatePlugin(UInt32 componentType, UInt32 componentSubType, UI
     }
     return nullptr;
   }
-  std::string text, name, maker;
-  if (ComponentName(component, text) && !text.empty()) {
+  std::string text;
+  if (!ComponentName(component, text))
+    text.clear();
+  AudioUnit unit = OpenComponent(component, refusal);
+  if (!unit)
+    return nullptr;
+  return AdaptOpenedUnit(unit, text.c_str(), componentType, componentSubType, componentManufacturer);
+}
+
+CAUPluginAdapter* AdaptOpenedUnit(AudioUnit unit, char const* componentName, UInt32 componentType,
+                                  UInt32 componentSubType, UInt32 componentManufacturer)
+{
+  const std::string text = componentName != nullptr ? componentName : "";
+  std::string name, maker;
+  if (!text.empty()) {
     const size_t colon = text.find(':');
     if (colon == std::string::npos || colon == 0) {
       name = text;
@@ -206,9 +219,6 @@ CAUPluginAdapter* CreatePlugin(UInt32 componentType, UInt32 componentSubType, UI
       name = TrimLeft(text.substr(colon + 1));
     }
   }
-  AudioUnit unit = OpenComponent(component, refusal);
-  if (!unit)
-    return nullptr;
   const UInt32 params = GetParameterCount(unit);
   if (params > static_cast<UInt32>(kMaxParams)) {
     std::fprintf(stderr, "The Audio Unit \"%s\" declares %u parameters; at most %d are supported. It is not loaded.\n",

@@ -99,6 +99,11 @@ private:
 // open, the bundles of the component folders refused for their Info.plist when no component has the codes.
 CAUPluginAdapter* CreatePlugin(UInt32 componentType, UInt32 componentSubType, UInt32 componentManufacturer,
                                std::string* refusal = nullptr);
+// The unit, opened with the Component Manager and owned from now on, wrapped as CreatePlugin wraps it, its
+// maker and name from componentName ("Maker: Product"); null, the unit closed, for more than kMaxParams
+// parameters (refused with a message).
+CAUPluginAdapter* AdaptOpenedUnit(AudioUnit unit, char const* componentName, UInt32 componentType,
+                                  UInt32 componentSubType, UInt32 componentManufacturer);
 
 } // namespace AUHost
 } // namespace Audio

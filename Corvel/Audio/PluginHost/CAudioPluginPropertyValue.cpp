@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Corvel/Audio/DSP/IOConfigurations.h"
+#include "Corvel/Audio/PluginHost/SlotLife.h"
 
 namespace Corvel {
 namespace Audio {
@@ -145,32 +146,8 @@ void CAudioPluginPropertyValue::SetUpProcessor()
   // Without a sample rate the host is not set up yet: the set-up waits for Init with a real rate.
   if (mPlugin == nullptr || !(mSettings.mSampleRate > 0.0))
     return;
-  Plugin::IAudioProcessor& processor = mPlugin->GetValue()->GetProcessor();
-  DSP::IProcessInfo const& info = processor.GetIOInfo();
-
-  const DSP::AudioInitSettings effective =
-      mInitConfig != nullptr ? mInitConfig->GetValue().AdjustInitInfo(info, mSettings) : mSettings;
-
-  int inputs = effective.mInputs;
-  int outputs = effective.mOutputs;
-  if (mIOMap.IsCustom())
-  {
-    if (mIOMap.GetInputsCount() >= 0)
-      inputs = mIOMap.GetInputsCount();
-    if (mIOMap.GetOutputsCount() >= 0)
-      outputs = mIOMap.GetOutputsCount();
-  }
-  inputs = std::min(inputs, info.GetInputInfos().GetCount());
-  outputs = std::min(outputs, info.GetOutputInfos().GetCount());
-
-  Plugin::ProcessorSetup setup;
-  setup.mMaxBlockSize = effective.mMaxBlockSize;
-  setup.mConfigurationIndex =
-      DSP::FindIOConfiguration(info, inputs, outputs, effective.mInputBusses, effective.mOutputBusses);
-  setup.mInputs = inputs;
-  setup.mOutputs = outputs;
-  setup.mOffline = DSP::IsOffline(effective);
-  processor.Init(setup, effective.mSampleRate);
+  SetUpSlotProcessor(mPlugin->GetValue()->GetProcessor(), mSettings,
+                     mInitConfig != nullptr ? &mInitConfig->GetValue() : nullptr, mIOMap);
 }
 
 } // namespace PluginHost

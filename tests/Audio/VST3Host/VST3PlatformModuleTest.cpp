@@ -134,16 +134,17 @@ TEST(VST3PlatformModule, LoadsThroughModuleEntryAndThePublishedIdentifiers)
 
 // Buses, channels and parameters beyond the bounds are refused at once, with the reason; at the bus bound
 // the configuration trials stay short.
-// A module whose component faults or hangs when it is created is refused by the module check, before the
-// host's process creates one; the host goes on.
-TEST(VST3PlatformModule, ModulesThatFaultOrHangWhenAComponentIsCreatedAreRefused)
+// A module whose component faults or hangs when it is created, or faults when the host's adapter processes
+// with it, is refused by the module check, before the host's process creates one; the host goes on.
+TEST(VST3PlatformModule, ModulesThatFaultOrHangWhenAComponentIsCreatedOrProcessesAreRefused)
 {
   const struct
   {
     char const* module;
     char const* reason;
   } rows[] = {{"Faulty/CrashingCreate", "the module crashed (Segmentation fault) while being opened"},
-              {"Faulty/HangingCreate", "the module did not answer within 1 s while being opened"}};
+              {"Faulty/HangingCreate", "the module did not answer within 1 s while being opened"},
+              {"Faulty/CrashingProcess", "the module crashed (Segmentation fault) while processing"}};
   Platform::SetModuleCheckTimeLimit(1.0);
   for (auto const& row : rows)
   {

@@ -1,8 +1,13 @@
 #pragma once
-// Damaged copies of real VST 2 plug-ins taken through the host's own calls, each in a process of its own as
-// a user would: "Load VST..." (LoadPlugin), set-up, blocks of silence and noise, the adapter deleted, then a
-// normal exit (the modules' fini functions and exit handlers run). Shared by the vsthost test (a fixed small
-// set of seeds) and tools/module_life_damage (the full campaign).
+// Damaged copies of real plug-ins taken through the host's own calls, each in a process of its own as a user
+// would, then a normal exit (the modules' fini functions and exit handlers run):
+// - Debian's VST 2 plug-ins: "Load VST..." (LoadPlugin), the slot's set-up and life (SlotLife.h), the adapter
+//   deleted;
+// - the mono deliverable hosted as an Audio Unit, a copy of its bundle in a components folder: "Load AU..."
+//   (the bundle's components, the slot value loaded and set up, its life with the editor opened in a window
+//   never mapped when a display is there, as the check opens it), and the restore of a slot saved with the
+//   undamaged module (its life without the editor).
+// Shared by the vsthost test (a fixed small set of seeds) and tools/module_life_damage (the full campaign).
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,11 +17,17 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "Corvel/Audio/DSP/CDynamicAudioStream.h"
-#include "Corvel/Audio/DSP/IFilter.h"
+#include <filesystem>
+
+#include "Corvel/Audio/AUHost/CAUPluginAdapter.h"
+#include "Corvel/Audio/AUHost/CAUPluginPropertyValue.h"
+#include "Corvel/Audio/PluginHost/SlotLife.h"
 #include "Corvel/Audio/VSTHost/CVSTPluginAdapter.h"
-#include "Corvel/CoreUtilities/TDynamicCollection.h"
+#include "Corvel/Serialization/CXmlDataObject.h"
+#include "Platform/AppKit/AppKit.h"
+#include "Platform/ComponentManager/ComponentManager.h"
 #include "tests/Platform/ModuleCheck/DamagedModules.h"
 
 namespace CorvelTest {
@@ -42,8 +53,30 @@ constexpr SDamageCampaignModule kDamageCampaignModules[] = {
 
 enum class EDamageOutcome { kLoaded, kRefused, kCrashed };
 
-// Loads the plug-in at path in a child process, processes 8 blocks of 512 frames through the host's
-// processor, deletes it and exits normally.
+// The band's set-up the campaigns' slots get: 44.1 kHz, 512 frames, two channels in and out.
+inline Corvel::Audio::DSP::AudioInitSettings DamageCampaignSettings()
+{
+  Corvel::Audio::DSP::AudioInitSettings settings;
+  settings.mSampleRate = 44100.0;
+  settings.mMaxBlockSize = 512;
+  settings.mInputs = 2;
+  settings.mOutputs = 2;
+  return settings;
+}
+
+// The child's end: status 0 (loaded) or 2 (refused); any other end is a crash.
+inline EDamageOutcome WaitForDamageChild(pid_t child)
+{
+  int status = -1;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 2))
+    return WEXITSTATUS(status) == 0 ? EDamageOutcome::kLoaded : EDamageOutcome::kRefused;
+  return EDamageOutcome::kCrashed;
+}
+
+// Loads the plug-in at path in a child process, sets it up and takes it through the slot's life, deletes it
+// and exits normally.
 inline EDamageOutcome LoadProcessAndExitInChildProcess(std::string const& path)
 {
   using namespace Corvel::Audio;
@@ -54,44 +87,128 @@ inline EDamageOutcome LoadProcessAndExitInChildProcess(std::string const& path)
     std::unique_ptr<VSTHost::CVSTPluginAdapter> plugin(VSTHost::LoadPlugin(path.c_str(), 0));
     if (plugin == nullptr)
       std::exit(2);
-    constexpr int kBlock = 512;
-    Plugin::ProcessorSetup setup;
-    setup.mMaxBlockSize = kBlock;
-    setup.mInputs = 2;
-    setup.mOutputs = 2;
-    plugin->GetProcessor().Init(setup, 44100.0);
-    Corvel::CoreUtilities::TDynamicCollection<DSP::CDynamicAudioStream, DSP::IAudioStream> inputs, outputs;
-    inputs.SetSize(2, false);
-    outputs.SetSize(2, false);
-    for (int channel = 0; channel < 2; ++channel) {
-      inputs.GetElement(channel).SetLength(kBlock);
-      outputs.GetElement(channel).SetLength(kBlock);
-    }
-    DSP::CProcessContext context;
-    context.mInputs = &inputs;
-    context.mOutputs = &outputs;
-    context.mSampleCount = kBlock;
-    unsigned noise = 1;
-    for (int block = 0; block < 8; ++block) {
-      for (int channel = 0; channel < 2; ++channel) {
-        float* const data = inputs.GetElement(channel).GetData();
-        for (int i = 0; i < kBlock; ++i) {
-          noise = noise * 1664525u + 1013904223u;
-          data[i] = block < 4 ? 0.0f : static_cast<float>(static_cast<int>(noise)) * (0.5f / 2147483648.0f);
-        }
-      }
-      plugin->GetProcessor().Process(context);
-    }
+    PluginHost::SetUpSlotProcessor(plugin->GetProcessor(), DamageCampaignSettings(), nullptr, DSP::CProcessorIOMap());
+    PluginHost::LiveAsASlot(*plugin, PluginHost::SSlotLife());
     plugin.reset();
     std::exit(0);
   }
-  int status = -1;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 2))
-    return WEXITSTATUS(status) == 0 ? EDamageOutcome::kLoaded : EDamageOutcome::kRefused;
-  return EDamageOutcome::kCrashed;
+  return WaitForDamageChild(child);
 }
+
+// The hosted deliverable of the Audio Unit campaign, in the build's bundles folder, with its fixed seeds: the
+// first ones and seeds whose copies took the host down in "Load AU..." and the restore, without a display,
+// before the module check took the unit through the slot's life (15, 92, 100, 138, 205, 224).
+struct SAUDamageCampaign
+{
+  char const* mBundleName;
+  unsigned mSeeds[20];
+};
+constexpr SAUDamageCampaign kAUDamageCampaign = {
+    "TolvaneMixerMono.component", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 92, 100, 138, 205, 224}};
+
+// A components folder holding a copy of one Audio Unit bundle, whose module each damaged copy replaces.
+class CAUDamageFolder
+{
+public:
+  // Copies bundle (a "<Name>.component" folder) into folder/Components.
+  CAUDamageFolder(std::string const& bundle, std::string const& folder)
+      : mComponents(folder + "/Components"), mHome(folder + "/home")
+  {
+    namespace fs = std::filesystem;
+    const fs::path source(bundle);
+    mBundle = mComponents + "/" + source.filename().string();
+    std::error_code error;
+    fs::create_directories(mComponents, error);
+    fs::create_directories(mHome, error);
+    fs::copy(source, mBundle, fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
+    const std::string stem = source.stem().string();
+    mModule = mBundle + "/Contents/MacOS/" + stem + ".so";
+    mOriginal = ReadModuleBytes(mModule);
+    mSaved = folder + "/saved-slot.xml";
+  }
+  std::string const& GetBundle() const { return mBundle; }
+  std::string const& GetModule() const { return mModule; }
+  std::string const& GetOriginal() const { return mOriginal; }
+  // The slot saved by "Load AU..." of the undamaged module, which the restores read; empty until saved.
+  std::string const& GetSavedSlot() const { return mSaved; }
+
+  // "Load AU..." of the bundle in a child process: its components listed, the first loaded into a new slot
+  // value set up for the band, the slot's life with the editor opened in a window never mapped, the value
+  // deleted, a normal exit. With save, the slot is first written to GetSavedSlot().
+  EDamageOutcome LoadInChildProcess(bool save = false) const
+  {
+    return RunInChild([this, save]() {
+      using namespace Corvel::Audio;
+      const std::vector<AUHost::ComponentInfo> entries = AUHost::GetBundleComponents(mBundle.c_str());
+      if (entries.empty())
+        return false;
+      auto value = std::make_unique<AUHost::CAUPluginPropertyValue>();
+      value->Init(DamageCampaignSettings());
+      if (!value->LoadPlugin(entries.front().componentType, entries.front().componentSubType,
+                             entries.front().componentManufacturer, entries.front().name.GetText()))
+        return false;
+      if (save) {
+        Corvel::Serialization::CXmlDataObject document("slot");
+        if (!value->Serialize(document) || !document.SaveFile(mSaved.c_str()))
+          return false;
+      }
+      id const window = Platform::AppKit::IsHeadless()
+                            ? nullptr
+                            : NSWindowNew(NSClass("NSWindow"), NSMakeRect(0, 0, 800, 600), NSTitledWindowMask);
+      PluginHost::SSlotLife life;
+      life.mEditorParent = window != nullptr ? ObjCSend<id>(window, "contentView") : nullptr;
+      PluginHost::LiveAsASlot(*value->GetAdapter(), life);
+      value.reset();
+      if (window != nullptr)
+        objc_release(window);
+      return true;
+    });
+  }
+
+  // The restore of the saved slot in a child process: a new slot value set up for the band reads it, the
+  // slot's life without the editor, the value deleted, a normal exit.
+  EDamageOutcome RestoreInChildProcess() const
+  {
+    return RunInChild([this]() {
+      using namespace Corvel::Audio;
+      Corvel::Serialization::CXmlDataObject document("slot");
+      if (!document.LoadFile(mSaved.c_str()))
+        return false;
+      auto value = std::make_unique<AUHost::CAUPluginPropertyValue>();
+      value->Init(DamageCampaignSettings());
+      value->DeSerialize(document);
+      if (value->GetAdapter() == nullptr)
+        return false;
+      PluginHost::LiveAsASlot(*value->GetAdapter(), PluginHost::SSlotLife());
+      value.reset();
+      return true;
+    });
+  }
+
+private:
+  template <class TLife>
+  EDamageOutcome RunInChild(TLife life) const
+  {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+      alarm(60);
+      // Only the copy's folder is searched for components.
+      setenv("HOME", mHome.c_str(), 1);
+      setenv(kComponentsPathVariable, mComponents.c_str(), 1);
+      ResetComponentRegistry();
+      std::exit(life() ? 0 : 2);
+    }
+    return WaitForDamageChild(child);
+  }
+
+  std::string mComponents;
+  std::string mHome;
+  std::string mBundle;
+  std::string mModule;
+  std::string mOriginal;
+  std::string mSaved;
+};
 
 // The copy of seed: eight single-bit flips past the first 4 KB (seed 0: the module as it is).
 inline std::string DamagedCopy(std::string const& original, unsigned seed)

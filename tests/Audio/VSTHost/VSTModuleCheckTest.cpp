@@ -17,6 +17,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -248,9 +249,9 @@ TEST_F(VSTModuleCheckTest, NoDamagedCopyOfADebianPlugInTakesTheHostDown)
 }
 
 // Damaged copies (eight bit flips, a fixed set of seeds each) of Debian's ProM, Dragonfly Room and two LSP
-// plug-ins, each through "Load VST...", processing and a normal exit in a process of its own: refused or
-// loaded, never a crash. Among the seeds are copies that crashed the host while processing and at its exit
-// (fini code).
+// plug-ins, each through "Load VST...", the slot's life and a normal exit in a process of its own: refused
+// or loaded, never a crash. Among the seeds are copies that crashed the host while processing and at its
+// exit (fini code).
 TEST_F(VSTModuleCheckTest, NoDamagedCopyOfADebianPlugInCrashesTheHostInItsLife)
 {
   for (auto const& module : CorvelTest::kDamageCampaignModules) {
@@ -280,6 +281,41 @@ TEST_F(VSTModuleCheckTest, NoDamagedCopyOfADebianPlugInCrashesTheHostInItsLife)
     EXPECT_EQ("", crashed) << source << ": seeds that took the host down (" << loaded << " loaded, " << refused
                            << " refused)";
   }
+}
+
+// Damaged copies of the mono deliverable hosted as an Audio Unit, each through "Load AU..." and the restore
+// of a slot saved with the undamaged module, each in a process of its own: refused or loaded, never a crash.
+// Among the seeds are copies that crashed the host in the adapter's creation, while processing, with the
+// state saved and set back and in the bypassed block. Those seeds damage the Release build's module; a
+// sanitizer build's module is another file, so its run takes the first few seeds only.
+TEST_F(VSTModuleCheckTest, NoDamagedCopyOfTheDeliverableHostedAsAnAudioUnitCrashesTheHost)
+{
+  const CorvelTest::CAUDamageFolder unit(std::string(CORVEL_TEST_DELIVERABLES) + "/" +
+                                             CorvelTest::kAUDamageCampaign.mBundleName,
+                                         mFolder);
+  ASSERT_FALSE(unit.GetOriginal().empty()) << unit.GetModule();
+  ASSERT_EQ(CorvelTest::EDamageOutcome::kLoaded, unit.LoadInChildProcess(true)) << "the undamaged unit";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  const size_t seeds = 4;
+#else
+  const size_t seeds = std::size(CorvelTest::kAUDamageCampaign.mSeeds);
+#endif
+  std::string crashed;
+  int loaded = 0, refused = 0;
+  for (size_t i = 0; i < seeds; ++i) {
+    const unsigned seed = CorvelTest::kAUDamageCampaign.mSeeds[i];
+    CorvelTest::WriteModuleBytes(unit.GetModule(), CorvelTest::DamagedCopy(unit.GetOriginal(), seed));
+    const std::pair<char const*, CorvelTest::EDamageOutcome> outcomes[] = {
+        {"Load AU", unit.LoadInChildProcess()}, {"restore", unit.RestoreInChildProcess()}};
+    for (auto const& outcome : outcomes) {
+      if (outcome.second == CorvelTest::EDamageOutcome::kCrashed)
+        crashed += " " + std::to_string(seed) + " (" + outcome.first + ")";
+      else
+        ++(outcome.second == CorvelTest::EDamageOutcome::kLoaded ? loaded : refused);
+    }
+  }
+  EXPECT_EQ("", crashed) << unit.GetModule() << ": seeds that took the host down (" << loaded << " loaded, "
+                         << refused << " refused)";
 }
 
 // A truncated plug-in in ~/.vst named by a saved slot: the slot stays missing and keeps its saved data.

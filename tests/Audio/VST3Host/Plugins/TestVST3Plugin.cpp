@@ -7,7 +7,8 @@
 // embedding), TEST_VST3_SUBCATEGORIES (text), TEST_VST3_PROGRAMS (count), TEST_VST3_LATE_LATENCY (latency
 // reported once processing ran), TEST_VST3_OUTPUT_BUSES (audio output bus count), TEST_VST3_BUS_CHANNELS
 // (channels of the first bus), TEST_VST3_PARAMS (controller parameter count), TEST_VST3_CRASH_CREATE (faults,
-// SIGSEGV, when a component is created), TEST_VST3_HANG_CREATE (never returns from creating a component).
+// SIGSEGV, when a component is created), TEST_VST3_HANG_CREATE (never returns from creating a component),
+// TEST_VST3_CRASH_PROCESS (faults, SIGSEGV, when it processes a block).
 
 #include <unistd.h>
 
@@ -299,6 +300,10 @@ public:
   tresult setProcessing(TBool) override { return kResultOk; }
   tresult process(Vst::ProcessData& data) override
   {
+#ifdef TEST_VST3_CRASH_PROCESS
+    if (data.numSamples > 0)
+      std::raise(SIGSEGV);
+#endif
     if (data.inputParameterChanges != nullptr)
       for (int32 q = 0; q < data.inputParameterChanges->getParameterCount(); ++q)
       {
