@@ -95,11 +95,12 @@ TEST(AUPlugSlotModulesTest, SlotsOfModulesThatHangAreCheckedTogetherAndEachFileO
 {
   CPlugHost source;
   ASSERT_EQ(noErr, source.Open());
-  // Six copies of the plug-in that hangs when opened, in the user's VST folder: six files, none checked yet.
-  const std::string folder = Corvel::System::GetUserHomeFolder() + "/.vst";
+  // Seven copies of the plug-in that hangs when opened, none checked yet: six in the user's VST folder, one
+  // outside every plug-in folder (a stored path never loads it, so it is never checked either).
+  const std::string home = Corvel::System::GetUserHomeFolder();
   std::vector<std::string> bundles;
-  for (int k = 1; k <= 6; ++k) {
-    const std::string bundle = folder + "/Hang" + std::to_string(k) + ".vst";
+  for (int k = 1; k <= 7; ++k) {
+    const std::string bundle = home + (k < 7 ? "/.vst" : "/elsewhere") + "/Hang" + std::to_string(k) + ".vst";
     bundles.push_back(bundle);
     ASSERT_EQ(0, std::system(("mkdir -p '" + bundle + "/Contents/MacOS' && cp '" CORVEL_TEST_VST_FOLDER
                               "/Faulty/Hanging.vst/Contents/MacOS/Hanging.so' '" + bundle + "/Contents/MacOS/Hang" +
@@ -125,6 +126,7 @@ TEST(AUPlugSlotModulesTest, SlotsOfModulesThatHangAreCheckedTogetherAndEachFileO
       {"four slots", {bundles[1], bundles[2], bundles[3], bundles[4]}, 4},
       {"a module in two slots", {bundles[5], bundles[5]}, 1},
       {"the four again", {bundles[1], bundles[2], bundles[3], bundles[4]}, 0},
+      {"a slot outside the plug-in folders", {bundles[6]}, 0},
   };
   for (SRestore& restore : restores) {
     CFDictionaryRef const slots = WithSlots(state, restore.mSlots);
@@ -149,6 +151,7 @@ TEST(AUPlugSlotModulesTest, SlotsOfModulesThatHangAreCheckedTogetherAndEachFileO
   EXPECT_GE(restores[0].mSeconds, kTimeLimit);
   EXPECT_LT(restores[1].mSeconds, 2.0 * restores[0].mSeconds);
   EXPECT_LT(restores[3].mSeconds, 0.5 * restores[0].mSeconds) << "the verdicts are kept";
+  EXPECT_LT(restores[4].mSeconds, 0.5 * restores[0].mSeconds) << "never checked";
 }
 
 } // namespace
