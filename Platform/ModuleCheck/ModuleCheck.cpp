@@ -26,6 +26,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <system_error>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -438,9 +439,8 @@ std::map<pid_t, SGroupUse> UseOfGroups(std::set<pid_t> const& groups)
   while (dirent* entry = readdir(processes)) {
     if (entry->d_name[0] < '1' || entry->d_name[0] > '9')
       continue;
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%s/stat", entry->d_name);
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    const std::string path = std::string("/proc/") + entry->d_name + "/stat";
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
       continue;
     char text[1024];
@@ -636,7 +636,8 @@ void CheckModulesTogether(std::vector<std::string> const& paths)
     for (auto& run : runs)
       if (run->mDone && !run->mJoined) {
         guard.unlock();
-        run->mThread.join();
+        if (run->mThread.joinable())
+          run->mThread.join();
         guard.lock();
         run->mJoined = true;
         ++finished;
@@ -675,13 +676,19 @@ void CheckModulesTogether(std::vector<std::string> const& paths)
       SCheckRun* const run = runs[next].get();
       run->mStarted = true;
       run->mWindowStart = now;
-      run->mThread = std::thread([run, &lock, &ended]() {
-        SVerdict verdict = RunCheckProgram(run->mModule->mPath, run->mModule->mDescriptor, &run->mGroup);
-        std::lock_guard<std::mutex> done(lock);
-        run->mVerdict = std::move(verdict);
+      try {
+        run->mThread = std::thread([run, &lock, &ended]() {
+          SVerdict verdict = RunCheckProgram(run->mModule->mPath, run->mModule->mDescriptor, &run->mGroup);
+          std::lock_guard<std::mutex> done(lock);
+          run->mVerdict = std::move(verdict);
+          run->mDone = true;
+          ended.notify_one();
+        });
+      } catch (std::system_error const&) {
+        // No thread to run it: the slot's own load checks the file.
+        run->mVerdict = {false, std::string(), false};
         run->mDone = true;
-        ended.notify_one();
-      });
+      }
     }
     if (finished < runs.size())
       ended.wait_for(guard, std::chrono::milliseconds(50));
