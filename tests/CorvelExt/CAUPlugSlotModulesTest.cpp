@@ -2,6 +2,7 @@
 // load one by one, and each slot takes its verdict from the one check of its file.
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
