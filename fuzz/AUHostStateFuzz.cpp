@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Corvel/Audio/AUHost/CAUPluginAdapter.h"
 #include "Corvel/Audio/AUHost/CAUPluginPropertyValue.h"
@@ -95,6 +96,10 @@ void CheckSlot(IReadDataStream const& stream)
 {
   NewAdapter();  // the empty component folders
   CAUPluginPropertyValue value;
+  // What a restore checks before the slot loads: at most the one module its read would load.
+  std::vector<std::string> modules;
+  value.GetStoredModules(stream, modules);
+  Require(modules.size() <= 1, "a stored slot named more than one module");
   value.DeSerialize(stream);
   Require(value.GetAdapter() == nullptr, "a saved slot loaded a unit with no components installed");
   (void)value.GetPluginName();

@@ -127,6 +127,10 @@ void CheckSlot(IReadDataStream const& stream)
 {
   CVST3PluginPropertyValue::SetPluginsFolder(EmptyFolder().c_str());
   CVST3PluginPropertyValue value;
+  // What a restore checks before the slot loads: at most the one module its read would load.
+  std::vector<std::string> modules;
+  value.GetStoredModules(stream, modules);
+  Require(modules.size() <= 1, "a stored slot named more than one module");
   value.DeSerialize(stream);
   Require(value.GetAdapter() == nullptr, "a stored path loaded a plug-in");
   (void)value.GetPluginName();

@@ -188,6 +188,10 @@ void CheckSlot(IReadDataStream const& stream)
   CPreferences preferences;
   CVSTPluginPropertyValue value;
   value.ConnectPreferences(preferences);
+  // What a restore checks before the slot loads: at most the one module its read would load.
+  std::vector<std::string> modules;
+  value.GetStoredModules(stream, modules);
+  Require(modules.size() <= 1, "a stored slot named more than one module");
   value.DeSerialize(stream);
   Require(value.GetAdapter() == nullptr, "a stored path loaded a plug-in");
   (void)value.GetPluginName();

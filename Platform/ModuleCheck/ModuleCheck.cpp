@@ -1,7 +1,9 @@
 #include "Platform/ModuleCheck/ModuleCheck.h"
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <link.h>
 #include <poll.h>
 #include <signal.h>
@@ -23,6 +25,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <system_error>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -172,7 +176,7 @@ std::string ReplacedReason(std::string const& module)
 // time limit. The program runs in a process group of its own, ended as a whole once the verdict is taken, so
 // that no child of the module outlives the check. The verdict does not depend on how this process treats
 // SIGCHLD: when the program's status cannot be had (it was reaped elsewhere), its report decides.
-SVerdict RunCheckProgram(std::string const& module, int descriptor)
+SVerdict RunCheckProgram(std::string const& module, int descriptor, std::atomic<pid_t>* group = nullptr)
 {
   SState& state = State();
   const std::string program = GetModuleCheckProgram();
@@ -236,6 +240,8 @@ SVerdict RunCheckProgram(std::string const& module, int descriptor)
     return cannotStart(spawned);
   }
   state.mRuns.fetch_add(1);
+  if (group != nullptr)
+    group->store(child);
 
   // The program keeps the time limit on the module itself; this one covers the program, which after the
   // module's end still ends what the module left.
@@ -407,6 +413,82 @@ bool CheckHeldModule(SHeldModule const& module, std::string& error)
   return verdict.mPassed;
 }
 
+// The cores this process may run on.
+int CoresToRunOn()
+{
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+    return CPU_COUNT(&set);
+  const unsigned count = std::thread::hardware_concurrency();
+  return count > 0 ? static_cast<int>(count) : 1;
+}
+
+// What the processes of a process group did, as far as the last look saw: one on a CPU or waiting for one,
+// and the CPU time they have used (clock ticks).
+struct SGroupUse
+{
+  bool mRunnable = false;
+  uint64_t mTicks = 0;
+};
+
+// The use of each of groups, from one pass over /proc.
+std::map<pid_t, SGroupUse> UseOfGroups(std::set<pid_t> const& groups)
+{
+  std::map<pid_t, SGroupUse> uses;
+  DIR* const processes = opendir("/proc");
+  if (processes == nullptr)
+    return uses;
+  while (dirent* entry = readdir(processes)) {
+    if (entry->d_name[0] < '1' || entry->d_name[0] > '9')
+      continue;
+    const std::string path = std::string("/proc/") + entry->d_name + "/stat";
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+      continue;
+    char text[1024];
+    const ssize_t length = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (length <= 0)
+      continue;
+    text[length] = '\0';
+    // After the command name, which may hold any character: state, parent, group, ..., user and system time.
+    char const* const end = std::strrchr(text, ')');
+    char status = 0;
+    int group = 0;
+    unsigned long user = 0, system = 0;
+    if (end == nullptr ||
+        std::sscanf(end + 1, " %c %*d %d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &status, &group, &user, &system) !=
+            4 ||
+        groups.count(group) == 0)
+      continue;
+    SGroupUse& use = uses[group];
+    use.mRunnable = use.mRunnable || status == 'R';
+    use.mTicks += user + system;
+  }
+  closedir(processes);
+  return uses;
+}
+
+// One module's check among those run together.
+struct SCheckRun
+{
+  std::unique_ptr<SHeldModule> mModule;
+  std::thread mThread;
+  // The check program's process group, once it started.
+  std::atomic<pid_t> mGroup{0};
+  bool mStarted = false;
+  bool mDone = false;  // guarded by the runs' lock
+  bool mJoined = false;
+  SVerdict mVerdict;
+  // Whether it holds a core: over the last look's window its processes used a quarter of a core or more, or
+  // were mostly seen on a CPU or waiting for one (on a loaded machine).
+  bool mHolding = true;
+  std::chrono::steady_clock::time_point mWindowStart;
+  uint64_t mWindowTicks = 0;
+  int mLooks = 0, mRunnableLooks = 0;
+};
+
 } // namespace
 
 int OpenModuleFile(std::string const& path)
@@ -517,6 +599,103 @@ bool CheckModule(std::string const& path, std::string& error)
 {
   SHeldModule module;
   return HoldModule(path, module, error) && CheckHeldModule(module, error);
+}
+
+void CheckModulesTogether(std::vector<std::string> const& paths)
+{
+  SState& state = State();
+  if (state.mCheckedHere)
+    return;
+  // Each file once, and only files without a verdict.
+  std::vector<std::unique_ptr<SCheckRun>> runs;
+  std::set<SModuleKey> taken;
+  for (std::string const& path : paths) {
+    std::unique_ptr<SHeldModule> module(new SHeldModule());
+    std::string error;
+    if (!HoldModule(path, *module, error) || !taken.insert(module->mKey).second)
+      continue;
+    {
+      std::lock_guard<std::mutex> guard(state.mLock);
+      if (state.mVerdicts.count(module->mKey) != 0)
+        continue;
+    }
+    runs.emplace_back(new SCheckRun());
+    runs.back()->mModule = std::move(module);
+  }
+  if (runs.empty())
+    return;
+
+  // As many checks at once as there are cores to run them. A check whose processes have waited for a while
+  // (a module that hangs waits for its time limit) holds no core, so the next one starts.
+  const int cores = CoresToRunOn();
+  const auto window = std::chrono::milliseconds(200);
+  const double ticksPerSecond = double(std::max(1L, sysconf(_SC_CLK_TCK)));
+  std::mutex lock;
+  std::condition_variable ended;
+  size_t next = 0, finished = 0;
+  std::unique_lock<std::mutex> guard(lock);
+  while (finished < runs.size()) {
+    const auto now = std::chrono::steady_clock::now();
+    for (auto& run : runs)
+      if (run->mDone && !run->mJoined) {
+        guard.unlock();
+        if (run->mThread.joinable())
+          run->mThread.join();
+        guard.lock();
+        run->mJoined = true;
+        ++finished;
+        if (run->mVerdict.mLearnt) {
+          std::lock_guard<std::mutex> verdicts(state.mLock);
+          state.mVerdicts[run->mModule->mKey] = run->mVerdict;
+        }
+      }
+    int holding = 0;
+    if (next < runs.size()) {
+      std::set<pid_t> groups;
+      for (auto& run : runs)
+        if (run->mStarted && !run->mJoined && run->mGroup.load() > 0)
+          groups.insert(run->mGroup.load());
+      const std::map<pid_t, SGroupUse> uses = groups.empty() ? std::map<pid_t, SGroupUse>() : UseOfGroups(groups);
+      for (auto& run : runs) {
+        if (!run->mStarted || run->mJoined)
+          continue;
+        auto use = uses.find(run->mGroup.load());
+        const SGroupUse seen = use != uses.end() ? use->second : SGroupUse();
+        ++run->mLooks;
+        run->mRunnableLooks += seen.mRunnable ? 1 : 0;
+        const double elapsed = std::chrono::duration<double>(now - run->mWindowStart).count();
+        if (run->mGroup.load() > 0 && elapsed >= std::chrono::duration<double>(window).count()) {
+          const double used = double(seen.mTicks - std::min(seen.mTicks, run->mWindowTicks)) / ticksPerSecond;
+          run->mHolding = used >= 0.25 * elapsed || 2 * run->mRunnableLooks > run->mLooks;
+          run->mWindowStart = now;
+          run->mWindowTicks = seen.mTicks;
+          run->mLooks = run->mRunnableLooks = 0;
+        }
+        if (run->mHolding)
+          ++holding;
+      }
+    }
+    for (; next < runs.size() && holding < cores; ++next, ++holding) {
+      SCheckRun* const run = runs[next].get();
+      run->mStarted = true;
+      run->mWindowStart = now;
+      try {
+        run->mThread = std::thread([run, &lock, &ended]() {
+          SVerdict verdict = RunCheckProgram(run->mModule->mPath, run->mModule->mDescriptor, &run->mGroup);
+          std::lock_guard<std::mutex> done(lock);
+          run->mVerdict = std::move(verdict);
+          run->mDone = true;
+          ended.notify_one();
+        });
+      } catch (std::system_error const&) {
+        // No thread to run it: the slot's own load checks the file.
+        run->mVerdict = {false, std::string(), false};
+        run->mDone = true;
+      }
+    }
+    if (finished < runs.size())
+      ended.wait_for(guard, std::chrono::milliseconds(50));
+  }
 }
 
 void* OpenCheckedModule(std::string const& path, std::string& error)

@@ -25,6 +25,7 @@
 // device and inode of its first mapping); otherwise it is unloaded and refused.
 
 #include <string>
+#include <vector>
 
 namespace Platform {
 
@@ -47,6 +48,12 @@ void* LoadModuleByPath(std::string const& path);
 bool CheckModuleFile(std::string const& path, std::string& error);
 // Checks 1 and 2. False with the reason in error.
 bool CheckModule(std::string const& path, std::string& error);
+// Check 2 of the modules at paths together, ahead of their loads one by one (a restore of many slots): every
+// file without a verdict yet is checked once, at the same time as the others, as many at once as this
+// process has cores to run them on; a check whose processes used less than a quarter of a core over the
+// last 200 ms (a module that hangs waits out its time limit) holds no core. Returns once every verdict is
+// kept by its file's identity, where each later CheckModule and OpenCheckedModule of that file finds it.
+void CheckModulesTogether(std::vector<std::string> const& paths);
 // dlopen of the module at path once the checks passed on the same open file; null with the reason in error.
 void* OpenCheckedModule(std::string const& path, std::string& error);
 

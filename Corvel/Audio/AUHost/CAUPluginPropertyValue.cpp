@@ -5,6 +5,8 @@
 #include "Corvel/Audio/Plugin/SlotStateReport.h"
 #include "Corvel/Runtime/TStaticFactory.h"
 #include "Corvel/Serialization/IDataStream.h"
+#include "Platform/AudioUnit/Host/CAUBundleHost.h"
+#include "Platform/ComponentManager/ComponentManager.h"
 #include "Platform/CoreFoundation/CFBundle.h"
 
 namespace Corvel {
@@ -178,6 +180,23 @@ bool CAUPluginPropertyValue::DeSerialize(Serialization::IReadDataStream const& s
     }
   }
   return result || incremental;
+}
+
+void CAUPluginPropertyValue::GetStoredModules(Serialization::IReadDataStream const& stream,
+                                              std::vector<std::string>& modules) const
+{
+  int type = 0, subType = 0, manufacturer = 0;
+  // DeSerialize loads one level deeper than the current one.
+  if (!stream.ReadInt("pluginID.type", type) || !stream.ReadInt("pluginID.subType", subType) ||
+      !stream.ReadInt("pluginID.manufacturer", manufacturer) || CFBundleGetNestedLoadDepth() + 1 > kMaxNestedLoads)
+    return;
+  const ComponentDescription description{static_cast<UInt32>(type), static_cast<UInt32>(subType),
+                                         static_cast<UInt32>(manufacturer), 0, 0};
+  const Component component = FindNextComponent(nullptr, &description);
+  const std::string module =
+      component != nullptr ? Platform::AUHost::CAUBundle::ModulePathOf(GetComponentBundlePath(component)) : "";
+  if (!module.empty())
+    modules.push_back(module);
 }
 
 } // namespace AUHost

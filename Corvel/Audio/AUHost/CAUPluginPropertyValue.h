@@ -44,6 +44,8 @@ public:
   char const* GetClassID() const override { return kClassID; }
   bool Serialize(Serialization::IWriteDataStream& stream) const override;
   bool DeSerialize(Serialization::IReadDataStream const& stream) override;
+  // The module file of the registered component the stored codes name, when DeSerialize would load it.
+  void GetStoredModules(Serialization::IReadDataStream const& stream, std::vector<std::string>& modules) const override;
 
   // Drops the current unit and kept state, stores codes and name, and loads the unit; without it, the value
   // is missing with an empty kept state. True when a unit is loaded. A refused unit's reason goes to refusal

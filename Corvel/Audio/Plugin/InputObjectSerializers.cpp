@@ -3,13 +3,17 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <type_traits>
+#include <vector>
 
+#include "Corvel/Audio/Plugin/IStoredModules.h"
 #include "Corvel/Audio/Plugin/PluginFunctions.h"
 #include "Corvel/Audio/Plugin/SlotStateReport.h"
 #include "Corvel/Serialization/CItemName.h"
 #include "Corvel/Serialization/CTypeSerializer.h"
 #include "Corvel/Serialization/TRuntimeDeSerializer.h"
+#include "Platform/ModuleCheck/ModuleCheck.h"
 
 namespace Corvel {
 namespace Audio {
@@ -202,12 +206,86 @@ bool TInputObjectsSerializer<T, TFactories>::Serialize(IWriteDataStream& stream)
   return result;
 }
 
+namespace {
+
+// The content of a stored custom property, read only for the module files the value's read would load.
+class CStoredModulesContent : public virtual Serialization::IDeSerialize
+{
+public:
+  CStoredModulesContent(IStoredModules const& value, std::vector<std::string>& modules)
+      : mValue(value), mModules(modules)
+  {
+  }
+  bool DeSerialize(IReadDataStream const& stream) override
+  {
+    mValue.GetStoredModules(stream, mModules);
+    return true;
+  }
+
+private:
+  IStoredModules const& mValue;
+  std::vector<std::string>& mModules;
+};
+
+// A stored custom property (a typed pointer) as a value of its class would read it: made and prepared as the
+// read makes it, asked for its module files, and dropped.
+class CStoredModulesProbe : public virtual Serialization::IDeSerialize
+{
+public:
+  typedef IPostCreateCallBack<DataModel::Objects::IDynamicPropertyValue*,
+                              DataModel::Objects::IConstCustomPropertyInfo const>
+      CallBack;
+
+  CStoredModulesProbe(CallBack* callBack, std::vector<std::string>& modules) : mCallBack(callBack), mModules(modules) {}
+  bool DeSerialize(IReadDataStream const& stream) override
+  {
+    char* text = nullptr;
+    if (!stream.ReadString("type", text))
+      return true;
+    const std::unique_ptr<char[]> type(text);
+    if (!Private::IsPlausibleClassID(type.get()))
+      return true;
+    const std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> value(
+        static_cast<DataModel::Objects::IDynamicPropertyValue*>(Serialization::Detail::CreateRegisteredObject(
+            type.get(), Runtime::TInterfaceIdentity<DataModel::Objects::IDynamicPropertyValue>::GetInterfaceID())));
+    IStoredModules const* const stored = dynamic_cast<IStoredModules const*>(value.get());
+    if (stored == nullptr)
+      return true;
+    if (mCallBack != nullptr)
+      mCallBack->Execute(value.get());
+    CStoredModulesContent content(*stored, mModules);
+    Serialization::CTypeSerializer::ReadContent(stream, type.get(), content);
+    return true;
+  }
+
+private:
+  CallBack* mCallBack;
+  std::vector<std::string>& mModules;
+};
+
+} // namespace
+
 template <class T, class TFactories>
 bool TInputObjectsDeSerializer<T, TFactories>::DeSerialize(IReadDataStream const& stream)
 {
   const int count = mFactories != nullptr ? mFactories->GetCount() : 0;
   if (count == 0)
     return true;
+  if constexpr (std::is_same<T, DataModel::Objects::IDynamicPropertyValue>::value)
+  {
+    // Before any slot loads its plug-in, the module files of every stored slot are checked together: a
+    // module's check can take its whole time limit, and one after another they would add up.
+    std::vector<std::string> modules;
+    for (int i = 0; i < count; ++i)
+    {
+      if (mCallBack != nullptr)
+        mCallBack->Connect(&mFactories->GetFactory(i).GetInfo());
+      CStoredModulesProbe probe(mCallBack, modules);
+      stream.ReadObject(CItemName("obj", i), probe);
+    }
+    if (!modules.empty())
+      Platform::CheckModulesTogether(modules);
+  }
   const bool incremental = stream.IsIncremental();
   int storedCount = 0;
   const bool hasCount = stream.ReadInt("count", storedCount);

@@ -34,7 +34,8 @@ CAudioPluginPropertyValue::CAudioPluginPropertyValue(CAudioPluginPropertyValue c
     : Runtime::IDynamicObject(), Serialization::ISerialize(), Serialization::IDeSerialize(),
       Serialization::ISerializable(), Serialization::ITypeSerializable(), DataModel::Objects::IDynamicPropertyValue(),
       DSP::IAudioInit(), Plugin::IPreferencesConnect(), Plugin::IMetadataConnect(), IAudioPluginPropertyValue(),
-      mSettings(other.mSettings), mPlugin(other.mPlugin), mIOMap(other.mIOMap), mInitConfig(other.mInitConfig)
+      Plugin::IStoredModules(), mSettings(other.mSettings), mPlugin(other.mPlugin), mIOMap(other.mIOMap),
+      mInitConfig(other.mInitConfig)
 {
   if (mPlugin != nullptr)
     mPlugin->AddRef();
@@ -95,6 +96,10 @@ Runtime::IDynamicObject* CAudioPluginPropertyValue::GetMember(char const* key) c
 bool CAudioPluginPropertyValue::IsEqual(DataModel::Objects::IDynamicPropertyValue const&) const
 {
   return false;
+}
+
+void CAudioPluginPropertyValue::GetStoredModules(Serialization::IReadDataStream const&, std::vector<std::string>&) const
+{
 }
 
 void CAudioPluginPropertyValue::SetIOMap(DSP::CProcessorIOMap const& map)

@@ -18,6 +18,7 @@
 // effect and the reading of its state.
 
 #include "Corvel/Audio/DSP/IAudioInitConfig.h"
+#include "Corvel/Audio/Plugin/IStoredModules.h"
 #include "Corvel/Audio/PluginHost/IAudioPluginPropertyValue.h"
 #include "Corvel/Core/RefCountItem.h"
 
@@ -28,7 +29,7 @@ namespace PluginHost {
 // Plain decimal digits of value, formatted in the C locale (no grouping, no sign).
 Core::CCharString ToDecimalText(unsigned int value);
 
-class CAudioPluginPropertyValue : public virtual IAudioPluginPropertyValue
+class CAudioPluginPropertyValue : public virtual IAudioPluginPropertyValue, public Plugin::IStoredModules
 {
 public:
   // "{5E522DDD-C426-466f-ACBD-6CBAA35C2FE6}": this base class itself.
@@ -49,6 +50,8 @@ public:
   Core::IRefCountItem<Plugin::IAudioPlugin*>* GetPlugin() const override { return mPlugin; }
   DSP::CProcessorIOMap const& GetIOMap() const override { return mIOMap; }
   void SetIOMap(DSP::CProcessorIOMap const& map) override;
+  // Nothing: a format that can tell the module files its stored form loads adds them.
+  void GetStoredModules(Serialization::IReadDataStream const& stream, std::vector<std::string>& modules) const override;
   // Takes "AudioInitConfig" (IAudioInitConfig) from metadata, replacing a previous mapper; no new set-up.
   void ConnectMetadata(Runtime::INamedObjectsFactory& metadata) override;
   void DisconnectMetadata() override;

@@ -40,6 +40,11 @@ void ReleaseRefusedBundle(CBundle* bundle);
 bool IsLoadableBundlePath(char const* path, char const* const* folders, int count);
 // LoadBundle for a path from stored data: null unless IsLoadableBundlePath(path, folders, count).
 CBundle* LoadStoredBundle(char const* path, char const* const* folders, int count);
+// The module file LoadBundle(path) would check and load (the bundle's executable, or the plain shared object),
+// or empty; nothing is loaded.
+std::string GetBundleModule(char const* path);
+// The same for LoadStoredBundle(path, folders, count).
+std::string GetStoredBundleModule(char const* path, char const* const* folders, int count);
 
 } // namespace System
 

@@ -90,17 +90,25 @@ std::string Canonical(char const* path, char const* baseFolder)
   return resolved != nullptr ? std::string(resolved.get()) : std::string();
 }
 
+// The canonical bundle path of path, and whether it is a plain shared object (this platform's VST 2 plug-in
+// form) rather than a bundle folder; false for neither.
+bool ResolveBundlePath(char const* path, std::string& bundlePath, bool& plainObject)
+{
+  if (path == nullptr || path[0] == '\0')
+    return false;
+  bundlePath = Canonical(path, nullptr);
+  plainObject = !bundlePath.empty() && IsFile(bundlePath) && bundlePath.size() > 3 &&
+                bundlePath.compare(bundlePath.size() - 3, 3, ".so") == 0;
+  return !bundlePath.empty() && (plainObject || IsFolder(bundlePath));
+}
+
 } // namespace
 
 CBundle* LoadBundle(char const* path)
 {
-  if (path == nullptr || path[0] == '\0')
-    return nullptr;
-  const std::string bundlePath = Canonical(path, nullptr);
-  // A bundle folder, or a plain shared object (this platform's VST 2 plug-in form).
-  const bool plainObject = !bundlePath.empty() && IsFile(bundlePath) && bundlePath.size() > 3 &&
-                           bundlePath.compare(bundlePath.size() - 3, 3, ".so") == 0;
-  if (bundlePath.empty() || (!plainObject && !IsFolder(bundlePath)))
+  std::string bundlePath;
+  bool plainObject = false;
+  if (!ResolveBundlePath(path, bundlePath, plainObject))
     return nullptr;
 
   CBundleRegistry& registry = GetRegistry();
@@ -206,6 +214,32 @@ CBundle* LoadStoredBundle(char const* path, char const* const* folders, int coun
       return bundle;
   }
   return nullptr;
+}
+
+std::string GetBundleModule(char const* path)
+{
+  std::string bundlePath;
+  bool plainObject = false;
+  if (!ResolveBundlePath(path, bundlePath, plainObject))
+    return std::string();
+  return plainObject ? bundlePath : FindExecutable(bundlePath);
+}
+
+std::string GetStoredBundleModule(char const* path, char const* const* folders, int count)
+{
+  if (path == nullptr || path[0] == '\0' || folders == nullptr)
+    return std::string();
+  for (int i = 0; i < count; ++i)
+  {
+    char const* const folder = folders[i];
+    if (folder == nullptr || folder[0] == '\0' || !IsPathInsideFolder(path, folder))
+      continue;
+    const std::string resolved = Canonical(path, folder);
+    const std::string module = resolved.empty() ? std::string() : GetBundleModule(resolved.c_str());
+    if (!module.empty())
+      return module;
+  }
+  return std::string();
 }
 
 } // namespace System

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Corvel/Audio/PluginHost/CodeBundles.h"
 #include "Corvel/Audio/PluginHost/HeldPluginState.h"
 #include "Corvel/Audio/PluginHost/StoredPluginPath.h"
 #include "Corvel/Runtime/TStaticFactory.h"
@@ -42,16 +43,30 @@ bool IsPickedBundle(char const* path)
   return GetFolderSettings().mPickedBundles.Contains(path);
 }
 
+// The folders a stored path may name a bundle in: the VST3 folder in use, then the default ones.
+std::vector<std::string> StoredBundleFolders()
+{
+  std::vector<std::string> folders(1, CVST3PluginPropertyValue::GetPluginsFolder().GetText());
+  for (std::string const& defaultFolder : GetDefaultVST3Folders())
+    folders.push_back(defaultFolder);
+  return folders;
+}
+
+std::vector<char const*> Texts(std::vector<std::string> const& strings)
+{
+  std::vector<char const*> texts;
+  for (std::string const& text : strings)
+    texts.push_back(text.c_str());
+  return texts;
+}
+
 // A bundle path read from stored data: loaded only from the VST3 folder or when the user picked it.
 CVST3PluginAdapter* CreateStoredAdapter(char const* path, Steinberg::FUID const& classID)
 {
   if (IsPickedBundle(path))
     return CreatePluginAdapter(path, classID);
-  const Core::CCharString folder = CVST3PluginPropertyValue::GetPluginsFolder();
-  const std::vector<std::string> defaults = GetDefaultVST3Folders();
-  std::vector<char const*> folders(1, folder.GetText());
-  for (std::string const& defaultFolder : defaults)
-    folders.push_back(defaultFolder.c_str());
+  const std::vector<std::string> stored = StoredBundleFolders();
+  const std::vector<char const*> folders = Texts(stored);
   return CreateStoredPluginAdapter(path, classID, folders.data(), static_cast<int>(folders.size()));
 }
 
@@ -320,6 +335,27 @@ bool CVST3PluginPropertyValue::DeSerialize(Serialization::IReadDataStream const&
   delete[] text;
 
   return result || incremental;
+}
+
+void CVST3PluginPropertyValue::GetStoredModules(Serialization::IReadDataStream const& stream,
+                                                std::vector<std::string>& modules) const
+{
+  char* text = nullptr;
+  if (!stream.ReadString("path", text))
+    return;
+  const Core::CCharString path = PluginHost::FromStoredPluginPath(text, GetPluginsFolder().GetText(), GetVST3Extension());
+  delete[] text;
+  std::string module;
+  if (IsPickedBundle(path.GetText()))
+    module = System::GetBundleModule(path.GetText());
+  else
+  {
+    const std::vector<std::string> stored = StoredBundleFolders();
+    const std::vector<char const*> folders = Texts(stored);
+    module = System::GetStoredBundleModule(path.GetText(), folders.data(), static_cast<int>(folders.size()));
+  }
+  if (!module.empty())
+    modules.push_back(module);
 }
 
 } // namespace VST3Host

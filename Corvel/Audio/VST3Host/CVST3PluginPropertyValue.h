@@ -44,6 +44,8 @@ public:
   char const* GetClassID() const override { return kClassID; }
   bool Serialize(Serialization::IWriteDataStream& stream) const override;
   bool DeSerialize(Serialization::IReadDataStream const& stream) override;
+  // The module file of the bundle the stored "path" names, when DeSerialize would load it.
+  void GetStoredModules(Serialization::IReadDataStream const& stream, std::vector<std::string>& modules) const override;
 
   // Loads class classID of the bundle the user picked and installs it; true when a plug-in is loaded.
   bool LoadPlugin(char const* path, Steinberg::FUID const& classID);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Corvel/Audio/PluginHost/CodeBundles.h"
 #include "Corvel/Audio/PluginHost/HeldPluginState.h"
 #include "Corvel/Audio/PluginHost/StoredPluginPath.h"
 #include "Corvel/Core/CAutoLock.h"
@@ -19,6 +20,31 @@ namespace {
 
 constexpr char const* kFolderPreference = "vst_plugins_path";
 constexpr char const* kFolderPreference64 = "vst_plugins_path_x64";
+
+// The folders a stored path may name a plug-in in: the folder in use, then the default ones.
+std::vector<std::string> StoredPluginFolders(Core::CCharString const& folder)
+{
+  std::vector<std::string> folders(1, folder.GetText());
+  folders.push_back(PluginHost::GetDefaultVSTFolder());
+  for (std::string const& defaultFolder : PluginHost::GetDefaultVSTFolders())
+    folders.push_back(defaultFolder);
+  return folders;
+}
+
+std::vector<char const*> Texts(std::vector<std::string> const& strings)
+{
+  std::vector<char const*> texts;
+  for (std::string const& text : strings)
+    texts.push_back(text.c_str());
+  return texts;
+}
+
+// The bundle a stored path names: "<path>.vst", else this platform's plain plug-in "<path>.so".
+Core::CCharString FromStoredPath(char const* stored, Core::CCharString const& folder)
+{
+  char const* const extensions[2] = {PluginHost::GetVSTExtension(), "so"};
+  return PluginHost::FromStoredPluginPath(stored, folder.GetText(), extensions, 2);
+}
 
 Core::CCharString PluginItemName(std::int32_t id)
 {
@@ -230,11 +256,7 @@ bool CVSTPluginPropertyValue::DeSerialize(Serialization::IReadDataStream const& 
   const Core::CCharString folder = GetPluginsFolder();
   Core::CCharString newPath(mPath);
   if (pathRead)
-  {
-    // A bundle ("<path>.vst"), else this platform's plain plug-in ("<path>.so").
-    char const* const extensions[2] = {PluginHost::GetVSTExtension(), "so"};
-    newPath = PluginHost::FromStoredPluginPath(text, folder.GetText(), extensions, 2);
-  }
+    newPath = FromStoredPath(text, folder);
   delete[] text;
 
   if ((pathRead || idRead) && (std::strcmp(newPath.GetText(), mPath.GetText()) != 0 || readID != mPluginID))
@@ -247,11 +269,8 @@ bool CVSTPluginPropertyValue::DeSerialize(Serialization::IReadDataStream const& 
     }
     else
     {
-      const std::vector<std::string> defaults = PluginHost::GetDefaultVSTFolders();
-      std::vector<char const*> folders(1, folder.GetText());
-      folders.push_back(PluginHost::GetDefaultVSTFolder());
-      for (std::string const& defaultFolder : defaults)
-        folders.push_back(defaultFolder.c_str());
+      const std::vector<std::string> stored = StoredPluginFolders(folder);
+      const std::vector<char const*> folders = Texts(stored);
       Install(LoadStoredPlugin(newPath.GetText(), readID, folders.data(), static_cast<int>(folders.size())),
               newPath.GetText(), readID);
     }
@@ -283,6 +302,28 @@ bool CVSTPluginPropertyValue::DeSerialize(Serialization::IReadDataStream const& 
   delete[] text;
 
   return result || incremental;
+}
+
+void CVSTPluginPropertyValue::GetStoredModules(Serialization::IReadDataStream const& stream,
+                                               std::vector<std::string>& modules) const
+{
+  char* text = nullptr;
+  if (!stream.ReadString("path", text))
+    return;
+  const Core::CCharString folder = GetPluginsFolder();
+  const Core::CCharString path = FromStoredPath(text, folder);
+  delete[] text;
+  std::string module;
+  if (PluginHost::IsPickedPlugin(path.GetText()))
+    module = System::GetBundleModule(path.GetText());
+  else
+  {
+    const std::vector<std::string> stored = StoredPluginFolders(folder);
+    const std::vector<char const*> folders = Texts(stored);
+    module = System::GetStoredBundleModule(path.GetText(), folders.data(), static_cast<int>(folders.size()));
+  }
+  if (!module.empty())
+    modules.push_back(module);
 }
 
 } // namespace VSTHost

@@ -51,6 +51,8 @@ public:
   char const* GetClassID() const override { return kClassID; }
   bool Serialize(Serialization::IWriteDataStream& stream) const override;
   bool DeSerialize(Serialization::IReadDataStream const& stream) override;
+  // The module file of the bundle the stored "path" names, when DeSerialize would load it.
+  void GetStoredModules(Serialization::IReadDataStream const& stream, std::vector<std::string>& modules) const override;
 
   // Loads plug-in shellID of the bundle (or plain ".so" plug-in) the user picked and installs it; true when a
   // plug-in is loaded. A refused plug-in's reason goes to refusal when given. The pick is remembered for

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -111,6 +113,36 @@ TEST_F(CAUSlotValueTest, StateKeyOrdersTypeManufacturerSubType)
   EXPECT_TRUE(written.HasItem(CAUPluginPropertyValue::StateItemName(kEffect, kTuFx, kQvtu).GetText()));
   EXPECT_STREQ(loaded.GetPluginName().GetText(), "Effect");
   EXPECT_FALSE(loaded.IsEqual(loaded));
+}
+
+// Before a restore's slots load, each names the module file it would load: the module of the registered
+// component its codes name, nothing for codes no component has.
+TEST_F(CAUSlotValueTest, TheStoredModuleIsTheModuleOfTheComponentTheCodesName)
+{
+  struct SCase
+  {
+    OSType mSubType;
+    bool mRegistered;
+  } const cases[] = {{kTuFx, true}, {MakeFourCharCode("None"), false}};
+  for (SCase const& row : cases) {
+    CMemDataObject slot;
+    slot.WriteString("type", "au");
+    slot.WriteInt("pluginID.type", static_cast<int>(kEffect));
+    slot.WriteInt("pluginID.subType", static_cast<int>(row.mSubType));
+    slot.WriteInt("pluginID.manufacturer", static_cast<int>(kQvtu));
+    CAUPluginPropertyValue value;
+    std::vector<std::string> modules;
+    value.GetStoredModules(slot, modules);
+    if (!row.mRegistered) {
+      EXPECT_TRUE(modules.empty()) << modules.size();
+      continue;
+    }
+    ASSERT_EQ(1u, modules.size());
+    EXPECT_EQ(0u, modules[0].find(CORVEL_TEST_AU_FIXTURES "/Components/")) << modules[0];
+    EXPECT_NE(std::string::npos, modules[0].find(".component/Contents/MacOS/")) << modules[0];
+    EXPECT_EQ(0, access(modules[0].c_str(), R_OK)) << modules[0];
+    EXPECT_EQ(nullptr, value.GetAdapter()) << "nothing is loaded";
+  }
 }
 
 TEST_F(CAUSlotValueTest, RestoreKeepsOrReplacesTheInstance)

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -208,6 +209,41 @@ TEST_F(VST3SlotValueTest, StoredPathOutsideTheFolderIsNotLoadedAndItsStateIsKept
     EXPECT_EQ(4u, ReadChunk(after.GetData()).size());
     EXPECT_EQ("Saved Name", ReadText(saved, "pluginName"));
   }
+}
+
+// Before a restore's slots load, each names the module file it would load: only a bundle the read would
+// load, by the same folder rules.
+TEST_F(VST3SlotValueTest, TheStoredModulesAreTheFilesOfTheBundlesARestoreWouldLoad)
+{
+  std::unique_ptr<char, decltype(&std::free)> foo(::realpath(VST3Path("Sub/Foo").c_str(), nullptr), &std::free);
+  ASSERT_NE(nullptr, foo);
+  struct SCase
+  {
+    std::string mStored;
+    std::string mBundle;  // empty: none
+  } const cases[] = {
+      {"Sub/Foo", foo.get()},
+      {"../Outside/Stray", ""},
+      {VST3Folder() + "/../Outside/Stray", ""},
+      {"Nowhere/Gone", ""},
+  };
+  for (SCase const& row : cases)
+  {
+    CMemDataObject slot;
+    WriteSlot(slot, row.mStored.c_str(), kGainCID, 0.5f);
+    CVST3PluginPropertyValue value;
+    std::vector<std::string> modules;
+    value.GetStoredModules(slot, modules);
+    if (row.mBundle.empty())
+    {
+      EXPECT_TRUE(modules.empty()) << row.mStored << ": " << (modules.empty() ? "" : modules[0]);
+      continue;
+    }
+    ASSERT_EQ(1u, modules.size()) << row.mStored;
+    EXPECT_EQ(0u, modules[0].find(row.mBundle + "/Contents/")) << modules[0];
+    EXPECT_EQ(0, access(modules[0].c_str(), R_OK)) << modules[0];
+  }
+  EXPECT_EQ(0, mStray->entries);
 }
 
 // A stored path inside a default VST3 folder (here ~/.vst3) loads whatever folder is set.
