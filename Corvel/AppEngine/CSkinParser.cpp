@@ -30,6 +30,7 @@
 #include <xercesc/util/XMLUni.hpp>
 
 #include "Corvel/AppEngine/RootPaths.h"
+#include "Corvel/AppEngine/SkinFileGate.h"
 #include "Corvel/Core/TCommand.h"
 #include "Corvel/Math/IConstant.h"
 #include "Corvel/Serialization/CNamedAttributesSerializer.h"
@@ -1352,29 +1353,10 @@ bool CSkinParser::MayRead(char const* path, bool font)
 {
   if (path == nullptr || mReadFolders.empty())
     return true;
-  std::vector<std::string> folders = mReadFolders;
-  for (std::string const& product : GetProductDataFolders())
-    folders.push_back(product);
-  if (font)
-  {
-    for (char const* system : {"/usr/share/fonts", "/usr/local/share/fonts"})
-      folders.push_back(system);
-    std::string const home = System::GetUserHomeFolder();
-    char const* const data = std::getenv("XDG_DATA_HOME");
-    if (data != nullptr && data[0] == '/')
-      folders.push_back(std::string(data) + "/fonts");
-    if (!home.empty())
-    {
-      folders.push_back(home + "/.local/share/fonts");
-      folders.push_back(home + "/.fonts");
-    }
-  }
-  for (std::string const& folder : folders)
-  {
-    if (System::IsPathInsideFolder(path, folder.c_str()))
-      return true;
-  }
-  AddMessage(Core::IMessageLog::kError, std::string(path) + ": lies outside the skin's folders; not read");
+  std::string const refusal = SkinReadRefusal(mReadFolders, mFileGrants.get(), path, font);
+  if (refusal.empty())
+    return true;
+  AddMessage(Core::IMessageLog::kError, refusal);
   return false;
 }
 
