@@ -1,5 +1,6 @@
 #include "Corvel/AppEngine/CSkinParser.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -482,8 +483,10 @@ bool CSkinParser::ParseFile(char const* path)
     mReadFolders.clear();
     if (mCurrentFolder.GetLength() > 0)
       mReadFolders.push_back(mCurrentFolder.GetText());
+    mReadFolders.insert(mReadFolders.end(), mOwnerFolders.begin(), mOwnerFolders.end());
   }
   mReadFoldersInherited = false;
+  mConfined = true;
   const bool result = ParseFileInternal(filePath.GetText());
   FinishParse();
   return result;
@@ -495,9 +498,11 @@ bool CSkinParser::ParseString(char const* text)
     return false;
   System::CNoUserGestureScope noGesture;
   PrepareParse();
+  // Text without a file reads only in the folders its owner named (and the product's).
   if (mIncludeStack.empty() && !mReadFoldersInherited)
-    mReadFolders.clear();
+    mReadFolders = mOwnerFolders;
   mReadFoldersInherited = false;
+  mConfined = true;
   const bool result = ReadDocument(text, std::strlen(text));
   FinishParse();
   return result;
@@ -1345,13 +1350,16 @@ char* CSkinParser::Readable(char* path)
 
 void CSkinParser::AddReadFolder(char const* folder)
 {
-  if (folder != nullptr && folder[0] != '\0' && !mReadFolders.empty())
-    mReadFolders.push_back(folder);
+  if (folder == nullptr || folder[0] == '\0')
+    return;
+  if (std::find(mOwnerFolders.begin(), mOwnerFolders.end(), folder) == mOwnerFolders.end())
+    mOwnerFolders.push_back(folder);
+  mReadFolders.push_back(folder);
 }
 
 bool CSkinParser::MayRead(char const* path, bool font)
 {
-  if (path == nullptr || mReadFolders.empty())
+  if (path == nullptr || (!mConfined && mReadFolders.empty()))
     return true;
   std::string const refusal = SkinReadRefusal(mReadFolders, mFileGrants.get(), path, font);
   if (refusal.empty())

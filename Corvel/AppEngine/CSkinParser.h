@@ -159,15 +159,16 @@ public:
   bool IsExistingFile(char const* path);
 
   // Every file a skin names is read under SkinReadRefusal (SkinFileGate.h), the skin's folders being the
-  // folder of the top file of the first parse (kept by sub-skins through the public state) and folders
-  // added here, and its grants those set here. A string parse without any folder is not confined. A refused
-  // file gets a line in the report: false.
+  // folder of the top file of the first parse (kept by sub-skins through the public state) and the folders
+  // added here, and its grants those set here. Text parsed without a file reads only in the folders added
+  // here (and the product's). Before any parse nothing is checked. A refused file gets a line in the
+  // report: false.
   bool MayRead(char const* path, bool font = false);
   // The paths the user chose in the skin's dialogs and the folders its file-select menus list (shared with
   // the skin's actions; null: none).
   void SetFileGrants(std::shared_ptr<CSkinFileGrants const> grants) { mFileGrants = std::move(grants); }
-  // A folder the skin may read from besides its own (a folder its file-select menu lists, a chosen file's);
-  // call it after the public state is read and before the parse.
+  // A folder the skin may read from besides its own (a chosen sub-skin source's), kept for every later parse
+  // of this parser; call it after the public state is read and before the parse.
   void AddReadFolder(char const* folder);
 
   bool OnStartElement(char const* name, Containers::INamedAttributes& attributes) override;
@@ -283,6 +284,8 @@ private:
   // Guards against hostile documents.
   std::vector<std::string> mIncludeStack;
   std::vector<std::string> mReadFolders;  // the skin's folders (MayRead); kept across parses
+  std::vector<std::string> mOwnerFolders;  // those added by AddReadFolder
+  bool mConfined = false;                  // set by the first parse: from then on every read is checked
   bool mReadFoldersInherited = false;  // set by the public state: the next parse keeps them
   std::shared_ptr<CSkinFileGrants const> mFileGrants;
   bool mFontLookup = false;
