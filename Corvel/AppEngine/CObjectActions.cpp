@@ -167,15 +167,19 @@ bool CObjectFileAction::RefuseOutsideRoots(char const* text, char const* title)
   return true;
 }
 
-bool CObjectFileAction::ResolvePath(bool forLoad, std::string& path) const
+bool CObjectFileAction::ResolvePath(bool forLoad, std::string& path, std::string* refusal) const
 {
   ResolveObjectFilePath(mFilePath, mFilePathString, mRoots, mRootIndexParam, forLoad, path);
   if (mChosenByUser || GetFileGrants().Holds(path))
     return true;
-  if (forLoad)
-    return IsInsideRoots(mRoots, path) || IsInsideRoots(GetUserDataFolders(), path);
-  // A write stays inside the roots when there are any; where it may go at all the write gate decides.
-  return mRoots.empty() || IsInsideRoots(mRoots, path);
+  if (!mRoots.empty() && !IsInsideRoots(mRoots, path))
+    return false;
+  if (!forLoad)
+    return true;  // where a write may go at all the write gate decides
+  std::string const outside = SkinReadRefusal(GetSkinFolders(), &GetFileGrants(), path);
+  if (refusal != nullptr)
+    *refusal = outside;
+  return outside.empty();
 }
 
 CLoadObjectAction::CLoadObjectAction(Containers::IConstNamedAttributes const& attributes, char const* objectId,
@@ -202,7 +206,19 @@ void CLoadObjectAction::Execute()
   if (RefuseOutsideRoots(kLoadErrorText, kLoadErrorTitle))
     return;
   std::string path;
-  bool ok = ResolvePath(true, path);
+  std::string refusal;
+  bool ok = ResolvePath(true, path, &refusal);
+  if (!refusal.empty())
+  {
+    if (!mReadRefusalShown)
+    {
+      mReadRefusalShown = true;
+      if (Core::IMessageLog* const log = GetLog())
+        log->AddMessage(0, ("LoadObject: " + refusal).c_str(), 0);
+      GUI::ShowErrorMessageBox(GetBoxParent(), kLoadErrorText, kLoadErrorTitle);
+    }
+    return;
+  }
   Serialization::CXmlDataObject document("Root");
   ok = ok && document.LoadFile(path.c_str());
   if (ok && mObject != nullptr)

@@ -38,10 +38,11 @@ protected:
   // True when a root folder lies outside the skin's folders and the user data folders (a path the user
   // chose excepted): the action is refused, reported once with the error box (text, title).
   bool RefuseOutsideRoots(char const* text, char const* title);
-  // The file the object is read from (forLoad) or written to; false when the path is refused: a read must
-  // lie in the roots or the user data folders, a write in the roots when there are any (the write gate
-  // decides the rest), unless the user chose the path in one of the skin's dialogs.
-  bool ResolvePath(bool forLoad, std::string& path) const;
+  // The file the object is read from (forLoad) or written to; false when the path is refused: both stay in
+  // the roots when there are any, a read lies where the skin may read (SkinReadRefusal, its line in
+  // refusal) and the write gate decides the rest of a write, unless the user chose the path in one of the
+  // skin's dialogs.
+  bool ResolvePath(bool forLoad, std::string& path, std::string* refusal = nullptr) const;
 
   std::string mApplicativeType;
   Runtime::IDynamicObject* mObject = nullptr;
@@ -69,6 +70,7 @@ public:
 
 private:
   DataModel::Objects::ICaptureParam* mAlive = nullptr;
+  bool mReadRefusalShown = false;  // a read outside where the skin may read is reported once
 };
 
 class CSaveObjectAction : public CObjectFileAction

@@ -15,6 +15,7 @@
 #include "Corvel/AppEngine/CDynamicObjectsDictionary.h"
 #include "Corvel/AppEngine/CSkinModelExposure.h"
 #include "Corvel/AppEngine/ISkinModel.h"
+#include "Corvel/AppEngine/SkinFileGate.h"
 #include "Corvel/Core/CCharString.h"
 #include "Corvel/Core/CEventProvider.h"
 #include "Corvel/Core/CSkinLedger.h"
@@ -82,6 +83,14 @@ public:
   // its one (also with the script engine).
   std::shared_ptr<Core::CSkinLedger> const& GetSkinLedger() const { return mSkinLedger; }
   void ShareSkinLedger(std::shared_ptr<Core::CSkinLedger> const& ledger);
+  // The paths the user chose in the skin's dialogs and the folders its file-select menus list: the model's
+  // own until an enclosing skin shares its record (null is ignored).
+  std::shared_ptr<CSkinFileGrants> const& GetFileGrants() const { return mFileGrants; }
+  void ShareFileGrants(std::shared_ptr<CSkinFileGrants> const& grants)
+  {
+    if (grants != nullptr)
+      mFileGrants = grants;
+  }
 
   void SaveState(CModelState& state) const override;
   void LoadState(CModelState const& state, bool incremental) override;
@@ -325,6 +334,7 @@ private:
   IAppScriptEngine* mScriptEngine;
   Core::IMessageLog* mRunReportLog;
   std::shared_ptr<Core::CSkinLedger> mSkinLedger;
+  std::shared_ptr<CSkinFileGrants> mFileGrants = std::make_shared<CSkinFileGrants>();
   std::shared_ptr<Core::CSkinAccount> mAccount = std::make_shared<Core::CSkinAccount>();
   // Derived names and helpers per base identifier, and the record the running registration fills.
   std::map<std::string, SDerived> mDerived;

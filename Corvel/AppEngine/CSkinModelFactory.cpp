@@ -11,6 +11,7 @@
 #include "Corvel/AppEngine/CCustomActionWrapper.h"
 #include "Corvel/AppEngine/CDynamicObjectsDictionary.h"
 #include "Corvel/AppEngine/CSkinCollection.h"
+#include "Corvel/AppEngine/CSkinModel.h"
 #include "Corvel/AppEngine/CSkinParser.h"
 #include "Corvel/AppEngine/ModelObjectQuery.h"
 #include "Corvel/Containers/IConstValueIterator.h"
@@ -147,6 +148,11 @@ CSkinModelFactory::CSkinModelFactory(Core::IMessageLog* log, CSkinParser* parser
       mPrototypeMode(false)
 {
   SetTargetModel(targetModel);
+  // One record of chosen paths for the skin: its model's, handed to its reader too.
+  if (CSkinModel* const model = dynamic_cast<CSkinModel*>(GetModel()))
+    mFileGrants = model->GetFileGrants();
+  if (mParser != nullptr)
+    mParser->SetFileGrants(mFileGrants);
   if (targetModel == nullptr && mDefaultModel != nullptr)
   {
     if (IAppScriptEngineFactory* const engines = GetAppScriptEngineFactory())

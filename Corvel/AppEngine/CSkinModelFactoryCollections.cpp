@@ -302,7 +302,7 @@ bool CSkinModelFactory::OnScriptStart(Containers::IConstNamedAttributes const& a
   if (!path.empty() && path.back() != '/')
     path += '/';
   path += source;
-  // The source lies inside the skin's own folder tree; its path is handed on normalised.
+  // The source is read where the skin may read (the parser's rule); its path is handed on resolved.
   char const* const skinFolder = mParser != nullptr ? mParser->GetCurrentFolder() : nullptr;
   System::CFilePath normalised(path.c_str());
   normalised.Normalize();
@@ -311,12 +311,13 @@ bool CSkinModelFactory::OnScriptStart(Containers::IConstNamedAttributes const& a
   char* const canonical = System::ResolveCanonicalPath(normalised.GetText(), nullptr);
   path = canonical != nullptr ? canonical : "";
   delete[] canonical;
-  if (skinFolder == nullptr || skinFolder[0] == '\0' || path.empty() ||
-      !System::IsPathInsideFolder(path.c_str(), skinFolder))
+  if (skinFolder == nullptr || skinFolder[0] == '\0' || path.empty())
   {
     AddMessage(0, (std::string("SCRIPT: source refused (outside the skin's folder): ") + source).c_str());
     return false;
   }
+  if (!mParser->MayRead(normalised.GetText()))
+    return false;
   if (!Containers::AttributeEquals(attributes, "preprocess", "true"))
     return loader->LoadScriptFile(path.c_str(), mLog);
 

@@ -1,5 +1,6 @@
 #include "Corvel/AppEngine/CSkinParser.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -30,6 +31,7 @@
 #include <xercesc/util/XMLUni.hpp>
 
 #include "Corvel/AppEngine/RootPaths.h"
+#include "Corvel/AppEngine/SkinFileGate.h"
 #include "Corvel/Core/TCommand.h"
 #include "Corvel/Math/IConstant.h"
 #include "Corvel/Serialization/CNamedAttributesSerializer.h"
@@ -481,8 +483,10 @@ bool CSkinParser::ParseFile(char const* path)
     mReadFolders.clear();
     if (mCurrentFolder.GetLength() > 0)
       mReadFolders.push_back(mCurrentFolder.GetText());
+    mReadFolders.insert(mReadFolders.end(), mOwnerFolders.begin(), mOwnerFolders.end());
   }
   mReadFoldersInherited = false;
+  mConfined = true;
   const bool result = ParseFileInternal(filePath.GetText());
   FinishParse();
   return result;
@@ -494,9 +498,11 @@ bool CSkinParser::ParseString(char const* text)
     return false;
   System::CNoUserGestureScope noGesture;
   PrepareParse();
+  // Text without a file reads only in the folders its owner named (and the product's).
   if (mIncludeStack.empty() && !mReadFoldersInherited)
-    mReadFolders.clear();
+    mReadFolders = mOwnerFolders;
   mReadFoldersInherited = false;
+  mConfined = true;
   const bool result = ReadDocument(text, std::strlen(text));
   FinishParse();
   return result;
@@ -1344,37 +1350,21 @@ char* CSkinParser::Readable(char* path)
 
 void CSkinParser::AddReadFolder(char const* folder)
 {
-  if (folder != nullptr && folder[0] != '\0' && !mReadFolders.empty())
-    mReadFolders.push_back(folder);
+  if (folder == nullptr || folder[0] == '\0')
+    return;
+  if (std::find(mOwnerFolders.begin(), mOwnerFolders.end(), folder) == mOwnerFolders.end())
+    mOwnerFolders.push_back(folder);
+  mReadFolders.push_back(folder);
 }
 
 bool CSkinParser::MayRead(char const* path, bool font)
 {
-  if (path == nullptr || mReadFolders.empty())
+  if (path == nullptr || (!mConfined && mReadFolders.empty()))
     return true;
-  std::vector<std::string> folders = mReadFolders;
-  for (std::string const& product : GetProductDataFolders())
-    folders.push_back(product);
-  if (font)
-  {
-    for (char const* system : {"/usr/share/fonts", "/usr/local/share/fonts"})
-      folders.push_back(system);
-    std::string const home = System::GetUserHomeFolder();
-    char const* const data = std::getenv("XDG_DATA_HOME");
-    if (data != nullptr && data[0] == '/')
-      folders.push_back(std::string(data) + "/fonts");
-    if (!home.empty())
-    {
-      folders.push_back(home + "/.local/share/fonts");
-      folders.push_back(home + "/.fonts");
-    }
-  }
-  for (std::string const& folder : folders)
-  {
-    if (System::IsPathInsideFolder(path, folder.c_str()))
-      return true;
-  }
-  AddMessage(Core::IMessageLog::kError, std::string(path) + ": lies outside the skin's folders; not read");
+  std::string const refusal = SkinReadRefusal(mReadFolders, mFileGrants.get(), path, font);
+  if (refusal.empty())
+    return true;
+  AddMessage(Core::IMessageLog::kError, refusal);
   return false;
 }
 

@@ -27,6 +27,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Corvel/AppEngine/CDefineParser.h"
@@ -43,6 +44,7 @@ namespace Corvel {
 namespace AppEngine {
 
 class CSkinParserXmlHandler;
+class CSkinFileGrants;
 
 class CSkinParser : public virtual IParserElementHandler
 {
@@ -156,14 +158,17 @@ public:
   // Whether the file exists, through the parser's cache of answers.
   bool IsExistingFile(char const* path);
 
-  // Every file a skin names is read only from the skin's folders (the folder of the top file of the first
-  // parse, kept by sub-skins through the public state, and folders added here), the product's data folders
-  // and, for fonts, the system's font folders; containment is decided on the resolved path, so a link whose
-  // target stays inside is allowed. A string parse without any folder is not confined. Anything else is
-  // refused with a line in the report: false.
+  // Every file a skin names is read under SkinReadRefusal (SkinFileGate.h), the skin's folders being the
+  // folder of the top file of the first parse (kept by sub-skins through the public state) and the folders
+  // added here, and its grants those set here. Text parsed without a file reads only in the folders added
+  // here (and the product's). Before any parse nothing is checked. A refused file gets a line in the
+  // report: false.
   bool MayRead(char const* path, bool font = false);
-  // A folder the skin may read from besides its own (a folder its file-select menu lists, a chosen file's);
-  // call it after the public state is read and before the parse.
+  // The paths the user chose in the skin's dialogs and the folders its file-select menus list (shared with
+  // the skin's actions; null: none).
+  void SetFileGrants(std::shared_ptr<CSkinFileGrants const> grants) { mFileGrants = std::move(grants); }
+  // A folder the skin may read from besides its own (a chosen sub-skin source's), kept for every later parse
+  // of this parser; call it after the public state is read and before the parse.
   void AddReadFolder(char const* folder);
 
   bool OnStartElement(char const* name, Containers::INamedAttributes& attributes) override;
@@ -279,7 +284,10 @@ private:
   // Guards against hostile documents.
   std::vector<std::string> mIncludeStack;
   std::vector<std::string> mReadFolders;  // the skin's folders (MayRead); kept across parses
+  std::vector<std::string> mOwnerFolders;  // those added by AddReadFolder
+  bool mConfined = false;                  // set by the first parse: from then on every read is checked
   bool mReadFoldersInherited = false;  // set by the public state: the next parse keeps them
+  std::shared_ptr<CSkinFileGrants const> mFileGrants;
   bool mFontLookup = false;
   std::vector<std::string> mDefinitionChain;
   std::vector<int> mRefusedElements;

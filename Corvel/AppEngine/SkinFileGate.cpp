@@ -1,6 +1,8 @@
 #include "Corvel/AppEngine/SkinFileGate.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <memory>
 
 #include <fcntl.h>
@@ -11,6 +13,7 @@
 #include "Corvel/System/AtomicFileWrite.h"
 #include "Corvel/System/FileSystem.h"
 #include "Corvel/System/PathConfinement.h"
+#include "Corvel/System/UserFolders.h"
 
 namespace Corvel {
 namespace AppEngine {
@@ -80,6 +83,27 @@ bool CSkinFileGrants::Holds(std::string const& path) const
   return false;
 }
 
+void CSkinFileGrants::GrantReading(std::string const& folder)
+{
+  std::string const canonical = Canonical(folder);
+  if (!canonical.empty() && System::IsDirectory(canonical.c_str()) &&
+      std::find(mReadFolders.begin(), mReadFolders.end(), canonical) == mReadFolders.end())
+    mReadFolders.push_back(canonical);
+}
+
+bool CSkinFileGrants::HoldsForReading(std::string const& path) const
+{
+  if (Holds(path))
+    return true;
+  std::string const canonical = Canonical(path);
+  for (std::string const& folder : mReadFolders)
+  {
+    if (Within(canonical, folder))
+      return true;
+  }
+  return false;
+}
+
 std::string SkinDataFolder(std::string const& skinFolder)
 {
   std::vector<std::string> const users = GetUserDataFolders();
@@ -88,6 +112,41 @@ std::string SkinDataFolder(std::string const& skinFolder)
   if (users.empty() || name.empty() || name == "." || name == "..")
     return "";
   return WithoutTrailingSlash(users.front()) + "/" + kSkinDataFolder + "/" + name;
+}
+
+std::string SkinReadRefusal(std::vector<std::string> const& skinFolders, CSkinFileGrants const* grants,
+                            std::string const& path, bool font)
+{
+  std::vector<std::string> folders;
+  for (std::string const& skinFolder : skinFolders)
+  {
+    folders.push_back(skinFolder);
+    folders.push_back(SkinDataFolder(skinFolder));
+  }
+  for (std::string const& product : GetProductDataFolders())
+    folders.push_back(product);
+  if (font)
+  {
+    for (char const* system : {"/usr/share/fonts", "/usr/local/share/fonts"})
+      folders.push_back(system);
+    std::string const home = System::GetUserHomeFolder();
+    char const* const data = std::getenv("XDG_DATA_HOME");
+    if (data != nullptr && data[0] == '/')
+      folders.push_back(std::string(data) + "/fonts");
+    if (!home.empty())
+    {
+      folders.push_back(home + "/.local/share/fonts");
+      folders.push_back(home + "/.fonts");
+    }
+  }
+  for (std::string const& folder : folders)
+  {
+    if (!folder.empty() && System::IsPathInsideFolder(path.c_str(), folder.c_str()))
+      return "";
+  }
+  if (grants != nullptr && grants->HoldsForReading(path))
+    return "";
+  return path + ": lies outside the skin's folders; not read";
 }
 
 CSkinWriteTarget::CSkinWriteTarget(std::vector<std::string> const& skinFolders, CSkinFileGrants const* grants,

@@ -15,21 +15,35 @@
 namespace Corvel {
 namespace AppEngine {
 
-// The paths the user chose in a skin's dialogs; shared by every action of the skin.
+// The paths the user chose in a skin's dialogs, and the folders its file-select menus list; shared by
+// every action, reader and sub-skin of the skin.
 class CSkinFileGrants
 {
 public:
-  // A chosen file or folder (absolute).
+  // A chosen file or folder (absolute): readable and writable.
   void Grant(std::string const& path);
   // Whether path (absolute) is a chosen file, or lies inside a chosen folder.
   bool Holds(std::string const& path) const;
+  // A folder a file-select menu lists (absolute): readable only.
+  void GrantReading(std::string const& folder);
+  // Whether path (absolute) may be read: held, or inside a listed folder.
+  bool HoldsForReading(std::string const& path) const;
 
 private:
-  std::vector<std::string> mPaths;  // canonical
+  std::vector<std::string> mPaths;        // canonical
+  std::vector<std::string> mReadFolders;  // canonical
 };
 
 // The data folder of the skin whose folder is skinFolder: "" without user data folders.
 std::string SkinDataFolder(std::string const& skinFolder);
+
+// The one rule for every file a skin names (documents, includes, scripts, images, fonts, object files):
+// it reads only inside its folders (skinFolders) and their data folders, the product's data folders,
+// (font) the system's font folders, and what grants holds for reading (null: nothing). Containment is
+// decided on the resolved path, so a link whose target stays inside is allowed. "" when path may be read,
+// else the line that refuses it.
+std::string SkinReadRefusal(std::vector<std::string> const& skinFolders, CSkinFileGrants const* grants,
+                            std::string const& path, bool font = false);
 
 // A checked place to write one file: the allowed folder held open and the path below it.
 class CSkinWriteTarget

@@ -34,7 +34,7 @@ class ObjectFileActionTest : public Testing::CPlatformActionTest
 protected:
   // A model with gain, a string object, the alive switch and load and save actions on both objects, their
   // root folder the test's folder.
-  void LoadModel(std::string const& extra = "")
+  void LoadModel(std::string const& extra = "", std::string const& folder = "")
   {
     std::string const file = PathOf("gain.xml") + "' root_path='" + mRoot;
     ASSERT_TRUE(Load("<MODEL><PARAM id='gain' max='1' default='0.25'/><STRING id='name' default='n'/>"
@@ -44,7 +44,8 @@ protected:
                      file + "'/>"
                      "<ACTION type='LoadObject' id='loadAny' object_id='gain' file_path='" + file +
                      "'/><ACTION type='LoadObject' id='loadName' object_id='name' file_path='" + file + "'/>" + extra +
-                     "</MODEL>"))
+                     "</MODEL>",
+                     folder))
         << ::testing::PrintToString(mBuild.mLog.Errors());
   }
   void TearDown() override
@@ -173,14 +174,16 @@ TEST_F(ObjectFileActionTest, PathStringsThatLeaveTheRootsAreRefused)
   EXPECT_TRUE(std::ifstream(PathOf("a/b/root/in.xml")).good());
 }
 
-TEST_F(ObjectFileActionTest, LiteralPathsOutsideTheRootsAndTheUserDataFoldersAreRefused)
+TEST_F(ObjectFileActionTest, LiteralPathsOutsideTheRootsAndTheSkinsFoldersAreRefused)
 {
   MakeFolder("home/notes");
   MakeFolder("a/b/root");
-  MakeFolder("user");
+  MakeFolder("user/Skin Data/skin");
+  MakeFolder("skin");
   WriteFile("home/notes/notes.txt", "my notes");
   WriteFile("home/notes/export.xml", "<Export content='0.75'/>");
   WriteFile("user/in.xml", "<Export content='0.75'/>");
+  WriteFile("user/Skin Data/skin/in.xml", "<Export content='0.75'/>");
   SetUserDataFolders({PathOf("user")});
   std::string const root = "' root_path='" + PathOf("a/b/root") + "'/>";
   LoadModel("<ACTION type='SaveObject' id='saveNotes' object_id='gain' file_path='" + PathOf("home/notes/notes.txt") +
@@ -191,7 +194,10 @@ TEST_F(ObjectFileActionTest, LiteralPathsOutsideTheRootsAndTheUserDataFoldersAre
             "'/><ACTION type='LoadObject' id='loadUp' object_id='gain' file_path='../../../home/notes/export.xml" +
             root + "<ACTION type='SaveObject' id='saveInRoot' object_id='gain' file_path='in.xml" + root +
             "<ACTION type='SaveObject' id='saveUser' object_id='gain' file_path='" + PathOf("user/out.xml") + "'/>"
-            "<ACTION type='LoadObject' id='loadUser' object_id='gain' file_path='" + PathOf("user/in.xml") + "'/>");
+            "<ACTION type='LoadObject' id='loadUser' object_id='gain' file_path='" + PathOf("user/in.xml") + "'/>"
+            "<ACTION type='LoadObject' id='loadData' object_id='gain' file_path='" +
+            PathOf("user/Skin Data/skin/in.xml") + "'/>",
+            "skin");
   for (char const* action : {"saveNotes", "saveUp", "saveUpAbsolute", "saveRelative"})
   {
     mAlerts.mShown.clear();
@@ -213,15 +219,17 @@ TEST_F(ObjectFileActionTest, LiteralPathsOutsideTheRootsAndTheUserDataFoldersAre
         << action;
   }
   mAlerts.mShown.clear();
-  ExpectAlerts(2);
+  ExpectAlerts(3);
   Run("saveInRoot");
   Run("saveUser");
-  // The skin's folder holds the user data folder: without a dialog it writes in neither.
+  // Without a dialog the skin writes in neither, and reads only its own data folder of the user's.
   EXPECT_FALSE(std::ifstream(PathOf("a/b/root/in.xml")).good());
   EXPECT_FALSE(std::ifstream(PathOf("user/out.xml")).good());
   Run("loadUser");
+  EXPECT_EQ(0.25, Value("gain"));
+  Run("loadData");
   EXPECT_EQ(0.75, Value("gain"));
-  EXPECT_EQ(2u, mAlerts.mShown.size());
+  EXPECT_EQ(3u, mAlerts.mShown.size());
 }
 
 TEST_F(ObjectFileActionTest, RootsOutsideTheSkinAndTheUserDataFoldersAreRefusedOncePerLoad)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "Corvel/AppEngine/CSkinParser.h"
+#include "Corvel/AppEngine/RootPaths.h"
 #include "SkinParserTestSupport.h"
 #include "Support/ThreadTime.h"
 
@@ -63,10 +64,40 @@ TEST_F(SkinParserHostileTest, FilesIncludingEachOtherAreSkipped)
 // Devices and folders would never end or cannot be read as documents.
 TEST_F(SkinParserHostileTest, IncludesOfOtherThanRegularFilesAreRefused)
 {
+  mParser.AddReadFolder("/dev");
+  mParser.AddReadFolder("/tmp");
   EXPECT_FALSE(mParser.ParseString("<R><INCLUDE file=\"/dev/zero\"/><INCLUDE file=\"/tmp\"/><E/></R>"));
   const std::vector<std::string> expected = {"/dev/zero: not a regular file", "/tmp: not a regular file"};
   EXPECT_EQ(expected, MessagesOfType(mLog, Core::IMessageLog::kError));
   EXPECT_TRUE(TraceContains("E"));
+}
+
+// Text parsed without a file reads only in the folders its owner names and the product's data folders.
+TEST_F(SkinParserHostileTest, TextWithoutAFileReadsOnlyWhereItsOwnerSays)
+{
+  CTempFolder named;
+  CTempFolder product;
+  struct SRow
+  {
+    char const* mName;
+    CTempFolder* mFolder;
+    bool mRead;
+  } const rows[] = {{"a folder nobody named", &mFolder, false},
+                    {"the folder the owner named", &named, true},
+                    {"a product data folder", &product, true}};
+  SetProductDataFolders({product.GetPath()});
+  for (SRow const& row : rows)
+  {
+    std::string const included = row.mFolder->Write("inc.xml", "<I/>");
+    CoreUtilities::CMemMessageLog log;
+    CTracingParser parser(&log);
+    parser.AddReadFolder(named.GetPath().c_str());
+    parser.ParseString(("<R><INCLUDE file=\"" + included + "\"/></R>").c_str());
+    EXPECT_EQ(row.mRead, std::find(parser.mTrace.begin(), parser.mTrace.end(), "I") != parser.mTrace.end())
+        << row.mName;
+    EXPECT_EQ(!row.mRead, HasMessageContaining(log, "inc.xml: lies outside the skin's folders; not read")) << row.mName;
+  }
+  SetProductDataFolders({});
 }
 
 TEST_F(SkinParserHostileTest, DeeplyNestedElementsAreRefused)
@@ -297,6 +328,7 @@ TEST_P(SkinParserBoundedWorkTest, HostileDocumentIsRefusedQuickly)
   const std::string document = row.make(folder);
   CoreUtilities::CMemMessageLog log;
   CSkinParser parser(&log);
+  parser.AddReadFolder(folder.GetPath().c_str());
   const double start = CorvelTest::ThreadCPUSeconds();
   EXPECT_FALSE(parser.ParseString(document.c_str()));
   const double seconds = CorvelTest::ThreadCPUSeconds() - start;

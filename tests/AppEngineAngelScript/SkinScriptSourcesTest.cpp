@@ -74,7 +74,7 @@ TEST_F(SkinScriptSourcesTest, SourcesOutsideTheSkinOrNotRegularFilesAreRefused)
     const std::string fifoRefusal = "not a regular file";
     bool reported = false;
     for (std::string const& error : errors)
-      reported = reported || error.find("SCRIPT: source refused (outside the skin's folder)") == 0 ||
+      reported = reported || error.find("lies outside the skin's folders; not read") != std::string::npos ||
                  error.find(fifoRefusal) != std::string::npos;
     EXPECT_TRUE(reported) << script;
     ICaptureParam* const go = build.Find<ICaptureParam>("go");

@@ -263,6 +263,7 @@ CGUISubSkinLightWidget::CGUISubSkinLightWidget(ISkinUI* enclosing, GUI::CResourc
   {
     mSkinData.GetSkinModel().SetRunReportLog(enclosingModel->GetRunReportLog());
     mSkinData.GetSkinModel().ShareSkinLedger(enclosingModel->GetSkinLedger());
+    mSkinData.GetSkinModel().ShareFileGrants(enclosingModel->GetFileGrants());
   }
   mEnclosing->GetModel().GetEnableChangedEvent().AddListenerForward(&mEnableCommand);
   SetEmptyDrawer();
@@ -338,7 +339,7 @@ bool CGUISubSkinLightWidget::IsFileSourceAllowed(char const* path) const
   std::string const target = AbsolutePath(path, documentFolder);
   if (target.empty() || !System::CFilePath(target.c_str()).IsAbsolute())
     return false;
-  std::string folders[5];
+  std::vector<std::string> folders(5);
   folders[0] = documentFolder;
   std::string const currentFile = GetPublicStateText("currentFile");
   if (!currentFile.empty() && System::CFilePath(currentFile.c_str()).IsAbsolute())
@@ -350,11 +351,12 @@ bool CGUISubSkinLightWidget::IsFileSourceAllowed(char const* path) const
     folders[3] = gFactorySkinsFolder;
     folders[4] = gUserSkinsFolder;
   }
+  std::vector<std::string> absolute;
   for (std::string const& folder : folders)
-    if (!folder.empty() && System::CFilePath(folder.c_str()).IsAbsolute() &&
-        System::IsPathInsideFolder(target.c_str(), folder.c_str()))
-      return true;
-  return false;
+    if (!folder.empty() && System::CFilePath(folder.c_str()).IsAbsolute())
+      absolute.push_back(folder);
+  return SkinReadRefusal(absolute, const_cast<CGUISkinData&>(mSkinData).GetSkinModel().GetFileGrants().get(), target)
+      .empty();
 }
 
 void CGUISubSkinLightWidget::SetSource(char const* text, int type, CModelState const* state)

@@ -59,6 +59,7 @@ CSkinUICollectionItem::CSkinUICollectionItem(ISkinUI* owner)
   {
     mSkinData.GetSkinModel().SetRunReportLog(ownerModel->GetRunReportLog());
     mSkinData.GetSkinModel().ShareSkinLedger(ownerModel->GetSkinLedger());
+    mSkinData.GetSkinModel().ShareFileGrants(ownerModel->GetFileGrants());
   }
 }
 

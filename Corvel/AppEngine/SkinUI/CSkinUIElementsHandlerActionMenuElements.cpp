@@ -3,6 +3,7 @@
 // widget and opened by its "<id>.Popup" action; its items are link-time commands queued in document order;
 // a file menu fills its own popup, or a sub-menu of the enclosing menu, with the files of its folders.
 
+#include <algorithm>
 #include <string>
 
 #include "Corvel/AppEngine/SkinUI/CSkinUIElementsHandler.h"
@@ -14,6 +15,7 @@
 #include "Corvel/DataModel/GUIWidgets/CGUIInvisibleControls.h"
 #include "Corvel/DataModel/Objects/CCaptureParam.h"
 #include "Corvel/Serialization/NamedAttributeGetters.h"
+#include "Corvel/System/CFilePath.h"
 
 namespace Corvel {
 namespace AppEngine {
@@ -224,8 +226,23 @@ bool CSkinUIElementsHandler::OpenMenuSeparator(IConstNamedAttributes const&)
   return true;
 }
 
+void CSkinUIElementsHandler::GrantListedFolders(IConstNamedAttributes const& attributes)
+{
+  char const* const directories = attributes.GetValue("directories");
+  std::string const text = directories != nullptr ? directories : "";
+  for (std::size_t start = 0; start < text.size();)
+  {
+    std::size_t const end = std::min(text.find(';', start), text.size());
+    std::string const folder = text.substr(start, end - start);
+    if (System::CFilePath(folder.c_str()).IsAbsolute())
+      mFactory.GetFileGrants()->GrantReading(folder);
+    start = end + 1;
+  }
+}
+
 bool CSkinUIElementsHandler::OpenFileSelectMenu(IConstNamedAttributes const& attributes)
 {
+  GrantListedFolders(attributes);
   char const* const id = attributes.GetValue("id");
   char const* const name = attributes.GetValue("name");
   bool result = true;

@@ -289,6 +289,7 @@ TEST_F(SkinFactory, ABackgroundImageFixesTheSizeUnlessRepeated)
 {
   std::string const path = ::testing::TempDir() + "corvel_skin_factory_background.png";
   ASSERT_TRUE(WriteOpaquePng(path));
+  mParser.AddReadFolder(::testing::TempDir().c_str());  // the skin text has no folder of its own
   ASSERT_TRUE(Load(("<SKIN background_image='" + path + "'/>").c_str())) << ::testing::PrintToString(mLog.Errors());
   auto* const image = dynamic_cast<Graphics::CImageGraphics*>(RootDrawer());
   ASSERT_NE(nullptr, image);

@@ -34,6 +34,7 @@ protected:
     char folder[] = "/tmp/layout-elements-XXXXXX";
     if (mkdtemp(folder) != nullptr)
       mFolder = folder;
+    mParser.AddReadFolder(mFolder.c_str());  // the skin texts read their files there
   }
   ~LayoutElements() override
   {

@@ -287,6 +287,7 @@ TEST_F(PadElements, TheSkinSetsAJoysticksPushedState)
 TEST_F(PadElements, AJoystickTakesItsThumbImagesAndMargins)
 {
   std::string const folder = ::testing::TempDir();
+  mParser.AddReadFolder(folder.c_str());  // the skin text has no folder of its own
   std::string const thumb = folder + "corvel_pad_thumb.png";
   ASSERT_TRUE(WriteOpaquePng(thumb));
   ASSERT_TRUE(WriteOpaquePng(folder + "corvel_pad_thumb_disabled.png"));

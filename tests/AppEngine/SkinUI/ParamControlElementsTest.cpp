@@ -91,6 +91,7 @@ public:
     mFactory.reset(new CSkinUIFactory(&mLog, &mParser, &mHost, nullptr));
     mDir = ::testing::TempDir() + "ParamControlElements" + std::to_string(getpid()) + "/";
     mkdir(mDir.c_str(), 0700);
+    mParser.AddReadFolder(mDir.c_str());  // the skin texts read their pictures there
   }
   ~ParamControlElements() override
   {

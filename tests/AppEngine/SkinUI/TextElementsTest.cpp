@@ -77,6 +77,7 @@ protected:
     char folder[] = "/tmp/corvel_text_elements_XXXXXX";
     if (::mkdtemp(folder) != nullptr)
       mFolder = folder;
+    mParser.AddReadFolder(mFolder.c_str());  // the skin texts read their pictures there
   }
   ~TextElements() override
   {

@@ -1,14 +1,18 @@
-// Every file a skin names is read only from the skin's folders (and the product's, and for fonts the
-// system's font folders): an INCLUDE, a literal CVML_WIDGET src, an IMAGE and a LOAD_FONT naming a file
-// outside, by "..", by an absolute path or through a linked folder that leads outside, are refused with a
-// line in the load report; a linked folder that stays inside is read.
+// Every file a skin names is read only where the skin may read: an INCLUDE, a literal CVML_WIDGET src, an
+// IMAGE, a LOAD_FONT, a SCRIPT src and a LoadObject file naming a file outside, by "..", by an absolute path
+// or through a linked folder that leads outside, are refused with a line; a linked folder that stays
+// inside is read, and so are a folder a FILE_SELECT_MENU lists and a file the user chose in the skin's
+// dialog.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
+#include "Platform/AppKit/AppKit.h"
+#include "Platform/AppKit/FilePanels.h"
 #include "System/TemporaryFolder.h"
 #include "skin_snapshot/SkinSnapshot.h"
 #include "Support/TestData.h"
@@ -29,52 +33,142 @@ TEST_F(SkinReadConfinement, FilesOutsideTheSkinsFoldersAreRefusedForEveryReader)
   namespace fs = std::filesystem;
   MakeFolder("skins/main/inner");
   MakeFolder("outside");
+  MakeFolder("listed");
   std::string const png = CorvelTest::TestDataFolder() + "/AppEngine/skins/picture_background.png";
-  for (char const* folder : {"outside", "skins/main/inner"})
+  for (char const* folder : {"outside", "listed", "skins/main/inner"})
   {
     std::string const base = PathOf(folder);
-    std::ofstream(base + "/other.xml") << "<SKIN width='10' height='10'/>";
+    std::ofstream(base + "/other.xml") << "<SKIN width='10' height='10' background_color='#2A402A'/>";
     std::ofstream(base + "/inc.xml") << "<DUMMY/>";
+    std::ofstream(base + "/code.as") << "double answer() { return 0.75; }\n";
+    std::ofstream(base + "/object.xml") << "<Export content='0.75'/>";
     fs::copy(png, base + "/pic.png");
     fs::copy(kFontFile, base + "/font.ttf");
   }
   MakeLink(PathOf("outside"), "skins/main/away");  // a linked folder leading outside
   MakeLink("inner", "skins/main/near");             // one that stays inside
+  // The objects every skin has; "choose" asks for a file and writes it to the string its reader reads.
+  auto const objects = [](char const* chosenString) {
+    return "<PARAM id='gain' max='1' default='0.25' exposed='true'/><PARAM id='go' max='1'/><PARAM id='read' max='1'/>"
+           "<STRING id='path'/><ACTION type='DisplayFileOpenDialog' id='choose' file_path_string_id='" +
+           std::string(chosenString) + "'/><ACTION_TRIGGER action_id='choose' event_id='go.value_changed'/>";
+  };
+  // What shows that the file was read: the value 0.75 in "gain" once "read" is set, or the sub-skin's colour.
+  enum EShown
+  {
+    kNothing,
+    kGain,
+    kPicture
+  };
   struct SReader
   {
     char const* mName;
     char const* mFile;
     std::string (*mElement)(std::string const& path);
+    char const* mChosenString;  // the string a chosen file goes to, null for readers of the load only
+    EShown mShown;
   } const readers[] = {
-      {"INCLUDE", "inc.xml", [](std::string const& path) { return "<INCLUDE file='" + path + "'/>"; }},
-      {"CVML_WIDGET", "other.xml", [](std::string const& path) { return "<CVML_WIDGET src='" + path + "'/>"; }},
-      {"IMAGE", "pic.png", [](std::string const& path) { return "<IMAGE image='" + path + "'/>"; }},
-      {"LOAD_FONT", "font.ttf", [](std::string const& path) { return "<LOAD_FONT file='" + path + "'/>"; }},
+      {"INCLUDE", "inc.xml", [](std::string const& path) { return "<INCLUDE file='" + path + "'/>"; }, nullptr,
+       kNothing},
+      {"CVML_WIDGET", "other.xml",
+       [](std::string const& path) {
+         return "<CVML_WIDGET id='panel' width='10' height='10'" + (path.empty() ? "" : " src='" + path + "'") + "/>";
+       },
+       "panel.src", kPicture},
+      {"IMAGE", "pic.png", [](std::string const& path) { return "<IMAGE image='" + path + "'/>"; }, nullptr, kNothing},
+      {"LOAD_FONT", "font.ttf", [](std::string const& path) { return "<LOAD_FONT file='" + path + "'/>"; }, nullptr,
+       kNothing},
+      {"SCRIPT", "code.as",
+       [](std::string const& path) {
+         return "<SCRIPT src='" + path + "'/><ACTION type='Script' id='load' script='gain = answer();'/>"
+                "<ACTION_TRIGGER action_id='load' event_id='read.value_changed'/>";
+       },
+       nullptr, kGain},
+      {"LoadObject", "object.xml",
+       [](std::string const& path) {
+         return "<ACTION type='LoadObject' id='load' object_id='gain' " +
+                (path.empty() ? std::string("file_path_string_id='path'") : "file_path='$_DIR_$" + path + "'") +
+                "/><ACTION_TRIGGER action_id='load' event_id='read.value_changed'/>";
+       },
+       "path", kGain},
   };
+  std::string const listing = "<WIDGET width='10' height='10'><FILE_SELECT_MENU directories='" + PathOf("listed") +
+                              "'/></WIDGET>";
   struct SPlace
   {
     char const* mName;
     std::string mFolder;  // joined with the reader's file
     bool mRead;
+    bool mChosen = false;  // the user chooses the file in the skin's dialog, after the load
+    bool mListed = false;  // a FILE_SELECT_MENU lists the folder
   } const places[] = {
       {"../../outside", "../../outside/", false},
       {"absolute", PathOf("outside") + "/", false},
       {"linked folder leading outside", "away/", false},
       {"linked folder inside", "near/", true},
       {"inside", "inner/", true},
+      {"chosen in the skin's dialog", PathOf("outside") + "/", true, true},
+      {"a folder a FILE_SELECT_MENU lists", "../../listed/", true, false, true},
   };
   for (SReader const& reader : readers)
   {
     for (SPlace const& place : places)
     {
+      if (place.mChosen && reader.mChosenString == nullptr)
+        continue;
+      std::string const where = std::string(reader.mName) + ", " + place.mName;
       std::string const path = place.mFolder + reader.mFile;
+      // An object file's absolute path comes through its string ("$_DIR_$" ends in "/").
+      std::string const named = place.mChosen ? "" : path;
+      bool const throughString = std::string(reader.mName) == "LoadObject" && !named.empty() && named[0] == '/';
+      std::string const element = reader.mElement(throughString ? "" : named);
       std::ofstream(PathOf("skins/main/skin.xml"))
-          << "<SKIN width='40' height='20'>" << reader.mElement(path) << "</SKIN>";
+          << "<SKIN width='40' height='20'>"
+          << objects(reader.mChosenString != nullptr ? reader.mChosenString : "path") << (place.mListed ? listing : "")
+          << element << "</SKIN>";
       CSkinSnapshot snapshot;
-      snapshot.Load(PathOf("skins/main/skin.xml").c_str());
-      std::string const report = snapshot.GetReport();
-      bool const refused = report.find("lies outside the skin's folders; not read") != std::string::npos;
-      EXPECT_EQ(!place.mRead, refused) << reader.mName << ", " << place.mName << ": " << report;
+      snapshot.Load(PathOf("skins/main/skin.xml").c_str(), 0, 0, {"gain", "go", "read", "path", "panel.src"});
+      std::string report = snapshot.GetReport();
+      std::string error;
+      if (throughString)
+      {
+        EXPECT_TRUE(snapshot.Set("path", named.c_str(), error)) << where << ": " << error;
+      }
+      if (place.mChosen)
+      {
+        // The panel is answered with the file, then boxes are answered again.
+        Platform::AppKit::ClearModalScripts();
+        Platform::AppKit::PushFilePanelAnswer(path.c_str());
+        EXPECT_TRUE(snapshot.Set("go", "1", error)) << where << ": " << error;
+        std::istringstream none;
+        std::ostringstream out;
+        EXPECT_TRUE(snapshot.ReplayEvents(none, out, error)) << where << ": " << error;
+      }
+      if (reader.mShown == kGain)
+      {
+        snapshot.Set("read", "1", error);
+        snapshot.Pump(CSkinSnapshot::kPumpMs);
+        EXPECT_EQ(place.mRead, snapshot.Print("gain").find("0.75") != std::string::npos)
+            << where << ": " << snapshot.Print("gain");
+      }
+      if (reader.mShown == kPicture)
+      {
+        // A skin whose load failed paints nothing.
+        SSnapshotImage image;
+        int shown = 0;
+        if (snapshot.Paint(image))
+          for (int y = 0; y < image.mHeight; ++y)
+            for (int x = 0; x < image.mWidth; ++x)
+              shown += image.RGB(x, y) == 0x2A402A ? 1 : 0;
+        EXPECT_EQ(place.mRead, shown > 0) << where;
+      }
+      for (std::string const& line : snapshot.TakeAlerts())
+        report += line + "\n";
+      // A sub-skin source set through a string, and an object file, are refused in the lines of their own.
+      bool refused = false;
+      for (char const* line : {"lies outside the skin's folders; not read", "Sub-skin source refused", "Load File Error"})
+        refused = refused || report.find(line) != std::string::npos;
+      EXPECT_EQ(!place.mRead, refused) << where << ": " << report;
     }
   }
 }
