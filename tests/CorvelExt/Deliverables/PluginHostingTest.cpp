@@ -595,6 +595,114 @@ TEST_F(PluginHostingTest, ChunksOverTheSavedStatesBoundAreLeftOutAndOnesAtItAreR
   EXPECT_TRUE(chunk == Attribute(Element(again.Slot(0), "<plugin"), "chunk")) << "the chunk read back";
 }
 
+// A VST3 plug-in in ~/.vst3 whose state cannot be kept (larger than a saved state keeps, claimed by one write
+// of a small buffer, written from memory that cannot be read), and an Audio Unit whose state is larger than
+// that (the stereo deliverable holding the VST3 plug-in with a 25 MB state): that plug-in's state is left out
+// alone, with one line naming its slot; the state restores in a new au-host with the plug-in loaded again at
+// its own settings (a line again), and every other slot and value as saved.
+TEST_F(PluginHostingTest, AVST3OrAudioUnitStateThatCannotBeKeptIsLeftOutAloneAndTheRestRestores)
+{
+  using Corvel::Audio::PluginHost::kMaxSavedPluginDataSize;
+  std::string const bound = std::to_string(kMaxSavedPluginDataSize);
+  std::string const chunky = mHome + "/.vst/Chunky.so";
+  ASSERT_EQ(0, std::system(("mkdir -p " + ShellQuoted(mHome + "/.vst") + " && cp " +
+                            ShellQuoted(std::string(CORVEL_TEST_VST_FOLDER) + "/Chunky.vst/Contents/MacOS/Chunky.so") +
+                            " " + ShellQuoted(chunky))
+                               .c_str()));
+  // Chunky in slot 1, the VST3 test gain in slot 2, a deliverable in slot 3 (steps given per case).
+  std::vector<std::string> const load = {
+      "menu Load VST...",  "file " + chunky,      std::string("click ") + kSlot1, "pump 200",
+      "menu Load VST3...", "file " + mHome + "/.vst3/TestGain.vst3", "choose Test Gain",
+      std::string("click ") + kSlot2, "pump 200", "menu Load AU..."};
+  std::vector<std::string> const mono = {"file " + BundlePath(CORVEL_TEST_DELIVERABLES, "TolvaneMixerMono"),
+                                         std::string("click ") + kSlot3, "pump 500", "window host"};
+  // The stereo deliverable, holding the VST3 test gain in its own slot 1.
+  std::vector<std::string> const nested = {"file " + BundlePath(CORVEL_TEST_DELIVERABLES, "TolvaneMixerStereo"),
+                                           std::string("click ") + kSlot3,
+                                           "pump 500",
+                                           "window newest",
+                                           "menu Load VST3...",
+                                           "file " + mHome + "/.vst3/TestGain.vst3",
+                                           "choose Test Gain",
+                                           std::string("click ") + kSlot1,
+                                           "pump 200",
+                                           "window host"};
+  std::string const vst3 = "B1 Audio Plug-in Slot 2: The state of the plug-in \"Test Gain\" is saved without its "
+                           "chunks: its component's ";
+  std::string const unit = "B1 Audio Plug-in Slot 3: The state of the plug-in \"QV Tolvane Mixer 2 (Stereo)\" is "
+                           "saved without its chunk: ";
+  // The line saved begins with mSaved and ends with mReason.
+  struct SCase
+  {
+    char const* mName;
+    std::string mEnvironment;
+    std::vector<std::string> const* mThird;
+    int mLeftOut;
+    std::string mSaved, mReason, mRestored;
+  } const cases[] = {
+      {"oversized", "TEST_VST3_STATE_BYTES=" + bound, &mono, 1, vst3,
+       std::to_string(kMaxSavedPluginDataSize + 4) + " bytes are more than a saved state keeps (" + bound + " bytes).",
+       "B1 Audio Plug-in Slot 2: The plug-in \"Test Gain\" is restored without its chunks"},
+      {"lying", "TEST_VST3_STATE_CLAIM=1000000000", &mono, 1, vst3,
+       "1000000004 bytes are more than a saved state keeps (" + bound + " bytes).",
+       "B1 Audio Plug-in Slot 2: The plug-in \"Test Gain\" is restored without its chunks"},
+      {"unreadable", "TEST_VST3_STATE_UNREADABLE=65536", &mono, 1, vst3, "65536 bytes at its address cannot be read.",
+       "B1 Audio Plug-in Slot 2: The plug-in \"Test Gain\" is restored without its chunks"},
+      // Slot 2's gain keeps its 25 MB state (under the bound) in both runs.
+      {"unit", "TEST_VST3_STATE_BYTES=" + std::to_string(std::uint64_t(25) << 20), &nested, 2, unit,
+       " bytes are more than a saved state keeps (" + bound + " bytes).",
+       "B1 Audio Plug-in Slot 3: The plug-in \"QV Tolvane Mixer 2 (Stereo)\" is restored without its chunk"},
+  };
+  for (SCase const& row : cases) {
+    std::string const name = row.mName;
+    mEnvironment = row.mEnvironment + " ";
+    mSettings = "--set \"Bands=1\" --set \"B1 Gain=-4.5\"";
+    std::vector<std::string> steps = load;
+    steps.insert(steps.end(), row.mThird->begin(), row.mThird->end());
+    steps.push_back("state " + mFolder + "/" + name);
+    std::string const output = Session(name, steps);
+    size_t const begin = output.find(row.mSaved);
+    std::string const line =
+        begin == std::string::npos ? std::string() : output.substr(begin, output.find('\n', begin) - begin);
+    EXPECT_TRUE(line.size() >= row.mReason.size() &&
+                line.compare(line.size() - row.mReason.size(), row.mReason.size(), row.mReason) == 0)
+        << name << ": " << line << "\n" << output;
+    EXPECT_EQ(output.find("is saved without"), output.rfind("is saved without")) << name << ", one line:\n" << output;
+
+    // Restored where the plug-in keeps its state again.
+    if (row.mLeftOut == 1)
+      mEnvironment.clear();
+    mSettings = "--set \"Bands=1\"";
+    std::string const restored =
+        Session(name + "-restored", {"state " + mFolder + "/" + name + "-restored"}, mFolder + "/" + name);
+    EXPECT_NE(std::string::npos, restored.find(row.mRestored)) << name << ":\n" << restored;
+    EXPECT_EQ(std::string::npos, restored.find("refused")) << name << ":\n" << restored;
+
+    SSavedState const saved(mFolder + "/" + name), again(mFolder + "/" + name + "-restored");
+    ASSERT_FALSE(saved.mText.empty()) << name << ": " << saved.mError;
+    ASSERT_FALSE(again.mText.empty()) << name << ": " << again.mError;
+    EXPECT_EQ("<no chunk>", Attribute(Element(saved.Slot(row.mLeftOut), "<plugin"), "chunk")) << name;
+    // Loaded again, at its own settings: its state is saved again.
+    EXPECT_NE("<no chunk>", Attribute(Element(again.Slot(row.mLeftOut), "<plugin"), "chunk")) << name;
+    std::string const params = Element(saved.mText, "<inputParams");
+    EXPECT_NE(std::string::npos, params.find("=\"-4.49999")) << name << ": " << params.substr(0, 400);
+    EXPECT_EQ(AttributeSet(params), AttributeSet(Element(again.mText, "<inputParams"))) << name;
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_FALSE(saved.SlotValue(k).empty()) << name << " " << k;
+      EXPECT_EQ(AttributeSet(saved.SlotValue(k)), AttributeSet(again.SlotValue(k))) << name << " " << k;
+      if (k == row.mLeftOut)
+        continue;
+      if (k == 2) {
+        EXPECT_FALSE(saved.HostedUnitText(2).empty()) << name;
+        EXPECT_EQ(saved.HostedUnitText(2), again.HostedUnitText(2)) << name;
+      } else {
+        EXPECT_EQ(AttributeSet(Element(saved.Slot(k), "<plugin")), AttributeSet(Element(again.Slot(k), "<plugin")))
+            << name << " " << k;
+      }
+    }
+  }
+}
+
 // Seven VST 2 plug-ins in ~/.vst, in slots 1 to 7, whose chunks are some 30 MB each (under the bound of
 // one chunk; together past the bound of a state document). The state is written: without the largest chunk
 // (slot 3's), with a line naming its slot, and with the six others whole. Restored by a new au-host (whose
