@@ -804,6 +804,101 @@ TEST_F(PluginHostingTest, AStateWhoseChunksWouldPassItsBoundIsWrittenWithoutTheL
   EXPECT_NE(std::string::npos, restored.find(leftOut)) << restored;
 }
 
+// A slot whose saved data its plug-in does not take: the VST 2 plug-in's data with another unique id, or
+// under another plug-in's item; the Audio Unit's data with other component codes, or in the VST 2 format.
+// The state restores in a new au-host: that plug-in is loaded at its own settings (its chunk the one it
+// starts with, not bypassed) with one line naming the slot, and every other slot and value is as saved.
+TEST_F(PluginHostingTest, ASlotsDataThatItsPlugInDoesNotTakeIsLeftOutAloneOnRestore)
+{
+  std::string const chunky = mHome + "/.vst/Chunky.so";
+  ASSERT_EQ(0, std::system(("mkdir -p " + ShellQuoted(mHome + "/.vst") + " && cp " +
+                            ShellQuoted(std::string(CORVEL_TEST_VST_FOLDER) + "/Chunky.vst/Contents/MacOS/Chunky.so") +
+                            " " + ShellQuoted(chunky))
+                               .c_str()));
+  mEnvironment = "TEST_VST_CHUNK_BYTES=16 TEST_VST_CHUNK_SEED=1 ";
+  mSettings = "--set \"Bands=1\" --set \"B1 Gain=-4.5\"";
+  Session("saved", {"menu Load VST...", "file " + chunky, std::string("click ") + kSlot1, "pump 200", "menu Load AU...",
+                    "file " + BundlePath(CORVEL_TEST_DELIVERABLES, "TolvaneMixerMono"), std::string("click ") + kSlot2,
+                    "pump 500", "window host", "state " + mFolder + "/saved"});
+  SSavedState const saved(mFolder + "/saved");
+  ASSERT_FALSE(saved.mText.empty()) << saved.mError;
+  std::string const vst = Element(saved.Slot(0), "<plugin"), au = Element(saved.Slot(1), "<plugin");
+  ASSERT_NE("<no uniqueID>", Attribute(vst, "uniqueID")) << vst;
+  ASSERT_NE("<no auId.subType>", Attribute(au, "auId.subType")) << au.substr(0, 400);
+  std::string const vstItem = vst.substr(0, vst.find(' ')), auItem = au.substr(0, au.find(' '));
+  // The element's text with one attribute's value replaced.
+  auto with = [](std::string element, std::string const& name, std::string const& value) {
+    size_t const at = element.find(" " + name + "=\"") + name.size() + 3;
+    return element.replace(at, element.find('"', at) - at, value);
+  };
+  std::string const vstSlot = "B1 Audio Plug-in Slot 1: The plug-in \"Test Effect\"";
+  std::string const auSlot = "B1 Audio Plug-in Slot 2: The plug-in \"QV Tolvane Mixer 2 (Mono)\"";
+  struct SCase
+  {
+    char const* mName;
+    std::string mFrom, mTo;  // the element replaced, and by what
+    int mSlot;
+    std::string mLine;
+  } const cases[] = {
+      {"another unique id", vst, with(with(vst, "uniqueID", "1"), "bypassed", "1"), 0, vstSlot},
+      {"another plug-in's item", vst, "<plugin1" + vst.substr(vstItem.size()), 0, vstSlot},
+      {"other component codes", au, with(with(au, "auId.subType", "1"), "bypassed", "1"), 1, auSlot},
+      {"the VST 2 format", au, auItem + vst.substr(vstItem.size()), 1, auSlot},
+  };
+  for (SCase const& row : cases) {
+    std::string const name = row.mName;
+    {
+      std::string error;
+      CFDictionaryRef const state = Platform::AUHost::LoadStateFile(mFolder + "/saved", error);
+      ASSERT_NE(nullptr, state) << error;
+      std::string text = PluginStateText(state);
+      size_t const at = text.find(row.mFrom);
+      ASSERT_NE(std::string::npos, at) << name;
+      text.replace(at, row.mFrom.size(), row.mTo);
+      CFStringRef const key = CFStringCreateWithCString(nullptr, "QVA_PluginState", kCFStringEncodingUTF8);
+      CFDataRef const data =
+          CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(text.c_str()), CFIndex(text.size() + 1));
+      CFDictionarySetValue(const_cast<CFMutableDictionaryRef>(state), key, data);
+      CFRelease(data);
+      CFRelease(key);
+      ASSERT_TRUE(Platform::AUHost::SaveStateFile(mFolder + "/" + name, state, error)) << error;
+      CFRelease(state);
+    }
+    // Chunky starts with another chunk than the one saved.
+    mEnvironment = "TEST_VST_CHUNK_BYTES=16 TEST_VST_CHUNK_SEED=2 ";
+    mSettings = "--set \"Bands=1\"";
+    std::string const restored =
+        Session(name + "-restored", {"state " + mFolder + "/" + name + "-restored"}, mFolder + "/" + name);
+    std::string const line = row.mLine + " is restored without its saved state, which it does not take (saved by "
+                                         "another plug-in, or in another format): it starts from its own settings.\n";
+    EXPECT_NE(std::string::npos, restored.find(line)) << name << ":\n" << restored;
+    EXPECT_EQ(restored.find("is restored without"), restored.rfind("is restored without")) << name << ":\n"
+                                                                                            << restored;
+    EXPECT_EQ(std::string::npos, restored.find("refused")) << name << ":\n" << restored;
+
+    SSavedState const again(mFolder + "/" + name + "-restored");
+    ASSERT_FALSE(again.mText.empty()) << name << ": " << again.mError;
+    std::string const params = Element(saved.mText, "<inputParams");
+    EXPECT_NE(std::string::npos, params.find("=\"-4.49999")) << name << ": " << params.substr(0, 400);
+    EXPECT_EQ(AttributeSet(params), AttributeSet(Element(again.mText, "<inputParams"))) << name;
+    for (int k = 0; k < 2; ++k)
+      EXPECT_EQ(AttributeSet(saved.SlotValue(k)), AttributeSet(again.SlotValue(k))) << name << " " << k;
+    std::string const left = Element(again.Slot(row.mSlot), "<plugin");
+    EXPECT_EQ("0", Attribute(left, "bypassed")) << name << ": " << left.substr(0, 400);
+    if (row.mSlot == 0) {
+      std::vector<unsigned char> start(16);
+      for (size_t i = 0; i < start.size(); ++i)
+        start[i] = static_cast<unsigned char>(i * 131 + 2);
+      EXPECT_EQ(Base64Text(start), Attribute(left, "chunk")) << name << ": its own chunk";
+      EXPECT_FALSE(saved.HostedUnitText(1).empty()) << name;
+      EXPECT_EQ(saved.HostedUnitText(1), again.HostedUnitText(1)) << name;
+    } else {
+      EXPECT_EQ(Attribute(au, "auId.subType"), Attribute(left, "auId.subType")) << name;
+      EXPECT_EQ(AttributeSet(vst), AttributeSet(Element(again.Slot(0), "<plugin"))) << name;
+    }
+  }
+}
+
 TEST_F(PluginHostingTest, AMissingPlugInKeepsItsStoredValueAndRelocatesFromItsNewPlace)
 {
   Session("load", {"file " + std::string(CORVEL_TEST_VST_FOLDER), std::string("click ") + kFolderButton,
