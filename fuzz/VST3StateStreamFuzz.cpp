@@ -91,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
       stream->read(bytes.data(), value & 255, &read);
       const std::uint64_t expected = std::min<std::uint64_t>(std::uint64_t(value & 255), model.size() - position);
       Require(read == static_cast<Steinberg::int32>(expected), "a read's count is wrong");
-      Require(std::memcmp(bytes.data(), model.data() + position, expected) == 0, "a read gave other bytes");
+      Require(expected == 0 || std::memcmp(bytes.data(), model.data() + position, expected) == 0,
+              "a read gave other bytes");
       position += expected;
       break;
     }
