@@ -40,6 +40,9 @@ char const* const kSlot1 = "740 265";
 char const* const kSlot2 = "828 265";
 char const* const kSlot3 = "740 290";
 char const* const kFolderButton = "828 17";
+// How often a restored plug-in's chunk is asked for before a save that follows the restore in au-host (the
+// steps the undo history takes after the restore).
+std::uint64_t const kGrowthsBeforeTheSave = 2;
 // The "Gain" label of band 1 in the mono editor: it opens the control's MIDI menu.
 char const* const kMonoBandGainLabel = "270 307";
 // "B1 Gain" of the mono build: its input parameter index.
@@ -316,6 +319,55 @@ protected:
                        " --tolerance 2 --max-differing-percent 0",
                    status);
     EXPECT_EQ(0, status) << reference << ": " << differences;
+  }
+
+  // A state of the stereo deliverable with Chunky<k> of ~/.vst in slot k - 1, for k up to slots, each without
+  // its chunk (so that each starts from its own): made from one saved with Chunky1 in slot 1, its chunk left
+  // out, repeated for the others.
+  void WriteChunkyState(int slots, std::string const& path)
+  {
+    std::string const folder = mHome + "/.vst";
+    ASSERT_EQ(0, std::system(("mkdir -p " + ShellQuoted(folder)).c_str()));
+    std::string const chunky = std::string(CORVEL_TEST_VST_FOLDER) + "/Chunky.vst/Contents/MacOS/Chunky.so";
+    for (int k = 1; k <= slots; ++k)
+      ASSERT_EQ(0, std::system(("cp " + ShellQuoted(chunky) + " " +
+                                ShellQuoted(folder + "/Chunky" + std::to_string(k) + ".so"))
+                                   .c_str()));
+    mEnvironment = "TEST_VST_CHUNK_BYTES=16 ";
+    Session("one", {"menu Load VST...", "file " + folder + "/Chunky1.so", std::string("click ") + kSlot1, "pump 100",
+                    "state " + mFolder + "/one"});
+    {
+      std::string error;
+      CFDictionaryRef const state = Platform::AUHost::LoadStateFile(mFolder + "/one", error);
+      ASSERT_NE(nullptr, state) << error;
+      std::string text = PluginStateText(state);
+      size_t const begin = text.find("<obj0 "), end = text.find("</obj0>");
+      ASSERT_TRUE(begin != std::string::npos && end != std::string::npos) << text.substr(0, 2000);
+      std::string slot = text.substr(begin, end + 7 - begin);
+      size_t const chunk = slot.find(" chunk=\"");
+      ASSERT_NE(std::string::npos, chunk) << slot;
+      slot.erase(chunk, slot.find('"', chunk + 8) + 1 - chunk);
+      for (int k = slots - 1; k >= 0; --k) {
+        std::string const open = "<obj" + std::to_string(k) + " ", close = "</obj" + std::to_string(k) + ">";
+        size_t const at = text.find(open), to = text.find(close, at);
+        ASSERT_TRUE(at != std::string::npos && to != std::string::npos) << k;
+        std::string copy = slot;
+        copy.replace(0, 6, open);
+        copy.replace(copy.size() - 7, 7, close);
+        size_t const named = copy.find("/Chunky1\"");
+        ASSERT_NE(std::string::npos, named) << copy;
+        copy.replace(named, 9, "/Chunky" + std::to_string(k + 1) + "\"");
+        text.replace(at, to + close.size() - at, copy);
+      }
+      CFStringRef const key = CFStringCreateWithCString(nullptr, "QVA_PluginState", kCFStringEncodingUTF8);
+      CFDataRef const data =
+          CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(text.c_str()), CFIndex(text.size() + 1));
+      CFDictionarySetValue(const_cast<CFMutableDictionaryRef>(state), key, data);
+      CFRelease(data);
+      CFRelease(key);
+      ASSERT_TRUE(Platform::AUHost::SaveStateFile(path, state, error)) << error;
+      CFRelease(state);
+    }
   }
 
   // Variables set for the host process, each "NAME=value " (the test plug-ins' settings).
@@ -712,48 +764,9 @@ TEST_F(PluginHostingTest, AStateWhoseChunksWouldPassItsBoundIsWrittenWithoutTheL
 {
   int const kSlots = 7, kLargest = 2;
   std::uint64_t const size = std::uint64_t(30) << 20;  // 768 * 40960 bytes
-  std::string const folder = mHome + "/.vst";
-  ASSERT_EQ(0, std::system(("mkdir -p " + ShellQuoted(folder)).c_str()));
-  for (int k = 1; k <= kSlots; ++k)
-    ASSERT_EQ(0, std::system(("cp " +
-                              ShellQuoted(std::string(CORVEL_TEST_VST_FOLDER) + "/Chunky.vst/Contents/MacOS/Chunky.so") +
-                              " " + ShellQuoted(folder + "/Chunky" + std::to_string(k) + ".so"))
-                                 .c_str()));
-  mEnvironment = "TEST_VST_CHUNK_BYTES=16 ";
-  Session("one", {"menu Load VST...", "file " + folder + "/Chunky1.so", std::string("click ") + kSlot1, "pump 100",
-                  "state " + mFolder + "/one"});
-  {
-    std::string error;
-    CFDictionaryRef const state = Platform::AUHost::LoadStateFile(mFolder + "/one", error);
-    ASSERT_NE(nullptr, state) << error;
-    std::string text = PluginStateText(state);
-    size_t const begin = text.find("<obj0 "), end = text.find("</obj0>");
-    ASSERT_TRUE(begin != std::string::npos && end != std::string::npos) << text.substr(0, 2000);
-    std::string slot = text.substr(begin, end + 7 - begin);
-    size_t const chunk = slot.find(" chunk=\"");
-    ASSERT_NE(std::string::npos, chunk) << slot;
-    slot.erase(chunk, slot.find('"', chunk + 8) + 1 - chunk);
-    for (int k = kSlots - 1; k >= 0; --k) {
-      std::string const open = "<obj" + std::to_string(k) + " ", close = "</obj" + std::to_string(k) + ">";
-      size_t const at = text.find(open), to = text.find(close, at);
-      ASSERT_TRUE(at != std::string::npos && to != std::string::npos) << k;
-      std::string copy = slot;
-      copy.replace(0, 6, open);
-      copy.replace(copy.size() - 7, 7, close);
-      size_t const path = copy.find("/Chunky1\"");
-      ASSERT_NE(std::string::npos, path) << copy;
-      copy.replace(path, 9, "/Chunky" + std::to_string(k + 1) + "\"");
-      text.replace(at, to + close.size() - at, copy);
-    }
-    CFStringRef const key = CFStringCreateWithCString(nullptr, "QVA_PluginState", kCFStringEncodingUTF8);
-    CFDataRef const data =
-        CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(text.c_str()), CFIndex(text.size() + 1));
-    CFDictionarySetValue(const_cast<CFMutableDictionaryRef>(state), key, data);
-    CFRelease(data);
-    CFRelease(key);
-    ASSERT_TRUE(Platform::AUHost::SaveStateFile(mFolder + "/seven-in", state, error)) << error;
-    CFRelease(state);
-  }
+  WriteChunkyState(kSlots, mFolder + "/seven-in");
+  if (HasFatalFailure())
+    return;
 
   // Chunky<k> in slot k - 1: a chunk of its own seed; slot 3's 3 bytes larger.
   auto environment = [&](int seeds) {
@@ -897,6 +910,38 @@ TEST_F(PluginHostingTest, ASlotsDataThatItsPlugInDoesNotTakeIsLeftOutAloneOnRest
       EXPECT_EQ(AttributeSet(vst), AttributeSet(Element(again.Slot(0), "<plugin"))) << name;
     }
   }
+}
+
+// Eight VST 2 plug-ins in ~/.vst whose chunks grow by 2 MB each time they are asked for (their state changes
+// while it is saved), some 26 MB when the save measures them: the first write, without the largest chunk
+// (slot 3's), does not fit, so the save writes again without the next one too. Each chunk left out gives one
+// line, once; the state is written below its bound with the six others.
+TEST_F(PluginHostingTest, ASaveMadeInTwoWritesReportsEachChunkLeftOutOnce)
+{
+  int const kSlots = 8;
+  WriteChunkyState(kSlots, mFolder + "/eight-in");
+  if (HasFatalFailure())
+    return;
+  std::uint64_t const size = (std::uint64_t(26) << 20) - kGrowthsBeforeTheSave * (std::uint64_t(2) << 20);
+  mEnvironment = "TEST_VST_CHUNK_BYTES=" + std::to_string(size) + " TEST_VST_CHUNK_BYTES_Chunky3=" +
+                 std::to_string(size + 3) + " TEST_VST_CHUNK_GROW=" + std::to_string(std::uint64_t(2) << 20) + " ";
+  std::string const output = Session("growing", {"state " + mFolder + "/growing"}, mFolder + "/eight-in");
+  std::vector<std::string> lines;
+  for (size_t at = output.find("is saved without its chunk"); at != std::string::npos;
+       at = output.find("is saved without its chunk", at + 1)) {
+    size_t const begin = output.rfind('\n', at) + 1;
+    lines.push_back(output.substr(begin, output.find('\n', at) - begin));
+  }
+  ASSERT_EQ(2u, lines.size()) << output;
+  EXPECT_EQ(0u, lines[0].find("B1 Audio Plug-in Slot 3: ")) << lines[0];
+  EXPECT_NE(lines[0].substr(0, 30), lines[1].substr(0, 30)) << lines[1];
+  SSavedState const state(mFolder + "/growing");
+  ASSERT_FALSE(state.mText.empty()) << state.mError;
+  EXPECT_LT(state.mText.size(), Corvel::Audio::PluginHost::kMaxStateDocumentSize);
+  int kept = 0;
+  for (int k = 0; k < kSlots; ++k)
+    kept += Attribute(Element(state.Slot(k), "<plugin"), "chunk") != "<no chunk>" ? 1 : 0;
+  EXPECT_EQ(kSlots - 2, kept);
 }
 
 TEST_F(PluginHostingTest, AMissingPlugInKeepsItsStoredValueAndRelocatesFromItsNewPlace)
