@@ -971,8 +971,10 @@ OSStatus CAUPlug::SaveState(CFPropertyListRef* outData)
       return fail("the plug-in state could not be written");
     }
     length = std::strlen(text);
-    if (length < bound)
+    if (length < bound) {
+      plan.Keep();  // the lines of this write only, once each
       break;
+    }
     delete[] text;
     text = nullptr;
     if (leftOut.size() >= records.size())

@@ -268,38 +268,46 @@ bool CAUPluginAdapter::Serialize(Serialization::IWriteDataStream& stream) const
   result &= stream.WriteInt("auId.subType", static_cast<int>(mComponentSubType));
   result &= stream.WriteInt("auId.manufacturer", static_cast<int>(mComponentManufacturer));
 
+  // The unit's class info as a property list; a unit whose class info cannot be read or kept is saved
+  // without it, alone, with a line (a restore starts it from its own settings).
+  std::string reason;
   CFPropertyListRef classInfo = nullptr;
   UInt32 size = sizeof classInfo;
-  if (AudioUnitGetProperty(mUnit, kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, &classInfo, &size) ==
-        noErr && classInfo) {
-    CFDataRef data = CFPropertyListCreateData(kCFAllocatorDefault, classInfo, kCFPropertyListBinaryFormat_v1_0, 0,
-                                              nullptr);
-    if (data) {
-      const std::uint64_t length = static_cast<std::uint64_t>(CFDataGetLength(data));
-      switch (Plugin::PlanSlotData(PluginHost::Base64TextSize(length))) {
-      case Plugin::kWriteSlotData:
-        result &= stream.WriteData("chunk", CFDataGetBytePtr(data), length);
-        break;
-      case Plugin::kMeasureSlotData:
-        result &= stream.WriteData("chunk", nullptr, 0);
-        break;
-      case Plugin::kLeaveOutSlotData: {
-        char line[512];
-        std::snprintf(line, sizeof(line),
-                      "The state of the plug-in \"%s\" is saved without its chunk: with its %llu bytes the unit's "
-                      "state would pass the %llu bytes a state may have.",
-                      mProductInfo.GetName(), static_cast<unsigned long long>(length),
-                      static_cast<unsigned long long>(PluginHost::kMaxStateDocumentSize));
-        Plugin::ReportSlotState(line, stream.GetApplicativeContext());
-        break;
-      }
-      }
-    } else {
-      result = false;
+  const OSStatus status =
+    AudioUnitGetProperty(mUnit, kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, &classInfo, &size);
+  CFDataRef data = nullptr;
+  if (status != noErr || !classInfo)
+    reason = "its class info cannot be read (status " + std::to_string(status) + ")";
+  else if (!(data = CFPropertyListCreateData(kCFAllocatorDefault, classInfo, kCFPropertyListBinaryFormat_v1_0, 0,
+                                             nullptr)))
+    reason = "its class info is not a property list that can be written";
+  const std::uint64_t length = data ? static_cast<std::uint64_t>(CFDataGetLength(data)) : 0;
+  if (data && length > PluginHost::kMaxSavedPluginDataSize)
+    reason = std::to_string(length) + " bytes are more than a saved state keeps (" +
+             std::to_string(PluginHost::kMaxSavedPluginDataSize) + " bytes)";
+  if (reason.empty()) {
+    switch (Plugin::PlanSlotData(PluginHost::Base64TextSize(length))) {
+    case Plugin::kWriteSlotData:
+      result &= stream.WriteData("chunk", CFDataGetBytePtr(data), length);
+      break;
+    case Plugin::kMeasureSlotData:
+      result &= stream.WriteData("chunk", nullptr, 0);
+      break;
+    case Plugin::kLeaveOutSlotData:
+      reason = "with its " + std::to_string(length) + " bytes the unit's state would pass the " +
+               std::to_string(PluginHost::kMaxStateDocumentSize) + " bytes a state may have";
+      break;
     }
-    CFRelease(data);
-    CFRelease(classInfo);
   }
+  if (!reason.empty()) {
+    const std::string line =
+      std::string("The state of the plug-in \"") + mProductInfo.GetName() + "\" is saved without its chunk: " + reason + ".";
+    Plugin::ReportSlotState(line.c_str(), stream.GetApplicativeContext());
+  }
+  if (data)
+    CFRelease(data);
+  if (classInfo)
+    CFRelease(classInfo);
   return result;
 }
 

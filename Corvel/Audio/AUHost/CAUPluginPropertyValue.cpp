@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Corvel/Audio/Plugin/SlotStateReport.h"
+#include "Corvel/Audio/PluginHost/HeldPluginState.h"
 #include "Corvel/Runtime/TStaticFactory.h"
 #include "Corvel/Serialization/IDataStream.h"
 #include "Platform/AudioUnit/Host/CAUBundleHost.h"
@@ -171,13 +172,11 @@ bool CAUPluginPropertyValue::DeSerialize(Serialization::IReadDataStream const& s
   const bool savedStateRead = stream.ReadBool("savedState", savedState);
   bool result = typeRead && nameRead && typeCode && subTypeCode && manufacturerCode && savedStateRead;
   if (savedState) {
-    Serialization::IDeSerialize* target = GetAdapter();
-    if (!target)
-      target = mKeptState;
-    if (target) {
-      const Core::CCharString item = StateItemName(mComponentType, mComponentSubType, mComponentManufacturer);
-      result &= stream.ReadObject(item.GetText(), *target) || stream.ReadObject("plugin", *target);
-    }
+    const Core::CCharString item = StateItemName(mComponentType, mComponentSubType, mComponentManufacturer);
+    if (CAUPluginAdapter* const adapter = GetAdapter())
+      result &= PluginHost::ReadLoadedPluginState(stream, item.GetText(), *adapter);
+    else if (mKeptState)
+      result &= stream.ReadObject(item.GetText(), *mKeptState) || stream.ReadObject("plugin", *mKeptState);
   }
   return result || incremental;
 }

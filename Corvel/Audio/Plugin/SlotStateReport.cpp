@@ -16,8 +16,6 @@ namespace {
 
 thread_local CSlotScope* tSlot = nullptr;
 thread_local CSlotDataPlan* tPlan = nullptr;
-// Measuring plans open on this thread (the report is silent while one is).
-thread_local int tMeasuring = 0;
 
 } // namespace
 
@@ -29,6 +27,7 @@ struct SSlotStateAccess
   static CSlotDataPlan* Plan(CSlotScope const& slot) { return slot.mPlan; }
   static CSlotScope* OuterSlot(CSlotDataPlan const& plan) { return plan.mOuterSlot; }
   static bool LeavesOut(CSlotDataPlan const& plan, int slot) { return plan.mLeftOut.count(slot) != 0; }
+  static std::vector<std::string>& Lines(CSlotDataPlan& plan) { return plan.mLines; }
   static void Record(CSlotDataPlan& plan, int slot, std::uint64_t size)
   {
     if (!plan.mRecords.empty() && plan.mRecords.back().mSlot == slot)
@@ -56,15 +55,20 @@ CSlotDataPlan::CSlotDataPlan(bool measuring, std::set<int> leftOut)
     : mMeasuring(measuring), mLeftOut(std::move(leftOut)), mOuter(tPlan), mOuterSlot(tSlot)
 {
   tPlan = this;
-  if (mMeasuring)
-    ++tMeasuring;
 }
 
 CSlotDataPlan::~CSlotDataPlan()
 {
-  if (mMeasuring)
-    --tMeasuring;
   tPlan = mOuter;
+  if (!mKept || mMeasuring)
+    return;
+  for (std::string& line : mLines)
+  {
+    if (mOuter != nullptr)
+      mOuter->mLines.push_back(std::move(line));
+    else
+      std::fprintf(stderr, "%s\n", line.c_str());
+  }
 }
 
 ESlotData PlanSlotData(std::uint64_t storedSize)
@@ -81,8 +85,6 @@ ESlotData PlanSlotData(std::uint64_t storedSize)
 
 void ReportSlotState(char const* text, Containers::IConstNamedAttributes const* context)
 {
-  if (tMeasuring > 0)
-    return;
   if (context != nullptr)
   {
     char const* value = context->GetValue("ApplicativeContext");
@@ -95,7 +97,10 @@ void ReportSlotState(char const* text, Containers::IConstNamedAttributes const* 
   if (!line.empty())
     line += ": ";
   line += text != nullptr ? text : "";
-  std::fprintf(stderr, "%s\n", line.c_str());
+  if (tPlan != nullptr)
+    SSlotStateAccess::Lines(*tPlan).push_back(std::move(line));
+  else
+    std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 std::set<int> ChooseLeftOutSlots(std::vector<SSlotData> const& records, std::uint64_t rest, std::uint64_t bound,

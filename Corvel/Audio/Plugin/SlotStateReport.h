@@ -9,16 +9,22 @@
 //
 // Plan: a save that must fit a bound (CAUPlug::SaveState) writes the state twice or more under a
 // CSlotDataPlan. The first write measures: each hosted plug-in asks PlanSlotData before it writes its own
-// data block (a chunk), which records the block's stored size under its slot and writes an empty block; no
-// line is reported. ChooseLeftOutSlots then picks the slots whose blocks are left out, and the next write
-// leaves them out (PlanSlotData answers kLeaveOut for them), each with a report line. A plan belongs to one
-// unit: the slots of a unit nested in a slot follow the nested unit's own plan (or none).
+// data block (a chunk), which records the block's stored size under its slot and writes an empty block.
+// ChooseLeftOutSlots then picks the slots whose blocks are left out, and the next write leaves them out
+// (PlanSlotData answers kLeaveOut for them), each with a report line; a write that still does not fit is
+// made again with more left out. A plan belongs to one unit: the slots of a unit nested in a slot follow the
+// nested unit's own plan (or none).
+//
+// The lines of a write under a plan (those of units nested in it too) are held by the plan: they are
+// reported when the plan ends only if the write was kept (Keep), so that each line of the state written is
+// reported once, however many writes it took. A measuring write is never kept.
 //
 // All of this is per thread; a save or a restore runs on one thread.
 
 #include <cstddef>
 #include <cstdint>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace Corvel {
@@ -74,6 +80,9 @@ public:
   CSlotDataPlan& operator=(CSlotDataPlan const&) = delete;
 
   bool IsMeasuring() const { return mMeasuring; }
+  // This write is the one kept: its lines are reported when the plan ends (handed to the plan it is nested
+  // in, if any). Otherwise they are dropped.
+  void Keep() { mKept = true; }
   // Recorded by a measuring write, one entry per slot holding data, in slot order.
   std::vector<SSlotData> const& GetRecords() const { return mRecords; }
 
@@ -81,7 +90,9 @@ private:
   friend struct SSlotStateAccess;
 
   bool mMeasuring;
+  bool mKept = false;
   std::set<int> mLeftOut;
+  std::vector<std::string> mLines;
   std::vector<SSlotData> mRecords;
   CSlotDataPlan* mOuter;
   CSlotScope* mOuterSlot;
@@ -91,8 +102,8 @@ private:
 // Base64 text for a byte block) into its saved state. Outside a plan's slot: kWriteSlotData.
 ESlotData PlanSlotData(std::uint64_t storedSize);
 
-// One line of the report: "<slot>: <text>" inside a slot, else text. Nothing while a measuring write runs,
-// nor for a stream of the undo history (context: the stream's applicative context, when given).
+// One line of the report: "<slot>: <text>" inside a slot, else text; held by the current plan, if any.
+// Nothing for a stream of the undo history (context: the stream's applicative context, when given).
 void ReportSlotState(char const* text, Containers::IConstNamedAttributes const* context = nullptr);
 
 // The slots of records whose blocks are left out so that rest (the stored size of everything else) and the

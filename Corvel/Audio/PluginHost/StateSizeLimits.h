@@ -1,8 +1,9 @@
 #pragma once
 // The sizes of a saved plug-in state, set together so that every state the plug-in writes is one that the
 // plug-in itself and a host's state-file reader read back:
-// - a hosted plug-in's own data block (a VST 2 chunk) is saved up to kMaxSavedPluginDataSize bytes; a
-//   larger one is left out of the state, with a message;
+// - a hosted plug-in's own data block (a VST 2 chunk, a VST3 component or controller state, an Audio Unit's
+//   class info) is saved up to kMaxSavedPluginDataSize bytes; a larger one is left out of the state, with a
+//   message;
 // - the state document (those blocks in Base64 and everything else) is written and read up to
 //   kMaxStateDocumentSize bytes: room for several blocks at the bound; blocks that would take it past that
 //   are left out, the largest first (Plugin/SlotStateReport.h);

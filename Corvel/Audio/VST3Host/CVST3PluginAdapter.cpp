@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "Corvel/Audio/PluginHost/StateSizeLimits.h"
+#include "Corvel/Audio/VST3Host/CVST3StateStream.h"
 #include "Corvel/Audio/VST3Host/Private/VST3Strings.h"
 
 namespace Corvel {
@@ -376,8 +378,10 @@ CVST3PluginAdapter::CVST3PluginAdapter(Vst::IComponent* component, Vst::IAudioPr
     if (!mSingleComponent)
       LinkConnectionPoints(mComponent, mController, true);
 
-    MemoryStream* const stream = new MemoryStream();
-    if (mComponent->getState(stream) == kResultOk && stream->seek(0, IBStream::kIBSeekSet) == kResultOk)
+    // The component's state, written as a save writes it (bounded, through checked reads).
+    CVST3StateStream* const stream = new CVST3StateStream(PluginHost::kMaxSavedPluginDataSize);
+    if (mComponent->getState(stream) == kResultOk && stream->GetFault().empty() &&
+        stream->seek(0, IBStream::kIBSeekSet) == kResultOk)
       mController->setComponentState(stream);
     stream->release();
   }

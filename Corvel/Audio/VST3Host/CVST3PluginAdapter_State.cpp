@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <string>
 
 #include "Corvel/Audio/Plugin/SlotStateReport.h"
 #include "Corvel/Audio/PluginHost/StateSizeLimits.h"
+#include "Corvel/Audio/VST3Host/CVST3StateStream.h"
 #include "Corvel/Serialization/IDataStream.h"
 
 namespace Corvel {
@@ -41,36 +43,47 @@ bool CVST3PluginAdapter::Serialize(Serialization::IWriteDataStream& stream) cons
   bool result = stream.WriteInt("version", kStateVersion);
   result &= stream.WriteBool("bypassed", mProcessor->GetBypass());
 
-  MemoryStream* const componentState = new MemoryStream();
+  // What the plug-in writes is bounded and copied through checked reads: a state it cannot give, or one
+  // that cannot be kept, is left out alone (both chunks), with a line; a restore starts it from its own
+  // settings.
+  CVST3StateStream* const componentState = new CVST3StateStream(PluginHost::kMaxSavedPluginDataSize);
   const bool component = mComponent->getState(componentState) == kResultOk;
-  MemoryStream* const controllerState = mController != nullptr ? new MemoryStream() : nullptr;
+  CVST3StateStream* const controllerState =
+      mController != nullptr ? new CVST3StateStream(PluginHost::kMaxSavedPluginDataSize) : nullptr;
   const bool controller = controllerState != nullptr && mController->getState(controllerState) == kResultOk;
-  const std::uint64_t componentSize = component ? static_cast<std::uint64_t>(componentState->getSize()) : 0;
-  const std::uint64_t controllerSize = controller ? static_cast<std::uint64_t>(controllerState->getSize()) : 0;
-  const Plugin::ESlotData plan =
-      Plugin::PlanSlotData((component ? PluginHost::Base64TextSize(componentSize) : 0) +
-                           (controller ? PluginHost::Base64TextSize(controllerSize) : 0));
+  std::string reason;
+  if (!componentState->GetFault().empty())
+    reason = "its component's " + componentState->GetFault();
+  else if (controllerState != nullptr && !controllerState->GetFault().empty())
+    reason = "its controller's " + controllerState->GetFault();
+  else if (!component)
+    reason = "its component gave no state";
+  const std::uint64_t componentSize = component ? componentState->GetSize() : 0;
+  const std::uint64_t controllerSize = controller ? controllerState->GetSize() : 0;
+  Plugin::ESlotData plan = Plugin::kLeaveOutSlotData;
+  if (reason.empty())
+  {
+    plan = Plugin::PlanSlotData(PluginHost::Base64TextSize(componentSize) +
+                                (controller ? PluginHost::Base64TextSize(controllerSize) : 0));
+    if (plan == Plugin::kLeaveOutSlotData)
+      reason = "with their " + std::to_string(componentSize + controllerSize) +
+               " bytes the unit's state would pass the " + std::to_string(PluginHost::kMaxStateDocumentSize) +
+               " bytes a state may have";
+  }
   if (plan == Plugin::kLeaveOutSlotData)
   {
-    char line[512];
-    std::snprintf(line, sizeof(line),
-                  "The state of the plug-in \"%s\" is saved without its chunks: with their %llu bytes the unit's "
-                  "state would pass the %llu bytes a state may have.",
-                  mProductInfo.GetName(), static_cast<unsigned long long>(componentSize + controllerSize),
-                  static_cast<unsigned long long>(PluginHost::kMaxStateDocumentSize));
-    Plugin::ReportSlotState(line, stream.GetApplicativeContext());
+    const std::string line = std::string("The state of the plug-in \"") + mProductInfo.GetName() +
+                             "\" is saved without its chunks: " + reason + ".";
+    Plugin::ReportSlotState(line.c_str(), stream.GetApplicativeContext());
   }
   else
   {
     const bool measuring = plan == Plugin::kMeasureSlotData;
-    if (component)
-      result &= stream.WriteData("chunk", measuring ? nullptr : componentState->getData(),
-                                 measuring ? 0 : componentSize);
+    result &= stream.WriteData("chunk", measuring ? nullptr : componentState->GetData(), measuring ? 0 : componentSize);
     if (controller)
-      result &= stream.WriteData("controllerChunk", measuring ? nullptr : controllerState->getData(),
+      result &= stream.WriteData("controllerChunk", measuring ? nullptr : controllerState->GetData(),
                                  measuring ? 0 : controllerSize);
   }
-  result &= component;
   componentState->release();
   if (controllerState != nullptr)
     controllerState->release();

@@ -318,11 +318,10 @@ bool CVST3PluginPropertyValue::DeSerialize(Serialization::IReadDataStream const&
   {
     const Core::CCharString item = PluginItemName(mClassID);
     // The held state exists when a load failed.
-    Serialization::IDeSerialize* target = GetAdapter();
-    if (target == nullptr)
-      target = mSavedState;
-    if (target != nullptr)
-      result &= stream.ReadObject(item.GetText(), *target) || stream.ReadObject("plugin", *target);
+    if (CVST3PluginAdapter* const adapter = GetAdapter())
+      result &= PluginHost::ReadLoadedPluginState(stream, item.GetText(), *adapter);
+    else if (mSavedState != nullptr)
+      result &= stream.ReadObject(item.GetText(), *mSavedState) || stream.ReadObject("plugin", *mSavedState);
     else
       result = false;
   }

@@ -287,11 +287,10 @@ bool CVSTPluginPropertyValue::DeSerialize(Serialization::IReadDataStream const& 
   if (savedState)
   {
     const Core::CCharString item = PluginItemName(mPluginID);
-    Serialization::IDeSerialize* target = GetAdapter();
-    if (target == nullptr)
-      target = mSavedState;
-    if (target != nullptr)
-      result &= stream.ReadObject(item.GetText(), *target) || stream.ReadObject("plugin", *target);
+    if (CVSTPluginAdapter* const adapter = GetAdapter())
+      result &= PluginHost::ReadLoadedPluginState(stream, item.GetText(), *adapter);
+    else if (mSavedState != nullptr)
+      result &= stream.ReadObject(item.GetText(), *mSavedState) || stream.ReadObject("plugin", *mSavedState);
   }
 
   text = nullptr;

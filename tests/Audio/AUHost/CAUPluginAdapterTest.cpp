@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "Audio/AUHost/Support/ProcessorTestSupport.h"
+#include "Audio/AUHost/Support/TestAudioUnit.h"
+#include "Corvel/Audio/PluginHost/StateSizeLimits.h"
 #include "Corvel/Audio/AUHost/CAUStateData.h"
 #include "Corvel/Serialization/CMemDataObject.h"
 #include "Platform/ComponentManager/ComponentManager.h"
@@ -16,6 +18,8 @@ namespace CAUPluginAdapterTestUnit {
 namespace {
 
 using namespace Corvel::Audio::AUHost;
+using CorvelTest::AUHostTest::OpenTestUnit;
+using CorvelTest::AUHostTest::TestUnitSetup;
 using Corvel::Serialization::CMemDataObject;
 
 constexpr OSType kQvtu = MakeFourCharCode("Qvtu");
@@ -304,6 +308,49 @@ TEST_F(CAUComponentsTest, StateItemsInOrderAndRestoredIntoTheSameComponent)
       << line;
   EXPECT_FLOAT_EQ(GainOf(*same), 0.75f);
   EXPECT_FALSE(same->GetProcessor().GetBypass());
+}
+
+// A unit whose class info cannot be read, or is larger than a saved state keeps, is saved without its chunk
+// and with its other items, and one line saying why: the save goes on. One at the bound is saved whole.
+TEST(CAUPluginAdapterStateTest, AClassInfoThatCannotBeReadOrKeptIsLeftOutAloneWithALine)
+{
+  using Corvel::Audio::PluginHost::kMaxSavedPluginDataSize;
+  struct SCase
+  {
+    char const* mName;
+    OSStatus mError;
+    size_t mBytes;
+    std::string mLine;  // empty: saved whole
+  } const cases[] = {
+      {"unreadable", kAudioUnitErr_InvalidProperty, 0,
+       "The state of the plug-in \"Test\" is saved without its chunk: its class info cannot be read (status " +
+           std::to_string(kAudioUnitErr_InvalidProperty) + ").\n"},
+      {"oversized", noErr, size_t(kMaxSavedPluginDataSize),
+       " bytes are more than a saved state keeps (" + std::to_string(kMaxSavedPluginDataSize) + " bytes).\n"},
+      {"under the bound", noErr, size_t(kMaxSavedPluginDataSize) - 4096, ""},
+  };
+  for (SCase const& row : cases) {
+    TestUnitSetup setup;
+    setup.mPairs = {{2, 2}};
+    setup.mClassInfoError = row.mError;
+    setup.mClassInfoBytes = row.mBytes;
+    AudioUnit unit = OpenTestUnit(setup);
+    ASSERT_NE(nullptr, unit) << row.mName;
+    CAUPluginAdapter adapter(unit, "Test", "", kEffect, 1, 2);
+    CRecordingData state;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(adapter.Serialize(state)) << row.mName;
+    std::string const output = testing::internal::GetCapturedStderr();
+    std::vector<std::string> names = {"version", "bypassed", "auId.type", "auId.subType", "auId.manufacturer"};
+    if (row.mLine.empty())
+      names.push_back("chunk");
+    EXPECT_EQ(names, state.mNames) << row.mName;
+    if (row.mLine.empty())
+      EXPECT_EQ("", output) << row.mName;
+    else
+      EXPECT_NE(std::string::npos, output.find(row.mLine)) << row.mName << ": " << output;
+    EXPECT_EQ(output.find("is saved without"), output.rfind("is saved without")) << row.mName << ": " << output;
+  }
 }
 
 TEST(CAUStateDataTest, WritesBackExactlyWhatItRead)

@@ -71,23 +71,58 @@ TEST(SlotStateReport, PlansGovernTheSlotsOfTheirOwnUnitAndReportsNameTheSlots)
   EXPECT_EQ(2, records[1].mSlot);
   EXPECT_EQ(7u, records[1].mStoredSize);
 
-  CSlotDataPlan plan(false, {2});
   testing::internal::CaptureStderr();
   {
-    CSlotScope slot(0, "B1 Slot 1");
-    EXPECT_EQ(kWriteSlotData, PlanSlotData(15));
-  }
-  {
-    CSlotScope slot(2, "B1 Slot 3");
-    EXPECT_EQ(kLeaveOutSlotData, PlanSlotData(7));
-    ReportSlotState("left out");
-    CSlotDataPlan nestedPlan(false, {0});
-    CSlotScope nested(0, "B2 Slot 1");
-    EXPECT_EQ(kLeaveOutSlotData, PlanSlotData(3));
-    ReportSlotState("nested");
+    CSlotDataPlan plan(false, {2});
+    {
+      CSlotScope slot(0, "B1 Slot 1");
+      EXPECT_EQ(kWriteSlotData, PlanSlotData(15));
+    }
+    {
+      CSlotScope slot(2, "B1 Slot 3");
+      EXPECT_EQ(kLeaveOutSlotData, PlanSlotData(7));
+      ReportSlotState("left out");
+      CSlotDataPlan nestedPlan(false, {0});
+      CSlotScope nested(0, "B2 Slot 1");
+      EXPECT_EQ(kLeaveOutSlotData, PlanSlotData(3));
+      ReportSlotState("nested");
+      nestedPlan.Keep();
+    }
+    plan.Keep();
   }
   ReportSlotState("outside");
   EXPECT_EQ("B1 Slot 3: left out\nB1 Slot 3 / B2 Slot 1: nested\noutside\n", testing::internal::GetCapturedStderr());
+}
+
+// A save made in rounds (a write that does not fit is made again with more left out): only the kept round's
+// lines are reported, each once, those of a unit nested in it with them; a round not kept, its nested
+// unit's lines too, reports nothing.
+TEST(SlotStateReport, OnlyTheKeptWritesLinesAreReportedEachOnce)
+{
+  auto write = [](std::set<int> const& leftOut, bool keep) {
+    CSlotDataPlan plan(false, leftOut);
+    for (int k = 0; k < 4; ++k) {
+      std::string const name = "B1 Slot " + std::to_string(k + 1);
+      CSlotScope slot(k, name.c_str());
+      if (PlanSlotData(10) == kLeaveOutSlotData)
+        ReportSlotState("left out");
+      if (k == 3) {
+        CSlotDataPlan nested(false, {0});
+        CSlotScope inner(0, "B2 Slot 1");
+        if (PlanSlotData(5) == kLeaveOutSlotData)
+          ReportSlotState("left out inside");
+        nested.Keep();
+      }
+    }
+    if (keep)
+      plan.Keep();
+  };
+  testing::internal::CaptureStderr();
+  write({2}, false);
+  write({2, 0}, false);
+  write({2, 0, 1}, true);
+  EXPECT_EQ("B1 Slot 1: left out\nB1 Slot 2: left out\nB1 Slot 3: left out\nB1 Slot 4 / B2 Slot 1: left out inside\n",
+            testing::internal::GetCapturedStderr());
 }
 
 } // namespace

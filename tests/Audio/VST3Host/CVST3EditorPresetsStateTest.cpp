@@ -1,5 +1,6 @@
 // A hosted VST3 plug-in's editor adapter, presets and saved state, through the test module.
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Corvel/Audio/PluginHost/PlatformWindow.h"
+#include "Corvel/Audio/PluginHost/StateSizeLimits.h"
 
 #include "Corvel/Audio/VST3Host/CVST3PluginAdapter.h"
 #include "Corvel/Audio/VST3Host/CVST3StateData.h"
@@ -174,6 +176,56 @@ TEST(VST3State, SavesAndRestoresComponentAndControllerState)
             "saved: it starts from its own settings.\n",
             testing::internal::GetCapturedStderr());
   EXPECT_FLOAT_EQ(2.0f, state->gain);
+}
+
+// A component state larger than a saved state keeps (written in parts, or claimed by one write of a small
+// buffer), or written from memory that cannot be read: the plug-in's state is saved without its chunks and
+// with one line, the save goes on, and a restore starts the plug-in from its own settings. One at the bound is
+// saved whole and read back.
+TEST(VST3State, AComponentStateThatCannotBeKeptIsLeftOutAloneWithALine)
+{
+  using Corvel::Audio::PluginHost::kMaxSavedPluginDataSize;
+  std::string const bound = std::to_string(kMaxSavedPluginDataSize);
+  std::string const saved = "The state of the plug-in \"Test Gain\" is saved without its chunks: its component's ";
+  struct SCase
+  {
+    char const* mVariable;
+    std::string mValue;
+    std::string mLine;  // empty: saved whole
+  } const cases[] = {
+      {"TEST_VST3_STATE_BYTES", std::to_string(kMaxSavedPluginDataSize - 3),
+       saved + std::to_string(kMaxSavedPluginDataSize + 1) + " bytes are more than a saved state keeps (" + bound +
+           " bytes).\n"},
+      {"TEST_VST3_STATE_CLAIM", "1000000000",
+       saved + "1000000004 bytes are more than a saved state keeps (" + bound + " bytes).\n"},
+      {"TEST_VST3_STATE_UNREADABLE", "65536", saved + "65536 bytes at its address cannot be read.\n"},
+      {"TEST_VST3_STATE_BYTES", std::to_string(kMaxSavedPluginDataSize - 4), ""},
+  };
+  for (SCase const& row : cases) {
+    TestVST3State* state = nullptr;
+    std::unique_ptr<CVST3PluginAdapter> adapter = NewAdapter("TestGain", state);
+    ASSERT_NE(nullptr, adapter);
+    state->gain = 0.25f;
+    setenv(row.mVariable, row.mValue.c_str(), 1);
+    CMemDataObject stored;
+    testing::internal::CaptureStderr();
+    const bool written = adapter->Serialize(stored);
+    std::string const output = testing::internal::GetCapturedStderr();
+    unsetenv(row.mVariable);
+    EXPECT_TRUE(written) << row.mVariable;
+    EXPECT_TRUE(stored.HasItem("bypassed")) << row.mVariable;
+    EXPECT_EQ(row.mLine.empty(), stored.HasItem("chunk")) << row.mVariable;
+    EXPECT_EQ(row.mLine.empty(), stored.HasItem("controllerChunk")) << row.mVariable;
+    EXPECT_EQ(row.mLine, output) << row.mVariable;
+
+    state->gain = 2.0f;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(adapter->DeSerialize(stored)) << row.mVariable;
+    std::string const restored = testing::internal::GetCapturedStderr();
+    EXPECT_FLOAT_EQ(row.mLine.empty() ? 0.25f : 2.0f, state->gain) << row.mVariable;
+    EXPECT_EQ(row.mLine.empty() ? std::string::npos : 0, restored.find("The plug-in \"Test Gain\" is restored without"))
+        << row.mVariable << ": " << restored;
+  }
 }
 
 TEST(VST3State, IncrementalStreamWithOnlyBypassedSucceeds)

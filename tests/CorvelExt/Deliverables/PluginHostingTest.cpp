@@ -40,6 +40,9 @@ char const* const kSlot1 = "740 265";
 char const* const kSlot2 = "828 265";
 char const* const kSlot3 = "740 290";
 char const* const kFolderButton = "828 17";
+// How often a restored plug-in's chunk is asked for before a save that follows the restore in au-host (the
+// steps the undo history takes after the restore).
+std::uint64_t const kGrowthsBeforeTheSave = 2;
 // The "Gain" label of band 1 in the mono editor: it opens the control's MIDI menu.
 char const* const kMonoBandGainLabel = "270 307";
 // "B1 Gain" of the mono build: its input parameter index.
@@ -316,6 +319,55 @@ protected:
                        " --tolerance 2 --max-differing-percent 0",
                    status);
     EXPECT_EQ(0, status) << reference << ": " << differences;
+  }
+
+  // A state of the stereo deliverable with Chunky<k> of ~/.vst in slot k - 1, for k up to slots, each without
+  // its chunk (so that each starts from its own): made from one saved with Chunky1 in slot 1, its chunk left
+  // out, repeated for the others.
+  void WriteChunkyState(int slots, std::string const& path)
+  {
+    std::string const folder = mHome + "/.vst";
+    ASSERT_EQ(0, std::system(("mkdir -p " + ShellQuoted(folder)).c_str()));
+    std::string const chunky = std::string(CORVEL_TEST_VST_FOLDER) + "/Chunky.vst/Contents/MacOS/Chunky.so";
+    for (int k = 1; k <= slots; ++k)
+      ASSERT_EQ(0, std::system(("cp " + ShellQuoted(chunky) + " " +
+                                ShellQuoted(folder + "/Chunky" + std::to_string(k) + ".so"))
+                                   .c_str()));
+    mEnvironment = "TEST_VST_CHUNK_BYTES=16 ";
+    Session("one", {"menu Load VST...", "file " + folder + "/Chunky1.so", std::string("click ") + kSlot1, "pump 100",
+                    "state " + mFolder + "/one"});
+    {
+      std::string error;
+      CFDictionaryRef const state = Platform::AUHost::LoadStateFile(mFolder + "/one", error);
+      ASSERT_NE(nullptr, state) << error;
+      std::string text = PluginStateText(state);
+      size_t const begin = text.find("<obj0 "), end = text.find("</obj0>");
+      ASSERT_TRUE(begin != std::string::npos && end != std::string::npos) << text.substr(0, 2000);
+      std::string slot = text.substr(begin, end + 7 - begin);
+      size_t const chunk = slot.find(" chunk=\"");
+      ASSERT_NE(std::string::npos, chunk) << slot;
+      slot.erase(chunk, slot.find('"', chunk + 8) + 1 - chunk);
+      for (int k = slots - 1; k >= 0; --k) {
+        std::string const open = "<obj" + std::to_string(k) + " ", close = "</obj" + std::to_string(k) + ">";
+        size_t const at = text.find(open), to = text.find(close, at);
+        ASSERT_TRUE(at != std::string::npos && to != std::string::npos) << k;
+        std::string copy = slot;
+        copy.replace(0, 6, open);
+        copy.replace(copy.size() - 7, 7, close);
+        size_t const named = copy.find("/Chunky1\"");
+        ASSERT_NE(std::string::npos, named) << copy;
+        copy.replace(named, 9, "/Chunky" + std::to_string(k + 1) + "\"");
+        text.replace(at, to + close.size() - at, copy);
+      }
+      CFStringRef const key = CFStringCreateWithCString(nullptr, "QVA_PluginState", kCFStringEncodingUTF8);
+      CFDataRef const data =
+          CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(text.c_str()), CFIndex(text.size() + 1));
+      CFDictionarySetValue(const_cast<CFMutableDictionaryRef>(state), key, data);
+      CFRelease(data);
+      CFRelease(key);
+      ASSERT_TRUE(Platform::AUHost::SaveStateFile(path, state, error)) << error;
+      CFRelease(state);
+    }
   }
 
   // Variables set for the host process, each "NAME=value " (the test plug-ins' settings).
@@ -595,6 +647,114 @@ TEST_F(PluginHostingTest, ChunksOverTheSavedStatesBoundAreLeftOutAndOnesAtItAreR
   EXPECT_TRUE(chunk == Attribute(Element(again.Slot(0), "<plugin"), "chunk")) << "the chunk read back";
 }
 
+// A VST3 plug-in in ~/.vst3 whose state cannot be kept (larger than a saved state keeps, claimed by one write
+// of a small buffer, written from memory that cannot be read), and an Audio Unit whose state is larger than
+// that (the stereo deliverable holding the VST3 plug-in with a 25 MB state): that plug-in's state is left out
+// alone, with one line naming its slot; the state restores in a new au-host with the plug-in loaded again at
+// its own settings (a line again), and every other slot and value as saved.
+TEST_F(PluginHostingTest, AVST3OrAudioUnitStateThatCannotBeKeptIsLeftOutAloneAndTheRestRestores)
+{
+  using Corvel::Audio::PluginHost::kMaxSavedPluginDataSize;
+  std::string const bound = std::to_string(kMaxSavedPluginDataSize);
+  std::string const chunky = mHome + "/.vst/Chunky.so";
+  ASSERT_EQ(0, std::system(("mkdir -p " + ShellQuoted(mHome + "/.vst") + " && cp " +
+                            ShellQuoted(std::string(CORVEL_TEST_VST_FOLDER) + "/Chunky.vst/Contents/MacOS/Chunky.so") +
+                            " " + ShellQuoted(chunky))
+                               .c_str()));
+  // Chunky in slot 1, the VST3 test gain in slot 2, a deliverable in slot 3 (steps given per case).
+  std::vector<std::string> const load = {
+      "menu Load VST...",  "file " + chunky,      std::string("click ") + kSlot1, "pump 200",
+      "menu Load VST3...", "file " + mHome + "/.vst3/TestGain.vst3", "choose Test Gain",
+      std::string("click ") + kSlot2, "pump 200", "menu Load AU..."};
+  std::vector<std::string> const mono = {"file " + BundlePath(CORVEL_TEST_DELIVERABLES, "TolvaneMixerMono"),
+                                         std::string("click ") + kSlot3, "pump 500", "window host"};
+  // The stereo deliverable, holding the VST3 test gain in its own slot 1.
+  std::vector<std::string> const nested = {"file " + BundlePath(CORVEL_TEST_DELIVERABLES, "TolvaneMixerStereo"),
+                                           std::string("click ") + kSlot3,
+                                           "pump 500",
+                                           "window newest",
+                                           "menu Load VST3...",
+                                           "file " + mHome + "/.vst3/TestGain.vst3",
+                                           "choose Test Gain",
+                                           std::string("click ") + kSlot1,
+                                           "pump 200",
+                                           "window host"};
+  std::string const vst3 = "B1 Audio Plug-in Slot 2: The state of the plug-in \"Test Gain\" is saved without its "
+                           "chunks: its component's ";
+  std::string const unit = "B1 Audio Plug-in Slot 3: The state of the plug-in \"QV Tolvane Mixer 2 (Stereo)\" is "
+                           "saved without its chunk: ";
+  // The line saved begins with mSaved and ends with mReason.
+  struct SCase
+  {
+    char const* mName;
+    std::string mEnvironment;
+    std::vector<std::string> const* mThird;
+    int mLeftOut;
+    std::string mSaved, mReason, mRestored;
+  } const cases[] = {
+      {"oversized", "TEST_VST3_STATE_BYTES=" + bound, &mono, 1, vst3,
+       std::to_string(kMaxSavedPluginDataSize + 4) + " bytes are more than a saved state keeps (" + bound + " bytes).",
+       "B1 Audio Plug-in Slot 2: The plug-in \"Test Gain\" is restored without its chunks"},
+      {"lying", "TEST_VST3_STATE_CLAIM=1000000000", &mono, 1, vst3,
+       "1000000004 bytes are more than a saved state keeps (" + bound + " bytes).",
+       "B1 Audio Plug-in Slot 2: The plug-in \"Test Gain\" is restored without its chunks"},
+      {"unreadable", "TEST_VST3_STATE_UNREADABLE=65536", &mono, 1, vst3, "65536 bytes at its address cannot be read.",
+       "B1 Audio Plug-in Slot 2: The plug-in \"Test Gain\" is restored without its chunks"},
+      // Slot 2's gain keeps its 25 MB state (under the bound) in both runs.
+      {"unit", "TEST_VST3_STATE_BYTES=" + std::to_string(std::uint64_t(25) << 20), &nested, 2, unit,
+       " bytes are more than a saved state keeps (" + bound + " bytes).",
+       "B1 Audio Plug-in Slot 3: The plug-in \"QV Tolvane Mixer 2 (Stereo)\" is restored without its chunk"},
+  };
+  for (SCase const& row : cases) {
+    std::string const name = row.mName;
+    mEnvironment = row.mEnvironment + " ";
+    mSettings = "--set \"Bands=1\" --set \"B1 Gain=-4.5\"";
+    std::vector<std::string> steps = load;
+    steps.insert(steps.end(), row.mThird->begin(), row.mThird->end());
+    steps.push_back("state " + mFolder + "/" + name);
+    std::string const output = Session(name, steps);
+    size_t const begin = output.find(row.mSaved);
+    std::string const line =
+        begin == std::string::npos ? std::string() : output.substr(begin, output.find('\n', begin) - begin);
+    EXPECT_TRUE(line.size() >= row.mReason.size() &&
+                line.compare(line.size() - row.mReason.size(), row.mReason.size(), row.mReason) == 0)
+        << name << ": " << line << "\n" << output;
+    EXPECT_EQ(output.find("is saved without"), output.rfind("is saved without")) << name << ", one line:\n" << output;
+
+    // Restored where the plug-in keeps its state again.
+    if (row.mLeftOut == 1)
+      mEnvironment.clear();
+    mSettings = "--set \"Bands=1\"";
+    std::string const restored =
+        Session(name + "-restored", {"state " + mFolder + "/" + name + "-restored"}, mFolder + "/" + name);
+    EXPECT_NE(std::string::npos, restored.find(row.mRestored)) << name << ":\n" << restored;
+    EXPECT_EQ(std::string::npos, restored.find("refused")) << name << ":\n" << restored;
+
+    SSavedState const saved(mFolder + "/" + name), again(mFolder + "/" + name + "-restored");
+    ASSERT_FALSE(saved.mText.empty()) << name << ": " << saved.mError;
+    ASSERT_FALSE(again.mText.empty()) << name << ": " << again.mError;
+    EXPECT_EQ("<no chunk>", Attribute(Element(saved.Slot(row.mLeftOut), "<plugin"), "chunk")) << name;
+    // Loaded again, at its own settings: its state is saved again.
+    EXPECT_NE("<no chunk>", Attribute(Element(again.Slot(row.mLeftOut), "<plugin"), "chunk")) << name;
+    std::string const params = Element(saved.mText, "<inputParams");
+    EXPECT_NE(std::string::npos, params.find("=\"-4.49999")) << name << ": " << params.substr(0, 400);
+    EXPECT_EQ(AttributeSet(params), AttributeSet(Element(again.mText, "<inputParams"))) << name;
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_FALSE(saved.SlotValue(k).empty()) << name << " " << k;
+      EXPECT_EQ(AttributeSet(saved.SlotValue(k)), AttributeSet(again.SlotValue(k))) << name << " " << k;
+      if (k == row.mLeftOut)
+        continue;
+      if (k == 2) {
+        EXPECT_FALSE(saved.HostedUnitText(2).empty()) << name;
+        EXPECT_EQ(saved.HostedUnitText(2), again.HostedUnitText(2)) << name;
+      } else {
+        EXPECT_EQ(AttributeSet(Element(saved.Slot(k), "<plugin")), AttributeSet(Element(again.Slot(k), "<plugin")))
+            << name << " " << k;
+      }
+    }
+  }
+}
+
 // Seven VST 2 plug-ins in ~/.vst, in slots 1 to 7, whose chunks are some 30 MB each (under the bound of
 // one chunk; together past the bound of a state document). The state is written: without the largest chunk
 // (slot 3's), with a line naming its slot, and with the six others whole. Restored by a new au-host (whose
@@ -604,48 +764,9 @@ TEST_F(PluginHostingTest, AStateWhoseChunksWouldPassItsBoundIsWrittenWithoutTheL
 {
   int const kSlots = 7, kLargest = 2;
   std::uint64_t const size = std::uint64_t(30) << 20;  // 768 * 40960 bytes
-  std::string const folder = mHome + "/.vst";
-  ASSERT_EQ(0, std::system(("mkdir -p " + ShellQuoted(folder)).c_str()));
-  for (int k = 1; k <= kSlots; ++k)
-    ASSERT_EQ(0, std::system(("cp " +
-                              ShellQuoted(std::string(CORVEL_TEST_VST_FOLDER) + "/Chunky.vst/Contents/MacOS/Chunky.so") +
-                              " " + ShellQuoted(folder + "/Chunky" + std::to_string(k) + ".so"))
-                                 .c_str()));
-  mEnvironment = "TEST_VST_CHUNK_BYTES=16 ";
-  Session("one", {"menu Load VST...", "file " + folder + "/Chunky1.so", std::string("click ") + kSlot1, "pump 100",
-                  "state " + mFolder + "/one"});
-  {
-    std::string error;
-    CFDictionaryRef const state = Platform::AUHost::LoadStateFile(mFolder + "/one", error);
-    ASSERT_NE(nullptr, state) << error;
-    std::string text = PluginStateText(state);
-    size_t const begin = text.find("<obj0 "), end = text.find("</obj0>");
-    ASSERT_TRUE(begin != std::string::npos && end != std::string::npos) << text.substr(0, 2000);
-    std::string slot = text.substr(begin, end + 7 - begin);
-    size_t const chunk = slot.find(" chunk=\"");
-    ASSERT_NE(std::string::npos, chunk) << slot;
-    slot.erase(chunk, slot.find('"', chunk + 8) + 1 - chunk);
-    for (int k = kSlots - 1; k >= 0; --k) {
-      std::string const open = "<obj" + std::to_string(k) + " ", close = "</obj" + std::to_string(k) + ">";
-      size_t const at = text.find(open), to = text.find(close, at);
-      ASSERT_TRUE(at != std::string::npos && to != std::string::npos) << k;
-      std::string copy = slot;
-      copy.replace(0, 6, open);
-      copy.replace(copy.size() - 7, 7, close);
-      size_t const path = copy.find("/Chunky1\"");
-      ASSERT_NE(std::string::npos, path) << copy;
-      copy.replace(path, 9, "/Chunky" + std::to_string(k + 1) + "\"");
-      text.replace(at, to + close.size() - at, copy);
-    }
-    CFStringRef const key = CFStringCreateWithCString(nullptr, "QVA_PluginState", kCFStringEncodingUTF8);
-    CFDataRef const data =
-        CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(text.c_str()), CFIndex(text.size() + 1));
-    CFDictionarySetValue(const_cast<CFMutableDictionaryRef>(state), key, data);
-    CFRelease(data);
-    CFRelease(key);
-    ASSERT_TRUE(Platform::AUHost::SaveStateFile(mFolder + "/seven-in", state, error)) << error;
-    CFRelease(state);
-  }
+  WriteChunkyState(kSlots, mFolder + "/seven-in");
+  if (HasFatalFailure())
+    return;
 
   // Chunky<k> in slot k - 1: a chunk of its own seed; slot 3's 3 bytes larger.
   auto environment = [&](int seeds) {
@@ -694,6 +815,133 @@ TEST_F(PluginHostingTest, AStateWhoseChunksWouldPassItsBoundIsWrittenWithoutTheL
     }
   }
   EXPECT_NE(std::string::npos, restored.find(leftOut)) << restored;
+}
+
+// A slot whose saved data its plug-in does not take: the VST 2 plug-in's data with another unique id, or
+// under another plug-in's item; the Audio Unit's data with other component codes, or in the VST 2 format.
+// The state restores in a new au-host: that plug-in is loaded at its own settings (its chunk the one it
+// starts with, not bypassed) with one line naming the slot, and every other slot and value is as saved.
+TEST_F(PluginHostingTest, ASlotsDataThatItsPlugInDoesNotTakeIsLeftOutAloneOnRestore)
+{
+  std::string const chunky = mHome + "/.vst/Chunky.so";
+  ASSERT_EQ(0, std::system(("mkdir -p " + ShellQuoted(mHome + "/.vst") + " && cp " +
+                            ShellQuoted(std::string(CORVEL_TEST_VST_FOLDER) + "/Chunky.vst/Contents/MacOS/Chunky.so") +
+                            " " + ShellQuoted(chunky))
+                               .c_str()));
+  mEnvironment = "TEST_VST_CHUNK_BYTES=16 TEST_VST_CHUNK_SEED=1 ";
+  mSettings = "--set \"Bands=1\" --set \"B1 Gain=-4.5\"";
+  Session("saved", {"menu Load VST...", "file " + chunky, std::string("click ") + kSlot1, "pump 200", "menu Load AU...",
+                    "file " + BundlePath(CORVEL_TEST_DELIVERABLES, "TolvaneMixerMono"), std::string("click ") + kSlot2,
+                    "pump 500", "window host", "state " + mFolder + "/saved"});
+  SSavedState const saved(mFolder + "/saved");
+  ASSERT_FALSE(saved.mText.empty()) << saved.mError;
+  std::string const vst = Element(saved.Slot(0), "<plugin"), au = Element(saved.Slot(1), "<plugin");
+  ASSERT_NE("<no uniqueID>", Attribute(vst, "uniqueID")) << vst;
+  ASSERT_NE("<no auId.subType>", Attribute(au, "auId.subType")) << au.substr(0, 400);
+  std::string const vstItem = vst.substr(0, vst.find(' ')), auItem = au.substr(0, au.find(' '));
+  // The element's text with one attribute's value replaced.
+  auto with = [](std::string element, std::string const& name, std::string const& value) {
+    size_t const at = element.find(" " + name + "=\"") + name.size() + 3;
+    return element.replace(at, element.find('"', at) - at, value);
+  };
+  std::string const vstSlot = "B1 Audio Plug-in Slot 1: The plug-in \"Test Effect\"";
+  std::string const auSlot = "B1 Audio Plug-in Slot 2: The plug-in \"QV Tolvane Mixer 2 (Mono)\"";
+  struct SCase
+  {
+    char const* mName;
+    std::string mFrom, mTo;  // the element replaced, and by what
+    int mSlot;
+    std::string mLine;
+  } const cases[] = {
+      {"another unique id", vst, with(with(vst, "uniqueID", "1"), "bypassed", "1"), 0, vstSlot},
+      {"another plug-in's item", vst, "<plugin1" + vst.substr(vstItem.size()), 0, vstSlot},
+      {"other component codes", au, with(with(au, "auId.subType", "1"), "bypassed", "1"), 1, auSlot},
+      {"the VST 2 format", au, auItem + vst.substr(vstItem.size()), 1, auSlot},
+  };
+  for (SCase const& row : cases) {
+    std::string const name = row.mName;
+    {
+      std::string error;
+      CFDictionaryRef const state = Platform::AUHost::LoadStateFile(mFolder + "/saved", error);
+      ASSERT_NE(nullptr, state) << error;
+      std::string text = PluginStateText(state);
+      size_t const at = text.find(row.mFrom);
+      ASSERT_NE(std::string::npos, at) << name;
+      text.replace(at, row.mFrom.size(), row.mTo);
+      CFStringRef const key = CFStringCreateWithCString(nullptr, "QVA_PluginState", kCFStringEncodingUTF8);
+      CFDataRef const data =
+          CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(text.c_str()), CFIndex(text.size() + 1));
+      CFDictionarySetValue(const_cast<CFMutableDictionaryRef>(state), key, data);
+      CFRelease(data);
+      CFRelease(key);
+      ASSERT_TRUE(Platform::AUHost::SaveStateFile(mFolder + "/" + name, state, error)) << error;
+      CFRelease(state);
+    }
+    // Chunky starts with another chunk than the one saved.
+    mEnvironment = "TEST_VST_CHUNK_BYTES=16 TEST_VST_CHUNK_SEED=2 ";
+    mSettings = "--set \"Bands=1\"";
+    std::string const restored =
+        Session(name + "-restored", {"state " + mFolder + "/" + name + "-restored"}, mFolder + "/" + name);
+    std::string const line = row.mLine + " is restored without its saved state, which it does not take (saved by "
+                                         "another plug-in, or in another format): it starts from its own settings.\n";
+    EXPECT_NE(std::string::npos, restored.find(line)) << name << ":\n" << restored;
+    EXPECT_EQ(restored.find("is restored without"), restored.rfind("is restored without")) << name << ":\n"
+                                                                                            << restored;
+    EXPECT_EQ(std::string::npos, restored.find("refused")) << name << ":\n" << restored;
+
+    SSavedState const again(mFolder + "/" + name + "-restored");
+    ASSERT_FALSE(again.mText.empty()) << name << ": " << again.mError;
+    std::string const params = Element(saved.mText, "<inputParams");
+    EXPECT_NE(std::string::npos, params.find("=\"-4.49999")) << name << ": " << params.substr(0, 400);
+    EXPECT_EQ(AttributeSet(params), AttributeSet(Element(again.mText, "<inputParams"))) << name;
+    for (int k = 0; k < 2; ++k)
+      EXPECT_EQ(AttributeSet(saved.SlotValue(k)), AttributeSet(again.SlotValue(k))) << name << " " << k;
+    std::string const left = Element(again.Slot(row.mSlot), "<plugin");
+    EXPECT_EQ("0", Attribute(left, "bypassed")) << name << ": " << left.substr(0, 400);
+    if (row.mSlot == 0) {
+      std::vector<unsigned char> start(16);
+      for (size_t i = 0; i < start.size(); ++i)
+        start[i] = static_cast<unsigned char>(i * 131 + 2);
+      EXPECT_EQ(Base64Text(start), Attribute(left, "chunk")) << name << ": its own chunk";
+      EXPECT_FALSE(saved.HostedUnitText(1).empty()) << name;
+      EXPECT_EQ(saved.HostedUnitText(1), again.HostedUnitText(1)) << name;
+    } else {
+      EXPECT_EQ(Attribute(au, "auId.subType"), Attribute(left, "auId.subType")) << name;
+      EXPECT_EQ(AttributeSet(vst), AttributeSet(Element(again.Slot(0), "<plugin"))) << name;
+    }
+  }
+}
+
+// Eight VST 2 plug-ins in ~/.vst whose chunks grow by 2 MB each time they are asked for (their state changes
+// while it is saved), some 26 MB when the save measures them: the first write, without the largest chunk
+// (slot 3's), does not fit, so the save writes again without the next one too. Each chunk left out gives one
+// line, once; the state is written below its bound with the six others.
+TEST_F(PluginHostingTest, ASaveMadeInTwoWritesReportsEachChunkLeftOutOnce)
+{
+  int const kSlots = 8;
+  WriteChunkyState(kSlots, mFolder + "/eight-in");
+  if (HasFatalFailure())
+    return;
+  std::uint64_t const size = (std::uint64_t(26) << 20) - kGrowthsBeforeTheSave * (std::uint64_t(2) << 20);
+  mEnvironment = "TEST_VST_CHUNK_BYTES=" + std::to_string(size) + " TEST_VST_CHUNK_BYTES_Chunky3=" +
+                 std::to_string(size + 3) + " TEST_VST_CHUNK_GROW=" + std::to_string(std::uint64_t(2) << 20) + " ";
+  std::string const output = Session("growing", {"state " + mFolder + "/growing"}, mFolder + "/eight-in");
+  std::vector<std::string> lines;
+  for (size_t at = output.find("is saved without its chunk"); at != std::string::npos;
+       at = output.find("is saved without its chunk", at + 1)) {
+    size_t const begin = output.rfind('\n', at) + 1;
+    lines.push_back(output.substr(begin, output.find('\n', at) - begin));
+  }
+  ASSERT_EQ(2u, lines.size()) << output;
+  EXPECT_EQ(0u, lines[0].find("B1 Audio Plug-in Slot 3: ")) << lines[0];
+  EXPECT_NE(lines[0].substr(0, 30), lines[1].substr(0, 30)) << lines[1];
+  SSavedState const state(mFolder + "/growing");
+  ASSERT_FALSE(state.mText.empty()) << state.mError;
+  EXPECT_LT(state.mText.size(), Corvel::Audio::PluginHost::kMaxStateDocumentSize);
+  int kept = 0;
+  for (int k = 0; k < kSlots; ++k)
+    kept += Attribute(Element(state.Slot(k), "<plugin"), "chunk") != "<no chunk>" ? 1 : 0;
+  EXPECT_EQ(kSlots - 2, kept);
 }
 
 TEST_F(PluginHostingTest, AMissingPlugInKeepsItsStoredValueAndRelocatesFromItsNewPlace)

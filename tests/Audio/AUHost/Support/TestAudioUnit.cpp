@@ -161,6 +161,22 @@ OSStatus CTestAudioUnit::GetProperty(AudioUnitPropertyID id, AudioUnitScope scop
   return AUBase::GetProperty(id, scope, element, outData);
 }
 
+OSStatus CTestAudioUnit::SaveState(CFPropertyListRef* outData)
+{
+  if (mSetup.mClassInfoError != noErr)
+    return mSetup.mClassInfoError;
+  const OSStatus status = AUBase::SaveState(outData);
+  if (status != noErr || mSetup.mClassInfoBytes == 0 || !outData)
+    return status;
+  const std::vector<UInt8> extra(mSetup.mClassInfoBytes, 0x5A);
+  CFDataRef data = CFDataCreate(nullptr, extra.data(), CFIndex(extra.size()));
+  CFStringRef key = CFStringCreateWithCString(nullptr, "extra", kCFStringEncodingUTF8);
+  CFDictionarySetValue(const_cast<CFMutableDictionaryRef>(static_cast<CFDictionaryRef>(*outData)), key, data);
+  CFRelease(key);
+  CFRelease(data);
+  return noErr;
+}
+
 OSStatus CTestAudioUnit::SetProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element,
                                      void const* data, UInt32 dataSize)
 {

@@ -58,6 +58,10 @@ struct TestUnitSetup
   // unit does not answer it.
   std::string mCocoaViewURL;
   std::vector<std::string> mCocoaViewClasses;
+  // The class info: when not noErr, the error its read answers; else with mClassInfoBytes, the base
+  // classes' one holding that many more bytes ("extra").
+  OSStatus mClassInfoError = noErr;
+  size_t mClassInfoBytes = 0;
 };
 
 struct ReceivedMIDI
@@ -89,6 +93,7 @@ public:
   OSStatus GetProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element, void* outData) override;
   OSStatus SetProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element, void const* data,
                        UInt32 dataSize) override;
+  OSStatus SaveState(CFPropertyListRef* outData) override;
   OSStatus GetParameterInfo(AudioUnitScope scope, AudioUnitParameterID id, AudioUnitParameterInfo& outInfo) override;
   OSStatus GetParameterValueStrings(AudioUnitScope scope, AudioUnitParameterID id, CFArrayRef* outStrings) override;
   UInt32 SupportedNumChannels(AUChannelInfo const** outPairs) override;

@@ -10,10 +10,14 @@
 // SIGSEGV, when a component is created), TEST_VST3_HANG_CREATE (never returns from creating a component),
 // TEST_VST3_CRASH_PROCESS (faults, SIGSEGV, when it processes a block).
 
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "Platform/VST3/IEditController.h"
 #include "Platform/VST3/IPlugView.h"
@@ -93,6 +97,34 @@ bool WriteAll(IBStream* stream, void* data, int32 size)
 {
   int32 written = 0;
   return stream != nullptr && stream->write(data, size, &written) == kResultOk && written == size;
+}
+
+// In a host program, the component's state after its gain, from the environment: TEST_VST3_STATE_BYTES=N
+// more bytes (byte i is i * 7 & 255), written 64 KB at a time; TEST_VST3_STATE_CLAIM=N one write claiming N
+// bytes of a 16-byte buffer; TEST_VST3_STATE_UNREADABLE=N one write of N bytes that cannot be read. What the
+// stream answers is not looked at, as careless plug-ins do.
+void WriteStateExtra(IBStream* stream)
+{
+  if (char const* bytes = std::getenv("TEST_VST3_STATE_BYTES")) {
+    static std::vector<unsigned char> extra;
+    extra.resize(static_cast<size_t>(std::strtoull(bytes, nullptr, 10)));
+    for (size_t i = 0; i < extra.size(); ++i)
+      extra[i] = static_cast<unsigned char>(i * 7);
+    for (size_t at = 0; at < extra.size(); at += 65536)
+      stream->write(extra.data() + at, static_cast<int32>(std::min<size_t>(65536, extra.size() - at)), nullptr);
+  }
+  if (char const* claim = std::getenv("TEST_VST3_STATE_CLAIM")) {
+    unsigned char buffer[16] = {};
+    stream->write(buffer, static_cast<int32>(std::strtol(claim, nullptr, 10)), nullptr);
+  }
+  if (char const* unreadable = std::getenv("TEST_VST3_STATE_UNREADABLE")) {
+    const size_t size = static_cast<size_t>(std::strtoull(unreadable, nullptr, 10));
+    void* const memory = mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory != MAP_FAILED) {
+      stream->write(memory, static_cast<int32>(size), nullptr);
+      munmap(memory, size);
+    }
+  }
 }
 
 template <class T>
@@ -271,7 +303,10 @@ public:
   tresult getState(IBStream* state) override
   {
     float gain = gState.gain;
-    return WriteAll(state, &gain, sizeof(gain)) ? kResultOk : kResultFalse;
+    if (!WriteAll(state, &gain, sizeof(gain)))
+      return kResultFalse;
+    WriteStateExtra(state);
+    return kResultOk;
   }
 
   tresult setBusArrangements(Vst::SpeakerArrangement* inputs, int32 numIns, Vst::SpeakerArrangement* outputs,

@@ -96,6 +96,10 @@ __attribute__((constructor)) void LoadSlowly()
 #endif
 HostCallbackProc gHost = nullptr;
 bool gInitialized = false;
+// The chunk made from TEST_VST_CHUNK_BYTES, its first byte's seed, and TEST_VST_CHUNK_GROW.
+std::vector<unsigned char> gChunk;
+unsigned long gChunkSeed = 0;
+size_t gChunkGrowth = 0;
 float gDelay[2][kDelaySize];
 int gDelayPos = 0;
 int gShellIndex = 0;
@@ -151,15 +155,18 @@ void InitState()
   // without ".so", stand in for both in that copy of the module.
   if (char const* params = std::getenv("TEST_VST_PARAMS"))
     gState.config.numParams = static_cast<int32_t>(std::strtol(params, nullptr, 10));
+  // TEST_VST_CHUNK_GROW=N makes that chunk N bytes longer at each effGetChunk after the first (a plug-in
+  // whose state changes while it is saved).
   if (char const* bytes = ModuleSetting("TEST_VST_CHUNK_BYTES")) {
-    static std::vector<unsigned char> chunk;
     char const* seed = ModuleSetting("TEST_VST_CHUNK_SEED");
-    chunk.resize(static_cast<size_t>(std::strtoull(bytes, nullptr, 10)));
-    const unsigned long first = seed != nullptr ? std::strtoul(seed, nullptr, 10) : 0;
-    for (size_t i = 0; i < chunk.size(); ++i)
-      chunk[i] = static_cast<unsigned char>(i * 131 + first);
-    gState.config.chunkData = chunk.data();
-    gState.config.chunkClaim64 = static_cast<int64_t>(chunk.size());
+    gChunk.resize(static_cast<size_t>(std::strtoull(bytes, nullptr, 10)));
+    gChunkSeed = seed != nullptr ? std::strtoul(seed, nullptr, 10) : 0;
+    for (size_t i = 0; i < gChunk.size(); ++i)
+      gChunk[i] = static_cast<unsigned char>(i * 131 + gChunkSeed);
+    gState.config.chunkData = gChunk.data();
+    gState.config.chunkClaim64 = static_cast<int64_t>(gChunk.size());
+    if (char const* growth = ModuleSetting("TEST_VST_CHUNK_GROW"))
+      gChunkGrowth = static_cast<size_t>(std::strtoull(growth, nullptr, 10));
   }
   // TEST_VST_CHUNK_CLAIM=N answers effGetChunk with N whatever the chunk; TEST_VST_CHUNK_UNREADABLE=N points
   // it at N bytes of memory that cannot be read.
@@ -261,6 +268,18 @@ VstIntPtr Dispatch(AEffect* effect, int32_t opcode, int32_t index, VstIntPtr val
     ++gState.idleCount;
     return 0;
   case effGetChunk:
+    if (gChunkGrowth > 0 && gState.config.chunkData == gChunk.data()) {
+      static bool first = true;
+      if (!first) {
+        const size_t size = gChunk.size();
+        gChunk.resize(size + gChunkGrowth);
+        for (size_t i = size; i < gChunk.size(); ++i)
+          gChunk[i] = static_cast<unsigned char>(i * 131 + gChunkSeed);
+        gState.config.chunkData = gChunk.data();
+        gState.config.chunkClaim64 = static_cast<int64_t>(gChunk.size());
+      }
+      first = false;
+    }
     *static_cast<void const**>(ptr) = gState.config.chunkData != nullptr ? gState.config.chunkData : gState.chunk;
     if (gState.config.chunkClaim64 != 0)
       return static_cast<VstIntPtr>(gState.config.chunkClaim64);
