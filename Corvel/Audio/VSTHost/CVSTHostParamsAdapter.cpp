@@ -12,8 +12,7 @@ using namespace Platform::VST2;
 
 // CVSTParamInfoAdapter
 
-CVSTHostParamAdapter::CVSTParamInfoAdapter::CVSTParamInfoAdapter(CVSTHostParamAdapter const& owner)
-    : mOwner(owner), mUnit(""), mName(""), mComment(""), mMapper(DataModel::Objects::kParamTypeReal, 0.0, 1.0)
+CVSTHostParamAdapter::CVSTParamInfoAdapter::CVSTParamInfoAdapter(CVSTHostParamAdapter const& owner) : mOwner(owner)
 {
 }
 
@@ -49,26 +48,42 @@ DataModel::Objects::IParamValueToText* CVSTHostParamAdapter::CVSTParamInfoAdapte
   return new CVSTParamInfoAdapter(mOwner);
 }
 
-void CVSTHostParamAdapter::CVSTParamInfoAdapter::UpdateTexts()
+DataModel::Objects::IParamPositionMapper const& CVSTHostParamAdapter::CVSTParamInfoAdapter::GetPositionMapper() const
 {
-  AEffect* const effect = mOwner.GetEffect();
-  if (effect == nullptr)
-    return;
-  char buffer[256];
-  std::memset(buffer, 0, sizeof(buffer));
-  effect->dispatcher(effect, effGetParamName, mOwner.GetIndex(), 0, buffer, 0.0f);
-  buffer[255] = 0;
-  mName = buffer;
-  std::memset(buffer, 0, sizeof(buffer));
-  effect->dispatcher(effect, effGetParamLabel, mOwner.GetIndex(), 0, buffer, 0.0f);
-  buffer[255] = 0;
-  mUnit = buffer;
+  static const DataModel::Objects::CLinearPositionMapper mapper(DataModel::Objects::kParamTypeReal, 0.0, 1.0);
+  return mapper;
+}
+
+CVSTHostParamAdapter::CVSTParamInfoAdapter::STexts const& CVSTHostParamAdapter::CVSTParamInfoAdapter::Texts() const
+{
+  std::call_once(mTextsRead, [this] {
+    std::unique_ptr<STexts> texts(new STexts{Core::CCharString(""), Core::CCharString("")});
+    if (AEffect* const effect = mOwner.GetEffect())
+    {
+      char buffer[256];
+      std::memset(buffer, 0, sizeof(buffer));
+      effect->dispatcher(effect, effGetParamName, mOwner.GetIndex(), 0, buffer, 0.0f);
+      buffer[255] = 0;
+      texts->mName = buffer;
+      std::memset(buffer, 0, sizeof(buffer));
+      effect->dispatcher(effect, effGetParamLabel, mOwner.GetIndex(), 0, buffer, 0.0f);
+      buffer[255] = 0;
+      texts->mUnit = buffer;
+    }
+    mTexts = std::move(texts);
+  });
+  return *mTexts;
 }
 
 // CVSTHostParamAdapter
 
 CVSTHostParamAdapter::CVSTHostParamAdapter(int index, AEffect* effect, HostCallbackProc callback)
     : mIndex(index), mEffect(effect), mCaptured(false), mCallback(callback), mInfo(*this)
+{
+}
+
+CVSTHostParamAdapter::CVSTHostParamAdapter()
+    : mIndex(0), mEffect(nullptr), mCaptured(false), mCallback(nullptr), mInfo(*this)
 {
 }
 
@@ -133,13 +148,15 @@ void CVSTHostParamAdapter::SetPluginValue(double value)
 // CVSTHostParamsAdapter
 
 CVSTHostParamsAdapter::CVSTHostParamsAdapter(AEffect* effect, HostCallbackProc callback)
+    : mCount(effect != nullptr && effect->numParams > 0 ? effect->numParams : 0)
 {
-  const int count = effect != nullptr && effect->numParams > 0 ? effect->numParams : 0;
-  mParams.reserve(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i)
+  mParams.reset(new CVSTHostParamAdapter[static_cast<size_t>(mCount)]);
+  for (int i = 0; i < mCount; ++i)
   {
-    mParams.emplace_back(new CVSTHostParamAdapter(i, effect, callback));
-    mParams.back()->GetParamInfo().UpdateTexts();
+    CVSTHostParamAdapter& param = mParams[i];
+    param.mIndex = i;
+    param.mEffect = effect;
+    param.mCallback = callback;
   }
 }
 

@@ -10,10 +10,14 @@
 //
 // Threads: the event providers are multi-thread providers; the plug-in's automation may fire them from
 // its editor thread or the audio thread, and listeners run on the firing thread.
+//
+// A plug-in may have tens of thousands of parameters of which a host looks at a few: an adapter costs no
+// allocation until used. Each event provider is made when first asked for (a notification before then has
+// no listener to reach), and the name and unit are read from the plug-in when first asked for.
 
 #include <atomic>
 #include <memory>
-#include <vector>
+#include <mutex>
 
 #include "Corvel/Audio/Plugin/IAudioProcessor.h"
 #include "Corvel/Core/CCharString.h"
@@ -26,6 +30,38 @@ namespace Corvel {
 namespace Audio {
 namespace VSTHost {
 
+// An event provider made on first use, safely from any thread.
+template <class Provider>
+class TLazyEventProvider
+{
+public:
+  TLazyEventProvider() = default;
+  TLazyEventProvider(TLazyEventProvider const&) = delete;
+  TLazyEventProvider& operator=(TLazyEventProvider const&) = delete;
+  ~TLazyEventProvider() { delete mProvider.load(std::memory_order_acquire); }
+
+  Provider& Get() const
+  {
+    Provider* provider = mProvider.load(std::memory_order_acquire);
+    if (provider != nullptr)
+      return *provider;
+    Provider* const made = new Provider();
+    if (mProvider.compare_exchange_strong(provider, made, std::memory_order_acq_rel))
+      return *made;
+    delete made;
+    return *provider;
+  }
+  // Nothing when the provider was never asked for: no listener can be registered on it.
+  void Notify() const
+  {
+    if (Provider const* provider = mProvider.load(std::memory_order_acquire))
+      provider->Notify();
+  }
+
+private:
+  mutable std::atomic<Provider*> mProvider{nullptr};
+};
+
 class CVSTHostParamAdapter : public virtual DataModel::TICaptureObject<double, DataModel::Objects::IConstParamInfo>
 {
 public:
@@ -36,13 +72,14 @@ public:
     explicit CVSTParamInfoAdapter(CVSTHostParamAdapter const& owner);
     ~CVSTParamInfoAdapter() override;
 
-    char const* GetName() const override { return mName.GetText(); }
-    char const* GetComment() const override { return mComment.GetText(); }
-    Core::IEventProvider& GetChangedEvent() const override { return mInfoChanged; }
+    char const* GetName() const override { return Texts().mName.GetText(); }
+    char const* GetComment() const override { return ""; }
+    Core::IEventProvider& GetChangedEvent() const override { return mInfoChanged.Get(); }
     DataModel::Objects::EParamType GetType() const override { return DataModel::Objects::kParamTypeReal; }
-    char const* GetUnit() const override { return mUnit.GetText(); }
+    char const* GetUnit() const override { return Texts().mUnit.GetText(); }
     DataModel::Objects::IParamValueToText const& GetValueToText() const override { return *this; }
-    DataModel::Objects::IParamPositionMapper const& GetPositionMapper() const override { return mMapper; }
+    // One mapper for every parameter: they all map 0..1 linearly.
+    DataModel::Objects::IParamPositionMapper const& GetPositionMapper() const override;
     double GetMin() const override { return 0.0; }
     double GetDefault() const override { return 0.0; }
     double GetMax() const override { return 1.0; }
@@ -52,16 +89,20 @@ public:
     bool TextToValue(char const* text, double& value) const override;
     // Bound to the same owner; converts as this one does (its texts are not read).
     DataModel::Objects::IParamValueToText* Clone() const override;
-    // Reads name and unit from the plug-in.
-    void UpdateTexts();
 
   private:
+    struct STexts
+    {
+      Core::CCharString mName;
+      Core::CCharString mUnit;
+    };
+    // Name and unit, read from the plug-in on the first call.
+    STexts const& Texts() const;
+
     CVSTHostParamAdapter const& mOwner;
-    Core::CCharString mUnit;
-    Core::CCharString mName;
-    Core::CCharString mComment;
-    mutable Core::CEventProvider mInfoChanged;
-    DataModel::Objects::CLinearPositionMapper mMapper;
+    mutable std::once_flag mTextsRead;
+    mutable std::unique_ptr<STexts> mTexts;
+    TLazyEventProvider<Core::CEventProvider> mInfoChanged;
   };
 
   CVSTHostParamAdapter(int index, Platform::VST2::AEffect* effect, Platform::VST2::HostCallbackProc callback);
@@ -69,7 +110,7 @@ public:
   CVSTHostParamAdapter& operator=(CVSTHostParamAdapter const&) = delete;
   ~CVSTHostParamAdapter() override;
 
-  Core::IEventProvider& GetValueChangedEvent() override { return mValueChanged; }
+  Core::IEventProvider& GetValueChangedEvent() override { return mValueChanged.Get(); }
   double GetValue() const override;
   DataModel::Objects::IConstParamInfo const& GetInfo() const override { return mInfo; }
   DataModel::Objects::IConstParamInfo const& GetInfo() override { return mInfo; }
@@ -79,8 +120,8 @@ public:
   void BeginCapture() override;
   void EndCapture() override;
   bool IsCaptured() const override { return mCaptured.load(); }
-  Core::IEventProvider& GetBeginCaptureEvent() override { return mBeginCapture; }
-  Core::IEventProvider& GetEndCaptureEvent() override { return mEndCapture; }
+  Core::IEventProvider& GetBeginCaptureEvent() override { return mBeginCapture.Get(); }
+  Core::IEventProvider& GetEndCaptureEvent() override { return mEndCapture.Get(); }
 
   // The plug-in's requests (host callback).
   void OnAutomate();
@@ -94,11 +135,15 @@ public:
   CVSTParamInfoAdapter& GetParamInfo() { return mInfo; }
 
 private:
+  friend class CVSTHostParamsAdapter;
+  // Unbound (no effect); the collection binds its elements.
+  CVSTHostParamAdapter();
+
   int mIndex;
   Platform::VST2::AEffect* mEffect;
-  System::CMTEventProvider mValueChanged;
-  System::CMTEventProvider mBeginCapture;
-  System::CMTEventProvider mEndCapture;
+  TLazyEventProvider<System::CMTEventProvider> mValueChanged;
+  TLazyEventProvider<System::CMTEventProvider> mBeginCapture;
+  TLazyEventProvider<System::CMTEventProvider> mEndCapture;
   std::atomic<bool> mCaptured;
   Platform::VST2::HostCallbackProc mCallback;
   CVSTParamInfoAdapter mInfo;
@@ -114,13 +159,15 @@ public:
   CVSTHostParamsAdapter& operator=(CVSTHostParamsAdapter const&) = delete;
   ~CVSTHostParamsAdapter() override;
 
-  int GetCount() const override { return static_cast<int>(mParams.size()); }
-  Plugin::IAudioProcessor::CParam const& GetItem(int index) const override { return *mParams[index]; }
-  Plugin::IAudioProcessor::CParam& GetItem(int index) override { return *mParams[index]; }
-  CVSTHostParamAdapter& GetElement(int index) { return *mParams[index]; }
+  int GetCount() const override { return mCount; }
+  Plugin::IAudioProcessor::CParam const& GetItem(int index) const override { return mParams[index]; }
+  Plugin::IAudioProcessor::CParam& GetItem(int index) override { return mParams[index]; }
+  CVSTHostParamAdapter& GetElement(int index) { return mParams[index]; }
 
 private:
-  std::vector<std::unique_ptr<CVSTHostParamAdapter>> mParams;
+  // One block for all of them.
+  std::unique_ptr<CVSTHostParamAdapter[]> mParams;
+  int mCount;
 };
 
 } // namespace VSTHost

@@ -17,6 +17,8 @@
 #include "Corvel/Serialization/CMemDataObject.h"
 #include "Corvel/Serialization/CXmlDataObject.h"
 #include "tests/Audio/VSTHost/VSTTestSupport.h"
+#include "tests/Support/AllocationCounter.h"
+#include "tests/Support/ThreadTime.h"
 
 using namespace Corvel::Audio::VSTHost;
 using namespace Platform::VST2;
@@ -201,6 +203,54 @@ TEST_F(VSTStateTest, APlugInWithTheMostParametersIsSavedAndRestoredQuickly)
     wrong += mState->params[i] != static_cast<float>(i % 1024) / 1024.0f;
   EXPECT_EQ(0, wrong);
   std::printf("%d parameters: saved in %.3f s, restored in %.3f s\n", kMaxParams, saved, restored);
+}
+
+// A restore of a plug-in with the most parameters as the host makes it, in the calling thread's CPU time and
+// allocations: the plug-in loaded, its saved parameters read back from a state document, and closed. Each
+// parameter's adapter was five blocks of its own, with three locks, its name and unit read at load: 0.15 to
+// 0.18 s of CPU time and 327,832 allocations here (some 0.03 s and 150 now), paid by the module check and
+// again by the unit restoring the state.
+TEST_F(VSTStateTest, APlugInWithTheMostParametersIsLoadedRestoredAndClosedWithoutWorkForEachParameter)
+{
+  mName = "Foo";
+  mState = ResetVSTState(VSTPath("Foo"));
+  ASSERT_NE(nullptr, mState);
+  mState->config.numParams = kMaxParams;
+  for (int i = 0; i < kMaxParams; ++i)
+    mState->params[i] = static_cast<float>(i % 1000) / 1000.0f;
+  Corvel::Serialization::CXmlDataObject document("Preset");
+  {
+    std::unique_ptr<CVSTPluginAdapter> saved(LoadPlugin(VSTPath("Foo").c_str(), 0));
+    ASSERT_NE(nullptr, saved);
+    ASSERT_TRUE(saved->Serialize(document));
+  }
+  for (int i = 0; i < kMaxParams; ++i)
+    mState->params[i] = 0.0f;
+
+  long allocations = 0;
+  bool restored = false;
+  const double start = CorvelTest::ThreadCPUSeconds();
+  {
+    CorvelTest::CAllocationCounter counter;
+    std::unique_ptr<CVSTPluginAdapter> plugin(LoadPlugin(VSTPath("Foo").c_str(), 0));
+    ASSERT_NE(nullptr, plugin);
+    ASSERT_EQ(kMaxParams, plugin->GetProcessor().GetParams().GetCount());
+    restored = plugin->DeSerialize(document);
+    plugin.reset();
+    allocations = counter.Count();
+  }
+  const double seconds = CorvelTest::ThreadCPUSeconds() - start;
+  EXPECT_TRUE(restored);
+  int wrong = 0;
+  for (int i = 0; i < kMaxParams; ++i)
+    wrong += mState->params[i] != static_cast<float>(i % 1000) / 1000.0f;
+  EXPECT_EQ(0, wrong);
+  std::printf("%d parameters: loaded, restored and closed in %.3f s of CPU time, %ld allocations\n", kMaxParams,
+              seconds, allocations);
+  EXPECT_LT(allocations, kMaxParams / 64);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) && defined(NDEBUG)
+  EXPECT_LT(seconds, 0.1);
+#endif
 }
 
 TEST_F(VSTStateTest, RoundTripRestoresParametersAndProgram)
