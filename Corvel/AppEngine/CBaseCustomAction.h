@@ -16,6 +16,8 @@ namespace Corvel
 namespace AppEngine
 {
 
+class ISkinModel;
+
 class CBaseCustomAction : public virtual ICustomAction
 {
 public:
@@ -34,6 +36,9 @@ public:
   void SetFileGrants(std::shared_ptr<CSkinFileGrants> grants) { mFileGrants = std::move(grants); }
   // The widget the skin is shown in: its boxes and file dialogs stand on its window (null: the key window).
   void SetBoxOwner(GUI::IWidget* owner) { mBoxOwner = owner; }
+  // The model whose skin's report takes the action's refusals after the load (not owned; it outlives the
+  // action).
+  void SetReportModel(ISkinModel* model) { mReportModel = model; }
 
 protected:
   Core::IMessageLog* GetLog() const { return mLog; }
@@ -41,6 +46,10 @@ protected:
   GUI::IWidget* GetBoxOwner() const { return mBoxOwner; }
   // The native view a box stands on, or null.
   void* GetBoxParent() const { return mBoxOwner != nullptr ? mBoxOwner->GetNativeHandle() : nullptr; }
+  // A refusal or failure of the action: one line of the skin's report, whose box rule shows it (the log given
+  // while the action connects, else the report model's run-report log, else standard error). Reported once
+  // while no user input is open, and once in each of the user's input gestures.
+  void ReportRefusal(std::string const& line);
   CSkinFileGrants& GetFileGrants() const
   {
     if (!mFileGrants)
@@ -53,6 +62,9 @@ private:
   std::vector<std::string> mSkinFolders;
   mutable std::shared_ptr<CSkinFileGrants> mFileGrants;
   GUI::IWidget* mBoxOwner;
+  ISkinModel* mReportModel = nullptr;
+  bool mReportedOutsideGesture = false;
+  unsigned long long mReportedGesture = 0;
 };
 
 class CBaseCustomActionFactory : public ICustomActionFactory

@@ -453,18 +453,7 @@ void COpenURLAction::Execute()
   std::string const refusal = SkinOpenRefusal(GetSkinFolders(), urlFromString ? &mRoots : nullptr, url, application);
   if (!refusal.empty())
   {
-    if (!mRefusalReported)
-    {
-      mRefusalReported = true;
-      if (Core::IMessageLog* const log = GetLog())
-        log->AddMessage(0, ("OpenUrl: " + refusal + "; nothing was opened.").c_str(), 0);
-    }
-    // A box only for what the user did, once.
-    if (!mRefusalShown && System::IsUserGestureOpen())
-    {
-      mRefusalShown = true;
-      GUI::ShowErrorMessageBox(GetBoxParent(), (refusal + "; nothing was opened.").c_str(), "Open Error");
-    }
+    ReportRefusal("OpenUrl: " + refusal + "; nothing was opened.");
     return;
   }
   System::ShellOpen(url.c_str(), application.c_str());
@@ -530,12 +519,7 @@ void COpenDirectoryAction::Execute()
     refusal = SkinOpenRefusal(GetSkinFolders(), fromString ? &mRoots : nullptr, path, "");
   if (!refusal.empty())
   {
-    if (!mRefusalReported)
-    {
-      mRefusalReported = true;
-      if (Core::IMessageLog* const log = GetLog())
-        log->AddMessage(0, ("OpenDirectory: " + refusal + "; nothing was opened.").c_str(), 0);
-    }
+    ReportRefusal("OpenDirectory: " + refusal + "; nothing was opened.");
     return;
   }
   System::ShellOpen(path.c_str(), nullptr);

@@ -6,8 +6,8 @@
 //
 // Paths kept in the model may be relative to one of the "root_path" folders; chosen paths are stored
 // relative to the first root that holds them (exact letter case). OpenUrl and OpenDirectory take their own
-// texts and those of strings alike through SkinOpenRefusal (below); a refusal is reported once per action,
-// and OpenUrl's is shown as "Open Error" once, when the user asked for it. An application from a string is
+// texts and those of strings alike through SkinOpenRefusal (below); a refusal is a line of the skin's report
+// (CBaseCustomAction::ReportRefusal), which the skin's box rule shows. An application from a string is
 // used only when it is "Finder" or the element's own "application". The file dialogs grant the chosen path
 // to the skin (SkinFileGate.h).
 
@@ -162,8 +162,6 @@ private:
   DataModel::Objects::IConstCaptureString* mUrlString = nullptr;
   DataModel::Objects::IConstCaptureString* mApplicationString = nullptr;
   DataModel::Objects::IConstCaptureParam* mRootIndexParam = nullptr;
-  bool mRefusalShown = false;     // a refused open is shown once, to the user who asked for it
-  bool mRefusalReported = false;  // and reported once
 };
 
 class COpenURLActionFactory : public CBaseCustomActionFactory
@@ -188,7 +186,6 @@ private:
   std::string mUrlStringId;
   std::vector<std::string> mRoots;
   DataModel::Objects::IConstCaptureString* mUrlString = nullptr;
-  bool mRefusalReported = false;  // a refused open is reported once
 };
 
 class COpenDirectoryActionFactory : public CBaseCustomActionFactory

@@ -270,13 +270,7 @@ void CSaveObjectAction::Execute()
     CSkinWriteTarget const target(GetSkinFolders(), &GetFileGrants(), path);
     if (!target.Refusal().empty())
     {
-      if (!mWriteRefusalShown)
-      {
-        mWriteRefusalShown = true;
-        if (Core::IMessageLog* const log = GetLog())
-          log->AddMessage(0, ("SaveObject: " + target.Refusal() + "; nothing was written.").c_str(), 0);
-        GUI::ShowErrorMessageBox(GetBoxParent(), kSaveErrorText, kSaveErrorTitle);
-      }
+      ReportRefusal("SaveObject: " + target.Refusal() + "; nothing was written.");
       return;
     }
     Serialization::CXmlDataObject document("Export");

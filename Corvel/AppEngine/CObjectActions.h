@@ -83,7 +83,6 @@ public:
   void Execute() override;
 
 private:
-  bool mWriteRefusalShown = false;  // a write outside the skin's folders is reported once
 };
 
 class CLaunchObjectLoadDialogAction : public CBaseCustomAction

@@ -59,6 +59,7 @@ bool CSkinModelFactory::CCustomActionType::CreateAction(Containers::IConstNamedA
   {
     based->SetFileGrants(mOwner->GetFileGrants());
     based->SetBoxOwner(mOwner->GetBoxOwner());
+    based->SetReportModel(mOwner->GetDefaultModel());
   }
   std::unique_ptr<CCustomActionWrapper> wrapper(new CCustomActionWrapper(action));
   char const* const id = attributes.GetValue("id");

@@ -258,7 +258,6 @@ TEST_F(OpenActionTest, TargetsAndApplicationsFromStringsAreCheckedBeforeAnything
        {"gio", "launch", DesktopEntry("viewer"), PathOf("manual.pdf")}},
       {"file manager", PathOf("manual.pdf"), "Finder", {"xdg-open", mRoot}},
   };
-  ExpectAlerts();
   for (SOpenRow const& row : rows)
   {
     SetText("u", row.mUrl);
@@ -266,10 +265,10 @@ TEST_F(OpenActionTest, TargetsAndApplicationsFromStringsAreCheckedBeforeAnything
     Click("open");
     EXPECT_EQ(row.mExpected, Opened()) << row.mName;
   }
-  ASSERT_EQ(1u, mAlerts.mShown.size()) << "the first refusal is shown, once";
-  EXPECT_EQ((TitleAndText{"Open Error", "\"file:///bin/sh\" is neither a web or mail address nor a file;"
-                                        " nothing was opened."}),
-            mAlerts.mShown[0]);
+  EXPECT_TRUE(mAlerts.mShown.empty()) << "no box of the action's own";
+  Texts const lines = ReportLines("OpenUrl: ");
+  ASSERT_EQ(4u, lines.size()) << "a line for each refused click";
+  EXPECT_EQ("OpenUrl: \"file:///bin/sh\" is neither a web or mail address nor a file; nothing was opened.", lines[0]);
 }
 
 TEST_F(OpenActionTest, ATimerFiredOpenWithAProgramStartsNothingAndIsReportedOnce)
@@ -296,20 +295,23 @@ TEST_F(OpenActionTest, ATimerFiredOpenWithAProgramStartsNothingAndIsReportedOnce
   EXPECT_FALSE(std::filesystem::exists(PathOf("ran")));
   EXPECT_TRUE(std::filesystem::exists(PathOf("run.sh")));
   EXPECT_TRUE(mAlerts.mShown.empty()) << "a timer's refusal shows no box";
-  ExpectAlerts(6);
+  Texts const timer = ReportLines("OpenUrl: ");
+  EXPECT_EQ(Texts(6, "OpenUrl: only a click, a key or a menu choice may open anything; nothing was opened."), timer)
+      << "each action's refusal once for ten ticks";
   for (SRow const& row : rows)
     Click(("open" + std::to_string(&row - rows)).c_str());
   EXPECT_EQ(Texts{}, Opened());
-  std::vector<TitleAndText> shown;
+  Texts shown = timer;
   for (int i = 0; i < 5; ++i)
-    shown.emplace_back("Open Error", "\"" + std::string(rows[i].mApplication) +
-                                         "\" is not an installed desktop application; nothing was opened.");
-  shown.emplace_back("Open Error", "\"" + PathOf("run.sh") + "\" is a program, script or launcher; nothing was opened.");
-  EXPECT_EQ(shown, mAlerts.mShown) << "each refusing action shows its box once, to the user";
+    shown.push_back("OpenUrl: \"" + std::string(rows[i].mApplication) +
+                    "\" is not an installed desktop application; nothing was opened.");
+  shown.push_back("OpenUrl: \"" + PathOf("run.sh") + "\" is a program, script or launcher; nothing was opened.");
+  EXPECT_EQ(shown, ReportLines("OpenUrl: ")) << "each click's refusal is a line of the report";
+  EXPECT_TRUE(mAlerts.mShown.empty()) << "no box of the action's own";
 }
 
 // What a skin names, as the element's own text and from a string: what the open service is asked, or
-// nothing (then "Open Error" once per action).
+// nothing (then a line of the skin's report for each refused click).
 struct SSkinOpenRow
 {
   std::string mUrl;
@@ -368,7 +370,6 @@ TEST_F(OpenActionTest, ASkinOpensOnlyAddressesAndItsOwnDocumentsWithApplications
   int refused = 0;
   for (SSkinOpenRow const& row : rows)
     refused += row.mExpected.empty() ? 2 : 0;
-  ExpectAlerts(refused);
   Texts expected;
   for (int twice = 0; twice < 2; ++twice)
   {
@@ -382,9 +383,9 @@ TEST_F(OpenActionTest, ASkinOpensOnlyAddressesAndItsOwnDocumentsWithApplications
     }
   }
   EXPECT_EQ(Commands(expected), Commands(Opened())) << "the openers run at once, in any order";
-  ASSERT_EQ(static_cast<std::size_t>(refused), mAlerts.mShown.size()) << "each refusing action shows its box once";
-  for (TitleAndText const& shown : mAlerts.mShown)
-    EXPECT_EQ("Open Error", shown.first) << shown.second;
+  EXPECT_EQ(static_cast<std::size_t>(2 * refused), ReportLines("OpenUrl: ").size())
+      << "each refused click is a line of the report";
+  EXPECT_TRUE(mAlerts.mShown.empty()) << "no box of the action's own";
   EXPECT_FALSE(std::filesystem::exists(PathOf("x")));
 }
 

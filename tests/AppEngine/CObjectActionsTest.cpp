@@ -139,13 +139,14 @@ TEST_F(ObjectFileActionTest, RelativePathWithRootsIsReadWhereItWasWritten)
   EXPECT_TRUE(mAlerts.mShown.empty());
 }
 
-TEST_F(ObjectFileActionTest, FailedSaveShowsAnErrorBox)
+TEST_F(ObjectFileActionTest, FailedSaveIsALineOfTheSkinsReport)
 {
   LoadModel("<ACTION type='SaveObject' id='saveNowhere' object_id='gain' file_path='" + PathOf("none/x.xml") +
             "' root_path='" + mRoot + "'/>");
-  ExpectAlerts();
   Run("saveNowhere");
-  EXPECT_EQ((std::vector<TitleAndText>{{"Save File Error", "Could not save data to file."}}), mAlerts.mShown);
+  EXPECT_TRUE(mAlerts.mShown.empty()) << "no box of the action's own";
+  EXPECT_EQ(Texts{"SaveObject: the folder of \"" + PathOf("none/x.xml") + "\" does not exist; nothing was written."},
+            ReportLines("SaveObject: "));
 }
 
 TEST_F(ObjectFileActionTest, PathStringsThatLeaveTheRootsAreRefused)
@@ -198,13 +199,18 @@ TEST_F(ObjectFileActionTest, LiteralPathsOutsideTheRootsAndTheSkinsFoldersAreRef
             "<ACTION type='LoadObject' id='loadData' object_id='gain' file_path='" +
             PathOf("user/Skin Data/skin/in.xml") + "'/>",
             "skin");
-  for (char const* action : {"saveNotes", "saveUp", "saveUpAbsolute", "saveRelative"})
+  // Outside the roots: a box; refused where it would write: a line of the report.
+  std::pair<char const*, bool> const saves[] = {
+      {"saveNotes", false}, {"saveUp", true}, {"saveUpAbsolute", true}, {"saveRelative", false}};
+  for (auto const& save : saves)
   {
     mAlerts.mShown.clear();
-    ExpectAlerts();
-    Run(action);
-    EXPECT_EQ((std::vector<TitleAndText>{{"Save File Error", "Could not save data to file."}}), mAlerts.mShown)
-        << action;
+    ExpectAlerts(save.second ? 1 : 0);
+    std::size_t const lines = ReportLines("SaveObject: ").size();
+    Run(save.first);
+    std::vector<TitleAndText> const box = {{"Save File Error", "Could not save data to file."}};
+    EXPECT_EQ(save.second ? box : std::vector<TitleAndText>(), mAlerts.mShown) << save.first;
+    EXPECT_EQ(save.second ? lines : lines + 1, ReportLines("SaveObject: ").size()) << save.first;
   }
   EXPECT_EQ("my notes", ReadFile(PathOf("home/notes/notes.txt")));
   EXPECT_FALSE(std::ifstream(PathOf("x")).good());
@@ -219,7 +225,8 @@ TEST_F(ObjectFileActionTest, LiteralPathsOutsideTheRootsAndTheSkinsFoldersAreRef
         << action;
   }
   mAlerts.mShown.clear();
-  ExpectAlerts(3);
+  ExpectAlerts(1);
+  std::size_t const lines = ReportLines("SaveObject: ").size();
   Run("saveInRoot");
   Run("saveUser");
   // Without a dialog the skin writes in neither, and reads only its own data folder of the user's.
@@ -229,7 +236,9 @@ TEST_F(ObjectFileActionTest, LiteralPathsOutsideTheRootsAndTheSkinsFoldersAreRef
   EXPECT_EQ(0.25, Value("gain"));
   Run("loadData");
   EXPECT_EQ(0.75, Value("gain"));
-  EXPECT_EQ(3u, mAlerts.mShown.size());
+  // The refused load's box; the refused saves' lines.
+  EXPECT_EQ(1u, mAlerts.mShown.size());
+  EXPECT_EQ(lines + 2, ReportLines("SaveObject: ").size());
 }
 
 TEST_F(ObjectFileActionTest, RootsOutsideTheSkinAndTheUserDataFoldersAreRefusedOncePerLoad)
@@ -310,19 +319,23 @@ TEST_F(ObjectFileActionTest, WithoutADialogASkinWritesOnlyInItsOwnFolderAndItsDa
                               "' refresh_time_ms='100'/><ACTION type='SaveObject' id='save" + n + "' object_id='gain" +
                               n + "' file_path='" + row.mFile + "' root_path='" + root +
                               "'/><ACTION_TRIGGER action_id='save" + n + "' event_id='t" + n + ".elapsed'/></MODEL>";
+    // A root outside the skin's and the user's folders is refused before any write, with a box once.
+    bool const outsideRoots = root != row.mRoot;
     mAlerts.mShown.clear();
-    ExpectAlerts(row.mWritten == nullptr ? 1 : 0);
+    ExpectAlerts(outsideRoots ? 1 : 0);
+    std::size_t const lines = ReportLines("SaveObject: ").size();
     ASSERT_TRUE(Load(model, row.mSkin)) << row.mSkin << " " << row.mRoot;
     mBuild.mTimers.Advance(500);
     std::string const where = std::string(row.mSkin) + " " + row.mRoot + " " + row.mFile;
     if (row.mWritten != nullptr)
     {
       EXPECT_NE(std::string::npos, ReadFile(PathOf(row.mWritten)).find("<Export")) << where;
-      EXPECT_TRUE(mAlerts.mShown.empty()) << where;
     }
-    else
-      EXPECT_EQ((std::vector<TitleAndText>{{"Save File Error", "Could not save data to file."}}), mAlerts.mShown)
-          << where << ": one box for five ticks";
+    std::vector<TitleAndText> const box = {{"Save File Error", "Could not save data to file."}};
+    EXPECT_EQ(outsideRoots ? box : std::vector<TitleAndText>(), mAlerts.mShown)
+        << where << ": one box for five ticks";
+    EXPECT_EQ(row.mWritten != nullptr || outsideRoots ? lines : lines + 1, ReportLines("SaveObject: ").size())
+        << where << ": one line of the report for five ticks";
     Platform::AppKit::ClearModalScripts();
   }
   EXPECT_EQ("my mix", ReadFile(PathOf("user/Presets/My Mix.preset")));
@@ -341,7 +354,6 @@ TEST_F(ObjectFileActionTest, APathChosenInTheSkinsDialogStaysWritableForTheSkin)
                    "<ACTION type='SaveObject' id='save' object_id='gain' file_path_string_id='path'/></MODEL>",
                    "skin"));
   SetText("path", PathOf("documents/not chosen.xml"));
-  ExpectAlerts();
   Run("save");
   EXPECT_FALSE(std::ifstream(PathOf("documents/not chosen.xml")).good());
   Platform::AppKit::PushFilePanelAnswer(PathOf("documents/chosen.xml").c_str());
@@ -349,7 +361,8 @@ TEST_F(ObjectFileActionTest, APathChosenInTheSkinsDialogStaysWritableForTheSkin)
   ASSERT_EQ(PathOf("documents/chosen.xml"), Text("path"));
   Run("save");
   EXPECT_NE(std::string::npos, ReadFile(PathOf("documents/chosen.xml")).find("<Export"));
-  EXPECT_EQ(1u, mAlerts.mShown.size());
+  EXPECT_TRUE(mAlerts.mShown.empty());
+  EXPECT_EQ(1u, ReportLines("SaveObject: ").size());
 }
 
 TEST_F(ObjectFileActionTest, NoSaveGoesThroughALinkSwappedInAfterTheCheckOrAHardLink)
@@ -394,14 +407,14 @@ TEST_F(ObjectFileActionTest, AFifoAsObjectFileIsRefusedWithoutWaiting)
   CFifoWithWatchdog fifo(PathOf("gain.xml"));
   ASSERT_TRUE(fifo.Made());
   LoadModel();
-  ExpectAlerts(2);
+  ExpectAlerts(1);
   SetValue("gain", 0.5);
   EXPECT_LT(SecondsOf([&]() { Run("load"); }), 1.0);
   EXPECT_EQ(0.5, Value("gain"));
   EXPECT_LT(SecondsOf([&]() { Run("save"); }), 1.0);
-  EXPECT_EQ((std::vector<TitleAndText>{{"Load File Error", "Could not load data from file."},
-                                       {"Save File Error", "Could not save data to file."}}),
-            mAlerts.mShown);
+  EXPECT_EQ((std::vector<TitleAndText>{{"Load File Error", "Could not load data from file."}}), mAlerts.mShown);
+  EXPECT_EQ(Texts{"SaveObject: \"" + PathOf("gain.xml") + "\" is not a regular file; nothing was written."},
+            ReportLines("SaveObject: "));
 }
 
 TEST_F(ObjectFileActionTest, DialogsLoadAndSaveTheChosenFileAndCancelWritesZero)

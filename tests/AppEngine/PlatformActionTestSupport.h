@@ -151,6 +151,15 @@ protected:
     return mBuild.mParser.ParseFile(path.c_str());
   }
   void Run(char const* id) { mBuild.Find<DataModel::Objects::IConstAction>(id)->Execute(); }
+  // The errors the model's report holds whose text starts with prefix (what its actions refused).
+  std::vector<std::string> ReportLines(std::string const& prefix) const
+  {
+    std::vector<std::string> lines;
+    for (std::string const& error : mBuild.mLog.Errors())
+      if (error.compare(0, prefix.size(), prefix) == 0)
+        lines.push_back(error);
+    return lines;
+  }
   double Value(char const* id) { return mBuild.Find<DataModel::Objects::IConstCaptureParam>(id)->GetValue(); }
   void SetValue(char const* id, double value) { mBuild.Find<DataModel::Objects::ICaptureParam>(id)->SetValue(value); }
   std::string Text(char const* id)

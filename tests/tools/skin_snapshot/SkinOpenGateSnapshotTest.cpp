@@ -7,12 +7,14 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <sys/stat.h>
 
+#include "Corvel/AppEngine/RootPaths.h"
 #include "System/OpenedProgramsTestSupport.h"
 #include "System/TemporaryFolder.h"
 #include "skin_snapshot/SkinSnapshot.h"
@@ -150,6 +152,85 @@ TEST_F(SkinOpenGate, ARefusedFunctionOpenIsALineOfTheSkinsReport)
       << timer[0];
   ASSERT_EQ(1u, click.size());
   EXPECT_EQ(1, count(click[0], "OpenUrl: \"/etc/passwd\" lies outside the skin's folders")) << click[0];
+}
+
+// What the skin's ACTION openers and SaveObject refuse after the load is one line of the skin's report, shown by
+// its box rule: a timer's refusal once, in the one box after the load and none on later ticks; a click's refusal
+// in one box of that click's own, with nothing opened or written.
+TEST_F(SkinOpenGate, RefusalsOfActionsAfterTheLoadAreLinesOfTheSkinsReport)
+{
+  struct SRow
+  {
+    char const* mAction;
+    char const* mTimerLine;
+    char const* mClickLine;
+  } const rows[] = {
+      {"<ACTION type='OpenUrl' id='a' url='/etc/passwd'/>",
+       "OpenUrl: only a click, a key or a menu choice may open anything; nothing was opened.",
+       "OpenUrl: \"/etc/passwd\" lies outside the skin's folders"},
+      {"<ACTION type='OpenDirectory' id='a' url='/etc'/>",
+       "OpenDirectory: only a click, a key or a menu choice may open anything; nothing was opened.",
+       "OpenDirectory: \"/etc\" lies outside the skin's folders"},
+      {"<ACTION type='OpenDirectory' id='a' url='sftp://quorvane.example/x'/>",
+       "OpenDirectory: \"sftp://quorvane.example/x\" is not a folder; nothing was opened.",
+       "OpenDirectory: \"sftp://quorvane.example/x\" is not a folder; nothing was opened."},
+      {"<ACTION type='SaveObject' id='a' object_id='g' file_path='My Mix.preset' root_path='$_DIR_$../../Presets'/>",
+       "SaveObject: \"PRESET\" lies outside the skin's own folder and its data folder; nothing was written.",
+       "SaveObject: \"PRESET\" lies outside the skin's own folder and its data folder; nothing was written."},
+  };
+  auto count = [](std::string const& text, std::string const& part) {
+    int found = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+      ++found;
+    return found;
+  };
+  auto join = [](Texts const& boxes) {
+    std::string text;
+    for (std::string const& box : boxes)
+      text += box + "\n";
+    return text;
+  };
+  // A user skin in the user data folder, whose presets lie outside its folders.
+  MakeFolder("user/Skins/Mine");
+  MakeFolder("user/Presets");
+  std::string const preset = PathOf("user/Presets/My Mix.preset");
+  std::ofstream(preset) << "my mix";
+  struct SUserFolders
+  {
+    std::vector<std::string> const mKept = GetUserDataFolders();
+    ~SUserFolders() { SetUserDataFolders(mKept); }
+  } const kept;
+  SetUserDataFolders({PathOf("user")});
+  std::string const named = PathOf("user/Skins/Mine/../../Presets/My Mix.preset");
+  auto line = [&named](std::string text) {
+    std::size_t const at = text.find("PRESET");
+    return at == std::string::npos ? text : text.replace(at, 6, named);
+  };
+  for (SRow const& row : rows)
+  {
+    std::ofstream(PathOf("user/Skins/Mine/skin.xml"))
+        << "<SKIN width='40' height='40'><PARAM id='g' max='1'/>" << row.mAction
+        << "<TIMER id='t' refresh_time_ms='50'/><ACTION_TRIGGER action_id='a' event_id='t.elapsed'/>"
+           "<INVISIBLE_ACTION_BUTTON action_id='a' width='40' height='40'/></SKIN>";
+    CSkinSnapshot snapshot;
+    ASSERT_TRUE(snapshot.Load(PathOf("user/Skins/Mine/skin.xml").c_str(), 0, 0, {"g"})) << snapshot.GetReport();
+    snapshot.Pump(1000);
+    Texts const timer = snapshot.TakeAlerts();
+    snapshot.Pump(1000);
+    Texts const later = snapshot.TakeAlerts();
+    Replay(snapshot, "move 20 20\nclick 20 20\n");
+    Texts const click = snapshot.TakeAlerts();
+    std::string const timerBoxes = join(timer);
+    std::string const clickBoxes = join(click);
+    EXPECT_EQ(1u, timer.size()) << row.mAction << "\n" << timerBoxes;
+    EXPECT_EQ(1, count(timerBoxes, line(row.mTimerLine))) << row.mAction << "\n" << timerBoxes;
+    EXPECT_EQ(Texts{}, later) << row.mAction;
+    EXPECT_EQ(1u, click.size()) << row.mAction << "\n" << clickBoxes;
+    EXPECT_EQ(1, count(clickBoxes, line(row.mClickLine))) << row.mAction << "\n" << clickBoxes;
+    EXPECT_EQ(Texts{}, Opened()) << row.mAction;
+    std::ifstream in(preset);
+    EXPECT_EQ("my mix", std::string(std::istreambuf_iterator<char>(in), {})) << row.mAction;
+  }
 }
 
 // A skin menu's choice is the user's input: its item opens, once.
