@@ -236,9 +236,9 @@ TEST_F(ObjectFileActionTest, LiteralPathsOutsideTheRootsAndTheSkinsFoldersAreRef
   EXPECT_EQ(0.25, Value("gain"));
   Run("loadData");
   EXPECT_EQ(0.75, Value("gain"));
-  // The refused load's box; the refused saves' lines.
+  // The refused load's box; the refused save's line (saveInRoot's root was refused once above).
   EXPECT_EQ(1u, mAlerts.mShown.size());
-  EXPECT_EQ(lines + 2, ReportLines("SaveObject: ").size());
+  EXPECT_EQ(lines + 1, ReportLines("SaveObject: ").size());
 }
 
 TEST_F(ObjectFileActionTest, RootsOutsideTheSkinAndTheUserDataFoldersAreRefusedOncePerLoad)

@@ -348,6 +348,7 @@ TEST_F(PresetCommands, TheSkinsOwnBoxesAndFileDialogsStandOnTheEditorsWindow)
          "<ACTION type='DisplayFileOpenDialog' id='open' root_path='" << PathOf("User") << "'/>"
          "<ACTION type='OpenUrl' id='refused' url='ftp://quorvane.example'/><SYSTEM_ACTION_BUTTON action_id='box'/>"
          "<SYSTEM_ACTION_BUTTON action_id='open'/><SYSTEM_ACTION_BUTTON action_id='refused'/></SKIN>";
+  mEditor->GetSkinWidget().SetShowLoadReport(true);  // the refused open's line comes as the skin's report box
   Open();
   NSRect const editor = NSMakeRect(1100, 100, 600, 400);
   ObjCSend<void, NSRect, BOOL>(mWindow, "setFrame:display:", editor, YES);
@@ -361,6 +362,7 @@ TEST_F(PresetCommands, TheSkinsOwnBoxesAndFileDialogsStandOnTheEditorsWindow)
     System::CUserGestureScope click;
     found->Execute();
   }
+  Pump(1.0, 10);
   ASSERT_EQ(3u, seen.size()) << "the box, the file dialog, the refused open's box";
   ExpectStandingOn(mWindow, editor, seen);
 }
