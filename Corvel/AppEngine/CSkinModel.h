@@ -83,8 +83,8 @@ public:
   // its one (also with the script engine).
   std::shared_ptr<Core::CSkinLedger> const& GetSkinLedger() const { return mSkinLedger; }
   void ShareSkinLedger(std::shared_ptr<Core::CSkinLedger> const& ledger);
-  // The paths the user chose in the skin's dialogs and the folders its file-select menus list: the model's
-  // own until an enclosing skin shares its record (null is ignored).
+  // The paths the user chose in the skin's dialogs and the files the user picked in its file-select menus:
+  // the model's own until an enclosing skin shares its record (null is ignored).
   std::shared_ptr<CSkinFileGrants> const& GetFileGrants() const { return mFileGrants; }
   void ShareFileGrants(std::shared_ptr<CSkinFileGrants> const& grants)
   {

@@ -164,8 +164,8 @@ public:
   // here (and the product's). Before any parse nothing is checked. A refused file gets a line in the
   // report: false.
   bool MayRead(char const* path, bool font = false);
-  // The paths the user chose in the skin's dialogs and the folders its file-select menus list (shared with
-  // the skin's actions; null: none).
+  // The paths the user chose in the skin's dialogs and the files the user picked in its file-select menus
+  // (shared with the skin's actions; null: none).
   void SetFileGrants(std::shared_ptr<CSkinFileGrants const> grants) { mFileGrants = std::move(grants); }
   // A folder the skin may read from besides its own (a chosen sub-skin source's), kept for every later parse
   // of this parser; call it after the public state is read and before the parse.

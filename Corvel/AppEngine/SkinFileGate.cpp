@@ -83,12 +83,12 @@ bool CSkinFileGrants::Holds(std::string const& path) const
   return false;
 }
 
-void CSkinFileGrants::GrantReading(std::string const& folder)
+void CSkinFileGrants::GrantReading(std::string const& file)
 {
-  std::string const canonical = Canonical(folder);
-  if (!canonical.empty() && System::IsDirectory(canonical.c_str()) &&
-      std::find(mReadFolders.begin(), mReadFolders.end(), canonical) == mReadFolders.end())
-    mReadFolders.push_back(canonical);
+  std::string const canonical = Canonical(file);
+  if (!canonical.empty() && !System::IsDirectory(canonical.c_str()) &&
+      std::find(mReadFiles.begin(), mReadFiles.end(), canonical) == mReadFiles.end())
+    mReadFiles.push_back(canonical);
 }
 
 bool CSkinFileGrants::HoldsForReading(std::string const& path) const
@@ -96,12 +96,7 @@ bool CSkinFileGrants::HoldsForReading(std::string const& path) const
   if (Holds(path))
     return true;
   std::string const canonical = Canonical(path);
-  for (std::string const& folder : mReadFolders)
-  {
-    if (Within(canonical, folder))
-      return true;
-  }
-  return false;
+  return !canonical.empty() && std::find(mReadFiles.begin(), mReadFiles.end(), canonical) != mReadFiles.end();
 }
 
 std::string SkinDataFolder(std::string const& skinFolder)

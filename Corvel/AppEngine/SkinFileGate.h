@@ -15,8 +15,8 @@
 namespace Corvel {
 namespace AppEngine {
 
-// The paths the user chose in a skin's dialogs, and the folders its file-select menus list; shared by
-// every action, reader and sub-skin of the skin.
+// The paths the user chose in a skin's dialogs or picked in its file-select menus; shared by every action,
+// reader and sub-skin of the skin.
 class CSkinFileGrants
 {
 public:
@@ -24,14 +24,14 @@ public:
   void Grant(std::string const& path);
   // Whether path (absolute) is a chosen file, or lies inside a chosen folder.
   bool Holds(std::string const& path) const;
-  // A folder a file-select menu lists (absolute): readable only.
-  void GrantReading(std::string const& folder);
-  // Whether path (absolute) may be read: held, or inside a listed folder.
+  // A file the user picked in a file-select menu (absolute): readable only.
+  void GrantReading(std::string const& file);
+  // Whether path (absolute) may be read: held, or a picked file.
   bool HoldsForReading(std::string const& path) const;
 
 private:
-  std::vector<std::string> mPaths;        // canonical
-  std::vector<std::string> mReadFolders;  // canonical
+  std::vector<std::string> mPaths;      // canonical
+  std::vector<std::string> mReadFiles;  // canonical
 };
 
 // The data folder of the skin whose folder is skinFolder: "" without user data folders.

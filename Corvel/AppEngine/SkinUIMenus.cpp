@@ -8,6 +8,7 @@
 #include "Corvel/AppEngine/CSkinModelFactory.h"
 #include "Corvel/AppEngine/ISkinModel.h"
 #include "Corvel/AppEngine/RootPaths.h"
+#include "Corvel/AppEngine/SkinFileGate.h"
 #include "Corvel/AppEngine/TConnectCommand.h"
 #include "Corvel/Core/CEventProvider.h"
 #include "Corvel/DataModel/Objects/CAction.h"
@@ -17,6 +18,7 @@
 #include "Corvel/GUI/ILightWidget.h"
 #include "Corvel/System/CDirectoryWalker.h"
 #include "Corvel/System/CFilePath.h"
+#include "Corvel/System/UserGesture.h"
 
 namespace Corvel {
 namespace AppEngine {
@@ -43,7 +45,7 @@ class CSelectMenuFileCommand : public Core::ICommand
 {
 public:
   CSelectMenuFileCommand(CDirectoryMenuBuilder& builder, int index) : mBuilder(builder), mIndex(index) {}
-  void Execute() override { mBuilder.SelectFile(mIndex); }
+  void Execute() override { mBuilder.ChooseFile(mIndex); }
 
 private:
   CDirectoryMenuBuilder& mBuilder;
@@ -361,6 +363,7 @@ void CDirectoryMenuBuilder::AddFile(std::string const& folder, char const* name,
   full.Append(name);
   SEntry entry;
   entry.mPath = full.GetText();
+  entry.mFullPath = entry.mPath;
   // Exact comparison under the root (letter case included): a folder differing only in case is another one.
   entry.mRootIndex = MakeRelativeToRoots(mRootPaths, entry.mPath);
   entry.mTitle = title;
@@ -424,6 +427,14 @@ void CDirectoryMenuBuilder::SelectFile(int index)
       next.mMenu->CheckItem(next.mItemIndex, true);
   }
   mSelected = index;
+}
+
+void CDirectoryMenuBuilder::ChooseFile(int index)
+{
+  if (mFileGrants != nullptr && index >= 0 && index < static_cast<int>(mEntries.size()) &&
+      System::IsUserGestureOpen() && System::CFilePath(mEntries[index].mFullPath.c_str()).IsAbsolute())
+    mFileGrants->GrantReading(mEntries[index].mFullPath);
+  SelectFile(index);
 }
 
 int CDirectoryMenuBuilder::FindEntry(char const* path, int rootIndex) const

@@ -8,8 +8,10 @@
 //                           in step with string and parameter objects of the model.
 // All of them live on the GUI thread.
 
+#include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Corvel/Core/CCharString.h"
@@ -29,6 +31,7 @@ class CCaptureParam;
 
 namespace AppEngine {
 
+class CSkinFileGrants;
 class CSkinModelFactory;
 
 class CPopupMenuWidget : public GUI::IChildCreate, public Core::IDisconnect
@@ -129,6 +132,7 @@ public:
   {
     // Relative to the root it lies under (root index not -1), else the full path.
     std::string mPath;
+    std::string mFullPath;
     std::string mTitle;
     int mItemIndex = -1;
     GUI::IMenu* mMenu = nullptr;
@@ -153,6 +157,10 @@ public:
   void Refresh();
   // Writes the entry (valid index) into the bound objects, and moves the check mark to it.
   void SelectFile(int index);
+  // The entry's menu item chosen: while the user's gesture is open the file becomes readable for the skin
+  // (grants), then it is selected.
+  void ChooseFile(int index);
+  void SetFileGrants(std::shared_ptr<CSkinFileGrants> grants) { mFileGrants = std::move(grants); }
   // The first entry of the path under the root index (-1: any root; none under it: any root); -1 when none.
   int FindEntry(char const* path, int rootIndex) const;
   void OnSelectedIndexChanged();
@@ -189,6 +197,7 @@ private:
   DataModel::Objects::ICaptureString* mFileNameString;
   DataModel::Objects::CCaptureParam* mSelectedIndexParam;
   DataModel::Objects::ICaptureParam* mRootIndexParam;
+  std::shared_ptr<CSkinFileGrants> mFileGrants;
   int mSelected;
   // Set while SelectFile writes the bound objects: their change events are its own echo.
   bool mWritingSelection;

@@ -1098,7 +1098,6 @@ bool CSkinUIElementsHandler::PreParseFileSelectMenu(IConstNamedAttributes const&
 {
   for (char const* name : {"file_path_string_id", "file_name_string_id", "root_path_index_param_id", "checked_param_id"})
     mFactory.RecordReferencedId(attributes, name);
-  GrantListedFolders(attributes);
   return true;
 }
 

@@ -538,8 +538,6 @@ private:
   bool CloseMenuItem();
   bool OpenMenuSeparator(Containers::IConstNamedAttributes const& attributes);
   bool OpenFileSelectMenu(Containers::IConstNamedAttributes const& attributes);
-  // The folders a FILE_SELECT_MENU lists become readable for the whole skin (from its first pass on).
-  void GrantListedFolders(Containers::IConstNamedAttributes const& attributes);
   // The link-time command of an item placed in the open item's sub-menu (that item then has sub-items),
   // else in the current popup menu; null outside of a menu.
   CMenuItemConnect* CreateMenuItem();

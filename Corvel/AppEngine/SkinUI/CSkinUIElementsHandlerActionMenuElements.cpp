@@ -226,23 +226,8 @@ bool CSkinUIElementsHandler::OpenMenuSeparator(IConstNamedAttributes const&)
   return true;
 }
 
-void CSkinUIElementsHandler::GrantListedFolders(IConstNamedAttributes const& attributes)
-{
-  char const* const directories = attributes.GetValue("directories");
-  std::string const text = directories != nullptr ? directories : "";
-  for (std::size_t start = 0; start < text.size();)
-  {
-    std::size_t const end = std::min(text.find(';', start), text.size());
-    std::string const folder = text.substr(start, end - start);
-    if (System::CFilePath(folder.c_str()).IsAbsolute())
-      mFactory.GetFileGrants()->GrantReading(folder);
-    start = end + 1;
-  }
-}
-
 bool CSkinUIElementsHandler::OpenFileSelectMenu(IConstNamedAttributes const& attributes)
 {
-  GrantListedFolders(attributes);
   char const* const id = attributes.GetValue("id");
   char const* const name = attributes.GetValue("name");
   bool result = true;
@@ -285,6 +270,7 @@ bool CSkinUIElementsHandler::OpenFileSelectMenu(IConstNamedAttributes const& att
   }
   builder->SetFileTypes(attributes.GetValue("file_types"));
   builder->AddRootPaths(attributes.GetValue("root_path"));
+  builder->SetFileGrants(mFactory.GetFileGrants());
   GetModel().AddDisconnectable(builder, 1);
 
   typedef ActionMenuUnit::CBuilderFieldConnect<DataModel::Objects::ICaptureString> StringConnect;

@@ -1,15 +1,18 @@
 #include "Corvel/AppEngine/SkinUIMenus.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "AppEngine/ModelBuildTestSupport.h"
+#include "Corvel/AppEngine/SkinFileGate.h"
 #include "Corvel/Core/TCommand.h"
 #include "Corvel/DataModel/Objects/CAction.h"
 #include "Corvel/DataModel/Objects/CCaptureParam.h"
 #include "Corvel/DataModel/Objects/CCaptureString.h"
+#include "Corvel/System/UserGesture.h"
 #include "GUI/OSX/NativeWidgetTestSupport.h"
 #include "Platform/AppKit/AppKit.h"
 #include "System/TemporaryFolder.h"
@@ -282,6 +285,65 @@ TEST_F(DirectoryMenuTest, ChoosingAnItemSelectsItsFile)
   mMenu.OnItemSelected(1);
   EXPECT_EQ(1, mBuilder.GetSelectedIndex());
   EXPECT_EQ(PathOf("b.x"), mFilePath.GetValue());
+}
+
+// Only the user's own menu choice makes the chosen file readable for the skin: not a choice outside a
+// gesture (a script or a load), nor one inside a timer or load within an input, nor a change of the
+// selection with a gesture open.
+TEST_F(DirectoryMenuTest, OnlyTheUsersMenuChoiceGrantsItsFile)
+{
+  MakeFile("a.x");
+  MakeFile("b.x");
+  enum EWay
+  {
+    kMenu,
+    kSelection
+  };
+  struct SCase
+  {
+    char const* mName;
+    EWay mWay;
+    bool mGesture;
+    bool mClosedInside;
+    bool mGranted;
+  } const cases[] = {
+      {"menu choice in a gesture", kMenu, true, false, true},
+      {"menu choice without a gesture", kMenu, false, false, false},
+      {"menu choice in a timer within an input", kMenu, true, true, false},
+      {"selection index set in a gesture", kSelection, true, false, false},
+  };
+  for (SCase const& c : cases)
+  {
+    auto const grants = std::make_shared<AppEngine::CSkinFileGrants>();
+    GUI::CPopupMenu menu;
+    CDirectoryMenuBuilder builder(&menu);
+    builder.SetFileGrants(grants);
+    builder.AddFolder(mRoot.c_str());
+    builder.SetSelectedIndexParam(&mSelectedIndex);
+    builder.Refresh();
+    {
+      std::unique_ptr<System::CUserGestureScope> gesture(c.mGesture ? new System::CUserGestureScope() : nullptr);
+      std::unique_ptr<System::CNoUserGestureScope> closed(c.mClosedInside ? new System::CNoUserGestureScope()
+                                                                          : nullptr);
+      if (c.mWay == kMenu)
+      {
+        menu.OnItemSelected(1);
+      }
+      else
+      {
+        mSelectedIndex.BeginCapture();
+        mSelectedIndex.SetValue(1.0);
+        mSelectedIndex.EndCapture();
+      }
+    }
+    EXPECT_EQ(1, builder.GetSelectedIndex()) << c.mName;
+    EXPECT_EQ(c.mGranted, grants->HoldsForReading(PathOf("b.x"))) << c.mName;
+    EXPECT_FALSE(grants->HoldsForReading(PathOf("a.x"))) << c.mName;
+    EXPECT_FALSE(grants->HoldsForReading(mRoot)) << c.mName;
+    EXPECT_FALSE(grants->Holds(PathOf("b.x"))) << c.mName;
+    builder.Disconnect();
+    mSelectedIndex.SetValue(-1.0);
+  }
 }
 
 class MenuItemConnectTest : public ::testing::Test

@@ -1,15 +1,17 @@
 // Every file a skin names is read only where the skin may read: an INCLUDE, a literal CVML_WIDGET src, an
 // IMAGE, a LOAD_FONT, a SCRIPT src and a LoadObject file naming a file outside, by "..", by an absolute path
 // or through a linked folder that leads outside, are refused with a line; a linked folder that stays
-// inside is read, and so are a folder a FILE_SELECT_MENU lists and a file the user chose in the skin's
-// dialog.
+// inside is read, and so are a file the user chose in the skin's dialog and one the user picked in a
+// FILE_SELECT_MENU. A folder the menu lists is not readable for it, nor a file a timer selects there.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Platform/AppKit/AppKit.h"
 #include "Platform/AppKit/FilePanels.h"
@@ -92,49 +94,87 @@ TEST_F(SkinReadConfinement, FilesOutsideTheSkinsFoldersAreRefusedForEveryReader)
        },
        "path", kGain},
   };
-  std::string const listing = "<WIDGET width='10' height='10'><FILE_SELECT_MENU directories='" + PathOf("listed") +
-                              "'/></WIDGET>";
+  // A menu "f" over the top of the skin that lists "listed" and writes the file it selects to chosenString;
+  // its entries in byte order.
+  auto const listing = [this](char const* chosenString) {
+    return "<INVISIBLE_ACTION_BUTTON action_id='f.Popup' width='40' height='10'/><FILE_SELECT_MENU id='f' "
+           "directories='" +
+           PathOf("listed") + "' file_path_string_id='" + chosenString + "'/>";
+  };
+  std::vector<std::string> const listed = {"code.as", "font.ttf", "inc.xml", "object.xml", "other.xml", "pic.png"};
+  enum EChoice
+  {
+    kNamed,   // the skin names the file
+    kDialog,  // the user chooses it in the skin's dialog, after the load
+    kMenu,    // the user picks it in the menu
+    kTimer    // a timer selects it in the menu
+  };
   struct SPlace
   {
     char const* mName;
     std::string mFolder;  // joined with the reader's file
     bool mRead;
-    bool mChosen = false;  // the user chooses the file in the skin's dialog, after the load
-    bool mListed = false;  // a FILE_SELECT_MENU lists the folder
+    EChoice mChoice = kNamed;
+    bool mListed = false;  // the skin has the menu
   } const places[] = {
       {"../../outside", "../../outside/", false},
       {"absolute", PathOf("outside") + "/", false},
       {"linked folder leading outside", "away/", false},
       {"linked folder inside", "near/", true},
       {"inside", "inner/", true},
-      {"chosen in the skin's dialog", PathOf("outside") + "/", true, true},
-      {"a folder a FILE_SELECT_MENU lists", "../../listed/", true, false, true},
+      {"chosen in the skin's dialog", PathOf("outside") + "/", true, kDialog},
+      {"a folder a FILE_SELECT_MENU lists", "../../listed/", false, kNamed, true},
+      {"picked in a FILE_SELECT_MENU", PathOf("listed") + "/", true, kMenu, true},
+      {"selected in a FILE_SELECT_MENU by a timer", PathOf("listed") + "/", false, kTimer, true},
   };
   for (SReader const& reader : readers)
   {
     for (SPlace const& place : places)
     {
-      if (place.mChosen && reader.mChosenString == nullptr)
+      if (place.mChoice != kNamed && reader.mChosenString == nullptr)
         continue;
       std::string const where = std::string(reader.mName) + ", " + place.mName;
       std::string const path = place.mFolder + reader.mFile;
       // An object file's absolute path comes through its string ("$_DIR_$" ends in "/").
-      std::string const named = place.mChosen ? "" : path;
+      std::string const named = place.mChoice != kNamed ? "" : path;
+      int const entry =
+          static_cast<int>(std::find(listed.begin(), listed.end(), std::string(reader.mFile)) - listed.begin());
+      std::string const timer = "<PARAM id='at' min='-1' max='9' default='-1'/><TIMER id='t' refresh_time_ms='50'/>"
+                                "<ACTION type='Script' id='pick' requires='at' script='at = " +
+                                std::to_string(entry) +
+                                ";'/><ACTION_TRIGGER action_id='pick' event_id='t.elapsed'/>"
+                                "<PARAM_LINK from='at' to='f.selected_file_index'/>";
       bool const throughString = std::string(reader.mName) == "LoadObject" && !named.empty() && named[0] == '/';
       std::string const element = reader.mElement(throughString ? "" : named);
+      char const* const chosenString = reader.mChosenString != nullptr ? reader.mChosenString : "path";
       std::ofstream(PathOf("skins/main/skin.xml"))
-          << "<SKIN width='40' height='20'>"
-          << objects(reader.mChosenString != nullptr ? reader.mChosenString : "path") << (place.mListed ? listing : "")
-          << element << "</SKIN>";
+          << "<SKIN width='40' height='20'>" << objects(chosenString) << (place.mListed ? listing(chosenString) : "")
+          << (place.mChoice == kTimer ? timer : "") << element << "</SKIN>";
       CSkinSnapshot snapshot;
-      snapshot.Load(PathOf("skins/main/skin.xml").c_str(), 0, 0, {"gain", "go", "read", "path", "panel.src"});
+      snapshot.Load(PathOf("skins/main/skin.xml").c_str(), 0, 0,
+                    {"gain", "go", "read", "path", "panel.src", "f.selected_file_index"});
       std::string report = snapshot.GetReport();
       std::string error;
       if (throughString)
       {
         EXPECT_TRUE(snapshot.Set("path", named.c_str(), error)) << where << ": " << error;
       }
-      if (place.mChosen)
+      if (place.mChoice == kMenu)
+      {
+        std::istringstream events("move 30 5\nclick 30 5\nmenu " + std::to_string(entry) + "\n");
+        std::ostringstream out;
+        EXPECT_TRUE(snapshot.ReplayEvents(events, out, error)) << where << ": " << error;
+        report += out.str();
+      }
+      if (place.mChoice == kTimer)
+        snapshot.Pump(CSkinSnapshot::kPumpMs);
+      if (place.mChoice != kNamed && place.mChoice != kDialog)
+      {
+        std::string const selected = snapshot.Print("f.selected_file_index");
+        EXPECT_EQ(0u, selected.find("f.selected_file_index " + std::to_string(entry) + " "))
+            << where << ": " << selected;
+      }
+      if (place.mChoice == kDialog)
       {
         // The panel is answered with the file, then boxes are answered again.
         Platform::AppKit::ClearModalScripts();
