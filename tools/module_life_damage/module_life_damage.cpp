@@ -1,7 +1,8 @@
 // module_life_damage [SEEDS] [MODULE...]: the damage campaign of the module check. For each module (default
 // Debian's ProM, Dragonfly Room and two LSP plug-ins) SEEDS damaged copies (eight bit flips each, seeds
-// 1..SEEDS, 400 by default, or FIRST-LAST) are loaded through the host's "Load VST..." call, taken through the
-// slot's life and ended with a normal exit, each in a process of its own; prints per module how many loaded,
+// 1..SEEDS, 400 by default, or FIRST-LAST), each replacing a copy in a home folder's ~/.vst, are loaded through
+// "Load VST..." and by the restore of a slot saved with the undamaged module, each taken through the slot's
+// life and ended with a normal exit in a process of its own; prints per module and step how many loaded,
 // were refused and crashed, and the crashing seeds. A MODULE "au" (the build's mono deliverable) or an Audio
 // Unit bundle ("<Name>.component") has its module damaged in a copy of the bundle, and each copy goes through
 // "Load AU..." and the restore of a slot saved with the undamaged module, counted apart. With
@@ -60,6 +61,29 @@ void CampaignOfAudioUnit(std::string const& bundle, std::string const& folder, u
     std::system(("rm -rf '" + folder + "/au'").c_str());
 }
 
+void CampaignOfVSTPlugIn(std::string const& module, std::string const& folder, unsigned first, unsigned seeds)
+{
+  const CorvelTest::CVSTDamageFolder plugin(module, folder + "/vst");
+  if (plugin.GetOriginal().empty() || plugin.LoadInChildProcess(true) != CorvelTest::EDamageOutcome::kLoaded) {
+    std::printf("%s: the undamaged plug-in does not load\n", module.c_str());
+    return;
+  }
+  SCounts load, restore;
+  for (unsigned seed = first; seed <= seeds; ++seed) {
+    CorvelTest::WriteModuleBytes(plugin.GetModule(), CorvelTest::DamagedCopy(plugin.GetOriginal(), seed));
+    load.Add(plugin.LoadInChildProcess(), seed);
+    restore.Add(plugin.RestoreInChildProcess(), seed);
+    if (std::getenv("MODULE_DAMAGE_KEEP") != nullptr)
+      CorvelTest::WriteModuleBytes(plugin.GetModule() + "." + std::to_string(seed),
+                                   CorvelTest::DamagedCopy(plugin.GetOriginal(), seed));
+  }
+  load.Print(module, "Load VST", first, seeds);
+  restore.Print(module, "restore", first, seeds);
+  std::fflush(stdout);
+  if (std::getenv("MODULE_DAMAGE_KEEP") == nullptr)
+    std::system(("rm -rf '" + folder + "/vst'").c_str());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -92,34 +116,7 @@ int main(int argc, char** argv)
                           folder, first, seeds);
       continue;
     }
-    const std::string original = CorvelTest::ReadModuleBytes(module);
-    if (original.empty()) {
-      std::printf("%s: cannot be read\n", module.c_str());
-      continue;
-    }
-    int loaded = 0, refused = 0, crashed = 0;
-    std::string crashing;
-    for (unsigned seed = first; seed <= seeds; ++seed) {
-      const std::string path = std::string(folder) + "/damaged" + std::to_string(seed) + ".so";
-      CorvelTest::WriteModuleBytes(path, CorvelTest::DamagedCopy(original, seed));
-      switch (CorvelTest::LoadProcessAndExitInChildProcess(path)) {
-      case CorvelTest::EDamageOutcome::kLoaded:
-        ++loaded;
-        break;
-      case CorvelTest::EDamageOutcome::kRefused:
-        ++refused;
-        break;
-      case CorvelTest::EDamageOutcome::kCrashed:
-        ++crashed;
-        crashing += " " + std::to_string(seed);
-        break;
-      }
-      if (std::getenv("MODULE_DAMAGE_KEEP") == nullptr)
-        unlink(path.c_str());
-    }
-    std::printf("%s: seeds %u-%u, %d loaded, %d refused, %d crashed%s%s\n", module.c_str(), first, seeds, loaded, refused,
-                crashed, crashed > 0 ? ":" : "", crashing.c_str());
-    std::fflush(stdout);
+    CampaignOfVSTPlugIn(module, folder, first, seeds);
   }
   if (std::getenv("MODULE_DAMAGE_KEEP") != nullptr)
     std::printf("copies kept in %s\n", folder);

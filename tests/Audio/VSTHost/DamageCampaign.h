@@ -1,8 +1,9 @@
 #pragma once
 // Damaged copies of real plug-ins taken through the host's own calls, each in a process of its own as a user
 // would, then a normal exit (the modules' fini functions and exit handlers run):
-// - Debian's VST 2 plug-ins: "Load VST..." (LoadPlugin), the slot's set-up and life (SlotLife.h), the adapter
-//   deleted;
+// - Debian's VST 2 plug-ins, a copy in the ~/.vst folder of a home folder of its own: "Load VST..." (a new
+//   slot value set up for the band loads it; its life, SlotLife.h; the value deleted), and the restore of a
+//   slot saved with the undamaged module;
 // - the mono deliverable hosted as an Audio Unit, a copy of its bundle in a components folder: "Load AU..."
 //   (the bundle's components, the slot value loaded and set up, its life with the editor opened in a window
 //   never mapped when a display is there, as the check opens it), and the restore of a slot saved with the
@@ -25,6 +26,7 @@
 #include "Corvel/Audio/AUHost/CAUPluginPropertyValue.h"
 #include "Corvel/Audio/PluginHost/SlotLife.h"
 #include "Corvel/Audio/VSTHost/CVSTPluginAdapter.h"
+#include "Corvel/Audio/VSTHost/CVSTPluginPropertyValue.h"
 #include "Corvel/Serialization/CXmlDataObject.h"
 #include "Platform/AppKit/AppKit.h"
 #include "Platform/ComponentManager/ComponentManager.h"
@@ -106,31 +108,101 @@ struct SAUDamageCampaign
 constexpr SAUDamageCampaign kAUDamageCampaign = {
     "TolvaneMixerMono.component", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 92, 100, 138, 205, 224}};
 
+// A folder holding a copy of one module, which each damaged copy replaces, and a home folder of its own; the
+// slot saved with the undamaged module is read by the restores. Each step runs in a child process that
+// ends with a normal exit (status 0 when the slot loaded, 2 when it was refused).
+class CDamageFolder
+{
+public:
+  std::string const& GetModule() const { return mModule; }
+  std::string const& GetOriginal() const { return mOriginal; }
+  // The slot saved by the load of the undamaged module, which the restores read; empty until saved.
+  std::string const& GetSavedSlot() const { return mSaved; }
+
+protected:
+  explicit CDamageFolder(std::string const& folder) : mHome(folder + "/home"), mSaved(folder + "/saved-slot.xml")
+  {
+    std::error_code error;
+    std::filesystem::create_directories(mHome, error);
+  }
+  virtual ~CDamageFolder() = default;
+
+  // Where the child finds the module; the child's home folder is already set.
+  virtual void EnterChild() const {}
+
+  void SetModule(std::string const& module)
+  {
+    mModule = module;
+    mOriginal = ReadModuleBytes(mModule);
+  }
+
+  // Writes value's slot to GetSavedSlot().
+  template <class TValue>
+  bool SaveSlot(TValue const& value) const
+  {
+    Corvel::Serialization::CXmlDataObject document("slot");
+    return value.Serialize(document) && document.SaveFile(mSaved.c_str());
+  }
+
+  // The restore of the saved slot in a child process: a new slot value (TValue) set up for the band reads
+  // it, the slot's life without the editor, the value deleted, a normal exit.
+  template <class TValue>
+  EDamageOutcome RestoreSlotInChildProcess() const
+  {
+    return RunInChild([this]() {
+      Corvel::Serialization::CXmlDataObject document("slot");
+      if (!document.LoadFile(mSaved.c_str()))
+        return false;
+      auto value = std::make_unique<TValue>();
+      value->Init(DamageCampaignSettings());
+      value->DeSerialize(document);
+      if (value->GetAdapter() == nullptr)
+        return false;
+      Corvel::Audio::PluginHost::LiveAsASlot(*value->GetAdapter(), Corvel::Audio::PluginHost::SSlotLife());
+      value.reset();
+      return true;
+    });
+  }
+
+  template <class TLife>
+  EDamageOutcome RunInChild(TLife life) const
+  {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+      alarm(60);
+      setenv("HOME", mHome.c_str(), 1);
+      EnterChild();
+      std::exit(life() ? 0 : 2);
+    }
+    return WaitForDamageChild(child);
+  }
+
+  std::string mHome;
+
+private:
+  std::string mModule;
+  std::string mOriginal;
+  std::string mSaved;
+};
+
 // A components folder holding a copy of one Audio Unit bundle, whose module each damaged copy replaces.
-class CAUDamageFolder
+class CAUDamageFolder : public CDamageFolder
 {
 public:
   // Copies bundle (a "<Name>.component" folder) into folder/Components.
   CAUDamageFolder(std::string const& bundle, std::string const& folder)
-      : mComponents(folder + "/Components"), mHome(folder + "/home")
+      : CDamageFolder(folder), mComponents(folder + "/Components")
   {
     namespace fs = std::filesystem;
     const fs::path source(bundle);
     mBundle = mComponents + "/" + source.filename().string();
     std::error_code error;
     fs::create_directories(mComponents, error);
-    fs::create_directories(mHome, error);
     fs::copy(source, mBundle, fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
-    const std::string stem = source.stem().string();
-    mModule = mBundle + "/Contents/MacOS/" + stem + ".so";
-    mOriginal = ReadModuleBytes(mModule);
-    mSaved = folder + "/saved-slot.xml";
+    SetModule(mBundle + "/Contents/MacOS/" + source.stem().string() + ".so");
   }
   std::string const& GetBundle() const { return mBundle; }
-  std::string const& GetModule() const { return mModule; }
-  std::string const& GetOriginal() const { return mOriginal; }
-  // The slot saved by "Load AU..." of the undamaged module, which the restores read; empty until saved.
-  std::string const& GetSavedSlot() const { return mSaved; }
 
   // "Load AU..." of the bundle in a child process: its components listed, the first loaded into a new slot
   // value set up for the band, the slot's life with the editor opened in a window never mapped, the value
@@ -147,11 +219,8 @@ public:
       if (!value->LoadPlugin(entries.front().componentType, entries.front().componentSubType,
                              entries.front().componentManufacturer, entries.front().name.GetText()))
         return false;
-      if (save) {
-        Corvel::Serialization::CXmlDataObject document("slot");
-        if (!value->Serialize(document) || !document.SaveFile(mSaved.c_str()))
-          return false;
-      }
+      if (save && !SaveSlot(*value))
+        return false;
       id const window = Platform::AppKit::IsHeadless()
                             ? nullptr
                             : NSWindowNew(NSClass("NSWindow"), NSMakeRect(0, 0, 800, 600), NSTitledWindowMask);
@@ -165,19 +234,51 @@ public:
     });
   }
 
-  // The restore of the saved slot in a child process: a new slot value set up for the band reads it, the
-  // slot's life without the editor, the value deleted, a normal exit.
+  // The restore of the saved slot in a child process (its life without the editor).
   EDamageOutcome RestoreInChildProcess() const
   {
-    return RunInChild([this]() {
+    return RestoreSlotInChildProcess<Corvel::Audio::AUHost::CAUPluginPropertyValue>();
+  }
+
+private:
+  void EnterChild() const override
+  {
+    // Only the copy's folder is searched for components.
+    setenv(kComponentsPathVariable, mComponents.c_str(), 1);
+    ResetComponentRegistry();
+  }
+
+  std::string mComponents;
+  std::string mBundle;
+};
+
+// A copy of one VST 2 plug-in in the ~/.vst folder of a home folder of its own, which each damaged copy
+// replaces: a saved slot naming it is restored from there, as from the user's plug-in folder.
+class CVSTDamageFolder : public CDamageFolder
+{
+public:
+  // Copies the plug-in module at source into folder/home/.vst.
+  CVSTDamageFolder(std::string const& source, std::string const& folder) : CDamageFolder(folder)
+  {
+    const std::string plugins = mHome + "/.vst";
+    std::error_code error;
+    std::filesystem::create_directories(plugins, error);
+    const std::string module = plugins + "/" + std::filesystem::path(source).filename().string();
+    WriteModuleBytes(module, ReadModuleBytes(source));
+    SetModule(module);
+  }
+
+  // "Load VST..." of the module in a child process: loaded into a new slot value set up for the band, the
+  // slot's life, the value deleted, a normal exit. With save, the slot is first written to GetSavedSlot().
+  EDamageOutcome LoadInChildProcess(bool save = false) const
+  {
+    return RunInChild([this, save]() {
       using namespace Corvel::Audio;
-      Corvel::Serialization::CXmlDataObject document("slot");
-      if (!document.LoadFile(mSaved.c_str()))
-        return false;
-      auto value = std::make_unique<AUHost::CAUPluginPropertyValue>();
+      auto value = std::make_unique<VSTHost::CVSTPluginPropertyValue>();
       value->Init(DamageCampaignSettings());
-      value->DeSerialize(document);
-      if (value->GetAdapter() == nullptr)
+      if (!value->Load(GetModule().c_str(), 0))
+        return false;
+      if (save && !SaveSlot(*value))
         return false;
       PluginHost::LiveAsASlot(*value->GetAdapter(), PluginHost::SSlotLife());
       value.reset();
@@ -185,29 +286,11 @@ public:
     });
   }
 
-private:
-  template <class TLife>
-  EDamageOutcome RunInChild(TLife life) const
+  // The restore of the saved slot in a child process.
+  EDamageOutcome RestoreInChildProcess() const
   {
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-      alarm(60);
-      // Only the copy's folder is searched for components.
-      setenv("HOME", mHome.c_str(), 1);
-      setenv(kComponentsPathVariable, mComponents.c_str(), 1);
-      ResetComponentRegistry();
-      std::exit(life() ? 0 : 2);
-    }
-    return WaitForDamageChild(child);
+    return RestoreSlotInChildProcess<Corvel::Audio::VSTHost::CVSTPluginPropertyValue>();
   }
-
-  std::string mComponents;
-  std::string mHome;
-  std::string mBundle;
-  std::string mModule;
-  std::string mOriginal;
-  std::string mSaved;
 };
 
 // The copy of seed: eight single-bit flips past the first 4 KB (seed 0: the module as it is).

@@ -249,34 +249,33 @@ TEST_F(VSTModuleCheckTest, NoDamagedCopyOfADebianPlugInTakesTheHostDown)
 }
 
 // Damaged copies (eight bit flips, a fixed set of seeds each) of Debian's ProM, Dragonfly Room and two LSP
-// plug-ins, each through "Load VST...", the slot's life and a normal exit in a process of its own: refused
-// or loaded, never a crash. Among the seeds are copies that crashed the host while processing and at its
-// exit (fini code).
+// plug-ins in the user's ~/.vst, each through "Load VST..." and the restore of a slot saved with the
+// undamaged module, each with the slot's life and a normal exit in a process of its own: refused or loaded,
+// never a crash. Among the seeds are copies that crashed the host while processing and at its exit (fini
+// code), in "Load VST..." and on restore.
 TEST_F(VSTModuleCheckTest, NoDamagedCopyOfADebianPlugInCrashesTheHostInItsLife)
 {
   for (auto const& module : CorvelTest::kDamageCampaignModules) {
     char const* const source = module.mPath;
     ASSERT_EQ(0, access(source, R_OK)) << source << ": tools/setup.sh installs the Debian plug-ins";
-    const std::string original = CorvelTest::ReadModuleBytes(source);
+    const CorvelTest::CVSTDamageFolder plugin(source, mFolder + "/" + std::to_string(&module - CorvelTest::kDamageCampaignModules));
+    ASSERT_FALSE(plugin.GetOriginal().empty()) << plugin.GetModule();
+    ASSERT_EQ(CorvelTest::EDamageOutcome::kLoaded, plugin.LoadInChildProcess(true)) << source << " undamaged";
+    ASSERT_EQ(CorvelTest::EDamageOutcome::kLoaded, plugin.RestoreInChildProcess()) << source << " restored undamaged";
     int refused = 0, loaded = 0;
     std::string crashed;
     for (unsigned seed : module.mSeeds) {
       if (seed == 0)
         break;
-      const std::string path = mFolder + "/damaged" + std::to_string(seed) + ".so";
-      CorvelTest::WriteModuleBytes(path, CorvelTest::DamagedCopy(original, seed));
-      switch (CorvelTest::LoadProcessAndExitInChildProcess(path)) {
-      case CorvelTest::EDamageOutcome::kLoaded:
-        ++loaded;
-        break;
-      case CorvelTest::EDamageOutcome::kRefused:
-        ++refused;
-        break;
-      case CorvelTest::EDamageOutcome::kCrashed:
-        crashed += " " + std::to_string(seed);
-        break;
+      CorvelTest::WriteModuleBytes(plugin.GetModule(), CorvelTest::DamagedCopy(plugin.GetOriginal(), seed));
+      const std::pair<char const*, CorvelTest::EDamageOutcome> outcomes[] = {
+          {"Load VST", plugin.LoadInChildProcess()}, {"restore", plugin.RestoreInChildProcess()}};
+      for (auto const& outcome : outcomes) {
+        if (outcome.second == CorvelTest::EDamageOutcome::kCrashed)
+          crashed += " " + std::to_string(seed) + " (" + outcome.first + ")";
+        else
+          ++(outcome.second == CorvelTest::EDamageOutcome::kLoaded ? loaded : refused);
       }
-      std::remove(path.c_str());
     }
     EXPECT_EQ("", crashed) << source << ": seeds that took the host down (" << loaded << " loaded, " << refused
                            << " refused)";
