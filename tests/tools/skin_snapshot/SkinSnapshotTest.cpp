@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Corvel/AppEngine/CSkinModel.h"
+#include "Corvel/Core/CSkinAccount.h"
 #include "Corvel/AppEngine/SkinUI/CGUISkinWidget.h"
 #include "Corvel/GUI/IChildCreate.h"
 #include "Corvel/GUI/IObject.h"
@@ -601,6 +602,9 @@ TEST_F(SkinSnapshot, EachMenuChoiceAndKeyGetsOneBoxOfItsOwn)
   Write("choices.xml", skin);
   CSkinSnapshot snapshot;
   ASSERT_TRUE(snapshot.Load(PathOf("choices.xml").c_str())) << snapshot.GetReport();
+  // Six runs that each take their whole budget can pass the skin's share of the GUI thread on a loaded
+  // machine; the share has tests of its own, these count boxes.
+  snapshot.GetWidget().GetSkinData().GetModel().GetAccount()->EnableTimeShare(false);
   auto boxesOf = [&snapshot](std::string alerts) {
     snapshot.Pump(CSkinSnapshot::kPumpMs);
     for (std::string const& alert : snapshot.TakeAlerts())
