@@ -243,15 +243,12 @@ Corvel::Audio::DSP::AudioInitSettings SlotSettings()
   return settings;
 }
 
-// A VST 2 plug-in's life as the host's slot takes it, with the host's own code: the adapter made by
-// LoadPlugin, its processor set up as a slot sets it up, the slot's life (SlotLife.h), and the adapter
-// deleted.
-void LiveAsTheHost(char const* module)
+// An adapter the host made (none: nothing), set up as a slot sets it up, through the slot's life (SlotLife.h)
+// without the editor, and deleted.
+template <class TAdapter>
+void LiveAsASlotWithoutEditor(std::unique_ptr<TAdapter> plugin)
 {
   using namespace Corvel::Audio;
-  Platform::SetModuleCheckedInThisProcess();
-  Report("adapter");
-  std::unique_ptr<VSTHost::CVSTPluginAdapter> plugin(VSTHost::LoadPlugin(module, 0));
   if (plugin == nullptr)
     return;
   PluginHost::SetUpSlotProcessor(plugin->GetProcessor(), SlotSettings(), nullptr, DSP::CProcessorIOMap());
@@ -260,6 +257,17 @@ void LiveAsTheHost(char const* module)
   PluginHost::LiveAsASlot(*plugin, life);
   Report("close");
   plugin.reset();
+}
+
+// A VST 2 plug-in's life as the host's slot takes it, with the host's own code: the adapter made by
+// LoadPlugin, its processor set up as a slot sets it up, the slot's life (SlotLife.h), and the adapter
+// deleted.
+void LiveAsTheHost(char const* module)
+{
+  using namespace Corvel::Audio;
+  Platform::SetModuleCheckedInThisProcess();
+  Report("adapter");
+  LiveAsASlotWithoutEditor(std::unique_ptr<VSTHost::CVSTPluginAdapter>(VSTHost::LoadPlugin(module, 0)));
 }
 
 // A VST3 plug-in's life as the slot takes it, with the host's own code: for each audio class of the bundle
@@ -279,15 +287,8 @@ void LiveAsTheHostVST3(char const* module)
   Platform::SetModuleCheckedInThisProcess();
   for (VST3Host::CVST3ModuleClass const& entry : VST3Host::GetModuleClasses(bundle.c_str())) {
     Report("adapter");
-    std::unique_ptr<VST3Host::CVST3PluginAdapter> plugin(VST3Host::CreatePluginAdapter(bundle.c_str(), entry.mClassID));
-    if (plugin == nullptr)
-      continue;
-    PluginHost::SetUpSlotProcessor(plugin->GetProcessor(), SlotSettings(), nullptr, DSP::CProcessorIOMap());
-    PluginHost::SSlotLife life;
-    life.mStep = &ReportStep;
-    PluginHost::LiveAsASlot(*plugin, life);
-    Report("close");
-    plugin.reset();
+    LiveAsASlotWithoutEditor(
+        std::unique_ptr<VST3Host::CVST3PluginAdapter>(VST3Host::CreatePluginAdapter(bundle.c_str(), entry.mClassID)));
   }
 }
 
