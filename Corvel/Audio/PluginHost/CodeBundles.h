@@ -45,6 +45,8 @@ CBundle* LoadStoredBundle(char const* path, char const* const* folders, int coun
 std::string GetBundleModule(char const* path);
 // The same for LoadStoredBundle(path, folders, count).
 std::string GetStoredBundleModule(char const* path, char const* const* folders, int count);
+// The folders' texts, as the calls above take them (folders.data(), folders.size()); valid while folders lives.
+std::vector<char const*> FolderTexts(std::vector<std::string> const& folders);
 
 } // namespace System
 

@@ -242,6 +242,14 @@ std::string GetStoredBundleModule(char const* path, char const* const* folders, 
   return std::string();
 }
 
+std::vector<char const*> FolderTexts(std::vector<std::string> const& folders)
+{
+  std::vector<char const*> texts;
+  for (std::string const& folder : folders)
+    texts.push_back(folder.c_str());
+  return texts;
+}
+
 } // namespace System
 
 namespace Audio {

@@ -52,21 +52,13 @@ std::vector<std::string> StoredBundleFolders()
   return folders;
 }
 
-std::vector<char const*> Texts(std::vector<std::string> const& strings)
-{
-  std::vector<char const*> texts;
-  for (std::string const& text : strings)
-    texts.push_back(text.c_str());
-  return texts;
-}
-
 // A bundle path read from stored data: loaded only from the VST3 folder or when the user picked it.
 CVST3PluginAdapter* CreateStoredAdapter(char const* path, Steinberg::FUID const& classID)
 {
   if (IsPickedBundle(path))
     return CreatePluginAdapter(path, classID);
   const std::vector<std::string> stored = StoredBundleFolders();
-  const std::vector<char const*> folders = Texts(stored);
+  const std::vector<char const*> folders = System::FolderTexts(stored);
   return CreateStoredPluginAdapter(path, classID, folders.data(), static_cast<int>(folders.size()));
 }
 
@@ -350,7 +342,7 @@ void CVST3PluginPropertyValue::GetStoredModules(Serialization::IReadDataStream c
   else
   {
     const std::vector<std::string> stored = StoredBundleFolders();
-    const std::vector<char const*> folders = Texts(stored);
+    const std::vector<char const*> folders = System::FolderTexts(stored);
     module = System::GetStoredBundleModule(path.GetText(), folders.data(), static_cast<int>(folders.size()));
   }
   if (!module.empty())

@@ -31,14 +31,6 @@ std::vector<std::string> StoredPluginFolders(Core::CCharString const& folder)
   return folders;
 }
 
-std::vector<char const*> Texts(std::vector<std::string> const& strings)
-{
-  std::vector<char const*> texts;
-  for (std::string const& text : strings)
-    texts.push_back(text.c_str());
-  return texts;
-}
-
 // The bundle a stored path names: "<path>.vst", else this platform's plain plug-in "<path>.so".
 Core::CCharString FromStoredPath(char const* stored, Core::CCharString const& folder)
 {
@@ -270,7 +262,7 @@ bool CVSTPluginPropertyValue::DeSerialize(Serialization::IReadDataStream const& 
     else
     {
       const std::vector<std::string> stored = StoredPluginFolders(folder);
-      const std::vector<char const*> folders = Texts(stored);
+      const std::vector<char const*> folders = System::FolderTexts(stored);
       Install(LoadStoredPlugin(newPath.GetText(), readID, folders.data(), static_cast<int>(folders.size())),
               newPath.GetText(), readID);
     }
@@ -318,7 +310,7 @@ void CVSTPluginPropertyValue::GetStoredModules(Serialization::IReadDataStream co
   else
   {
     const std::vector<std::string> stored = StoredPluginFolders(folder);
-    const std::vector<char const*> folders = Texts(stored);
+    const std::vector<char const*> folders = System::FolderTexts(stored);
     module = System::GetStoredBundleModule(path.GetText(), folders.data(), static_cast<int>(folders.size()));
   }
   if (!module.empty())
