@@ -116,7 +116,8 @@ TEST_F(ScriptFileConfinementTest, AFifoIsRefusedWithoutWaiting)
   {
     mLog.Clear();
     int r = -999;
-    EXPECT_LT(SecondsOf([&]() { r = TryOpen(row.mPath, row.mMode); }), 1.0) << row.mPath << " " << row.mMode;
+    r = TryOpen(row.mPath, row.mMode);
+    EXPECT_FALSE(fifo.Waited()) << row.mPath << " " << row.mMode;
     EXPECT_EQ(r >= 0, row.mOpens) << row.mPath << " " << row.mMode << "\n" << mLog.All();
   }
   std::ifstream appended(mTree.Path("skin/scripts/data.txt"));

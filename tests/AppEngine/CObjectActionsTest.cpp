@@ -409,9 +409,10 @@ TEST_F(ObjectFileActionTest, AFifoAsObjectFileIsRefusedWithoutWaiting)
   LoadModel();
   ExpectAlerts(1);
   SetValue("gain", 0.5);
-  EXPECT_LT(SecondsOf([&]() { Run("load"); }), 1.0);
+  Run("load");
   EXPECT_EQ(0.5, Value("gain"));
-  EXPECT_LT(SecondsOf([&]() { Run("save"); }), 1.0);
+  Run("save");
+  EXPECT_FALSE(fifo.Waited());
   EXPECT_EQ((std::vector<TitleAndText>{{"Load File Error", "Could not load data from file."}}), mAlerts.mShown);
   EXPECT_EQ(Texts{"SaveObject: \"" + PathOf("gain.xml") + "\" is not a regular file; nothing was written."},
             ReportLines("SaveObject: "));

@@ -254,8 +254,9 @@ TEST_F(FontFileRegistration, AFifoIsNeverOpened)
     CFifoWithWatchdog fifo(mFifo);
     ASSERT_TRUE(fifo.Made());
     bool registered = true;
-    EXPECT_LT(SecondsOf([&]() { registered = RegisterFontFile(mFifo.c_str()); }), 1.0);
+    registered = RegisterFontFile(mFifo.c_str());
     EXPECT_FALSE(registered);
+    EXPECT_FALSE(fifo.Waited());
   }
   unlink(mFifo.c_str());
 
@@ -274,18 +275,16 @@ TEST_F(FontFileRegistration, AFifoIsNeverOpened)
     FcChar8* name = nullptr;
     ASSERT_EQ(FcResultMatch, FcPatternGetString(set->fonts[i], FC_FILE, 0, &name));
     std::string family;
-    EXPECT_LT(SecondsOf([&]() { family = QueriedFamily(reinterpret_cast<char const*>(name)); }), 1.0) << name;
+    family = QueriedFamily(reinterpret_cast<char const*>(name));
     EXPECT_EQ(mSansFamily, family) << name;
   }
 
   CTFontRef font = nullptr;
   CTLineRef line = nullptr;
   CGFloat const black[4] = {0, 0, 0, 1};
-  EXPECT_LT(SecondsOf([&]() {
-              font = CTFontCreateWithName(mSansFamily.c_str(), 12, nullptr);
-              line = font != nullptr ? CTLineCreateWithText("Tolvane", font, black, 0) : nullptr;
-            }),
-            1.0);
+  font = CTFontCreateWithName(mSansFamily.c_str(), 12, nullptr);
+  line = font != nullptr ? CTLineCreateWithText("Tolvane", font, black, 0) : nullptr;
+  EXPECT_FALSE(fifo.Waited());
   ASSERT_NE(nullptr, font);
   EXPECT_EQ(mSansFamily, CTFontGetFamilyName(font));
   ASSERT_NE(nullptr, line);

@@ -299,7 +299,8 @@ TEST(PNGReaderTest, AFifoIsRefusedWithoutWaitingForAWriter)
     ASSERT_TRUE(fifo.Made());
     Corvel::Core::CCharString error;
     decltype(Graphics::ReadPNGFile(nullptr)) context = nullptr;
-    EXPECT_LT(SecondsOf([&]() { context = Graphics::ReadPNGFile(path.c_str(), nullptr, &error); }), 1.0);
+    context = Graphics::ReadPNGFile(path.c_str(), nullptr, &error);
+    EXPECT_FALSE(fifo.Waited());
     EXPECT_EQ(nullptr, context);
     EXPECT_STREQ("Cannot open the PNG file: not a regular file", error.GetText());
   }

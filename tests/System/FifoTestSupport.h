@@ -1,18 +1,18 @@
 #pragma once
 // A FIFO for the tests of readers and writers that must refuse one without waiting. Should one open it and
-// wait, the watchdog opens the other end after a while, so that the test ends (and fails on its time)
-// instead of hanging.
+// wait, the watchdog lets it go after a while, so that the test ends instead of hanging, and Waited() tells.
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <string>
 #include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Support/ThreadTime.h"
 
 class CFifoWithWatchdog
 {
@@ -26,19 +26,7 @@ public:
       while (!mStop)
       {
         if (std::chrono::steady_clock::now() > end)
-        {
-          // A waiting writer is let go by a reader that stays and drains; a waiting reader by a writer that
-          // opens (it succeeds only while a reader is there) and closes at once.
-          if (reader < 0)
-            reader = ::open(mPath.c_str(), O_RDONLY | O_NONBLOCK);
-          char buffer[4096];
-          while (reader >= 0 && ::read(reader, buffer, sizeof buffer) > 0)
-          {
-          }
-          const int writer = ::open(mPath.c_str(), O_WRONLY | O_NONBLOCK);
-          if (writer >= 0)
-            ::close(writer);
-        }
+          reader = LetGo(reader);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
       }
       if (reader >= 0)
@@ -54,21 +42,53 @@ public:
   CFifoWithWatchdog& operator=(CFifoWithWatchdog const&) = delete;
 
   bool Made() const { return mMade; }
+  // Whether anything opened the FIFO and waited on it until the watchdog let it go.
+  bool Waited() const { return mWaited; }
 
 private:
+  // A waiting reader is let go by a writer that opens (it succeeds only while a reader is there) and closes
+  // at once; a waiting writer by a reader that drains. The reader stays only while a writer is connected.
+  int LetGo(int reader)
+  {
+    if (reader < 0)
+    {
+      const int writer = ::open(mPath.c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0)
+      {
+        mWaited = true;
+        ::close(writer);
+      }
+      reader = ::open(mPath.c_str(), O_RDONLY | O_NONBLOCK);
+      if (reader < 0)
+        return -1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    char buffer[4096];
+    for (;;)
+    {
+      const ssize_t n = ::read(reader, buffer, sizeof buffer);
+      if (n > 0)
+      {
+        mWaited = true;
+        continue;
+      }
+      if (n < 0 && errno == EAGAIN)
+      {
+        mWaited = true; // a writer is connected
+        return reader;
+      }
+      // Hung up: a writer came and went without a byte.
+      pollfd hangup{reader, POLLIN, 0};
+      if (::poll(&hangup, 1, 0) == 1 && (hangup.revents & POLLHUP) != 0)
+        mWaited = true;
+      ::close(reader);
+      return -1;
+    }
+  }
+
   std::string mPath;
   bool mMade = false;
   std::atomic<bool> mStop{false};
+  std::atomic<bool> mWaited{false};
   std::thread mWatchdog;
 };
-
-// Seconds fn takes to run, less the time the thread waited for a CPU.
-template <class TFunction>
-double SecondsOf(TFunction fn)
-{
-  auto const start = std::chrono::steady_clock::now();
-  const double waited = CorvelTest::CPUWaitSeconds();
-  fn();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() -
-         (CorvelTest::CPUWaitSeconds() - waited);
-}

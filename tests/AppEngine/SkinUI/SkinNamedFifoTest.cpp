@@ -72,7 +72,8 @@ TEST_F(SkinNamedFifo, EveryFileTypeIsRefusedWithoutWaiting)
     SCOPED_TRACE(c.mFile);
     CFifoWithWatchdog fifo(PathOf(c.mFile));
     ASSERT_TRUE(fifo.Made());
-    EXPECT_LT(SecondsOf([&]() { LoadFile(c.mElement); }), 2.0);
+    LoadFile(c.mElement);
+    EXPECT_FALSE(fifo.Waited());
     if (c.mReport == nullptr)
     {
       EXPECT_EQ(Core::C2DSize(0, 0), LastImageSize());
@@ -110,17 +111,13 @@ TEST_F(SkinNamedFifo, SubSkinSourceSwappedForAFifoNeverHoldsTheLoad)
         ::rename(next.c_str(), source.c_str());
     }
   });
-  double slowest = 0;
   int loads = 0;
   auto const end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-  while (loads < 300 && std::chrono::steady_clock::now() < end)
-  {
-    slowest = std::max(slowest, SecondsOf([&]() { LoadFile("<CVML_WIDGET id='sub' src='sub.cvml'/>"); }));
-    ++loads;
-  }
+  for (; loads < 300 && std::chrono::steady_clock::now() < end; ++loads)
+    LoadFile("<CVML_WIDGET id='sub' src='sub.cvml'/>");
   stop = true;
   swapper.join();
-  EXPECT_LT(slowest, 1.0) << loads << " loads";
+  EXPECT_FALSE(fifo.Waited()) << loads << " loads";
 }
 
 } // namespace
