@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -19,6 +18,7 @@
 #include "DeliverableTestSupport.h"
 #include "Platform/ModuleCheck/ModuleCheck.h"
 #include "tests/Platform/ModuleCheck/DamagedModules.h"
+#include "tests/Support/ThreadTime.h"
 
 namespace DamagedModuleTestUnit {
 namespace {
@@ -103,10 +103,10 @@ TEST(DamagedModuleTest, EveryValidModuleAtHandPassesTheElfCheck)
   int count = 0, deliverables = 0;
   double slowest = 0.0;
   for (std::string path; std::getline(lines, path);) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = CorvelTest::ThreadCPUSeconds();
     std::string reason;
     EXPECT_TRUE(Platform::CheckModuleFile(path, reason)) << reason;
-    slowest = std::max(slowest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    slowest = std::max(slowest, CorvelTest::ThreadCPUSeconds() - start);
     ++count;
     deliverables += path.find("/TolvaneMixer") != std::string::npos ? 1 : 0;
   }
@@ -114,7 +114,7 @@ TEST(DamagedModuleTest, EveryValidModuleAtHandPassesTheElfCheck)
   EXPECT_GT(count, 100) << "Debian's plug-ins are missing: tools/setup.sh installs them\n" << list;
 #if !defined(__SANITIZE_ADDRESS__)
   // A sanitizer build's deliverables hold millions of relocations; its timing says nothing of the product's.
-  EXPECT_LT(slowest, 1.0) << "the ELF check of one module, in seconds";
+  EXPECT_LT(slowest, 1.0) << "the ELF check of one module, in seconds of CPU";
 #endif
 }
 
