@@ -76,17 +76,17 @@ function(corvel_precompile_test_headers dir)
 endfunction()
 
 # The test programs' own sources, mostly expanded GoogleTest macros, are built lighter than the code they
-# test, which keeps every check: in a Release build at -O1 instead of -O3 (the last -O on the command line
-# wins), in the sanitizer builds unoptimised and without UBSan's dynamic type check (vptr). Each cuts the
-# time to compile a test source by 40-60%; the deliverables and libraries keep their flags.
+# test: unoptimised (the last -O on the command line wins), and in the AddressSanitizer build without
+# UBSan's checks (ASan stays). Each cuts the time to compile a test source by 35-60%; the deliverables,
+# libraries and tools keep their flags, so what they do wrong is still caught when a test calls them.
 function(corvel_build_test_code_lightly)
   foreach(target IN LISTS ARGN)
-    target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-O1>)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-O0>)
     if(CORVEL_SANITIZE OR CORVEL_TSAN)
       target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
     endif()
     if(CORVEL_SANITIZE)
-      target_compile_options(${target} PRIVATE -fno-sanitize=vptr)
+      target_compile_options(${target} PRIVATE -fno-sanitize=${CORVEL_UB_CHECKS})
     endif()
   endforeach()
 endfunction()

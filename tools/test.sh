@@ -19,7 +19,8 @@ JOBS=${JOBS:-$(nproc)}
 ASAN_DIR=${CORVEL_ASAN_DIR:-build/asan}
 TSAN_DIR=${CORVEL_TSAN_DIR:-build/tsan}
 read -r -a EXTRA_ARGS <<< "${CORVEL_CMAKE_ARGS:-}"
-CTEST=(ctest -j "$JOBS" --output-on-failure --timeout 900)
+# One test more than there are cores: many tests wait on child processes and displays part of the time.
+CTEST=(ctest -j "$((JOBS + 1))" --output-on-failure --timeout 900)
 # Sanitizer builds keep line tables only: reports still name files and lines, and the builds are faster.
 LINE_TABLES=(-DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1)
 # The AddressSanitizer build is optimised at -O1, the level the sanitizer is made for, every check kept: its

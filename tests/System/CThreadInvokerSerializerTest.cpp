@@ -148,6 +148,8 @@ TEST_F(CThreadInvokerSerializerTest, ClearQueueDropsWithoutRunning)
     other.Post(new CountingCommand(&destroyed), 1);
   }
   EXPECT_EQ(2, destroyed.load()) << "the destructor clears the queue";
+  mSerializer.ClearQueue(); // before destroyed goes
+  EXPECT_EQ(3, destroyed.load());
 }
 
 TEST(CThreadInvokerSerializerThreadsTest, PostsFromManyThreadsRunOnceOnTheTimerThread)
