@@ -1,9 +1,6 @@
 #include "Corvel/AppEngine/CBaseCustomAction.h"
 
-#include <cstdio>
-
 #include "Corvel/AppEngine/ISkinModel.h"
-#include "Corvel/System/UserGesture.h"
 
 namespace Corvel
 {
@@ -24,26 +21,19 @@ void ReportUnresolvedObject(Core::IMessageLog* log, char const* id, char const* 
 
 void CBaseCustomAction::ReportRefusal(std::string const& line)
 {
-  unsigned long long const gesture = System::IsUserGestureOpen() ? System::CurrentUserGestureNumber() : 0;
-  if (gesture == 0)
-  {
-    if (mReportedOutsideGesture)
-      return;
-    mReportedOutsideGesture = true;
-  }
-  else
-  {
-    if (gesture == mReportedGesture)
-      return;
-    mReportedGesture = gesture;
-  }
   Core::IMessageLog* report = mLog;
   if (report == nullptr && mReportModel != nullptr)
     report = mReportModel->GetRunReportLog();
-  if (report != nullptr)
-    report->AddMessage(Core::IMessageLog::kError, line.c_str(), 0);
-  else
-    std::fprintf(stderr, "%s\n", line.c_str());
+  mRefusals.Report(report, line);
+}
+
+void CBaseCustomAction::ShareSkinWith(CBaseCustomAction& inner) const
+{
+  inner.SetSkinFolders(mSkinFolders);
+  GetFileGrants();
+  inner.SetFileGrants(mFileGrants);
+  inner.SetBoxOwner(mBoxOwner);
+  inner.SetReportModel(mReportModel);
 }
 
 } // namespace AppEngine

@@ -8,6 +8,7 @@
 
 #include "Corvel/AppEngine/ICustomAction.h"
 #include "Corvel/AppEngine/ModelObjectQuery.h"
+#include "Corvel/AppEngine/RefusalLines.h"
 #include "Corvel/AppEngine/SkinFileGate.h"
 #include "Corvel/GUI/IObject.h"
 
@@ -41,6 +42,8 @@ public:
   void SetReportModel(ISkinModel* model) { mReportModel = model; }
 
 protected:
+  // Hands the skin's folders, grants, box owner and report model to an action this one runs.
+  void ShareSkinWith(CBaseCustomAction& inner) const;
   Core::IMessageLog* GetLog() const { return mLog; }
   std::vector<std::string> const& GetSkinFolders() const { return mSkinFolders; }
   GUI::IWidget* GetBoxOwner() const { return mBoxOwner; }
@@ -63,8 +66,7 @@ private:
   mutable std::shared_ptr<CSkinFileGrants> mFileGrants;
   GUI::IWidget* mBoxOwner;
   ISkinModel* mReportModel = nullptr;
-  bool mReportedOutsideGesture = false;
-  unsigned long long mReportedGesture = 0;
+  CRefusalLines mRefusals;
 };
 
 class CBaseCustomActionFactory : public ICustomActionFactory

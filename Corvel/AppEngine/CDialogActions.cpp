@@ -384,6 +384,13 @@ void CShowMessageBoxAction::Disconnect()
 
 void CShowMessageBoxAction::Execute()
 {
+  // Without the user's input the box would come on every tick of a timer: its text is a line of the skin's
+  // report instead, which the skin's box rule shows, and no button runs.
+  if (!System::IsUserGestureOpen())
+  {
+    ReportRefusal("DisplayMessageBox: \"" + mTitle + "\": " + mMessage);
+    return;
+  }
   GUI::SMessageBoxDescription box;
   box.mText = mMessage.c_str();
   box.mTitle = mTitle.c_str();

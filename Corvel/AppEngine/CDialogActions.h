@@ -9,7 +9,8 @@
 // texts and those of strings alike through SkinOpenRefusal (below); a refusal is a line of the skin's report
 // (CBaseCustomAction::ReportRefusal), which the skin's box rule shows. An application from a string is
 // used only when it is "Finder" or the element's own "application". The file dialogs grant the chosen path
-// to the skin (SkinFileGate.h).
+// to the skin (SkinFileGate.h). A message box is shown only while the user's input gesture is open; otherwise
+// its title and text are a line of the skin's report.
 
 #include <string>
 #include <vector>

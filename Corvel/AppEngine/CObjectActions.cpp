@@ -1,5 +1,6 @@
 #include "Corvel/AppEngine/CObjectActions.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -7,7 +8,6 @@
 #include "Corvel/AppEngine/CSkinModelFactory.h"
 #include "Corvel/AppEngine/RootPaths.h"
 #include "Corvel/AppEngine/SkinFileGate.h"
-#include "Corvel/GUI/GUIFunctions.h"
 #include "Corvel/GUI/OSX/CFileDialog.h"
 #include "Corvel/Serialization/CObjectClipboard.h"
 #include "Corvel/Serialization/CXmlDataObject.h"
@@ -94,10 +94,10 @@ std::string ClipboardDataType(Runtime::IDynamicObject const& object)
 
 char const* OrNull(std::string const& text) { return text.empty() ? nullptr : text.c_str(); }
 
-constexpr char const* kLoadErrorText = "Could not load data from file.";
-constexpr char const* kLoadErrorTitle = "Load File Error";
-constexpr char const* kSaveErrorText = "Could not save data to file.";
-constexpr char const* kSaveErrorTitle = "Save File Error";
+std::string Quoted(std::string const& text) { return "\"" + text + "\""; }
+
+constexpr char const* kNothingLoaded = "; nothing was loaded.";
+constexpr char const* kNothingWritten = "; nothing was written.";
 
 // Where a load or save reads or writes: the path (from the string when there is one) resolved against
 // the roots.
@@ -150,36 +150,28 @@ void CObjectFileAction::DisconnectObjectAndPath()
   mRootIndexParam = nullptr;
 }
 
-bool CObjectFileAction::RefuseOutsideRoots(char const* text, char const* title)
+std::string CObjectFileAction::RootsRefusal() const
 {
   if (mChosenByUser)
-    return false;
-  bool outside = false;
+    return "";
   for (std::string const& root : mRoots)
-    outside = outside || (!IsInsideRoots(GetSkinFolders(), root) && !IsInsideRoots(GetUserDataFolders(), root));
-  if (!outside)
-    return false;
-  if (!mRootsRefusalShown)
   {
-    mRootsRefusalShown = true;
-    GUI::ShowErrorMessageBox(GetBoxParent(), text, title);
+    if (!IsInsideRoots(GetSkinFolders(), root) && !IsInsideRoots(GetUserDataFolders(), root))
+      return "the root folder " + Quoted(root) + " lies outside the skin's folders and the user data folders";
   }
-  return true;
+  return "";
 }
 
-bool CObjectFileAction::ResolvePath(bool forLoad, std::string& path, std::string* refusal) const
+std::string CObjectFileAction::ResolvePath(bool forLoad, std::string& path) const
 {
   ResolveObjectFilePath(mFilePath, mFilePathString, mRoots, mRootIndexParam, forLoad, path);
   if (mChosenByUser || GetFileGrants().Holds(path))
-    return true;
+    return "";
   if (!mRoots.empty() && !IsInsideRoots(mRoots, path))
-    return false;
+    return Quoted(path) + " lies outside the action's root folders";
   if (!forLoad)
-    return true;  // where a write may go at all the write gate decides
-  std::string const outside = SkinReadRefusal(GetSkinFolders(), &GetFileGrants(), path);
-  if (refusal != nullptr)
-    *refusal = outside;
-  return outside.empty();
+    return "";  // where a write may go at all the write gate decides
+  return SkinReadRefusal(GetSkinFolders(), &GetFileGrants(), path);
 }
 
 CLoadObjectAction::CLoadObjectAction(Containers::IConstNamedAttributes const& attributes, char const* objectId,
@@ -203,25 +195,29 @@ void CLoadObjectAction::Disconnect()
 
 void CLoadObjectAction::Execute()
 {
-  if (RefuseOutsideRoots(kLoadErrorText, kLoadErrorTitle))
-    return;
   std::string path;
-  std::string refusal;
-  bool ok = ResolvePath(true, path, &refusal);
+  std::string refusal = RootsRefusal();
+  if (refusal.empty())
+    refusal = ResolvePath(true, path);
   if (!refusal.empty())
   {
-    if (!mReadRefusalShown)
-    {
-      mReadRefusalShown = true;
-      if (Core::IMessageLog* const log = GetLog())
-        log->AddMessage(0, ("LoadObject: " + refusal).c_str(), 0);
-      GUI::ShowErrorMessageBox(GetBoxParent(), kLoadErrorText, kLoadErrorTitle);
-    }
+    // A read refused where the skin may not read already says so.
+    std::string const notRead = "; not read";
+    bool const said = refusal.size() >= notRead.size() &&
+                      refusal.compare(refusal.size() - notRead.size(), notRead.size(), notRead) == 0;
+    ReportRefusal("LoadObject: " + refusal + (said ? "" : notRead));
     return;
   }
   Serialization::CXmlDataObject document("Root");
-  ok = ok && document.LoadFile(path.c_str());
-  if (ok && mObject != nullptr)
+  if (!document.LoadFile(path.c_str()))
+  {
+    ReportRefusal("LoadObject: " + Quoted(path) +
+                  (System::FileExists(path.c_str()) ? " is not a data file that can be read" : " does not exist") +
+                  kNothingLoaded);
+    return;
+  }
+  bool ok = true;
+  if (mObject != nullptr)
   {
     bool accepted = true;
     char* text = nullptr;
@@ -246,7 +242,7 @@ void CLoadObjectAction::Execute()
       ok = false;
   }
   if (!ok)
-    GUI::ShowErrorMessageBox(GetBoxParent(), kLoadErrorText, kLoadErrorTitle);
+    ReportRefusal("LoadObject: " + Quoted(path) + " holds no value the object takes" + kNothingLoaded);
 }
 
 CSaveObjectAction::CSaveObjectAction(Containers::IConstNamedAttributes const& attributes, char const* objectId,
@@ -261,28 +257,34 @@ void CSaveObjectAction::Disconnect() { DisconnectObjectAndPath(); }
 
 void CSaveObjectAction::Execute()
 {
-  if (mObject == nullptr || RefuseOutsideRoots(kSaveErrorText, kSaveErrorTitle))
+  if (mObject == nullptr)
     return;
   std::string path;
-  bool ok = ResolvePath(false, path);
-  if (ok)
+  std::string refusal = RootsRefusal();
+  if (refusal.empty())
+    refusal = ResolvePath(false, path);
+  if (!refusal.empty())
   {
-    CSkinWriteTarget const target(GetSkinFolders(), &GetFileGrants(), path);
-    if (!target.Refusal().empty())
-    {
-      ReportRefusal("SaveObject: " + target.Refusal() + "; nothing was written.");
-      return;
-    }
-    Serialization::CXmlDataObject document("Export");
-    char* text = nullptr;
-    ok = document.WriteString("applicative_type", mApplicativeType.c_str()) &&
-         document.WriteString("data_type", Text(GetModelObjectTypeID(*mObject)).c_str()) &&
-         WriteModelObjectValue(document, "content", *mObject) && document.Print(text) && text != nullptr &&
-         target.Write(text, std::strlen(text));
-    delete[] text;
+    ReportRefusal("SaveObject: " + refusal + kNothingWritten);
+    return;
   }
-  if (!ok)
-    GUI::ShowErrorMessageBox(GetBoxParent(), kSaveErrorText, kSaveErrorTitle);
+  CSkinWriteTarget const target(GetSkinFolders(), &GetFileGrants(), path);
+  if (!target.Refusal().empty())
+  {
+    ReportRefusal("SaveObject: " + target.Refusal() + kNothingWritten);
+    return;
+  }
+  Serialization::CXmlDataObject document("Export");
+  char* text = nullptr;
+  bool const made = document.WriteString("applicative_type", mApplicativeType.c_str()) &&
+                    document.WriteString("data_type", Text(GetModelObjectTypeID(*mObject)).c_str()) &&
+                    WriteModelObjectValue(document, "content", *mObject) && document.Print(text) && text != nullptr;
+  if (!made)
+    ReportRefusal("SaveObject: the object has no value that can be saved" + std::string(kNothingWritten));
+  else if (!target.Write(text, std::strlen(text)))
+    ReportRefusal("SaveObject: " + Quoted(path) + " could not be written (" + std::strerror(errno) + ")" +
+                  kNothingWritten);
+  delete[] text;
 }
 
 // ---- load and save dialogs -------------------------------------------------------------------------------
@@ -323,6 +325,7 @@ CLaunchObjectLoadDialogAction::CLaunchObjectLoadDialogAction(Containers::IConstN
 
 bool CLaunchObjectLoadDialogAction::Connect(IAppModelConnect& model)
 {
+  ShareSkinWith(mLoad);
   Core::IMessageLog* const previous = mLoad.SetLog(GetLog());
   bool ok = mLoad.Connect(model);
   mLoad.SetLog(previous);
@@ -368,6 +371,7 @@ CLaunchObjectSaveDialogAction::CLaunchObjectSaveDialogAction(Containers::IConstN
 bool CLaunchObjectSaveDialogAction::Connect(IAppModelConnect& model)
 {
   mDefaultExtension = DefaultExtensionOf(mFileTypes);
+  ShareSkinWith(mSave);
   Core::IMessageLog* const previous = mSave.SetLog(GetLog());
   bool ok = mSave.Connect(model);
   mSave.SetLog(previous);
@@ -522,7 +526,7 @@ void CObjectPasteAction::Execute()
     pasted = clipboard.PasteObject(deserializer, ClipboardDataType(*mObject).c_str(), OrNull(mApplicativeType));
   }
   if (!pasted)
-    GUI::ShowErrorMessageBox(GetBoxParent(), "Could not paste data from clipboard.", "Paste Error");
+    ReportRefusal("PasteObject: the clipboard holds no value the object takes; nothing was pasted.");
 }
 
 void CObjectPasteAction::RefreshEnabled()

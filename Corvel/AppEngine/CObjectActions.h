@@ -6,7 +6,8 @@
 // model's "alive" parameter is held at 0. Main thread only.
 //
 // A path from a string ("file_path_string_id") may come from a preset: with root folders it must resolve
-// inside one of them, or nothing is read or written.
+// inside one of them, or nothing is read or written. What a load, save or paste refuses or fails at is a line
+// of the skin's report (CBaseCustomAction::ReportRefusal), which the skin's box rule shows.
 
 #include <string>
 #include <vector>
@@ -35,14 +36,13 @@ protected:
   // Finds the object and the optional path string and root-index parameter, reporting what is missing.
   bool ConnectObjectAndPath(IAppModelConnect& model);
   void DisconnectObjectAndPath();
-  // True when a root folder lies outside the skin's folders and the user data folders (a path the user
-  // chose excepted): the action is refused, reported once with the error box (text, title).
-  bool RefuseOutsideRoots(char const* text, char const* title);
-  // The file the object is read from (forLoad) or written to; false when the path is refused: both stay in
-  // the roots when there are any, a read lies where the skin may read (SkinReadRefusal, its line in
-  // refusal) and the write gate decides the rest of a write, unless the user chose the path in one of the
-  // skin's dialogs.
-  bool ResolvePath(bool forLoad, std::string& path, std::string* refusal = nullptr) const;
+  // Why the action is refused when a root folder lies outside the skin's folders and the user data folders
+  // (a path the user chose excepted), else "".
+  std::string RootsRefusal() const;
+  // The file the object is read from (forLoad) or written to; the answer is why the path is refused, or "":
+  // both stay in the roots when there are any, a read lies where the skin may read (SkinReadRefusal) and
+  // the write gate decides the rest of a write, unless the user chose the path in one of the skin's dialogs.
+  std::string ResolvePath(bool forLoad, std::string& path) const;
 
   std::string mApplicativeType;
   Runtime::IDynamicObject* mObject = nullptr;
@@ -56,7 +56,6 @@ private:
   std::string mObjectId;
   std::string mFilePathStringId;
   bool mChosenByUser = false;  // the path came from a file dialog and is taken as it is
-  bool mRootsRefusalShown = false;
 };
 
 class CLoadObjectAction : public CObjectFileAction
@@ -70,7 +69,6 @@ public:
 
 private:
   DataModel::Objects::ICaptureParam* mAlive = nullptr;
-  bool mReadRefusalShown = false;  // a read outside where the skin may read is reported once
 };
 
 class CSaveObjectAction : public CObjectFileAction

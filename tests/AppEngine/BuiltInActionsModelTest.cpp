@@ -5,6 +5,7 @@
 #include "AppEngine/PlatformActionTestSupport.h"
 #include "Corvel/AppEngine/RootPaths.h"
 #include "Corvel/AppEngine/SkinFileGate.h"
+#include "Corvel/System/UserGesture.h"
 
 namespace Corvel {
 namespace AppEngine {
@@ -41,6 +42,7 @@ TEST_F(BuiltInActionsModelTest, ModelFileActionsRunByName)
   EXPECT_EQ(0.25, Value("gain"));
 
   ExpectAlerts(1, 1);
+  System::CUserGestureScope click;
   Run("ask");
   EXPECT_EQ(1.0, Value("answer"));
   ASSERT_EQ(1u, mAlerts.mButtons.size());

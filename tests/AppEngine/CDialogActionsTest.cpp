@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,7 @@ TEST_F(MessageBoxActionTest, ButtonsAreTakenUpToTheFirstMissingOne)
   ASSERT_TRUE(Load("<MODEL><PARAM id='r' min='-1' max='3'/><ACTION type='DisplayMessageBox' id='box' title='T'"
                    " message='M' button0='A' button2='C' result_param_id='r'/></MODEL>"));
   ExpectAlerts(1, 0);
+  System::CUserGestureScope click;
   Run("box");
   ASSERT_EQ(1u, mAlerts.mButtons.size());
   EXPECT_EQ(Texts{"A"}, mAlerts.mButtons[0]);
@@ -178,10 +180,49 @@ TEST_F(MessageBoxActionTest, TimeOutReportsTheCloseButtonAndRunsItsAction)
   Platform::CoreFoundation::SetManualClock(true, 100.0);
   STimeOut run;
   Platform::AppKit::PushModalScript(&AdvancePastTimeOut, &run);
-  Run("box");
+  {
+    System::CUserGestureScope click;
+    Run("box");
+  }
   Platform::CoreFoundation::SetManualClock(false);
   EXPECT_EQ(1.0, Value("r"));
   EXPECT_EQ(1.0, Value("c"));
+}
+
+// Without the user's input (a timer, a load) the skin's box is a line of its report, once, whatever its style,
+// and no button runs; a click shows it.
+TEST_F(MessageBoxActionTest, WithoutTheUsersInputTheBoxIsALineOfTheSkinsReport)
+{
+  char const* const styles[] = {"error", "info", "warning", "none"};
+  std::string model = "<MODEL><PARAM id='c' max='10'/><ACTION type='Count' id='inc' param_id='c'/>";
+  for (char const* style : styles)
+    model += std::string("<PARAM id='r") + style + "' min='-1' max='3' default='-1'/><ACTION type='DisplayMessageBox'"
+             " id='" + style + "' title='Stopped " + style + "' message='The skin stopped.' style='" + style +
+             "' button0='OK' close_button='button0' button0_action_id='inc' result_param_id='r" + style + "'/>";
+  ASSERT_TRUE(Load(model + "</MODEL>")) << ::testing::PrintToString(mBuild.mLog.Errors());
+  ExpectAlerts(static_cast<int>(std::size(styles)), 0);
+  Texts lines;
+  for (char const* style : styles)
+  {
+    std::string const result = std::string("r") + style;
+    double const count = Value("c");
+    std::size_t const shown = mAlerts.mShown.size();
+    for (int tick = 0; tick < 5; ++tick)
+      Run(style);
+    EXPECT_EQ(shown, mAlerts.mShown.size()) << style << ": no box without the user's input";
+    lines.push_back(std::string("DisplayMessageBox: \"Stopped ") + style + "\": The skin stopped.");
+    EXPECT_EQ(lines, ReportLines("DisplayMessageBox: ")) << style << ": one line for five runs";
+    EXPECT_EQ(-1.0, Value(result.c_str())) << style;
+    EXPECT_EQ(count, Value("c")) << style << ": no button ran";
+    {
+      System::CUserGestureScope click;
+      Run(style);
+    }
+    ASSERT_EQ(shown + 1, mAlerts.mShown.size()) << style;
+    EXPECT_EQ((TitleAndText{std::string("Stopped ") + style, "The skin stopped."}), mAlerts.mShown.back()) << style;
+    EXPECT_EQ(0.0, Value(result.c_str())) << style;
+    EXPECT_EQ(count + 1, Value("c")) << style;
+  }
 }
 
 class OpenActionTest : public Testing::CPlatformActionTest

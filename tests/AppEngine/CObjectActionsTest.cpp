@@ -17,6 +17,7 @@
 #include "Corvel/Containers/CNamedAttributes.h"
 #include "Corvel/System/CClipboard.h"
 #include "Corvel/System/IClipboard.h"
+#include "Corvel/System/UserGesture.h"
 #include "System/FifoTestSupport.h"
 
 namespace Corvel {
@@ -76,40 +77,42 @@ struct SLoadRow
   char const* mName;
   std::string mDocument;
   char const* mAction;
-  bool mLoaded;
+  char const* mRefusal;  // null when the file loads
 };
 
 TEST_F(ObjectFileActionTest, TypeItemsDecideWhichObjectsAFileLoadsInto)
 {
   LoadModel();
   std::string const type = std::string(" data_type='") + kParamType + "'";
+  char const* const other = " holds no value the object takes; nothing was loaded.";
   SLoadRow const rows[] = {
-      {"no type items", "<Export content='0.75'/>", "load", true},
-      {"no type items into a string", "<Other content='t'/>", "loadName", true},
+      {"no type items", "<Export content='0.75'/>", "load", nullptr},
+      {"no type items into a string", "<Other content='t'/>", "loadName", nullptr},
       {"parameter file into a string", "<Export applicative_type='Mixer'" + type + " content='0.75'/>", "loadName",
-       false},
-      {"other applicative type", "<Export applicative_type='Other'" + type + " content='0.75'/>", "load", false},
+       other},
+      {"other applicative type", "<Export applicative_type='Other'" + type + " content='0.75'/>", "load", other},
       {"any applicative type accepted", "<Export applicative_type='Other'" + type + " content='0.75'/>", "loadAny",
-       true},
-      {"not XML", "<Export content='0.75'", "load", false},
+       nullptr},
+      {"not XML", "<Export content='0.75'", "load", " is not a data file that can be read; nothing was loaded."},
   };
   for (SLoadRow const& row : rows)
   {
     SetValue("gain", 0.5);
     SetText("name", "n");
-    mAlerts.mShown.clear();
     WriteFile("gain.xml", row.mDocument);
-    if (!row.mLoaded)
-      ExpectAlerts();
-    Run(row.mAction);
+    Texts const before = ReportLines("LoadObject: ");
+    {
+      System::CUserGestureScope click;
+      Run(row.mAction);
+    }
     const bool changed = Value("gain") != 0.5 || Text("name") != "n";
-    EXPECT_EQ(row.mLoaded, changed) << row.mName;
-    if (row.mLoaded)
-      EXPECT_TRUE(mAlerts.mShown.empty()) << row.mName;
-    else
-      EXPECT_EQ((std::vector<TitleAndText>{{"Load File Error", "Could not load data from file."}}), mAlerts.mShown)
-          << row.mName;
+    EXPECT_EQ(row.mRefusal == nullptr, changed) << row.mName;
+    Texts expected = before;
+    if (row.mRefusal != nullptr)
+      expected.push_back("LoadObject: \"" + PathOf("gain.xml") + "\"" + row.mRefusal);
+    EXPECT_EQ(expected, ReportLines("LoadObject: ")) << row.mName << ": a line of the skin's report for each click";
   }
+  EXPECT_TRUE(mAlerts.mShown.empty()) << "no box of the action's own";
 }
 
 TEST_F(ObjectFileActionTest, FailedLoadLeavesAliveAsItWas)
@@ -119,10 +122,13 @@ TEST_F(ObjectFileActionTest, FailedLoadLeavesAliveAsItWas)
   {
     SetValue("alive", alive);
     std::remove(PathOf("gain.xml").c_str());
-    ExpectAlerts();
     Run("load");
     EXPECT_EQ(alive, Value("alive"));
   }
+  EXPECT_TRUE(mAlerts.mShown.empty()) << "no box of the action's own";
+  EXPECT_EQ(Texts{"LoadObject: \"" + PathOf("gain.xml") + "\" does not exist; nothing was loaded."},
+            ReportLines("LoadObject: "))
+      << "one line for two runs without the user's input";
 }
 
 TEST_F(ObjectFileActionTest, RelativePathWithRootsIsReadWhereItWasWritten)
@@ -159,20 +165,28 @@ TEST_F(ObjectFileActionTest, PathStringsThatLeaveTheRootsAreRefused)
   for (std::string const& path : {std::string("../../x"), PathOf("a/x")})
   {
     SetText("path", path);
-    ExpectAlerts();
+    System::CUserGestureScope click;
     Run("saveStr");
     EXPECT_FALSE(std::ifstream(PathOf("a/x")).good()) << path;
   }
   for (std::string const& path : {std::string("../../outside.xml"), PathOf("a/outside.xml")})
   {
     SetText("path", path);
-    ExpectAlerts();
+    System::CUserGestureScope click;
     Run("loadStr");
     EXPECT_EQ(0.25, Value("gain")) << path;
   }
   SetText("path", "in.xml");
   Run("saveStr");
   EXPECT_TRUE(std::ifstream(PathOf("a/b/root/in.xml")).good());
+  EXPECT_TRUE(mAlerts.mShown.empty()) << "no box of the action's own";
+  for (char const* prefix : {"SaveObject: ", "LoadObject: "})
+  {
+    Texts const lines = ReportLines(prefix);
+    ASSERT_EQ(2u, lines.size()) << prefix << "a line for each click";
+    for (std::string const& line : lines)
+      EXPECT_NE(std::string::npos, line.find("\" lies outside the action's root folders; ")) << line;
+  }
 }
 
 TEST_F(ObjectFileActionTest, LiteralPathsOutsideTheRootsAndTheSkinsFoldersAreRefused)
@@ -199,46 +213,43 @@ TEST_F(ObjectFileActionTest, LiteralPathsOutsideTheRootsAndTheSkinsFoldersAreRef
             "<ACTION type='LoadObject' id='loadData' object_id='gain' file_path='" +
             PathOf("user/Skin Data/skin/in.xml") + "'/>",
             "skin");
-  // Outside the roots: a box; refused where it would write: a line of the report.
-  std::pair<char const*, bool> const saves[] = {
-      {"saveNotes", false}, {"saveUp", true}, {"saveUpAbsolute", true}, {"saveRelative", false}};
-  for (auto const& save : saves)
+  // Each refusal, of a root outside the skin's folders or of where it would read or write, is a line of the
+  // skin's report.
+  std::string const rootRefused = "the root folder \"" + PathOf("a/b/root") +
+                                  "\" lies outside the skin's folders and the user data folders";
+  std::pair<char const*, std::string> const saves[] = {
+      {"saveNotes", "SaveObject: \"" + PathOf("home/notes/notes.txt") +
+                        "\" lies outside the skin's own folder and its data folder; nothing was written."},
+      {"saveUp", "SaveObject: " + rootRefused + "; nothing was written."},
+      {"saveUpAbsolute", "SaveObject: " + rootRefused + "; nothing was written."},
+      {"saveRelative", ""},
+      {"loadNotes", ""},
+      {"loadUp", "LoadObject: " + rootRefused + "; not read"},
+      {"saveInRoot", "SaveObject: " + rootRefused + "; nothing was written."},
+      {"saveUser", ""},
+      {"loadUser", ""}};
+  for (auto const& action : saves)
   {
-    mAlerts.mShown.clear();
-    ExpectAlerts(save.second ? 1 : 0);
-    std::size_t const lines = ReportLines("SaveObject: ").size();
-    Run(save.first);
-    std::vector<TitleAndText> const box = {{"Save File Error", "Could not save data to file."}};
-    EXPECT_EQ(save.second ? box : std::vector<TitleAndText>(), mAlerts.mShown) << save.first;
-    EXPECT_EQ(save.second ? lines : lines + 1, ReportLines("SaveObject: ").size()) << save.first;
+    std::string const prefix = std::string(action.first).substr(0, 4) == "save" ? "SaveObject: " : "LoadObject: ";
+    Texts const before = ReportLines(prefix);
+    Run(action.first);
+    Texts const after = ReportLines(prefix);
+    ASSERT_EQ(before.size() + 1, after.size()) << action.first;
+    if (!action.second.empty())
+    {
+      EXPECT_EQ(action.second, after.back()) << action.first;
+    }
+    EXPECT_EQ(0.25, Value("gain")) << action.first;
   }
   EXPECT_EQ("my notes", ReadFile(PathOf("home/notes/notes.txt")));
   EXPECT_FALSE(std::ifstream(PathOf("x")).good());
   EXPECT_FALSE(std::ifstream(PathOf("a/x")).good());
-  for (char const* action : {"loadNotes", "loadUp"})
-  {
-    mAlerts.mShown.clear();
-    ExpectAlerts();
-    Run(action);
-    EXPECT_EQ(0.25, Value("gain")) << action;
-    EXPECT_EQ((std::vector<TitleAndText>{{"Load File Error", "Could not load data from file."}}), mAlerts.mShown)
-        << action;
-  }
-  mAlerts.mShown.clear();
-  ExpectAlerts(1);
-  std::size_t const lines = ReportLines("SaveObject: ").size();
-  Run("saveInRoot");
-  Run("saveUser");
   // Without a dialog the skin writes in neither, and reads only its own data folder of the user's.
   EXPECT_FALSE(std::ifstream(PathOf("a/b/root/in.xml")).good());
   EXPECT_FALSE(std::ifstream(PathOf("user/out.xml")).good());
-  Run("loadUser");
-  EXPECT_EQ(0.25, Value("gain"));
   Run("loadData");
   EXPECT_EQ(0.75, Value("gain"));
-  // The refused load's box; the refused save's line (saveInRoot's root was refused once above).
-  EXPECT_EQ(1u, mAlerts.mShown.size());
-  EXPECT_EQ(lines + 1, ReportLines("SaveObject: ").size());
+  EXPECT_TRUE(mAlerts.mShown.empty()) << "no box of the actions' own";
 }
 
 TEST_F(ObjectFileActionTest, RootsOutsideTheSkinAndTheUserDataFoldersAreRefusedOncePerLoad)
@@ -270,18 +281,24 @@ TEST_F(ObjectFileActionTest, RootsOutsideTheSkinAndTheUserDataFoldersAreRefusedO
              "' event_id='t.elapsed'/>";
   }
   ASSERT_TRUE(Load(model + "</MODEL>", "skin")) << ::testing::PrintToString(mBuild.mLog.Errors());
-  ExpectAlerts(5);
   mBuild.mTimers.Advance(500);
   ::setenv("HOME", savedHome.c_str(), 1);
   EXPECT_EQ("my settings", ReadFile(home + "/.bashrc"));
   EXPECT_EQ(0.25, Value("gain"));
   EXPECT_TRUE(std::ifstream(PathOf("skin/presets/in.xml")).good()) << "a root inside the skin is taken";
-  std::vector<TitleAndText> const shown = {{"Save File Error", "Could not save data to file."},
-                                           {"Save File Error", "Could not save data to file."},
-                                           {"Load File Error", "Could not load data from file."},
-                                           {"Load File Error", "Could not load data from file."},
-                                           {"Load File Error", "Could not load data from file."}};
-  EXPECT_EQ(shown, mAlerts.mShown) << "one box per action, not one per tick";
+  EXPECT_TRUE(mAlerts.mShown.empty()) << "no box of the actions' own";
+  auto refused = [](char const* type, std::string const& root, char const* end) {
+    return std::string(type) + ": the root folder \"" + root +
+           "\" lies outside the skin's folders and the user data folders" + end;
+  };
+  char const* const written = "; nothing was written.";
+  EXPECT_EQ((Texts{refused("SaveObject", home, written), refused("SaveObject", "/", written)}),
+            ReportLines("SaveObject: "))
+      << "one line per action, not one per tick";
+  EXPECT_EQ((Texts{refused("LoadObject", home, "; not read"), refused("LoadObject", "/", "; not read"),
+                   refused("LoadObject", home, "; not read")}),
+            ReportLines("LoadObject: "))
+      << "one line per action, not one per tick";
 }
 
 TEST_F(ObjectFileActionTest, WithoutADialogASkinWritesOnlyInItsOwnFolderAndItsDataFolder)
@@ -319,10 +336,8 @@ TEST_F(ObjectFileActionTest, WithoutADialogASkinWritesOnlyInItsOwnFolderAndItsDa
                               "' refresh_time_ms='100'/><ACTION type='SaveObject' id='save" + n + "' object_id='gain" +
                               n + "' file_path='" + row.mFile + "' root_path='" + root +
                               "'/><ACTION_TRIGGER action_id='save" + n + "' event_id='t" + n + ".elapsed'/></MODEL>";
-    // A root outside the skin's and the user's folders is refused before any write, with a box once.
+    // A root outside the skin's and the user's folders is refused before any write.
     bool const outsideRoots = root != row.mRoot;
-    mAlerts.mShown.clear();
-    ExpectAlerts(outsideRoots ? 1 : 0);
     std::size_t const lines = ReportLines("SaveObject: ").size();
     ASSERT_TRUE(Load(model, row.mSkin)) << row.mSkin << " " << row.mRoot;
     mBuild.mTimers.Advance(500);
@@ -331,13 +346,15 @@ TEST_F(ObjectFileActionTest, WithoutADialogASkinWritesOnlyInItsOwnFolderAndItsDa
     {
       EXPECT_NE(std::string::npos, ReadFile(PathOf(row.mWritten)).find("<Export")) << where;
     }
-    std::vector<TitleAndText> const box = {{"Save File Error", "Could not save data to file."}};
-    EXPECT_EQ(outsideRoots ? box : std::vector<TitleAndText>(), mAlerts.mShown)
-        << where << ": one box for five ticks";
-    EXPECT_EQ(row.mWritten != nullptr || outsideRoots ? lines : lines + 1, ReportLines("SaveObject: ").size())
+    Texts const after = ReportLines("SaveObject: ");
+    ASSERT_EQ(row.mWritten != nullptr ? lines : lines + 1, after.size())
         << where << ": one line of the report for five ticks";
-    Platform::AppKit::ClearModalScripts();
+    if (outsideRoots)
+    {
+      EXPECT_NE(std::string::npos, after.back().find("the root folder \"" + root + "\" lies outside")) << after.back();
+    }
   }
+  EXPECT_TRUE(mAlerts.mShown.empty()) << "no box of the action's own";
   EXPECT_EQ("my mix", ReadFile(PathOf("user/Presets/My Mix.preset")));
   EXPECT_FALSE(std::ifstream(PathOf("elsewhere/outside.xml")).good());
   EXPECT_FALSE(std::ifstream(PathOf("product/Skins/factory.xml")).good());
@@ -407,13 +424,13 @@ TEST_F(ObjectFileActionTest, AFifoAsObjectFileIsRefusedWithoutWaiting)
   CFifoWithWatchdog fifo(PathOf("gain.xml"));
   ASSERT_TRUE(fifo.Made());
   LoadModel();
-  ExpectAlerts(1);
   SetValue("gain", 0.5);
   Run("load");
   EXPECT_EQ(0.5, Value("gain"));
   Run("save");
   EXPECT_FALSE(fifo.Waited());
-  EXPECT_EQ((std::vector<TitleAndText>{{"Load File Error", "Could not load data from file."}}), mAlerts.mShown);
+  EXPECT_TRUE(mAlerts.mShown.empty()) << "no box of the action's own";
+  EXPECT_EQ(1u, ReportLines("LoadObject: ").size());
   EXPECT_EQ(Texts{"SaveObject: \"" + PathOf("gain.xml") + "\" is not a regular file; nothing was written."},
             ReportLines("SaveObject: "));
 }
@@ -489,14 +506,18 @@ protected:
   }
 };
 
-TEST_F(ClipboardActionWithoutIdTest, FailedPasteShowsItsBoxAndWakesTheModel)
+TEST_F(ClipboardActionWithoutIdTest, FailedPasteIsALineOfTheSkinsReportAndWakesTheModel)
 {
   LoadModel();
   Run("copy");
   std::unique_ptr<CObjectPasteAction> paste = MakePaste("name");
-  ExpectAlerts();
+  paste->SetReportModel(&mBuild.mModel);
   paste->Execute();
-  EXPECT_EQ((std::vector<TitleAndText>{{"Paste Error", "Could not paste data from clipboard."}}), mAlerts.mShown);
+  paste->Execute();
+  EXPECT_TRUE(mAlerts.mShown.empty()) << "no box of the action's own";
+  EXPECT_EQ(Texts{"PasteObject: the clipboard holds no value the object takes; nothing was pasted."},
+            ReportLines("PasteObject: "))
+      << "one line for two runs without the user's input";
   EXPECT_EQ(1.0, Value("alive"));
   paste->Disconnect();
 }

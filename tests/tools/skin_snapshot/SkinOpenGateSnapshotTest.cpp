@@ -14,7 +14,9 @@
 
 #include <sys/stat.h>
 
+#include "Corvel/AppEngine/CObjectActions.h"
 #include "Corvel/AppEngine/RootPaths.h"
+#include "Platform/AppKit/PasteboardTestHooks.h"
 #include "System/OpenedProgramsTestSupport.h"
 #include "System/TemporaryFolder.h"
 #include "skin_snapshot/SkinSnapshot.h"
@@ -58,13 +60,20 @@ protected:
     std::remove(PathOf("record").c_str());
     return arguments;
   }
-  static void Replay(CSkinSnapshot& snapshot, std::string const& events)
+  // The boxes the events showed while they were handled ("alert TITLE: TEXT" lines).
+  static Texts Replay(CSkinSnapshot& snapshot, std::string const& events)
   {
     std::istringstream in(events);
     std::ostringstream out;
     std::string error;
     EXPECT_TRUE(snapshot.ReplayEvents(in, out, error)) << error;
     snapshot.Pump(CSkinSnapshot::kPumpMs);
+    Texts alerts;
+    std::istringstream lines(out.str());
+    for (std::string line; std::getline(lines, line);)
+      if (line.compare(0, 6, "alert ") == 0)
+        alerts.push_back(line);
+    return alerts;
   }
 
   std::string mOldPath;
@@ -154,16 +163,18 @@ TEST_F(SkinOpenGate, ARefusedFunctionOpenIsALineOfTheSkinsReport)
   EXPECT_EQ(1, count(click[0], "OpenUrl: \"/etc/passwd\" lies outside the skin's folders")) << click[0];
 }
 
-// What the skin's ACTION openers and SaveObject refuse after the load is one line of the skin's report, shown by
-// its box rule: a timer's refusal once, in the one box after the load and none on later ticks; a click's refusal
-// in one box of that click's own, with nothing opened or written.
+// What the skin's ACTION openers, object file and clipboard actions refuse or fail at after the load, and a
+// message box without the user's input, is one line of the skin's report, shown by its box rule: a timer's
+// line once, in the one box after the load and none on later ticks; a click's in one box of that click's own
+// (a message box is then the skin's own), with nothing opened or written.
 TEST_F(SkinOpenGate, RefusalsOfActionsAfterTheLoadAreLinesOfTheSkinsReport)
 {
+  std::string const longName(300, 'n');
   struct SRow
   {
-    char const* mAction;
-    char const* mTimerLine;
-    char const* mClickLine;
+    std::string mAction;
+    std::string mTimerLine;
+    std::string mClickLine;
   } const rows[] = {
       {"<ACTION type='OpenUrl' id='a' url='/etc/passwd'/>",
        "OpenUrl: only a click, a key or a menu choice may open anything; nothing was opened.",
@@ -177,6 +188,37 @@ TEST_F(SkinOpenGate, RefusalsOfActionsAfterTheLoadAreLinesOfTheSkinsReport)
       {"<ACTION type='SaveObject' id='a' object_id='g' file_path='My Mix.preset' root_path='$_DIR_$../../Presets'/>",
        "SaveObject: \"PRESET\" lies outside the skin's own folder and its data folder; nothing was written.",
        "SaveObject: \"PRESET\" lies outside the skin's own folder and its data folder; nothing was written."},
+      {"<ACTION type='SaveObject' id='a' object_id='g' file_path='$_DIR_$x.xml' root_path='$_DIR_$sub'/>",
+       "SaveObject: \"DIR/x.xml\" lies outside the action's root folders; nothing was written.",
+       "SaveObject: \"DIR/x.xml\" lies outside the action's root folders; nothing was written."},
+      {"<ACTION type='SaveObject' id='a' object_id='g' file_path='x.xml' root_path='/etc'/>",
+       "SaveObject: the root folder \"/etc\" lies outside the skin's folders and the user data folders; nothing "
+       "was written.",
+       "SaveObject: the root folder \"/etc\" lies outside the skin's folders and the user data folders; nothing "
+       "was written."},
+      {"<ACTION type='SaveObject' id='a' object_id='g' file_path='$_DIR_$" + longName + "'/>",
+       "SaveObject: \"DIR/" + longName + "\" could not be written (File name too long); nothing was written.",
+       "SaveObject: \"DIR/" + longName + "\" could not be written (File name too long); nothing was written."},
+      {"<ACTION type='SaveObject' id='a' object_id='a' file_path='$_DIR_$x.xml'/>",
+       "SaveObject: the object has no value that can be saved; nothing was written.",
+       "SaveObject: the object has no value that can be saved; nothing was written."},
+      {"<ACTION type='LoadObject' id='a' object_id='g' file_path='$_DIR_$missing.xml'/>",
+       "LoadObject: \"DIR/missing.xml\" does not exist; nothing was loaded.",
+       "LoadObject: \"DIR/missing.xml\" does not exist; nothing was loaded."},
+      {"<ACTION type='LoadObject' id='a' object_id='g' file_path='$_DIR_$bad.xml'/>",
+       "LoadObject: \"DIR/bad.xml\" is not a data file that can be read; nothing was loaded.",
+       "LoadObject: \"DIR/bad.xml\" is not a data file that can be read; nothing was loaded."},
+      {"<ACTION type='LoadObject' id='a' object_id='g' file_path='passwd' root_path='/etc'/>",
+       "LoadObject: the root folder \"/etc\" lies outside the skin's folders and the user data folders; not read",
+       "LoadObject: the root folder \"/etc\" lies outside the skin's folders and the user data folders; not read"},
+      {"<ACTION type='LoadObject' id='a' object_id='g' file_path='/etc/passwd'/>",
+       "LoadObject: /etc/passwd: lies outside the skin's folders; not read",
+       "LoadObject: /etc/passwd: lies outside the skin's folders; not read"},
+      {"<ACTION type='PasteObject' id='a' object_id='g' applicative_type='Mixer'/>",
+       "PasteObject: the clipboard holds no value the object takes; nothing was pasted.",
+       "PasteObject: the clipboard holds no value the object takes; nothing was pasted."},
+      {"<ACTION type='DisplayMessageBox' id='a' title='Stopped' message='The skin stopped.' style='error'/>",
+       "DisplayMessageBox: \"Stopped\": The skin stopped.", "The skin stopped."},
   };
   auto count = [](std::string const& text, std::string const& part) {
     int found = 0;
@@ -202,10 +244,24 @@ TEST_F(SkinOpenGate, RefusalsOfActionsAfterTheLoadAreLinesOfTheSkinsReport)
   } const kept;
   SetUserDataFolders({PathOf("user")});
   std::string const named = PathOf("user/Skins/Mine/../../Presets/My Mix.preset");
-  auto line = [&named](std::string text) {
+  std::string const folder = PathOf("user/Skins/Mine");
+  std::ofstream(folder + "/bad.xml") << "<Export content='0.75'";
+  auto line = [&named, &folder](std::string text) {
     std::size_t const at = text.find("PRESET");
-    return at == std::string::npos ? text : text.replace(at, 6, named);
+    if (at != std::string::npos)
+      text.replace(at, 6, named);
+    std::size_t const dir = text.find("\"DIR/");
+    return dir == std::string::npos ? text : text.replace(dir + 1, 3, folder);
   };
+  // A damaged entry of the parameter's type on the clipboard: the paste is enabled, and fails.
+  Platform::AppKit::ResetPasteboard();
+  std::string const entry = std::string("_QuorvaneAudio_-[Mixer]-") + kObjectClipboardTypePrefix +
+                            "{99671D9A-E4F3-4fd8-BCCD-6F28E23A6B3F}";
+  ASSERT_TRUE(Platform::AppKit::PutPasteboardEntry(entry.c_str(), "damaged", 7));
+  struct SPasteboard
+  {
+    ~SPasteboard() { Platform::AppKit::ResetPasteboard(); }
+  } const emptied;
   for (SRow const& row : rows)
   {
     std::ofstream(PathOf("user/Skins/Mine/skin.xml"))
@@ -213,13 +269,17 @@ TEST_F(SkinOpenGate, RefusalsOfActionsAfterTheLoadAreLinesOfTheSkinsReport)
         << "<TIMER id='t' refresh_time_ms='50'/><ACTION_TRIGGER action_id='a' event_id='t.elapsed'/>"
            "<INVISIBLE_ACTION_BUTTON action_id='a' width='40' height='40'/></SKIN>";
     CSkinSnapshot snapshot;
-    ASSERT_TRUE(snapshot.Load(PathOf("user/Skins/Mine/skin.xml").c_str(), 0, 0, {"g"})) << snapshot.GetReport();
+    // PasteObject holds the model's "alive" switch while it pastes.
+    ASSERT_TRUE(snapshot.Load(PathOf("user/Skins/Mine/skin.xml").c_str(), 0, 0, {"g", "alive"}))
+        << snapshot.GetReport();
+    snapshot.GetWidget().GetSkinData().GetModel().GetAccount()->EnableTimeShare(false);
     snapshot.Pump(1000);
     Texts const timer = snapshot.TakeAlerts();
     snapshot.Pump(1000);
     Texts const later = snapshot.TakeAlerts();
-    Replay(snapshot, "move 20 20\nclick 20 20\n");
-    Texts const click = snapshot.TakeAlerts();
+    Texts click = Replay(snapshot, "move 20 20\nclick 20 20\n");
+    for (std::string const& box : snapshot.TakeAlerts())
+      click.push_back(box);
     std::string const timerBoxes = join(timer);
     std::string const clickBoxes = join(click);
     EXPECT_EQ(1u, timer.size()) << row.mAction << "\n" << timerBoxes;

@@ -92,12 +92,15 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI(char const* website)
   typedef Private::TUserInputCommand<CAudioPluginSkinGUI> CUserInput;
   Core::IMessageLog* const report = mSkinWidget.GetSkinData().GetSkinModel().GetRunReportLog();
   mMenuActions[kUserManualAction]->SetCommand(
-      new CUserInput(this, &CAudioPluginSkinGUI::OpenManual, CUserInput::kOpener, "OpenManual", report), 1);
+      new CUserInput(this, &CAudioPluginSkinGUI::OpenManual, CUserInput::kOpener, "OpenManual", report, &mSkinLoads),
+      1);
   mMenuActions[kCheckForUpdatesAction]->SetCommand(
-      new CUserInput(this, &CAudioPluginSkinGUI::OpenWebsiteCommand, CUserInput::kOpener, "OpenWebsite", report), 1);
+      new CUserInput(this, &CAudioPluginSkinGUI::OpenWebsiteCommand, CUserInput::kOpener, "OpenWebsite", report,
+                     &mSkinLoads),
+      1);
   mMenuActions[kLegalInformationAction]->SetCommand(
       new CUserInput(this, &CAudioPluginSkinGUI::ShowLegalInformation, CUserInput::kOpener, "Legal Information",
-                     report),
+                     report, &mSkinLoads),
       1);
   BindAboutAction();
 

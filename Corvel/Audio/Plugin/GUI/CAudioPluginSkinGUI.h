@@ -184,6 +184,8 @@ private:
   Containers::CNamedAttributes mExtraDefines;
   bool mPollSourceValues;
   std::shared_ptr<CAudioPluginSkinGUI*> mAlive;  // the open service's callbacks hold it weakly
+  // The skin loads made (LoadSkin); the commands only the user may run report their refusals once in each.
+  unsigned long long mSkinLoads = 0;
 
   // ---- Published actions and objects, preset commands ----
 public:

@@ -62,6 +62,7 @@ void CAudioPluginSkinGUI::PublishDefines()
 
 bool CAudioPluginSkinGUI::LoadSkin()
 {
+  ++mSkinLoads;
   mSkinWidget.Destroy();
   ClearSkinActions();
   PublishDefines();

@@ -143,9 +143,13 @@ void CAudioPluginSkinGUI::InitPresetCommands()
   typedef Private::TUserInputCommand<CAudioPluginSkinGUI> CUserInput;
   Core::IMessageLog* const report = mSkinWidget.GetSkinData().GetSkinModel().GetRunReportLog();
   mMenuActions[kSavePresetAction]->SetCommand(
-      new CUserInput(this, &CAudioPluginSkinGUI::SavePreset, CUserInput::kUserOnly, "SaveCurrentPreset", report), 1);
+      new CUserInput(this, &CAudioPluginSkinGUI::SavePreset, CUserInput::kUserOnly, "SaveCurrentPreset", report,
+                     &mSkinLoads),
+      1);
   mMenuActions[kSavePresetAsAction]->SetCommand(
-      new CUserInput(this, &CAudioPluginSkinGUI::SavePresetAs, CUserInput::kUserOnly, "SavePreset", report), 1);
+      new CUserInput(this, &CAudioPluginSkinGUI::SavePresetAs, CUserInput::kUserOnly, "SavePreset", report,
+                     &mSkinLoads),
+      1);
   delete mMenuActions[kPastePresetAction];
   mMenuActions[kPastePresetAction] = new CPasteAction(*this);
   mMenuActions[kPastePresetAction]->GetActionInfo().SetName("Paste");

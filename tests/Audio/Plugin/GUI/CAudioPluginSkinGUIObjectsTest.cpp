@@ -129,7 +129,8 @@ TEST_F(PublishedObjects, SavePresetIsSaveAsAndSaveCurrentPresetThePlainSave)
 }
 
 // A skin's timer running the editor's commands that only the user may run: each refusal is one line of the
-// skin's report, all of them in the one box after the load, and nothing goes to standard error.
+// skin's report, all of them in the one box after each load, and nothing goes to standard error; an opener
+// refused in a user's gesture (its one opener taken) is a line in a box of that gesture's own.
 TEST_F(PublishedObjects, CommandsRefusedFromATimerAreLinesOfTheSkinsReport)
 {
   char const* const commands[] = {"SavePreset", "SaveCurrentPreset", "OpenManual", "OpenWebsite"};
@@ -152,15 +153,41 @@ TEST_F(PublishedObjects, CommandsRefusedFromATimerAreLinesOfTheSkinsReport)
   std::string const err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(std::string::npos, err.find("it did not run")) << err;
   EXPECT_TRUE(mPresets.mCalls.empty());
+  auto count = [](std::string const& text, std::string const& part) {
+    int found = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+      ++found;
+    return found;
+  };
+  auto refused = [](char const* name) {
+    return std::string(name) + ": only a click, a key or a menu choice runs it; it did not run.";
+  };
   ASSERT_EQ(1u, boxes.size());
-  std::string const& text = boxes[0].second;
   for (char const* name : commands)
+    EXPECT_EQ(1, count(boxes[0].second, refused(name))) << boxes[0].second;
+
+  // The skin loaded again: its timer's refusals come again, once, in the box after that load.
+  Platform::AppKit::PushModalScript(&RecordBox, &boxes);
+  ASSERT_TRUE(mEditor->LoadSkin());
+  Pump(1.0, 10);
+  ASSERT_EQ(2u, boxes.size()) << "one box after the second load";
+  for (char const* name : commands)
+    EXPECT_EQ(1, count(boxes[1].second, refused(name))) << boxes[1].second;
+
+  for (std::size_t gesture = 0; gesture < 2; ++gesture)
   {
-    std::string const line = std::string(name) + ": only a click, a key or a menu choice runs it; it did not run.";
-    std::size_t const at = text.find(line);
-    EXPECT_NE(std::string::npos, at) << text;
-    EXPECT_EQ(std::string::npos, text.find(line, at + 1)) << text;
+    Platform::AppKit::PushModalScript(&RecordBox, &boxes);
+    {
+      System::CUserGestureScope click;
+      ASSERT_TRUE(System::TakeUserGestureOpener());
+      Action("OpenManual")->Execute();
+      Action("OpenManual")->Execute();
+    }
+    Pump(1.0, 10);
+    ASSERT_EQ(3u + gesture, boxes.size()) << "a box for the gesture";
+    EXPECT_EQ(1, count(boxes.back().second, refused("OpenManual"))) << boxes.back().second;
   }
+  EXPECT_TRUE(mPresets.mCalls.empty());
 }
 
 TEST_F(PublishedObjects, SetupActionsExistOnlyForTheNamesTheSkinUsesAndComeBackAtReload)

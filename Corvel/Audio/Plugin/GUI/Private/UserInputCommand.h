@@ -2,12 +2,13 @@
 // The editor's commands that only the user may run (those that open a page, a file or a folder, and the
 // preset saves), bound to its menu actions, which skins run too: the command runs only while the user's
 // input gesture is open (a menu choice, a click or a key, System/UserGesture.h), never from a skin's timer, a
-// load or the host; an opener also takes the gesture's one open. A refusal is said once, as one line of the
-// skin's report.
+// load or the host; an opener also takes the gesture's one open. A refusal is one line of the skin's report,
+// under the rule of the skin's other refusals (AppEngine::CRefusalLines): once in each of the editor's skin
+// loads while no user input is open, and once in each gesture.
 
-#include <cstdio>
 #include <string>
 
+#include "Corvel/AppEngine/RefusalLines.h"
 #include "Corvel/Core/ICommand.h"
 #include "Corvel/Core/IMessageLog.h"
 #include "Corvel/System/UserGesture.h"
@@ -26,9 +27,11 @@ public:
     kUserOnly,
     kOpener
   };
-  // report (not owned, outlives the command; null: standard error) is the skin's report.
-  TUserInputCommand(T* object, void (T::*function)(), EKind kind, char const* name, Core::IMessageLog* report)
-      : mObject(object), mFunction(function), mKind(kind), mName(name), mReport(report)
+  // report (not owned, outlives the command; null: standard error) is the skin's report; loads (not owned,
+  // outlives the command; may be null) counts the loads of the skin.
+  TUserInputCommand(T* object, void (T::*function)(), EKind kind, char const* name, Core::IMessageLog* report,
+                    unsigned long long const* loads)
+      : mObject(object), mFunction(function), mKind(kind), mName(name), mReport(report), mLoads(loads)
   {
   }
   void Execute() override
@@ -36,15 +39,9 @@ public:
     const bool allowed = mKind == kOpener ? System::TakeUserGestureOpener() : System::IsUserGestureOpen();
     if (allowed)
       (mObject->*mFunction)();
-    else if (!mRefusalReported)
-    {
-      mRefusalReported = true;
-      std::string const line = std::string(mName) + ": only a click, a key or a menu choice runs it; it did not run.";
-      if (mReport != nullptr)
-        mReport->AddMessage(Core::IMessageLog::kError, line.c_str(), 0);
-      else
-        std::fprintf(stderr, "%s\n", line.c_str());
-    }
+    else
+      mRefusals.Report(mReport, std::string(mName) + ": only a click, a key or a menu choice runs it; it did not run.",
+                       mLoads != nullptr ? *mLoads : 0);
   }
 
 private:
@@ -53,7 +50,8 @@ private:
   EKind mKind;
   char const* mName;
   Core::IMessageLog* mReport;
-  bool mRefusalReported = false;
+  unsigned long long const* mLoads;
+  AppEngine::CRefusalLines mRefusals;
 };
 
 } // namespace Private
