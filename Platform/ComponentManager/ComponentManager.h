@@ -32,7 +32,8 @@ OSStatus CloseComponent(ComponentInstance instance);
 // folder, the user's own ("$HOME/Library/Audio/Plug-ins/Components") and each folder of the environment
 // variable CORVEL_AU_COMPONENTS_PATH (separated by ':'), in that order; within a folder, bundles in name
 // order, components in Info.plist order. An entry's codes are its "type", "subtype" and "manufacturer"
-// texts (see FourCharCodeFromText), its name the "name" text; entries of type 0 are not registered.
+// texts (see FourCharCodeFromText), its name the "name" text; entries of type 0 are not registered
+// (CAUBundle::ReadComponents, which the module check takes each of through the slot's life).
 
 typedef SInt16 OSErr;
 typedef long Size;
