@@ -223,6 +223,19 @@ OSErr OpenComponentOrRefuse(Component component, ComponentInstance* outInstance,
       }
       bundle = std::move(loading);
     }
+    // The module check took the components the Info.plist listed when the module was loaded; one the
+    // registry read from an Info.plist since changed was not taken.
+    auto const& listed = bundle->GetComponents();
+    if (std::none_of(listed.begin(), listed.end(), [component](Platform::AUHost::CAUBundle::SComponent const& entry) {
+          return entry.mDescription.componentType == component->description.componentType &&
+                 entry.mDescription.componentSubType == component->description.componentSubType &&
+                 entry.mDescription.componentManufacturer == component->description.componentManufacturer;
+        })) {
+      if (refusal)
+        *refusal = "the component is not in the Info.plist its module was checked with: " + component->bundlePath +
+                   "/Contents/Info.plist";
+      return static_cast<OSErr>(kAudioUnitErr_FailedInitialization);
+    }
     entry = bundle->GetEntry();
   }
   AudioComponentDescription const description{component->description.componentType,

@@ -2,9 +2,13 @@
 // module check takes every component the bundle's Info.plist registers through the slot's life: a bundle
 // whose second component faults while processing is refused, with the step and the component named.
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +80,58 @@ TEST_F(AUBundleCheckTest, ABundleWhoseSecondComponentFaultsWhileProcessingIsRefu
     EXPECT_EQ(EDamageOutcome::kRefused, outcome) << row.mName << ": " << OutcomeText(outcome) << "\n" << output;
     EXPECT_NE(std::string::npos, output.find(row.mLine)) << row.mName << ":\n" << output;
   }
+}
+
+// The registry read "Two Units" while it listed both components; the bundle was then changed to list only
+// "Sound" before a slot loaded "Crashing" (the check takes the components listed as the module loads). The
+// slot's load, in a process of its own that ends normally, is refused with the reason.
+TEST_F(AUBundleCheckTest, AComponentItsModuleWasNotCheckedWithIsRefused)
+{
+  using namespace Corvel::Audio;
+  const std::string components = mFolder + "/Components";
+  const std::string bundle = components + "/TwoUnits.component";
+  const std::string plistPath = bundle + "/Contents/Info.plist";
+  ASSERT_EQ(0, std::system(("mkdir -p '" + components + "' && cp -R '" + CORVEL_TEST_AU_FIXTURES +
+                            "/Faulty/TwoUnits.component' '" + components + "'")
+                               .c_str()));
+  std::string soundOnly = CorvelTest::ReadModuleBytes(plistPath);
+  const size_t crashing = soundOnly.find("<string>Quorvane Test: Crashing</string>");
+  ASSERT_NE(std::string::npos, crashing);
+  const size_t begin = soundOnly.rfind("<dict>", crashing);
+  soundOnly.erase(begin, soundOnly.find("</dict>", crashing) + 7 - begin);
+  const std::string output = mFolder + "/child-output.txt";
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    alarm(60);
+    if (std::freopen(output.c_str(), "w", stderr) == nullptr)
+      std::_Exit(4);
+    setenv("HOME", mFolder.c_str(), 1);
+    setenv(kComponentsPathVariable, components.c_str(), 1);
+    ResetComponentRegistry();
+    const std::vector<AUHost::ComponentInfo> entries = AUHost::GetBundleComponents(bundle.c_str());
+    if (entries.size() != 2)
+      std::_Exit(5);
+    CorvelTest::WriteModuleBytes(plistPath, soundOnly);
+    auto value = std::make_unique<AUHost::CAUPluginPropertyValue>();
+    value->Init(CorvelTest::DamageCampaignSettings());
+    std::string refusal;
+    if (!value->LoadPlugin(entries[1].componentType, entries[1].componentSubType, entries[1].componentManufacturer,
+                           entries[1].name.GetText(), &refusal)) {
+      std::fprintf(stderr, "Could not load \"%s\": %s\n", entries[1].name.GetText(), refusal.c_str());
+      std::exit(2);
+    }
+    PluginHost::LiveAsASlot(*value->GetAdapter(), PluginHost::SSlotLife());
+    value.reset();
+    std::exit(0);
+  }
+  const EDamageOutcome outcome = CorvelTest::WaitForDamageChild(child);
+  const std::string text = CorvelTest::ReadModuleBytes(output);
+  EXPECT_EQ(EDamageOutcome::kRefused, outcome) << OutcomeText(outcome) << "\n" << text;
+  EXPECT_NE(std::string::npos,
+            text.find("Could not load \"Crashing\": the component is not in the Info.plist its module was checked "
+                      "with: " + plistPath))
+      << text;
 }
 
 // A bundle of 48 components with long names, each the fixture gain unit: the check takes each through the
