@@ -78,13 +78,6 @@ Registry& TheRegistry()
   return *registry;
 }
 
-// The text of key in a dictionary, empty when not a string.
-std::string TextOf(CFTypeRef dictionary, char const* key)
-{
-  char const* text = CFStringText(CFDictionaryValueOfKey(dictionary, key));
-  return text != nullptr ? text : std::string();
-}
-
 void AddFolder(Registry& registry, std::string const& folder)
 {
   CFURLRef url = CFURLCreateFromFileSystemRepresentation(kCFAllocatorDefault,
@@ -98,21 +91,13 @@ void AddFolder(Registry& registry, std::string const& folder)
     auto bundle = static_cast<CFBundleRef>(CFArrayGetValueAtIndex(bundles, i));
     if (!bundle->mInfoError.empty())
       registry.refused.push_back(bundle->mInfoError);
-    CFTypeRef components = CFDictionaryValueOfKey(CFBundleGetInfoDictionary(bundle), "AudioComponents");
-    if (CFGetTypeID(components) != kCFArrayTypeID)
-      continue;
-    auto array = static_cast<CFArrayRef>(components);
-    for (CFIndex k = 0; k < CFArrayGetCount(array); ++k) {
-      CFTypeRef entry = static_cast<CFTypeRef>(CFArrayGetValueAtIndex(array, k));
-      if (CFGetTypeID(entry) != kCFDictionaryTypeID)
-        continue;
+    for (auto const& component :
+         Platform::AUHost::CAUBundle::ReadComponents(CFBundleGetInfoDictionary(bundle))) {
       auto record = std::make_unique<ComponentRecord>();
-      record->description.componentType = FourCharCodeFromText(TextOf(entry, "type").c_str());
-      record->description.componentSubType = FourCharCodeFromText(TextOf(entry, "subtype").c_str());
-      record->description.componentManufacturer = FourCharCodeFromText(TextOf(entry, "manufacturer").c_str());
-      if (record->description.componentType == 0)
-        continue;
-      record->name = TextOf(entry, "name");
+      record->description.componentType = component.mDescription.componentType;
+      record->description.componentSubType = component.mDescription.componentSubType;
+      record->description.componentManufacturer = component.mDescription.componentManufacturer;
+      record->name = component.mName;
       record->bundlePath = bundle->mPath;
       registry.records.push_back(record.get());
       registry.owned.push_back(std::move(record));
@@ -237,6 +222,19 @@ OSErr OpenComponentOrRefuse(Component component, ComponentInstance* outInstance,
         return static_cast<OSErr>(kAudioUnitErr_FailedInitialization);
       }
       bundle = std::move(loading);
+    }
+    // The module check took the components the Info.plist listed when the module was loaded; one the
+    // registry read from an Info.plist since changed was not taken.
+    auto const& listed = bundle->GetComponents();
+    if (std::none_of(listed.begin(), listed.end(), [component](Platform::AUHost::CAUBundle::SComponent const& entry) {
+          return entry.mDescription.componentType == component->description.componentType &&
+                 entry.mDescription.componentSubType == component->description.componentSubType &&
+                 entry.mDescription.componentManufacturer == component->description.componentManufacturer;
+        })) {
+      if (refusal)
+        *refusal = "the component is not in the Info.plist its module was checked with: " + component->bundlePath +
+                   "/Contents/Info.plist";
+      return static_cast<OSErr>(kAudioUnitErr_FailedInitialization);
     }
     entry = bundle->GetEntry();
   }

@@ -32,7 +32,8 @@ OSStatus CloseComponent(ComponentInstance instance);
 // folder, the user's own ("$HOME/Library/Audio/Plug-ins/Components") and each folder of the environment
 // variable CORVEL_AU_COMPONENTS_PATH (separated by ':'), in that order; within a folder, bundles in name
 // order, components in Info.plist order. An entry's codes are its "type", "subtype" and "manufacturer"
-// texts (see FourCharCodeFromText), its name the "name" text; entries of type 0 are not registered.
+// texts (see FourCharCodeFromText), its name the "name" text; entries of type 0 are not registered
+// (CAUBundle::ReadComponents, which the module check takes each of through the slot's life).
 
 typedef SInt16 OSErr;
 typedef long Size;
@@ -68,10 +69,11 @@ long CountComponents(ComponentDescription const* looking);
 OSErr GetComponentInfo(Component component, ComponentDescription* description, Handle name, Handle info,
                        Handle icon);
 // Opens an instance: the component's bundle module is loaded once (dlopen, RTLD_LOCAL; it then stays
-// loaded) and entered through its component entry with the component's codes.
+// loaded) and entered through its component entry with the component's codes. A component whose codes the
+// bundle's Info.plist did not list when its module was loaded (and checked) is refused.
 OSErr OpenAComponent(Component component, ComponentInstance* outInstance);
 // The same; null on failure, and then the reason into refusal when given and known (a module the module
-// check refuses, a bundle without its component entry).
+// check refuses, a bundle without its component entry, a component its module was not checked with).
 ComponentInstance OpenComponent(Component component, std::string* refusal = nullptr);
 // The registry's bundle path of a component; empty for null.
 std::string GetComponentBundlePath(Component component);

@@ -248,7 +248,13 @@ SVerdict RunCheckProgram(std::string const& module, int descriptor, std::atomic<
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                              std::chrono::duration<double>(state.mTimeLimit + 8.0));
+  // The report's last 4 KB or more: the last lines decide (a bundle of many components writes many).
   std::string report;
+  auto keep = [&report](char const* bytes, ssize_t count) {
+    report.append(bytes, static_cast<size_t>(count));
+    if (report.size() > 8192)
+      report.erase(0, report.size() - 4096);
+  };
   bool open = true;
   auto drain = [&](int waitMs) {
     pollfd item{reader, POLLIN, 0};
@@ -258,8 +264,8 @@ SVerdict RunCheckProgram(std::string const& module, int descriptor, std::atomic<
     const ssize_t count = read(reader, buffer, sizeof buffer);
     if (count <= 0)
       open = false;
-    else if (report.size() < 4096)
-      report.append(buffer, static_cast<size_t>(count));
+    else
+      keep(buffer, count);
   };
   // The program ended: it stays unreaped (keeping its group's id taken) until the group is ended. Without
   // its status (SIGCHLD ignored, or a handler of this process reaped it) it is gone already.
@@ -294,12 +300,12 @@ SVerdict RunCheckProgram(std::string const& module, int descriptor, std::atomic<
   }
   // What the program wrote before it ended.
   fcntl(reader, F_SETFL, fcntl(reader, F_GETFL) | O_NONBLOCK);
-  while (open && report.size() < 4096) {
+  while (open) {
     char buffer[512];
     const ssize_t count = read(reader, buffer, sizeof buffer);
     if (count <= 0)
       break;
-    report.append(buffer, static_cast<size_t>(count));
+    keep(buffer, count);
   }
   close(reader);
 
@@ -323,15 +329,28 @@ SVerdict RunCheckProgram(std::string const& module, int descriptor, std::atomic<
            line == "exit";
   };
   std::string stage;
-  for (auto line = lines.rbegin(); line != lines.rend() && stage.empty(); ++line)
-    if (isStage(*line))
-      stage = *line;
+  size_t stageAt = lines.size();
+  for (size_t at = lines.size(); at-- > 0 && stage.empty();)
+    if (isStage(lines[at])) {
+      stage = lines[at];
+      stageAt = at;
+    }
+  // An Audio Unit's steps from its open to its close belong to the component named before them.
+  std::string words = StageWords(stage);
+  if (stage == "open" || stage == "adapter" || stage == "process" || stage == "state" || stage == "bypass" ||
+      stage == "editor" || stage == "close")
+    for (size_t at = stageAt; at-- > 0;)
+      if (lines[at].compare(0, 10, "component ") == 0) {
+        if (lines[at].size() > 10)
+          words += " (component \"" + lines[at].substr(10) + "\")";
+        break;
+      }
   if (last == kReplacedLine)
     return {false, ReplacedReason(module), false};
   if (timedOut || last == "timeout") {
     char text[64];
     std::snprintf(text, sizeof text, "%g", state.mTimeLimit);
-    return {false, "the module did not answer within " + std::string(text) + " s " + StageWords(stage) + ": " + module};
+    return {false, "the module did not answer within " + std::string(text) + " s " + words + ": " + module};
   }
   if (last == "ok" && (!statusKnown || (WIFEXITED(status) && WEXITSTATUS(status) == 0)))
     return {true, std::string()};
@@ -339,13 +358,13 @@ SVerdict RunCheckProgram(std::string const& module, int descriptor, std::atomic<
     return {false, "the module " + last.substr(9) + ": " + module};
   int signal = 0;
   if (std::sscanf(last.c_str(), "crashed %d", &signal) == 1)
-    return {false, "the module crashed (" + std::string(strsignal(signal)) + ") " + StageWords(stage) + ": " + module};
+    return {false, "the module crashed (" + std::string(strsignal(signal)) + ") " + words + ": " + module};
   if (!statusKnown)
-    return {false, "the module ended the check program " + StageWords(stage) + ": " + module};
+    return {false, "the module ended the check program " + words + ": " + module};
   if (WIFSIGNALED(status))
-    return {false, "the module crashed (" + std::string(strsignal(WTERMSIG(status))) + ") " + StageWords(stage) + ": " +
+    return {false, "the module crashed (" + std::string(strsignal(WTERMSIG(status))) + ") " + words + ": " +
                        module};
-  return {false, "the module failed " + StageWords(stage) + ": " + module};
+  return {false, "the module failed " + words + ": " + module};
 }
 
 // Opens the module at path and takes its identity. The path stays as given (a module reached through a link

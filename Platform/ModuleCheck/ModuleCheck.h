@@ -13,13 +13,15 @@
 //    worker loads the module, creates and ends one instance the way a host does (each VST3 audio class's
 //    component, and its separate controller, created, initialised, terminated and released, then for a
 //    bundle's module the host's own adapter of each; a VST 2 plug-in's entry with effOpen and effClose,
-//    then the host's own adapter; an Audio Unit bundle's unit through the Component Manager and the host's
-//    own adapter: each adapter set up and taken through a slot's life (PluginHost/SlotLife.h: silence and
+//    then the host's own adapter; each component an Audio Unit bundle's Info.plist registers, through the
+//    Component Manager and the host's own adapter, since a slot may open any of them from the module once
+//    loaded: each adapter set up and taken through a slot's life (PluginHost/SlotLife.h: silence and
 //    noise processed, the state saved and set back, bypassed, on a display the unit's editor opened and
 //    closed in a window never mapped) and deleted),
 //    unloads it where the host unloads it and exits normally; then every process left below the
 //    supervisor is ended and reaped, and it answers within a time limit. A module that crashes, hangs or
-//    fails on the way is refused, with the step named; the verdict is kept for the process.
+//    fails on the way is refused, with the step named (and the Audio Unit component); the verdict is kept
+//    for the process.
 // Only then is the module opened with dlopen(RTLD_NOW | RTLD_LOCAL) by the path it was given (its own view of
 // its path, through dladdr and $ORIGIN, is that path), and the object loaded must be the held file (the
 // device and inode of its first mapping); otherwise it is unloaded and refused.

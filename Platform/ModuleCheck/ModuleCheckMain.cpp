@@ -1,9 +1,10 @@
 // corvel-module-check MODULE [SECONDS]: takes a plug-in module through its life in a process of its own, so
 // that a module that crashes or hangs takes only this process down. The host starts it (ModuleCheck.h) with
 // the module file it holds open on descriptor 4, and reads descriptor 3: one line per stage reached ("load",
-// "entry", "open", "adapter", "process", "state", "bypass", "editor", "close", "unload", "exit"), then the
-// last line: "ok", "refused: <reason>", "replaced" (the object loaded by MODULE is not the file on
-// descriptor 4), "crashed <signal>", "timeout" or "exited <status>". Exit status 0 after "ok".
+// "entry", "open", "adapter", "process", "state", "bypass", "editor", "close", "unload", "exit"; before an
+// Audio Unit component's "open", "component NAME"), then the last line: "ok", "refused: <reason>",
+// "replaced" (the object loaded by MODULE is not the file on descriptor 4), "crashed <signal>", "timeout" or
+// "exited <status>". Exit status 0 after "ok".
 //
 // The program is a supervisor: a worker process it forks takes the module's life, and once the worker has
 // ended every process left below the supervisor (in any group or session) is killed and reaped before the
@@ -13,9 +14,10 @@
 // module's fini functions and exit handlers run here as they run in the host.
 //
 // What is called depends on what the module exports: CAUPlugEntry (an Audio Unit module: a bundle's module
-// through the slot's own code: the bundle loaded, an instance opened through the Component Manager, the
-// slot's adapter set up, blocks of silence and noise, state saved and set back, bypass, on a display the
-// editor opened and closed in a window never mapped, the adapter deleted and the bundle unloaded; any other
+// through the slot's own code: the bundle loaded, then for each component its Info.plist registers an
+// instance opened through the Component Manager, the slot's adapter set up, blocks of silence and noise,
+// state saved and set back, bypass, on a display the editor opened and closed in a window never mapped, the
+// adapter deleted; then the bundle unloaded; any other
 // module the version selector, then an instance opened, initialised, uninitialised and closed),
 // GetPluginFactory (a VST3 module: its entry and factory, then for each audio class its component, and its
 // controller where separate, created, initialised, terminated and released, and its exit; then for a
@@ -45,7 +47,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "Corvel/Audio/AUHost/CAUPluginAdapter.h"
 #include "Corvel/Audio/PluginHost/SlotLife.h"
@@ -292,54 +297,92 @@ void LiveAsTheHostVST3(char const* module)
   }
 }
 
-// An Audio Unit's life as the slot takes it, with the host's own code: the bundle loaded as the Component
-// Manager loads it, an instance of the component its Info.plist lists opened through the Component
-// Manager, the slot's adapter made of it and set up, the slot's life with the editor opened and closed in a
-// window that is never mapped when a display is there, the adapter deleted (the unit closed), and the
-// bundle unloaded. False, doing nothing, for a module that is not a bundle's
-// ("<Name>.component/Contents/MacOS/<Name>.so").
-bool LiveAsTheHostAudioUnit(char const* module)
+// One opened unit's life as a slot takes it, with the host's own code: the slot's adapter made of it
+// (CreatePlugin's AdaptOpenedUnit, with the component's name as registered) and set up, the slot's life
+// with the editor opened and closed in a window that is never mapped when a display is there, and the
+// adapter deleted (the unit closed).
+void LiveAsASlotAudioUnit(AudioUnit unit, Platform::AUHost::CAUBundle::SComponent const& component)
 {
   using namespace Corvel::Audio;
+  AudioComponentDescription const& codes = component.mDescription;
+  Report("adapter");
+  std::unique_ptr<AUHost::CAUPluginAdapter> plugin(AUHost::AdaptOpenedUnit(
+      unit, component.mName.c_str(), codes.componentType, codes.componentSubType, codes.componentManufacturer));
+  if (plugin == nullptr)
+    return;
+  PluginHost::SetUpSlotProcessor(plugin->GetProcessor(), SlotSettings(), nullptr, DSP::CProcessorIOMap());
+  // The editor opens where a host can show it: on a display, in a window that is never mapped.
+  id const window = Platform::AppKit::IsHeadless()
+                        ? nullptr
+                        : NSWindowNew(NSClass("NSWindow"), NSMakeRect(0, 0, 800, 600), NSTitledWindowMask);
+  PluginHost::SSlotLife life;
+  life.mStep = &ReportStep;
+  life.mEditorParent = window != nullptr ? ObjCSend<id>(window, "contentView") : nullptr;
+  PluginHost::LiveAsASlot(*plugin, life);
+  Report("close");
+  plugin.reset();
+  if (window != nullptr)
+    objc_release(window);
+}
+
+// The component's name for the report's "component" line: one line of at most 200 bytes, ending on a whole
+// UTF-8 character.
+std::string ReportedName(std::string const& name)
+{
+  std::string line = name.substr(0, 200);
+  if (line.size() < name.size())
+    while (!line.empty() && (static_cast<unsigned char>(name[line.size()]) & 0xC0) == 0x80)
+      line.pop_back();
+  for (char& c : line)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+      c = ' ';
+  return line;
+}
+
+// An Audio Unit's life as the host takes it, with the host's own code: the bundle loaded as the Component
+// Manager loads it (once, kept for every component), then each component it registers from the Info.plist
+// (each set of codes once; the one instance au-host opens for a bundle without an Info.plist), in order:
+// reported as "component NAME", opened through the Component Manager with its codes, and taken through the
+// slot's life (LiveAsASlotAudioUnit); then the bundle unloaded. A slot opens whichever component it names
+// and the module's verdict is kept by its file, so every component is taken. False, doing nothing, for a
+// module that is not a bundle's ("<Name>.component/Contents/MacOS/<Name>.so").
+bool LiveAsTheHostAudioUnit(char const* module)
+{
+  using Platform::AUHost::CAUBundle;
   const std::string path = module;
   const size_t contents = path.rfind("/Contents/MacOS/");
   if (contents == std::string::npos)
     return false;
   const std::string folder = path.substr(0, contents);
-  if (Platform::AUHost::CAUBundle::ModulePathOf(folder) != path)
+  if (CAUBundle::ModulePathOf(folder) != path)
     return false;
   Platform::SetModuleCheckedInThisProcess();
   Report("entry");
-  Platform::AUHost::CAUBundle bundle;
+  CAUBundle bundle;
   std::string error;
   // A bundle or unit the host's own calls refuse is the host's refusal.
   if (!bundle.Load(folder, error))
     return true;
-  AudioUnit unit = nullptr;
-  Report("open");
-  if (OpenComponentFromBundle(bundle, &unit) == noErr) {
-    AudioComponentDescription description = bundle.GetDescription();
-    if (description.componentType == 0)
-      description.componentType = kAudioUnitType_MusicEffect;
-    Report("adapter");
-    std::unique_ptr<AUHost::CAUPluginAdapter> plugin(
-        AUHost::AdaptOpenedUnit(unit, bundle.GetComponentName().c_str(), description.componentType,
-                                description.componentSubType, description.componentManufacturer));
-    if (plugin != nullptr) {
-      PluginHost::SetUpSlotProcessor(plugin->GetProcessor(), SlotSettings(), nullptr, DSP::CProcessorIOMap());
-      // The editor opens where a host can show it: on a display, in a window that is never mapped.
-      id const window = Platform::AppKit::IsHeadless()
-                            ? nullptr
-                            : NSWindowNew(NSClass("NSWindow"), NSMakeRect(0, 0, 800, 600), NSTitledWindowMask);
-      PluginHost::SSlotLife life;
-      life.mStep = &ReportStep;
-      life.mEditorParent = window != nullptr ? ObjCSend<id>(window, "contentView") : nullptr;
-      PluginHost::LiveAsASlot(*plugin, life);
-      Report("close");
-      plugin.reset();
-      if (window != nullptr)
-        objc_release(window);
-    }
+  // The Component Manager finds the first of equal codes.
+  std::vector<CAUBundle::SComponent> components;
+  std::set<std::tuple<OSType, OSType, OSType>> taken;
+  for (CAUBundle::SComponent const& component : bundle.GetComponents()) {
+    AudioComponentDescription const& codes = component.mDescription;
+    if (taken.emplace(codes.componentType, codes.componentSubType, codes.componentManufacturer).second)
+      components.push_back(component);
+  }
+  if (components.empty()) {
+    CAUBundle::SComponent only{bundle.GetDescription(), bundle.GetComponentName()};
+    if (only.mDescription.componentType == 0)
+      only.mDescription.componentType = kAudioUnitType_MusicEffect;
+    components.push_back(only);
+  }
+  for (CAUBundle::SComponent const& component : components) {
+    Report("component " + ReportedName(component.mName));
+    Report("open");
+    AudioUnit unit = nullptr;
+    if (OpenComponentFromEntry(bundle.GetEntry(), component.mDescription, &unit) == noErr)
+      LiveAsASlotAudioUnit(unit, component);
   }
   bundle.Unload();
   return true;

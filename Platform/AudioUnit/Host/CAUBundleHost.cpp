@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "Platform/CoreFoundation/CFBundle.h"
 #include "Platform/ModuleCheck/ModuleCheck.h"
@@ -66,31 +67,42 @@ bool CAUBundle::ReadComponent(std::string const& document, AudioComponentDescrip
   return found;
 }
 
+std::vector<CAUBundle::SComponent> CAUBundle::ReadComponents(CFDictionaryRef info)
+{
+  std::vector<SComponent> components;
+  CFTypeRef list = CFDictionaryValueOfKey(info, "AudioComponents");
+  if (CFGetTypeID(list) != kCFArrayTypeID)
+    return components;
+  auto array = static_cast<CFArrayRef>(list);
+  for (CFIndex i = 0; i < CFArrayGetCount(array); ++i) {
+    CFTypeRef entry = static_cast<CFTypeRef>(CFArrayGetValueAtIndex(array, i));
+    if (CFGetTypeID(entry) != kCFDictionaryTypeID)
+      continue;
+    const OSType type = CodeFromText(CFStringText(CFDictionaryValueOfKey(entry, "type")));
+    if (type == 0)
+      continue;
+    const OSType subType = CodeFromText(CFStringText(CFDictionaryValueOfKey(entry, "subtype")));
+    const OSType manufacturer = CodeFromText(CFStringText(CFDictionaryValueOfKey(entry, "manufacturer")));
+    char const* text = CFStringText(CFDictionaryValueOfKey(entry, "name"));
+    components.push_back({AudioComponentDescription{type, subType, manufacturer, 0, 0}, text ? text : ""});
+  }
+  return components;
+}
+
 bool CAUBundle::ReadComponent(CFDictionaryRef info, AudioComponentDescription& description, std::string& name,
                               std::string& error)
 {
-  CFTypeRef components = CFDictionaryValueOfKey(info, "AudioComponents");
-  if (CFGetTypeID(components) == kCFArrayTypeID) {
-    auto array = static_cast<CFArrayRef>(components);
-    for (CFIndex i = 0; i < CFArrayGetCount(array); ++i) {
-      CFTypeRef entry = static_cast<CFTypeRef>(CFArrayGetValueAtIndex(array, i));
-      if (CFGetTypeID(entry) != kCFDictionaryTypeID)
-        continue;
-      const OSType type = CodeFromText(CFStringText(CFDictionaryValueOfKey(entry, "type")));
-      if (!IsListedType(type))
-        continue;
-      const OSType subType = CodeFromText(CFStringText(CFDictionaryValueOfKey(entry, "subtype")));
-      const OSType manufacturer = CodeFromText(CFStringText(CFDictionaryValueOfKey(entry, "manufacturer")));
-      description = AudioComponentDescription{type, subType, manufacturer, 0, 0};
-      char const* text = CFStringText(CFDictionaryValueOfKey(entry, "name"));
-      name = text ? text : "";
-      const size_t colon = name.find(':');
-      if (colon != std::string::npos) {
-        const size_t start = name.find_first_not_of(" \t\r\n", colon + 1);
-        name = start == std::string::npos ? std::string() : name.substr(start);
-      }
-      return true;
+  for (SComponent const& component : ReadComponents(info)) {
+    if (!IsListedType(component.mDescription.componentType))
+      continue;
+    description = component.mDescription;
+    name = component.mName;
+    const size_t colon = name.find(':');
+    if (colon != std::string::npos) {
+      const size_t start = name.find_first_not_of(" \t\r\n", colon + 1);
+      name = start == std::string::npos ? std::string() : name.substr(start);
     }
+    return true;
   }
   error = "Info.plist lists no Audio Unit component";
   return false;
@@ -138,6 +150,7 @@ bool CAUBundle::Load(std::string const& path, std::string& error)
   // The component codes the host hands the instance come from the bundle's Info.plist, when it has one.
   AudioComponentDescription description{};
   std::string componentName;
+  std::vector<SComponent> components;
   const std::string plist = path + "/Contents/Info.plist";
   std::string reason;
   CFDictionaryRef info = CFBundleCopyInfoDictionaryInFolder(path, reason);
@@ -147,6 +160,7 @@ bool CAUBundle::Load(std::string const& path, std::string& error)
   }
   if (info != nullptr) {
     const bool found = ReadComponent(info, description, componentName, reason);
+    components = ReadComponents(info);
     CFRelease(info);
     if (!found) {
       error = reason + ": " + plist;
@@ -169,6 +183,7 @@ bool CAUBundle::Load(std::string const& path, std::string& error)
   mModulePath = module;
   mDescription = description;
   mComponentName = componentName;
+  mComponents = std::move(components);
   const size_t slash = module.find_last_of('/');
   mName = module.substr(slash + 1, module.size() - slash - 1 - 3);
   return true;
@@ -184,6 +199,7 @@ void CAUBundle::Unload()
   mModulePath.clear();
   mDescription = AudioComponentDescription{};
   mComponentName.clear();
+  mComponents.clear();
 }
 
 CAUHostInstance::CAUHostInstance(CAUBundle const& bundle, OSType componentType)

@@ -33,12 +33,26 @@ public:
   // empty name when the bundle has no Info.plist.
   AudioComponentDescription const& GetDescription() const { return mDescription; }
   std::string const& GetComponentName() const { return mComponentName; }
+
+  // One entry of an Info.plist's "AudioComponents" as the Component Manager registers it: its codes and its
+  // name as listed ("Maker: Product").
+  struct SComponent
+  {
+    AudioComponentDescription mDescription;
+    std::string mName;
+  };
+  // Every component the Component Manager registers from the bundle's Info.plist, in its order; empty when
+  // the bundle has none.
+  std::vector<SComponent> const& GetComponents() const { return mComponents; }
   // The bundle's name (folder name without ".component") and its module path.
   std::string const& GetName() const { return mName; }
   std::string const& GetModulePath() const { return mModulePath; }
 
   // The module path of a bundle folder; empty when path is not one.
   static std::string ModulePathOf(std::string const& path);
+  // The entries of an info dictionary's "AudioComponents" the Component Manager registers: each dictionary
+  // with a type code, in order (null: none).
+  static std::vector<SComponent> ReadComponents(CFDictionaryRef info);
   // The first usable "AudioComponents" entry of an Info.plist document (types 'aufx', 'aumf', 'aumi',
   // 'aumu', 'augn', 'aupn'), read as every bundle property list is (CFBundleCopyInfoDictionaryInFolder).
   // False with a message for a document that is not a property list or lists none.
@@ -59,6 +73,7 @@ private:
   std::string mModulePath;
   AudioComponentDescription mDescription{};
   std::string mComponentName;
+  std::vector<SComponent> mComponents;
 };
 
 // A host's tempo and transport as its callbacks report them; a callback whose flag is off is not offered.

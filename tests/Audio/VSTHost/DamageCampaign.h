@@ -118,9 +118,14 @@ public:
   std::string const& GetOriginal() const { return mOriginal; }
   // The slot saved by the load of the undamaged module, which the restores read; empty until saved.
   std::string const& GetSavedSlot() const { return mSaved; }
+  // From now on each child's standard error stream goes to a file, read by GetChildOutput (the last
+  // child's).
+  void CaptureChildOutput() { mCapture = true; }
+  std::string GetChildOutput() const { return mCapture ? ReadModuleBytes(mOutput) : std::string(); }
 
 protected:
-  explicit CDamageFolder(std::string const& folder) : mHome(folder + "/home"), mSaved(folder + "/saved-slot.xml")
+  explicit CDamageFolder(std::string const& folder)
+      : mHome(folder + "/home"), mSaved(folder + "/saved-slot.xml"), mOutput(folder + "/child-output.txt")
   {
     std::error_code error;
     std::filesystem::create_directories(mHome, error);
@@ -171,6 +176,8 @@ protected:
     const pid_t child = fork();
     if (child == 0) {
       alarm(60);
+      if (mCapture && std::freopen(mOutput.c_str(), "w", stderr) == nullptr)
+        std::_Exit(4);
       setenv("HOME", mHome.c_str(), 1);
       EnterChild();
       std::exit(life() ? 0 : 2);
@@ -184,6 +191,8 @@ private:
   std::string mModule;
   std::string mOriginal;
   std::string mSaved;
+  std::string mOutput;
+  bool mCapture = false;
 };
 
 // A components folder holding a copy of one Audio Unit bundle, whose module each damaged copy replaces.
@@ -204,21 +213,26 @@ public:
   }
   std::string const& GetBundle() const { return mBundle; }
 
-  // "Load AU..." of the bundle in a child process: its components listed, the first loaded into a new slot
-  // value set up for the band, the slot's life with the editor opened in a window never mapped, the value
-  // deleted, a normal exit. With save, the slot is first written to GetSavedSlot().
-  EDamageOutcome LoadInChildProcess(bool save = false) const
+  // "Load AU..." of the bundle in a child process: its components listed, the one at index component (the
+  // user's choice) loaded into a new slot value set up for the band, the slot's life with the editor opened
+  // in a window never mapped, the value deleted, a normal exit; a refusal is written on the standard error
+  // stream as the box says it. With save, the slot is first written to GetSavedSlot().
+  EDamageOutcome LoadInChildProcess(bool save = false, size_t component = 0) const
   {
-    return RunInChild([this, save]() {
+    return RunInChild([this, save, component]() {
       using namespace Corvel::Audio;
       const std::vector<AUHost::ComponentInfo> entries = AUHost::GetBundleComponents(mBundle.c_str());
-      if (entries.empty())
+      if (component >= entries.size())
         return false;
+      AUHost::ComponentInfo const& entry = entries[component];
       auto value = std::make_unique<AUHost::CAUPluginPropertyValue>();
       value->Init(DamageCampaignSettings());
-      if (!value->LoadPlugin(entries.front().componentType, entries.front().componentSubType,
-                             entries.front().componentManufacturer, entries.front().name.GetText()))
+      std::string refusal;
+      if (!value->LoadPlugin(entry.componentType, entry.componentSubType, entry.componentManufacturer,
+                             entry.name.GetText(), &refusal)) {
+        std::fprintf(stderr, "Could not load \"%s\": %s\n", entry.name.GetText(), refusal.c_str());
         return false;
+      }
       if (save && !SaveSlot(*value))
         return false;
       id const window = Platform::AppKit::IsHeadless()

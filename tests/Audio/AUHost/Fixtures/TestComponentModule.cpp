@@ -2,10 +2,11 @@
 // 1) and three factory presets numbered 5, 6 and 7 ("Five", "Six", "Seven"). Every component of a bundle
 // opens as this unit; its class info carries the codes the host opened it with. A class info holding only
 // "nest" (a number) is handed to the host's function CorvelAUHostTestNest, as a unit whose state restores
-// slots of its own would do.
+// slots of its own would do. A component with the sub-type 'Crsh' faults (SIGSEGV) when it processes a block.
 
 #include <dlfcn.h>
 
+#include <csignal>
 #include <cstring>
 
 #include "Platform/AudioUnit/AUBase.h"
@@ -85,6 +86,8 @@ public:
   OSStatus ProcessBufferLists(AudioUnitRenderActionFlags&, AudioBufferList const& input, AudioBufferList& output,
                               UInt32 frames) override
   {
+    if (GetComponentDescription().componentSubType == MakeFourCharCode("Crsh") && frames > 0)
+      std::raise(SIGSEGV);
     const float gain = Globals().GetElement(0)->GetParameter(0);
     for (UInt32 b = 0; b < output.mNumberBuffers && b < input.mNumberBuffers; ++b) {
       auto const* in = static_cast<float const*>(input.mBuffers[b].mData);

@@ -1,0 +1,163 @@
+// A slot opens whichever component of a bundle it names, from the module the first open loaded, so the
+// module check takes every component the bundle's Info.plist registers through the slot's life: a bundle
+// whose second component faults while processing is refused, with the step and the component named.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Corvel/Serialization/CXmlDataObject.h"
+#include "Platform/AudioUnit/AudioUnitTypes.h"
+#include "Platform/ModuleCheck/ModuleCheck.h"
+#include "tests/Audio/VSTHost/DamageCampaign.h"
+
+namespace AUBundleCheckTestUnit {
+namespace {
+
+using CorvelTest::EDamageOutcome;
+
+class AUBundleCheckTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    char pattern[] = "/tmp/au-bundle-check-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    mFolder = pattern;
+  }
+  void TearDown() override { std::system(("rm -rf '" + mFolder + "'").c_str()); }
+  std::string mFolder;
+};
+
+char const* OutcomeText(EDamageOutcome outcome)
+{
+  return outcome == EDamageOutcome::kLoaded ? "loaded" : outcome == EDamageOutcome::kRefused ? "refused" : "crashed";
+}
+
+// The fixture bundle "Two Units" ("Sound", then "Crashing", which faults on its first block) in a components
+// folder of its own, each step in a process of its own that ends normally: "Load AU..." of either component,
+// and the restore of a slot naming "Crashing" (saved before the bundle had it, say). Each is refused with the
+// reason, and the host goes on.
+TEST_F(AUBundleCheckTest, ABundleWhoseSecondComponentFaultsWhileProcessingIsRefusedWhicheverASlotNames)
+{
+  CorvelTest::CAUDamageFolder unit(std::string(CORVEL_TEST_AU_FIXTURES) + "/Faulty/TwoUnits.component", mFolder);
+  ASSERT_FALSE(unit.GetOriginal().empty()) << unit.GetModule();
+  unit.CaptureChildOutput();
+  {
+    Corvel::Serialization::CXmlDataObject slot("slot");
+    slot.WriteString("type", "au");
+    slot.WriteString("pluginName", "Crashing");
+    slot.WriteInt("pluginID.type", static_cast<int>(MakeFourCharCode("aufx")));
+    slot.WriteInt("pluginID.subType", static_cast<int>(MakeFourCharCode("Crsh")));
+    slot.WriteInt("pluginID.manufacturer", static_cast<int>(MakeFourCharCode("Qvtu")));
+    slot.WriteBool("savedState", false);
+    ASSERT_TRUE(slot.SaveFile(unit.GetSavedSlot().c_str()));
+  }
+  const std::string reason =
+      "the module crashed (Segmentation fault) while processing (component \"Quorvane Test: Crashing\"): " +
+      unit.GetModule();
+  struct SCase
+  {
+    char const* mName;
+    int mComponent;  // the component "Load AU..." picks; -1: the restore
+    std::string mLine;
+  } const cases[] = {
+      {"Load AU... of Crashing", 1, "Could not load \"Crashing\": " + reason},
+      {"Load AU... of Sound", 0, "Could not load \"Sound\": " + reason},
+      {"restore of Crashing", -1, "Could not load the Audio Unit \"Crashing\": " + reason},
+  };
+  for (SCase const& row : cases) {
+    const EDamageOutcome outcome =
+        row.mComponent >= 0 ? unit.LoadInChildProcess(false, static_cast<size_t>(row.mComponent))
+                            : unit.RestoreInChildProcess();
+    const std::string output = unit.GetChildOutput();
+    EXPECT_EQ(EDamageOutcome::kRefused, outcome) << row.mName << ": " << OutcomeText(outcome) << "\n" << output;
+    EXPECT_NE(std::string::npos, output.find(row.mLine)) << row.mName << ":\n" << output;
+  }
+}
+
+// The registry read "Two Units" while it listed both components; the bundle was then changed to list only
+// "Sound" before a slot loaded "Crashing" (the check takes the components listed as the module loads). The
+// slot's load, in a process of its own that ends normally, is refused with the reason.
+TEST_F(AUBundleCheckTest, AComponentItsModuleWasNotCheckedWithIsRefused)
+{
+  using namespace Corvel::Audio;
+  const std::string components = mFolder + "/Components";
+  const std::string bundle = components + "/TwoUnits.component";
+  const std::string plistPath = bundle + "/Contents/Info.plist";
+  ASSERT_EQ(0, std::system(("mkdir -p '" + components + "' && cp -R '" + CORVEL_TEST_AU_FIXTURES +
+                            "/Faulty/TwoUnits.component' '" + components + "'")
+                               .c_str()));
+  std::string soundOnly = CorvelTest::ReadModuleBytes(plistPath);
+  const size_t crashing = soundOnly.find("<string>Quorvane Test: Crashing</string>");
+  ASSERT_NE(std::string::npos, crashing);
+  const size_t begin = soundOnly.rfind("<dict>", crashing);
+  soundOnly.erase(begin, soundOnly.find("</dict>", crashing) + 7 - begin);
+  const std::string output = mFolder + "/child-output.txt";
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    alarm(60);
+    if (std::freopen(output.c_str(), "w", stderr) == nullptr)
+      std::_Exit(4);
+    setenv("HOME", mFolder.c_str(), 1);
+    setenv(kComponentsPathVariable, components.c_str(), 1);
+    ResetComponentRegistry();
+    const std::vector<AUHost::ComponentInfo> entries = AUHost::GetBundleComponents(bundle.c_str());
+    if (entries.size() != 2)
+      std::_Exit(5);
+    CorvelTest::WriteModuleBytes(plistPath, soundOnly);
+    auto value = std::make_unique<AUHost::CAUPluginPropertyValue>();
+    value->Init(CorvelTest::DamageCampaignSettings());
+    std::string refusal;
+    if (!value->LoadPlugin(entries[1].componentType, entries[1].componentSubType, entries[1].componentManufacturer,
+                           entries[1].name.GetText(), &refusal)) {
+      std::fprintf(stderr, "Could not load \"%s\": %s\n", entries[1].name.GetText(), refusal.c_str());
+      std::exit(2);
+    }
+    PluginHost::LiveAsASlot(*value->GetAdapter(), PluginHost::SSlotLife());
+    value.reset();
+    std::exit(0);
+  }
+  const EDamageOutcome outcome = CorvelTest::WaitForDamageChild(child);
+  const std::string text = CorvelTest::ReadModuleBytes(output);
+  EXPECT_EQ(EDamageOutcome::kRefused, outcome) << OutcomeText(outcome) << "\n" << text;
+  EXPECT_NE(std::string::npos,
+            text.find("Could not load \"Crashing\": the component is not in the Info.plist its module was checked "
+                      "with: " + plistPath))
+      << text;
+}
+
+// A bundle of 48 components with long names, each the fixture gain unit: the check takes each through the
+// slot's life, and its report (over 4 KB) ends with the verdict.
+TEST_F(AUBundleCheckTest, ABundleOfManyComponentsPassesTheCheck)
+{
+  const std::string bundle = mFolder + "/Many.component";
+  const std::string module = bundle + "/Contents/MacOS/Many.so";
+  ASSERT_EQ(0, std::system(("mkdir -p '" + bundle + "/Contents/MacOS'").c_str()));
+  CorvelTest::WriteModuleBytes(
+      module, CorvelTest::ReadModuleBytes(std::string(CORVEL_TEST_AU_FIXTURES) +
+                                          "/Faulty/TwoUnits.component/Contents/MacOS/TwoUnits.so"));
+  std::string plist = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                      "<key>AudioComponents</key>\n<array>\n";
+  for (int i = 0; i < 48; ++i) {
+    char subType[8];
+    std::snprintf(subType, sizeof subType, "M%03d", i);
+    plist += "<dict><key>type</key><string>aufx</string><key>subtype</key><string>" + std::string(subType) +
+             "</string><key>manufacturer</key><string>Qvtu</string><key>name</key><string>Quorvane Test: " +
+             std::string(100, 'a' + i % 26) + "</string></dict>\n";
+  }
+  plist += "</array>\n</dict>\n</plist>\n";
+  CorvelTest::WriteModuleBytes(bundle + "/Contents/Info.plist", plist);
+  std::string reason;
+  EXPECT_TRUE(Platform::CheckModule(module, reason)) << reason;
+}
+
+} // namespace
+} // namespace AUBundleCheckTestUnit
