@@ -208,6 +208,12 @@ void CLoadObjectAction::Execute()
   std::string path;
   std::string refusal;
   bool ok = ResolvePath(true, path, &refusal);
+  // Read from the file the skin's rule opened beneath the allowed folder.
+  std::string text;
+  if (refusal.empty() && ok &&
+      ReadSkinFile(GetSkinFolders(), &GetFileGrants(), path, Serialization::CXmlDataObject::kMaxFileBytes, text,
+                   refusal) != System::kReadDone)
+    ok = false;
   if (!refusal.empty())
   {
     if (!mReadRefusalShown)
@@ -220,7 +226,7 @@ void CLoadObjectAction::Execute()
     return;
   }
   Serialization::CXmlDataObject document("Root");
-  ok = ok && document.LoadFile(path.c_str());
+  ok = ok && document.Parse(text.data(), text.size());
   if (ok && mObject != nullptr)
   {
     bool accepted = true;
