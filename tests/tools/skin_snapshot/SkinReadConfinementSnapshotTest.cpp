@@ -3,7 +3,8 @@
 // or through a linked folder that leads outside, are refused with a line; a linked folder that stays
 // inside is read, and so are a file the user chose in the skin's dialog and one the user picked in a
 // FILE_SELECT_MENU. A folder the menu lists is not readable for it, nor a file a timer selects there.
-// A link to outside swapped in after the check is never read through.
+// A link to outside swapped in after the check is never read through, and a sub-skin source the user chose
+// outside opens no folder to that sub-skin's includes.
 
 #include <gtest/gtest.h>
 
@@ -355,6 +356,59 @@ TEST_F(SkinReadConfinement, ALinkToOutsideSwappedInAfterTheCheckIsNeverReadThrou
     if (lstat(file.c_str(), &status) == 0 && S_ISLNK(status.st_mode))
       renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE);
     unlink(link.c_str());
+  }
+}
+
+// A sub-skin source the user chose in the skin's dialog is read, but its folder is not opened to that
+// sub-skin's own includes unless the skin may read there already.
+TEST_F(SkinReadConfinement, AChosenSubSkinSourceOpensNoFolderToItsIncludes)
+{
+  MakeFolder("skins/main/inner");
+  MakeFolder("outside");
+  for (char const* folder : {"outside", "skins/main/inner"})
+  {
+    std::string const base = PathOf(folder);
+    std::ofstream(base + "/panel.xml")
+        << "<SKIN width='10' height='10' background_color='#2A402A'><INCLUDE file='beside.xml'/></SKIN>";
+    std::ofstream(base + "/beside.xml") << "<DUMMY/>";
+  }
+  struct SCase
+  {
+    char const* mFolder;
+    bool mIncludeRead;
+  } const cases[] = {
+      {"outside", false},
+      {"skins/main/inner", true},
+  };
+  for (SCase const& c : cases)
+  {
+    std::string const chosen = PathOf(c.mFolder) + "/panel.xml";
+    std::string const beside = PathOf(c.mFolder) + "/beside.xml";
+    std::ofstream(PathOf("skins/main/skin.xml"))
+        << "<SKIN width='40' height='20'><PARAM id='go' max='1'/><STRING id='path'/>"
+           "<ACTION type='DisplayFileOpenDialog' id='choose' file_path_string_id='panel.src'/>"
+           "<ACTION_TRIGGER action_id='choose' event_id='go.value_changed'/>"
+           "<CVML_WIDGET id='panel' width='10' height='10'/></SKIN>";
+    CSkinSnapshot snapshot;
+    snapshot.Load(PathOf("skins/main/skin.xml").c_str(), 0, 0, {"go", "panel.src"});
+    COpenWatch source({chosen});
+    COpenWatch include({beside});
+    ASSERT_TRUE(source.Watching() && include.Watching());
+    Platform::AppKit::ClearModalScripts();
+    Platform::AppKit::PushFilePanelAnswer(chosen.c_str());
+    std::string error;
+    EXPECT_TRUE(snapshot.Set("go", "1", error)) << c.mFolder << ": " << error;
+    std::istringstream none;
+    std::ostringstream out;
+    EXPECT_TRUE(snapshot.ReplayEvents(none, out, error)) << c.mFolder << ": " << error;
+    snapshot.Pump(CSkinSnapshot::kPumpMs);  // the report's box comes after the gesture
+    std::string report = snapshot.GetReport() + out.str();
+    for (std::string const& line : snapshot.TakeAlerts())
+      report += line + "\n";
+    EXPECT_TRUE(source.Opened()) << c.mFolder << ": the chosen source is read";
+    EXPECT_EQ(c.mIncludeRead, include.Opened()) << c.mFolder;
+    EXPECT_EQ(!c.mIncludeRead, report.find("beside.xml: lies outside the skin's folders; not read") != std::string::npos)
+        << c.mFolder << ": " << report;
   }
 }
 
