@@ -516,14 +516,16 @@ bool CASEngine::AdmitScriptText(char const* text, std::size_t bytes, std::string
   return false;
 }
 
-int CASEngine::AddFileSection(std::string const& path, char const* from)
+int CASEngine::AddFileSection(std::string const& path, char const* from, int descriptor)
 {
   // A file already added is not read again (the builder would pass it over).
   if (std::find(mFileSections.begin(), mFileSections.end(), path) != mFileSections.end())
     return 0;
   std::string text;
   const std::size_t left = mScriptTextBudget - std::min(mScriptTextBytes, mScriptTextBudget);
-  const System::EReadResult read = System::ReadRegularFile(path.c_str(), std::min(kMaxScriptFileBytes, left), text);
+  const std::size_t bound = std::min(kMaxScriptFileBytes, left);
+  const System::EReadResult read = descriptor >= 0 ? System::ReadRegularFile(descriptor, bound, text)
+                                                   : System::ReadRegularFile(path.c_str(), bound, text);
   if (read == System::kReadTooLarge && left < kMaxScriptFileBytes)
   {
     // Past what is left of the module's text: refused without reading it.
@@ -544,7 +546,7 @@ int CASEngine::AddFileSection(std::string const& path, char const* from)
   return mBuilder->AddSectionFromMemory(path.c_str(), text.c_str(), static_cast<unsigned int>(text.size()), 0);
 }
 
-bool CASEngine::LoadScriptFile(char const* path, Core::IMessageLog* sink)
+bool CASEngine::LoadScriptFile(char const* path, Core::IMessageLog* sink, int descriptor)
 {
   CSinkScope scope(*this, sink);
   if (path == nullptr || path[0] == '\0' || !EnsureModule())
@@ -554,7 +556,7 @@ bool CASEngine::LoadScriptFile(char const* path, Core::IMessageLog* sink)
   if (normalised.empty())
     return false;
   mSectionNames.push_back(normalised);
-  if (AddFileSection(normalised, nullptr) < 0)
+  if (AddFileSection(normalised, nullptr, descriptor) < 0)
     return false;
   AddScriptFolderOf(normalised.c_str());
   return true;

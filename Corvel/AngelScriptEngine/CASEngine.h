@@ -159,7 +159,8 @@ public:
 
   // Add a section to the shared module; a file's folder becomes one the scripts may read and write (the
   // caller confines path to the skin's folders).
-  bool LoadScriptFile(char const* path, Core::IMessageLog* sink);
+  // descriptor (when not -1): the file open already, read from it instead of opening path (left open).
+  bool LoadScriptFile(char const* path, Core::IMessageLog* sink, int descriptor = -1);
   bool LoadScriptCode(char const* sectionName, char const* code, Core::IMessageLog* sink);
   // Compiles the sections added so far into the shared module.
   bool BuildScripts(Core::IMessageLog* sink);
@@ -204,7 +205,8 @@ private:
   void AddScriptFolderOf(char const* sectionName);
   // Reads the file at the absolute, normalised path into a section of the module; errors are reported as
   // messages of section from (or of the file).
-  int AddFileSection(std::string const& path, char const* from);
+  // descriptor (when not -1): the file open already.
+  int AddFileSection(std::string const& path, char const* from, int descriptor = -1);
   // Whether bytes more of script text (text, when given, to count its lines) fit the module's bounds; when not,
   // the refusal of section is reported.
   bool AdmitScriptText(char const* text, std::size_t bytes, std::string const& section, char const* from);

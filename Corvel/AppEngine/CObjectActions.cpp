@@ -199,6 +199,12 @@ void CLoadObjectAction::Execute()
   std::string refusal = RootsRefusal();
   if (refusal.empty())
     refusal = ResolvePath(true, path);
+  // Read from the file the skin's rule opened beneath the allowed folder.
+  std::string bytes;
+  System::EReadResult read = System::kReadFailed;
+  if (refusal.empty())
+    read = ReadSkinFile(GetSkinFolders(), &GetFileGrants(), path, Serialization::CXmlDataObject::kMaxFileBytes, bytes,
+                        refusal);
   if (!refusal.empty())
   {
     // A read refused where the skin may not read already says so.
@@ -209,7 +215,7 @@ void CLoadObjectAction::Execute()
     return;
   }
   Serialization::CXmlDataObject document("Root");
-  if (!document.LoadFile(path.c_str()))
+  if (read != System::kReadDone || !document.Parse(bytes.data(), bytes.size()))
   {
     ReportRefusal("LoadObject: " + Quoted(path) +
                   (System::FileExists(path.c_str()) ? " is not a data file that can be read" : " does not exist") +

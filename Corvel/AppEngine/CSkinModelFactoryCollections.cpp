@@ -1,9 +1,12 @@
 // The organising elements of a MODEL section: PERSISTENT_PARAMS, PERSISTENT_OBJECTS, EXPOSED_OBJECTS,
 // COLLECTION, FOREACH, GROUP and SCRIPT.
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "Corvel/AppEngine/CObjectsGroup.h"
 #include "Corvel/AppEngine/CSkinCollection.h"
@@ -16,6 +19,7 @@
 #include "Corvel/Serialization/CMemDataObject.h"
 #include "Corvel/Serialization/NamedAttributeGetters.h"
 #include "Corvel/System/CFilePath.h"
+#include "Corvel/System/FileSystem.h"
 #include "Corvel/System/PathConfinement.h"
 
 namespace Corvel
@@ -302,30 +306,48 @@ bool CSkinModelFactory::OnScriptStart(Containers::IConstNamedAttributes const& a
   if (!path.empty() && path.back() != '/')
     path += '/';
   path += source;
-  // The source is read where the skin may read (the parser's rule); its path is handed on resolved.
+  // The source is read where the skin may read (the parser's rule), from the file the rule opened beneath the
+  // allowed folder; its section is named by the path it was opened as.
   char const* const skinFolder = mParser != nullptr ? mParser->GetCurrentFolder() : nullptr;
   System::CFilePath normalised(path.c_str());
   normalised.Normalize();
   if (skinFolder != nullptr && skinFolder[0] != '\0' && !normalised.IsAbsolute())
     normalised.MakeAbsolute(skinFolder);
-  char* const canonical = System::ResolveCanonicalPath(normalised.GetText(), nullptr);
-  path = canonical != nullptr ? canonical : "";
-  delete[] canonical;
-  if (skinFolder == nullptr || skinFolder[0] == '\0' || path.empty())
+  if (skinFolder == nullptr || skinFolder[0] == '\0' || !normalised.IsAbsolute())
   {
     AddMessage(0, (std::string("SCRIPT: source refused (outside the skin's folder): ") + source).c_str());
     return false;
   }
   if (!mParser->MayRead(normalised.GetText()))
     return false;
-  if (!Containers::AttributeEquals(attributes, "preprocess", "true"))
-    return loader->LoadScriptFile(path.c_str(), mLog);
-
-  char* read = nullptr;
-  if (!ReadWholeFile(path.c_str(), read, mLog))
+  bool const preprocess = Containers::AttributeEquals(attributes, "preprocess", "true");
+  bool refused = false;
+  int const file = mParser->OpenToRead(normalised.GetText(), false, refused, &path);
+  if (file < 0)
+  {
+    if (!refused)
+      AddMessage(0, ((preprocess ? "Failed to open file '" : "Cannot load script '") + std::string(normalised.GetText()) +
+                     (preprocess ? "'" : "': cannot be opened"))
+                        .c_str());
     return false;
-  // An empty file reads as no text at all.
-  std::unique_ptr<char[]> text(read != nullptr ? read : new char[1]{});
+  }
+  if (!preprocess)
+  {
+    bool const loaded = loader->LoadOpenedScriptFile(path.c_str(), file, mLog);
+    ::close(file);
+    return loaded;
+  }
+
+  std::string content;
+  System::EReadResult const result = System::ReadRegularFile(file, CSkinParser::kMaxBytesRead, content);
+  ::close(file);
+  if (result != System::kReadDone)
+  {
+    AddMessage(0, ("Failed to load file '" + path + "': " + System::ReadResultText(result)).c_str());
+    return false;
+  }
+  std::unique_ptr<char[]> text(new char[content.size() + 1]);
+  std::memcpy(text.get(), content.c_str(), content.size() + 1);
   char* substituted = nullptr;
   if (mParser != nullptr)
     mParser->SubstituteText(text.get(), substituted);

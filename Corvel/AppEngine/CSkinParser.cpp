@@ -15,6 +15,9 @@
 #include <sstream>
 #include <strings.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/framework/MemoryManager.hpp>
 #include <xercesc/framework/XMLPScanToken.hpp>
@@ -559,8 +562,12 @@ bool CSkinParser::ParseFileInternal(char const* path)
         // One read of a regular file within what is left of the bound: a FIFO or device is refused at once.
         std::string content;
         const std::size_t left = mBytesRead < kMaxBytesRead ? kMaxBytesRead - mBytesRead : 0;
-        const System::EReadResult read = System::ReadRegularFile(normalized.GetText(), left, content);
-        if (read == System::kReadTooLarge)
+        bool refused = false;
+        const System::EReadResult read = ReadFile(normalized.GetText(), left, content, false, refused);
+        if (refused)
+        {
+        }
+        else if (read == System::kReadTooLarge)
           Refuse("more than " + std::to_string(kMaxBytesRead) + " bytes of documents are read");
         else if (read != System::kReadDone)
           AddMessage(Core::IMessageLog::kError, shownPath + ": " + System::ReadResultText(read));
@@ -1366,6 +1373,42 @@ bool CSkinParser::MayRead(char const* path, bool font)
     return true;
   AddMessage(Core::IMessageLog::kError, refusal);
   return false;
+}
+
+int CSkinParser::OpenToRead(char const* path, bool font, bool& refused, std::string* resolved)
+{
+  refused = false;
+  if (path == nullptr)
+  {
+    errno = ENOENT;
+    return -1;
+  }
+  if (!mConfined && mReadFolders.empty())
+  {
+    if (resolved != nullptr)
+      *resolved = path;
+    return ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  }
+  std::string refusal;
+  int const file = OpenSkinFile(mReadFolders, mFileGrants.get(), path, refusal, font, resolved);
+  if (file < 0 && !refusal.empty())
+  {
+    refused = true;
+    AddMessage(Core::IMessageLog::kError, refusal);
+  }
+  return file;
+}
+
+System::EReadResult CSkinParser::ReadFile(char const* path, std::size_t maxBytes, std::string& text, bool font,
+                                          bool& refused, std::string* resolved)
+{
+  text.clear();
+  int const file = OpenToRead(path, font, refused, resolved);
+  if (file < 0)
+    return System::kReadCannotOpen;
+  System::EReadResult const result = System::ReadRegularFile(file, maxBytes, text);
+  ::close(file);
+  return result;
 }
 
 char* CSkinParser::SplitSearch(Containers::IConstNamedAttributes const& attributes,

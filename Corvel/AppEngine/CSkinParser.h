@@ -39,6 +39,7 @@
 #include "Corvel/Core/IMessageLog.h"
 #include "Corvel/Core/TDynamicVector.h"
 #include "Corvel/Serialization/ISerializable.h"
+#include "Corvel/System/FileSystem.h"
 
 namespace Corvel {
 namespace AppEngine {
@@ -164,6 +165,13 @@ public:
   // here (and the product's). Before any parse nothing is checked. A refused file gets a line in the
   // report: false.
   bool MayRead(char const* path, bool font = false);
+  // Opens a file the skin names by that rule, beneath the allowed folder (OpenSkinFile, SkinFileGate.h): the
+  // descriptor (the caller closes it), or -1 with refused set when refused (reported), else with errno.
+  // Before any parse the path is opened as given. resolved (when given): the path it was opened as.
+  int OpenToRead(char const* path, bool font, bool& refused, std::string* resolved = nullptr);
+  // Reads such a file whole, at most maxBytes (System::ReadRegularFile); kReadCannotOpen when refused.
+  System::EReadResult ReadFile(char const* path, std::size_t maxBytes, std::string& text, bool font, bool& refused,
+                               std::string* resolved = nullptr);
   // The paths the user chose in the skin's dialogs and the files the user picked in its file-select menus
   // (shared with the skin's actions; null: none).
   void SetFileGrants(std::shared_ptr<CSkinFileGrants const> grants) { mFileGrants = std::move(grants); }

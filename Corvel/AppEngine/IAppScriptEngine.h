@@ -8,13 +8,16 @@
 // SetAppScriptEngineFactory from a static initialiser, and a skin model factory without a target model
 // takes it from GetAppScriptEngineFactory. Without it, models have no engine.
 
+#include <cstddef>
 #include <memory>
+#include <string>
 
 #include "Corvel/Core/CSkinLedger.h"
 #include "Corvel/Core/CSkinAccount.h"
 #include "Corvel/Core/ICommand.h"
 #include "Corvel/Core/IDisconnect.h"
 #include "Corvel/Core/IMessageLog.h"
+#include "Corvel/System/FileSystem.h"
 
 namespace Corvel {
 namespace AppEngine {
@@ -24,8 +27,17 @@ class IConstSkinDynamicObjectsDictionary;
 class IScriptLoader
 {
 public:
+  static constexpr std::size_t kMaxOpenedScriptBytes = std::size_t(64) << 20;
   // Adds a script file to the engine's sections.
   virtual bool LoadScriptFile(char const* path, Core::IMessageLog* log) = 0;
+  // Adds the script file open at descriptor (left open), read from it, under the section name path.
+  virtual bool LoadOpenedScriptFile(char const* path, int descriptor, Core::IMessageLog* log)
+  {
+    std::string text;
+    if (System::ReadRegularFile(descriptor, kMaxOpenedScriptBytes, text) != System::kReadDone)
+      return false;
+    return LoadScriptCode(path, text.c_str(), log);
+  }
   // Adds code under a section name.
   virtual bool LoadScriptCode(char const* sectionName, char const* code, Core::IMessageLog* log) = 0;
   // True only when it newly enabled the named extension.

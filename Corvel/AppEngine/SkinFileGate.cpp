@@ -99,6 +99,35 @@ bool CSkinFileGrants::HoldsForReading(std::string const& path) const
   return !canonical.empty() && std::find(mReadFiles.begin(), mReadFiles.end(), canonical) != mReadFiles.end();
 }
 
+std::string CSkinFileGrants::ReadingBase(std::string const& canonical, bool& exactFile) const
+{
+  exactFile = false;
+  if (canonical.empty())
+    return "";
+  auto const parentOf = [](std::string const& file) {
+    std::size_t const slash = file.find_last_of('/');
+    return slash == 0 ? std::string("/") : file.substr(0, slash);
+  };
+  std::string base;
+  for (std::string const& granted : mPaths)
+  {
+    if (System::IsDirectory(granted.c_str()) && Within(canonical, granted) &&
+        (base.empty() || granted.size() > base.size()))
+      base = granted;
+  }
+  if (!base.empty())
+    return base;
+  for (std::vector<std::string> const* files : {&mPaths, &mReadFiles})
+  {
+    if (std::find(files->begin(), files->end(), canonical) != files->end())
+    {
+      exactFile = true;
+      return parentOf(canonical);
+    }
+  }
+  return "";
+}
+
 std::string SkinDataFolder(std::string const& skinFolder)
 {
   std::vector<std::string> const users = GetUserDataFolders();
@@ -109,8 +138,10 @@ std::string SkinDataFolder(std::string const& skinFolder)
   return WithoutTrailingSlash(users.front()) + "/" + kSkinDataFolder + "/" + name;
 }
 
-std::string SkinReadRefusal(std::vector<std::string> const& skinFolders, CSkinFileGrants const* grants,
-                            std::string const& path, bool font)
+namespace {
+
+// The folders a skin with these folders reads in, by SkinReadRefusal's rule (grants aside).
+std::vector<std::string> ReadFolders(std::vector<std::string> const& skinFolders, bool font)
 {
   std::vector<std::string> folders;
   for (std::string const& skinFolder : skinFolders)
@@ -134,14 +165,120 @@ std::string SkinReadRefusal(std::vector<std::string> const& skinFolders, CSkinFi
       folders.push_back(home + "/.fonts");
     }
   }
-  for (std::string const& folder : folders)
+  return folders;
+}
+
+// A folder to open a resolved path beneath; exactFile: the path is a chosen file, its last part no link.
+struct SReadBase
+{
+  std::string mFolder;  // canonical
+  bool mExactFile;
+};
+
+// Where path may be read from, the innermost folder first: empty when the rule refuses it. resolved: the
+// path resolved as it was checked.
+std::vector<SReadBase> ReadBases(std::vector<std::string> const& skinFolders, CSkinFileGrants const* grants,
+                                 std::string const& path, bool font, std::string& resolved)
+{
+  std::vector<SReadBase> bases;
+  resolved.clear();
+  for (std::string const& folder : ReadFolders(skinFolders, font))
   {
-    if (!folder.empty() && System::IsPathInsideFolder(path.c_str(), folder.c_str()))
-      return "";
+    if (folder.empty())
+      continue;
+    std::unique_ptr<char[]> const inFolder(System::ResolveCanonicalPath(path.c_str(), folder.c_str()));
+    std::string const base = Canonical(folder);
+    if (inFolder == nullptr || !Within(inFolder.get(), base))
+      continue;
+    if (resolved.empty())
+      resolved = inFolder.get();
+    if (resolved == inFolder.get())
+      bases.push_back(SReadBase{base, false});
   }
   if (grants != nullptr && grants->HoldsForReading(path))
-    return "";
-  return path + ": lies outside the skin's folders; not read";
+  {
+    std::string const canonical = Canonical(path);
+    bool exactFile = false;
+    std::string const base = grants->ReadingBase(canonical, exactFile);
+    if (!base.empty() && (resolved.empty() || resolved == canonical))
+    {
+      resolved = canonical;
+      bases.push_back(SReadBase{base, exactFile});
+    }
+  }
+  std::stable_sort(bases.begin(), bases.end(),
+                   [](SReadBase const& a, SReadBase const& b) { return a.mFolder.size() > b.mFolder.size(); });
+  return bases;
+}
+
+std::string OutsideRefusal(std::string const& path) { return path + ": lies outside the skin's folders; not read"; }
+
+} // namespace
+
+std::string SkinReadRefusal(std::vector<std::string> const& skinFolders, CSkinFileGrants const* grants,
+                            std::string const& path, bool font)
+{
+  std::string resolved;
+  return ReadBases(skinFolders, grants, path, font, resolved).empty() ? OutsideRefusal(path) : "";
+}
+
+int OpenSkinFile(std::vector<std::string> const& skinFolders, CSkinFileGrants const* grants, std::string const& path,
+                 std::string& refusal, bool font, std::string* resolved)
+{
+  refusal.clear();
+  std::string checked;
+  std::vector<SReadBase> const bases = ReadBases(skinFolders, grants, path, font, checked);
+  if (bases.empty())
+  {
+    refusal = OutsideRefusal(path);
+    errno = EACCES;
+    return -1;
+  }
+  int error = ENOENT;
+  bool escaped = false;  // a link on the way leads out of a folder
+  for (SReadBase const& base : bases)
+  {
+    int const folder = ::open(base.mFolder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0)
+    {
+      error = errno;
+      continue;
+    }
+    std::string const relative =
+        checked == base.mFolder ? "." : checked.substr(base.mFolder == "/" ? 1 : base.mFolder.size() + 1);
+    int const file = System::OpenBeneath(folder, relative.c_str(),
+                                         O_RDONLY | O_NONBLOCK | O_NOCTTY | (base.mExactFile ? O_NOFOLLOW : 0));
+    error = errno;
+    escaped = escaped || (file < 0 && (error == EXDEV || error == ELOOP));
+    ::close(folder);
+    if (file >= 0)
+    {
+      if (resolved != nullptr)
+        *resolved = checked;
+      return file;
+    }
+    if (error == ENOSYS)
+      break;
+  }
+  if (escaped)
+    refusal = path + ": leads outside the skin's folders; not read";
+  else if (error == ENOSYS)
+    refusal = path + ": files cannot be opened beneath a folder on this system; not read";
+  errno = error;
+  return -1;
+}
+
+System::EReadResult ReadSkinFile(std::vector<std::string> const& skinFolders, CSkinFileGrants const* grants,
+                                 std::string const& path, std::size_t maxBytes, std::string& text,
+                                 std::string& refusal, bool font, std::string* resolved)
+{
+  text.clear();
+  int const file = OpenSkinFile(skinFolders, grants, path, refusal, font, resolved);
+  if (file < 0)
+    return System::kReadCannotOpen;
+  System::EReadResult const result = System::ReadRegularFile(file, maxBytes, text);
+  ::close(file);
+  return result;
 }
 
 CSkinWriteTarget::CSkinWriteTarget(std::vector<std::string> const& skinFolders, CSkinFileGrants const* grants,

@@ -5,12 +5,15 @@
 // user chose in one of the skin's dialogs (a file, or anything inside a chosen folder) stays writable for
 // that skin while its actions live. A write goes below the allowed folder's descriptor (openat2 with
 // RESOLVE_BENEATH) into an unnamed file named only when complete, so no write goes through a symbolic or
-// hard link, and a link swapped in after the check never leads outside. Main thread only.
+// hard link, and a link swapped in after the check never leads outside. Reads go beneath the allowed folder
+// the same way (OpenSkinFile). Main thread only.
 
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "Corvel/System/FileSystem.h"
 
 namespace Corvel {
 namespace AppEngine {
@@ -28,6 +31,9 @@ public:
   void GrantReading(std::string const& file);
   // Whether path (absolute) may be read: held, or a picked file.
   bool HoldsForReading(std::string const& path) const;
+  // The folder to open canonical (a resolved path HoldsForReading allows) beneath: a chosen folder holding
+  // it, else the parent of the chosen or picked file it is (exactFile set); "" when not held.
+  std::string ReadingBase(std::string const& canonical, bool& exactFile) const;
 
 private:
   std::vector<std::string> mPaths;      // canonical
@@ -44,6 +50,21 @@ std::string SkinDataFolder(std::string const& skinFolder);
 // else the line that refuses it.
 std::string SkinReadRefusal(std::vector<std::string> const& skinFolders, CSkinFileGrants const* grants,
                             std::string const& path, bool font = false);
+
+// Opens path for reading under that rule, beneath the allowed folder's descriptor (openat2 with
+// RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS): a link swapped in after the check that leads outside is never
+// followed, one that stays inside is. Every reader of a file a skin names reads this descriptor. Returns it
+// (O_RDONLY | O_NONBLOCK; the caller closes it) with resolved set to the path it was opened as, or -1: with
+// refusal set when the path lies or comes to lead outside (or the system cannot open beneath a folder),
+// else with errno (a missing file).
+int OpenSkinFile(std::vector<std::string> const& skinFolders, CSkinFileGrants const* grants, std::string const& path,
+                 std::string& refusal, bool font = false, std::string* resolved = nullptr);
+
+// Reads the whole regular file OpenSkinFile opens, at most maxBytes (as System::ReadRegularFile); a refusal
+// gives kReadCannotOpen with refusal set.
+System::EReadResult ReadSkinFile(std::vector<std::string> const& skinFolders, CSkinFileGrants const* grants,
+                                 std::string const& path, std::size_t maxBytes, std::string& text,
+                                 std::string& refusal, bool font = false, std::string* resolved = nullptr);
 
 // A checked place to write one file: the allowed folder held open and the path below it.
 class CSkinWriteTarget

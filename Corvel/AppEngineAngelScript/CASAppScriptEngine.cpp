@@ -465,6 +465,11 @@ bool CASAppScriptEngine::LoadScriptFile(char const* path, Core::IMessageLog* log
   return mEngine.LoadScriptFile(path, log);
 }
 
+bool CASAppScriptEngine::LoadOpenedScriptFile(char const* path, int descriptor, Core::IMessageLog* log)
+{
+  return mEngine.LoadScriptFile(path, log, descriptor);
+}
+
 bool CASAppScriptEngine::LoadScriptCode(char const* sectionName, char const* code, Core::IMessageLog* log)
 {
   return mEngine.LoadScriptCode(sectionName, code, log);

@@ -45,6 +45,7 @@ public:
   bool DeclareObjects(AppEngine::IConstSkinDynamicObjectsDictionary const& objects) override;
   bool RegisterObjects(AppEngine::IConstSkinDynamicObjectsDictionary const& objects) override;
   bool LoadScriptFile(char const* path, Core::IMessageLog* log) override;
+  bool LoadOpenedScriptFile(char const* path, int descriptor, Core::IMessageLog* log) override;
   bool LoadScriptCode(char const* sectionName, char const* code, Core::IMessageLog* log) override;
   bool EnableExtension(char const* name) override;
   bool CompileScripts(Core::IMessageLog* log) override;

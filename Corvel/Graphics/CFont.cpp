@@ -290,6 +290,11 @@ bool RegisterFontFile(char const* path)
   return CTFontManagerRegisterFontFile(path);
 }
 
+bool RegisterFontFile(char const* path, int descriptor)
+{
+  return CTFontManagerRegisterFontDescriptor(path, descriptor);
+}
+
 void UnregisterFontFile(char const* path)
 {
   CTFontManagerUnregisterFontFile(path);

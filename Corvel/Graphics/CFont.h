@@ -117,6 +117,8 @@ NativeFontRef GetSystemUIFont();
 // Font files named by skins, made available to text drawing for the process until unregistered. Registration
 // fails for a file that holds no font; unregistering a file that is not registered does nothing.
 bool RegisterFontFile(char const* path);
+// The same for the file open at descriptor (taken over), registered under path: that file is the one used.
+bool RegisterFontFile(char const* path, int descriptor);
 void UnregisterFontFile(char const* path);
 
 } // namespace Graphics

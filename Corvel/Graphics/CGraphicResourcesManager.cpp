@@ -46,7 +46,7 @@ bool CGraphicResourcesManager::HasImageEntry(char const* key) const
   return key != nullptr && mImages.find(Core::CCharString(key)) != mImages.end();
 }
 
-ISharedImage* CGraphicResourcesManager::GetImage(char const* path, bool* hasAlpha)
+ISharedImage* CGraphicResourcesManager::GetImage(char const* path, bool* hasAlpha, ImageFileReader const* reader)
 {
   if (hasAlpha != nullptr)
     *hasAlpha = false;
@@ -63,7 +63,7 @@ ISharedImage* CGraphicResourcesManager::GetImage(char const* path, bool* hasAlph
     return found->second.mImage->Clone();
   }
   bool alpha = false;
-  NativeImageRef native = LoadImageFile(path, &alpha);
+  NativeImageRef native = LoadImageFile(path, &alpha, reader);
   ISharedImage* image = native != nullptr ? new CSharedImage(native) : nullptr;
   SImageRecord record{image != nullptr ? image->Clone() : nullptr, image != nullptr && alpha};
   mImages.emplace(key, record);
@@ -72,7 +72,7 @@ ISharedImage* CGraphicResourcesManager::GetImage(char const* path, bool* hasAlph
   return image;
 }
 
-ISharedBitmap* CGraphicResourcesManager::GetBitmap(char const* path)
+ISharedBitmap* CGraphicResourcesManager::GetBitmap(char const* path, ImageFileReader const* reader)
 {
   if (path == nullptr || path[0] == '\0')
     return nullptr;
@@ -80,7 +80,7 @@ ISharedBitmap* CGraphicResourcesManager::GetBitmap(char const* path)
   BitmapTable::const_iterator const found = mBitmaps.find(key);
   if (found != mBitmaps.end())
     return found->second->Clone();
-  std::unique_ptr<ISharedImage> image(GetImage(path));
+  std::unique_ptr<ISharedImage> image(GetImage(path, nullptr, reader));
   if (!image)
     return nullptr;
   CDIBBitmap* bitmap = CreateGreyCopy(*image);
@@ -88,7 +88,7 @@ ISharedBitmap* CGraphicResourcesManager::GetBitmap(char const* path)
   return bitmap;
 }
 
-ISharedBitmap* CGraphicResourcesManager::GetAlphaBitmap(char const* path)
+ISharedBitmap* CGraphicResourcesManager::GetAlphaBitmap(char const* path, ImageFileReader const* reader)
 {
   if (path == nullptr || path[0] == '\0')
     return nullptr;
@@ -98,7 +98,7 @@ ISharedBitmap* CGraphicResourcesManager::GetAlphaBitmap(char const* path)
   if (found != mBitmaps.end())
     return found->second->Clone();
   bool hasAlpha = false;
-  std::unique_ptr<ISharedImage> image(GetImage(path, &hasAlpha));
+  std::unique_ptr<ISharedImage> image(GetImage(path, &hasAlpha, reader));
   if (!image || !hasAlpha)
     return nullptr;
   CDIBBitmap* mask = CreateAlphaMask(*image);
@@ -106,10 +106,11 @@ ISharedBitmap* CGraphicResourcesManager::GetAlphaBitmap(char const* path)
   return mask;
 }
 
-ISharedImage* CGraphicResourcesManager::GetMaskedImage(char const* path, char const* maskPath, bool* hasAlpha)
+ISharedImage* CGraphicResourcesManager::GetMaskedImage(char const* path, char const* maskPath, bool* hasAlpha,
+                                                       ImageFileReader const* reader)
 {
   if (maskPath == nullptr || maskPath[0] == '\0')
-    return GetImage(path, hasAlpha);
+    return GetImage(path, hasAlpha, reader);
   if (path == nullptr || path[0] == '\0')
     return nullptr;
   Core::CCharString key(path);
@@ -125,7 +126,7 @@ ISharedImage* CGraphicResourcesManager::GetMaskedImage(char const* path, char co
     return found->second.mImage->Clone();
   }
   bool imageAlpha = false;
-  std::unique_ptr<ISharedImage> image(GetImage(path, &imageAlpha));
+  std::unique_ptr<ISharedImage> image(GetImage(path, &imageAlpha, reader));
   if (hasAlpha != nullptr)
     *hasAlpha = imageAlpha;
   if (!image)
@@ -133,7 +134,7 @@ ISharedImage* CGraphicResourcesManager::GetMaskedImage(char const* path, char co
     mImages.emplace(key, SImageRecord{nullptr, imageAlpha});
     return nullptr;
   }
-  std::unique_ptr<ISharedImage> mask(GetImage(maskPath));
+  std::unique_ptr<ISharedImage> mask(GetImage(maskPath, nullptr, reader));
   if (!mask)
     return image.release();
   std::unique_ptr<IImage> combined(CreateMaskedImage(*image, *mask));

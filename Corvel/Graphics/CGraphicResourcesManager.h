@@ -12,6 +12,7 @@
 
 #include "Corvel/Core/CCharString.h"
 #include "Corvel/CoreUtilities/CCharStringHash.h"
+#include "Corvel/Graphics/ImageFunctions.h"
 
 namespace Corvel {
 namespace Graphics {
@@ -30,15 +31,17 @@ public:
 
   // The image of the file, or null (empty path, unreadable file). hasAlpha (when given) is cleared first,
   // then tells whether some pixel is not opaque.
-  ISharedImage* GetImage(char const* path, bool* hasAlpha = nullptr);
+  // reader (when given) reads the files that are not in the tables yet (LoadImageFile).
+  ISharedImage* GetImage(char const* path, bool* hasAlpha = nullptr, ImageFileReader const* reader = nullptr);
   // An 8-bit grey bitmap of the file's image, or null; failures are not remembered here.
-  ISharedBitmap* GetBitmap(char const* path);
+  ISharedBitmap* GetBitmap(char const* path, ImageFileReader const* reader = nullptr);
   // An 8-bit mask holding the alpha of the file's image; null when the image is opaque or missing.
-  ISharedBitmap* GetAlphaBitmap(char const* path);
+  ISharedBitmap* GetAlphaBitmap(char const* path, ImageFileReader const* reader = nullptr);
   // The file's image with the brightness of the mask file as alpha. Without mask path it is GetImage; a
   // mask that cannot be loaded gives the plain image and is not remembered. hasAlpha is left as the caller
   // set it when a remembered failure answers.
-  ISharedImage* GetMaskedImage(char const* path, char const* maskPath, bool* hasAlpha = nullptr);
+  ISharedImage* GetMaskedImage(char const* path, char const* maskPath, bool* hasAlpha = nullptr,
+                               ImageFileReader const* reader = nullptr);
   // all = false: drops the entries only the tables hold (null records stay); all = true: empties both.
   void Purge(bool all);
 

@@ -40,12 +40,22 @@ CDIBBitmap* DrawIntoBitmap(IImage const& image, int bitsPerPixel)
 
 } // namespace
 
-NativeImageRef LoadImageFile(char const* path, bool* hasAlpha)
+NativeImageRef LoadImageFile(char const* path, bool* hasAlpha, ImageFileReader const* reader)
 {
   if (hasAlpha != nullptr)
     *hasAlpha = false;
   if (path == nullptr || path[0] == 0)
     return nullptr;
+  if (reader != nullptr && *reader)
+  {
+    std::string bytes;
+    if (!(*reader)(path, kMaxPNGFileBytes, bytes))
+      return nullptr;
+    if (!HasPNGExtension(path))
+      return LoadNativeImageData(bytes.data(), bytes.size(), hasAlpha);
+    NativeContextRef context = ReadPNGData(bytes.data(), bytes.size(), hasAlpha, nullptr);
+    return context != nullptr ? CreateImageFromContext(context) : nullptr;
+  }
   if (!HasPNGExtension(path))
     return LoadNativeImage(path, hasAlpha);
   NativeContextRef context = ReadPNGFile(path, hasAlpha, nullptr);

@@ -2,6 +2,10 @@
 // Free functions that load images and build derived images and masks: alpha masks, images masked by the
 // brightness of another image, grey copies, and reading a mask pixel.
 
+#include <cstddef>
+#include <functional>
+#include <string>
+
 #include "Corvel/Core/C2DPoint.h"
 #include "Corvel/Graphics/CColor.h"
 #include "Corvel/Graphics/NativeTypes.h"
@@ -16,7 +20,9 @@ class IImage;
 // Loads an image file: ".png" (any case) through the PNG reader, any other extension through the
 // platform's decoders. Null for a null or empty path or an unreadable file. hasAlpha (when given) comes
 // from the reader used. The caller owns the image.
-NativeImageRef LoadImageFile(char const* path, bool* hasAlpha);
+// reader (when given) reads the file's bytes instead, at most maxBytes; false when it cannot.
+using ImageFileReader = std::function<bool(char const* path, std::size_t maxBytes, std::string& bytes)>;
+NativeImageRef LoadImageFile(char const* path, bool* hasAlpha, ImageFileReader const* reader = nullptr);
 
 // A new 8-bit grey bitmap of the image's size whose grey value is the image's alpha.
 CDIBBitmap* CreateAlphaMask(IImage const& image);

@@ -12,21 +12,14 @@ namespace Graphics {
 namespace {
 
 // The platform's image source: PNG is the one format it decodes here, into a 32-bit image.
-NativeImageRef DecodeImageFile(char const* path)
+NativeImageRef ImageOfContext(NativeContextRef context)
 {
-  NativeContextRef context = ReadPNGFile(path, nullptr, nullptr);
   return context != nullptr ? CreateImageFromContext(context) : nullptr;
 }
 
-} // namespace
-
-NativeImageRef LoadNativeImage(char const* path, bool* hasAlpha)
+// A decoded image in the depth images are drawn from; hasAlpha (when given) set for 32 bits.
+NativeImageRef ToDrawingDepth(NativeImageRef image, bool* hasAlpha)
 {
-  if (hasAlpha != nullptr)
-    *hasAlpha = false;
-  if (path == nullptr || path[0] == 0)
-    return nullptr;
-  NativeImageRef image = DecodeImageFile(path);
   if (image == nullptr)
     return nullptr;
   switch (GetNativeImageBitsPerPixel(image))
@@ -47,6 +40,24 @@ NativeImageRef LoadNativeImage(char const* path, bool* hasAlpha)
     return image;
   default: return image;
   }
+}
+
+} // namespace
+
+NativeImageRef LoadNativeImage(char const* path, bool* hasAlpha)
+{
+  if (hasAlpha != nullptr)
+    *hasAlpha = false;
+  if (path == nullptr || path[0] == 0)
+    return nullptr;
+  return ToDrawingDepth(ImageOfContext(ReadPNGFile(path, nullptr, nullptr)), hasAlpha);
+}
+
+NativeImageRef LoadNativeImageData(void const* data, size_t size, bool* hasAlpha)
+{
+  if (hasAlpha != nullptr)
+    *hasAlpha = false;
+  return ToDrawingDepth(ImageOfContext(ReadPNGData(data, size, nullptr, nullptr)), hasAlpha);
 }
 
 int GetNativeImageBitsPerPixel(NativeImageRef native)

@@ -90,7 +90,7 @@ bool ConvertToNative(uint8_t* pixels, size_t count)
 
 constexpr png_alloc_size_t kMaxChunkBytes = 1 << 20;
 constexpr png_uint_32 kMaxCachedChunks = 128;
-constexpr std::size_t kMaxFileBytes = 256u << 20;  // a PNG file read from disk
+constexpr std::size_t kMaxFileBytes = kMaxPNGFileBytes;
 
 // Decodes into state->mContext; returns false after an error (state->mError tells why).
 bool Decode(SReadState* state)

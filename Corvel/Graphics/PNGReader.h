@@ -11,6 +11,9 @@
 namespace Corvel {
 namespace Graphics {
 
+// The largest PNG file read from disk.
+constexpr std::size_t kMaxPNGFileBytes = std::size_t(256) << 20;
+
 // Decodes the PNG file at path into a new bitmap context (the caller releases it), or null when the file
 // cannot be opened, is not a PNG file, is damaged or is too large. hasAlpha (when given) tells whether some
 // pixel is not opaque; error (when given) receives the reason of a failure.

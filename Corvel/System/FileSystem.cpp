@@ -71,9 +71,19 @@ EReadResult ReadRegularFile(char const* path, std::size_t maxBytes, std::string&
   const int fd = path != nullptr ? open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
   if (fd < 0)
     return kReadCannotOpen;
+  const EReadResult result = ReadRegularFile(fd, maxBytes, text);
+  close(fd);
+  return result;
+}
+
+EReadResult ReadRegularFile(int descriptor, std::size_t maxBytes, std::string& text)
+{
+  text.clear();
+  if (descriptor < 0)
+    return kReadCannotOpen;
   struct stat status;
   EReadResult result = kReadDone;
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
     result = kReadNotRegular;
   else if (static_cast<unsigned long long>(status.st_size) > maxBytes)
     result = kReadTooLarge;
@@ -82,7 +92,7 @@ EReadResult ReadRegularFile(char const* path, std::size_t maxBytes, std::string&
   char buffer[65536];
   while (result == kReadDone)
   {
-    const ssize_t got = read(fd, buffer, sizeof(buffer));
+    const ssize_t got = read(descriptor, buffer, sizeof(buffer));
     if (got < 0 && errno == EINTR)
       continue;
     if (got < 0)
@@ -94,7 +104,6 @@ EReadResult ReadRegularFile(char const* path, std::size_t maxBytes, std::string&
     else
       text.append(buffer, static_cast<std::size_t>(got));
   }
-  close(fd);
   if (result != kReadDone)
     text.clear();
   return result;

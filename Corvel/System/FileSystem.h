@@ -33,6 +33,8 @@ enum EReadResult
 // blocking, and so is a file of more than maxBytes bytes (before anything is read, and again while
 // reading a file that grows).
 EReadResult ReadRegularFile(char const* path, std::size_t maxBytes, std::string& text);
+// The same for a file open at descriptor (left open): the file itself is read, whatever its path leads to now.
+EReadResult ReadRegularFile(int descriptor, std::size_t maxBytes, std::string& text);
 // The reason of a failed read as text ("not a regular file", ...).
 char const* ReadResultText(EReadResult result);
 

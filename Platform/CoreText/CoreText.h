@@ -58,6 +58,9 @@ CGFloat CTFontGetDescent(CTFontRef font);
 // Registration fails for a path that is not a regular file holding a font; registering a registered file
 // again succeeds and changes nothing. Unregistering returns false for a file that is not registered.
 bool CTFontManagerRegisterFontFile(char const* path);
+// The same for the file open at descriptor (taken over: closed, or held for the process), registered under
+// path.
+bool CTFontManagerRegisterFontDescriptor(char const* path, int descriptor);
 bool CTFontManagerUnregisterFontFile(char const* path);
 
 // Lines. A line of UTF-8 text in one font, colour (red, green, blue, alpha in 0..1) and underline style

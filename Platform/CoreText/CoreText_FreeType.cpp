@@ -386,9 +386,8 @@ bool HoldsFont(char const* name)
 
 // The name to give the libraries for the font file at path, opened without waiting; empty when it is no regular
 // file of bounded size holding a font, or when too many files are held.
-std::string HoldFontFile(char const* path)
+std::string HoldFontDescriptor(int descriptor)
 {
-  int const descriptor = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (descriptor < 0)
     return std::string();
   struct stat info;
@@ -412,6 +411,11 @@ std::string HoldFontFile(char const* path)
   }
   held.push_back(SHeldFontFile{info.st_dev, info.st_ino, name});
   return name;
+}
+
+std::string HoldFontFile(char const* path)
+{
+  return HoldFontDescriptor(open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
 }
 
 // A registration: the path as given and the name of its held file.
@@ -446,22 +450,27 @@ void FontFilesChanged()
     pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(pango.mFontMap));
 }
 
-} // namespace
-
-bool CTFontManagerRegisterFontFile(char const* path)
+// descriptor: the file open already (taken over), or -1 to open path.
+bool RegisterFont(char const* path, int descriptor)
 {
   if (path == nullptr || path[0] == 0)
+  {
+    if (descriptor >= 0)
+      close(descriptor);
     return false;
+  }
   Library();
   std::lock_guard<std::recursive_mutex> const guard(PangoLock());
   std::vector<SRegisteredFontFile>& files = RegisteredFontFiles();
   auto const registered = FindRegistration(files, files.end(), path, false);
   if (registered != files.end())
   {
+    if (descriptor >= 0)
+      close(descriptor);
     files.push_back(SRegisteredFontFile{path, registered->mName});
     return true;
   }
-  std::string const name = HoldFontFile(path);
+  std::string const name = descriptor >= 0 ? HoldFontDescriptor(descriptor) : HoldFontFile(path);
   if (name.empty())
     return false;
   // The same file under another path is in the configuration already.
@@ -473,6 +482,18 @@ bool CTFontManagerRegisterFontFile(char const* path)
   }
   files.push_back(SRegisteredFontFile{path, name});
   return true;
+}
+
+} // namespace
+
+bool CTFontManagerRegisterFontFile(char const* path)
+{
+  return RegisterFont(path, -1);
+}
+
+bool CTFontManagerRegisterFontDescriptor(char const* path, int descriptor)
+{
+  return RegisterFont(path, descriptor);
 }
 
 bool CTFontManagerUnregisterFontFile(char const* path)

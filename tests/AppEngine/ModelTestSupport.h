@@ -179,6 +179,8 @@ public:
     mRecord->mCalls.push_back(std::string("LoadScriptFile ") + (path != nullptr ? path : ""));
     return true;
   }
+  // A file the factory opened is loaded as a file too.
+  bool LoadOpenedScriptFile(char const* path, int, Core::IMessageLog* log) override { return LoadScriptFile(path, log); }
   bool LoadScriptCode(char const* sectionName, char const* code, Core::IMessageLog*) override
   {
     mRecord->mCalls.push_back(std::string("LoadScriptCode ") + (sectionName != nullptr ? sectionName : ""));

@@ -331,14 +331,9 @@ void CGUISubSkinLightWidget::FillPublicState(CSkinParser& parser, int parts) con
   state->DeSerialize(mPublicState);
 }
 
-bool CGUISubSkinLightWidget::IsFileSourceAllowed(char const* path) const
+std::vector<std::string> CGUISubSkinLightWidget::SourceFolders() const
 {
-  if (path == nullptr || path[0] == '\0')
-    return true;
   std::string const documentFolder = GetPublicStateText("rootFilePath");
-  std::string const target = AbsolutePath(path, documentFolder);
-  if (target.empty() || !System::CFilePath(target.c_str()).IsAbsolute())
-    return false;
   std::vector<std::string> folders(5);
   folders[0] = documentFolder;
   std::string const currentFile = GetPublicStateText("currentFile");
@@ -355,7 +350,27 @@ bool CGUISubSkinLightWidget::IsFileSourceAllowed(char const* path) const
   for (std::string const& folder : folders)
     if (!folder.empty() && System::CFilePath(folder.c_str()).IsAbsolute())
       absolute.push_back(folder);
-  return SkinReadRefusal(absolute, const_cast<CGUISkinData&>(mSkinData).GetSkinModel().GetFileGrants().get(), target)
+  return absolute;
+}
+
+bool CGUISubSkinLightWidget::IsFileSourceAllowed(char const* path) const
+{
+  if (path == nullptr || path[0] == '\0')
+    return true;
+  std::string const target = AbsolutePath(path, GetPublicStateText("rootFilePath"));
+  if (target.empty() || !System::CFilePath(target.c_str()).IsAbsolute())
+    return false;
+  return SkinReadRefusal(SourceFolders(), const_cast<CGUISkinData&>(mSkinData).GetSkinModel().GetFileGrants().get(),
+                         target)
+      .empty();
+}
+
+bool CGUISubSkinLightWidget::IsSourceFolderAllowed(std::string const& folder) const
+{
+  if (folder.empty() || !System::CFilePath(folder.c_str()).IsAbsolute())
+    return false;
+  return SkinReadRefusal(SourceFolders(), const_cast<CGUISkinData&>(mSkinData).GetSkinModel().GetFileGrants().get(),
+                         folder)
       .empty();
 }
 
@@ -474,10 +489,13 @@ bool CGUISubSkinLightWidget::LoadSource(char const* text, int type, CModelState 
     return false;
   CSkinParser parser(&mLog);
   FillPublicState(parser, CSkinParser::kAllParts);
-  // A source set through a string passed IsFileSourceAllowed: its folder may be read from too.
+  // A source set through a string passed IsFileSourceAllowed: its folder may be read from too when that folder
+  // is allowed already (a file the user chose opens no folder).
   std::string extraFolder;
   if (type == kFileSource && NormalizedPath(text) != NormalizedPath(mDeclaredSource.c_str()))
     extraFolder = ParentFolder(AbsolutePath(text, parser.GetCurrentFolder() != nullptr ? parser.GetCurrentFolder() : ""));
+  if (!IsSourceFolderAllowed(extraFolder))
+    extraFolder.clear();
   parser.AddReadFolder(extraFolder.c_str());
   CSkinUIFactory factory(&mLog, &parser, this, mResources);
   factory.GetHandler().SetState(mContext);

@@ -8,13 +8,15 @@
 //
 // A file source set at run time (".src", a stored record) is outside input and the sub-skin runs its
 // scripts: it is accepted only inside the folder of the declaring document, the folder of the declared
-// "src", or the product's factory and user Skins folders (SetProductSkinsFolders); any other path is refused
-// with a warning in the sub-skin's log and the content stays as it was.
+// "src", the product's factory and user Skins folders (SetProductSkinsFolders) or a file the user chose; any
+// other path is refused with a warning in the sub-skin's log and the content stays as it was. Its own
+// includes may read beside it only when its folder is one of those already.
 //
 // GUI thread only.
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Corvel/AppEngine/ISkinWidget.h"
 #include "Corvel/AppEngine/SkinUI/CGUISkinData.h"
@@ -186,6 +188,11 @@ public:
 
   // Whether a file source given at run time may be loaded (see the header comment).
   bool IsFileSourceAllowed(char const* path) const;
+  // Whether the folder of a source set through a string may be read from by that source's own includes:
+  // only when the folder is allowed already.
+  bool IsSourceFolderAllowed(std::string const& folder) const;
+  // The folders a source may lie in (absolute), besides the skin's grants.
+  std::vector<std::string> SourceFolders() const;
   bool IsPending() const { return mPending; }
   bool IsContentBuilt() const { return mContentBuilt; }
   // Whether a Load given a state runs.

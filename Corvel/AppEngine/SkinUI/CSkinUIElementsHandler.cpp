@@ -816,16 +816,21 @@ bool CSkinUIElementsHandler::LoadImageWithMasks(IConstNamedAttributes const& att
     maskPath = mParser->FindDerivedFileInList(attributes, base, MakeNameParts({"_mask"}));
 
   Graphics::CGraphicResourcesManager& graphics = mResources->GetGraphicResources();
+  // The files are read where the skin may read, from what the rule opened.
+  Graphics::ImageFileReader const reader = [this](char const* path, std::size_t maxBytes, std::string& bytes) {
+    bool refused = false;
+    return mParser->ReadFile(path, maxBytes, bytes, false, refused) == System::kReadDone;
+  };
   bool transparent = false;
-  image = graphics.GetMaskedImage(imagePath, maskPath, &transparent);
+  image = graphics.GetMaskedImage(imagePath, maskPath, &transparent, &reader);
 
   char* mouseMaskPath = nullptr;
   if (!ignoreMouseMask)
     mouseMaskPath = mParser->FindDerivedFileInList(attributes, base, MakeNameParts({"_mouse", "_mask"}));
   if (transparent && mouseMaskPath == nullptr)
-    mouseImage = graphics.GetAlphaBitmap(imagePath);
+    mouseImage = graphics.GetAlphaBitmap(imagePath, &reader);
   else if (mouseMaskPath != nullptr)
-    mouseImage = graphics.GetBitmap(mouseMaskPath);
+    mouseImage = graphics.GetBitmap(mouseMaskPath, &reader);
   delete[] imagePath;
   delete[] maskPath;
   delete[] mouseMaskPath;

@@ -104,8 +104,13 @@ bool CSkinUIElementsHandler::OpenLoadFont(IConstNamedAttributes const& attribute
     return false;
   }
   std::unique_ptr<char[]> const owned(path);
+  // The font is read from the file the skin's rule opened beneath the allowed folder.
+  bool refused = false;
+  int const file = mParser->OpenToRead(path, true, refused);
+  if (refused)
+    return false;
   Graphics::UnregisterFontFile(path);
-  bool const registered = Graphics::RegisterFontFile(path);
+  bool const registered = file >= 0 && Graphics::RegisterFontFile(path, file);
   if (mSkinData != nullptr)
     mSkinData->AddFontFile(path);
   if (!registered)

@@ -3,18 +3,32 @@
 // or through a linked folder that leads outside, are refused with a line; a linked folder that stays
 // inside is read, and so are a file the user chose in the skin's dialog and one the user picked in a
 // FILE_SELECT_MENU. A folder the menu lists is not readable for it, nor a file a timer selects there.
+// A link to outside swapped in after the check is never read through, and a sub-skin source the user chose
+// outside opens no folder to that sub-skin's includes.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "Platform/AppKit/AppKit.h"
 #include "Platform/AppKit/FilePanels.h"
+#include "Corvel/GUI/CResourcesManager.h"
 #include "System/TemporaryFolder.h"
 #include "skin_snapshot/SkinSnapshot.h"
 #include "Support/TestData.h"
@@ -28,6 +42,37 @@ char const* const kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 class SkinReadConfinement : public TemporaryFolderTest
 {
+};
+
+// Whether anything opened or read the watched files since the watch began (or since the last call).
+class COpenWatch
+{
+public:
+  explicit COpenWatch(std::vector<std::string> const& files) : mQueue(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+  {
+    for (std::string const& file : files)
+      mWatched = mWatched && mQueue >= 0 && inotify_add_watch(mQueue, file.c_str(), IN_OPEN | IN_ACCESS) >= 0;
+  }
+  ~COpenWatch()
+  {
+    if (mQueue >= 0)
+      close(mQueue);
+  }
+  COpenWatch(COpenWatch const&) = delete;
+  COpenWatch& operator=(COpenWatch const&) = delete;
+  bool Watching() const { return mQueue >= 0 && mWatched; }
+  bool Opened()
+  {
+    alignas(inotify_event) char events[4096];
+    bool opened = false;
+    while (read(mQueue, events, sizeof events) > 0)
+      opened = true;
+    return opened;
+  }
+
+private:
+  int mQueue;
+  bool mWatched = true;
 };
 
 TEST_F(SkinReadConfinement, FilesOutsideTheSkinsFoldersAreRefusedForEveryReader)
@@ -210,6 +255,160 @@ TEST_F(SkinReadConfinement, FilesOutsideTheSkinsFoldersAreRefusedForEveryReader)
         refused = refused || report.find(line) != std::string::npos;
       EXPECT_EQ(!place.mRead, refused) << where << ": " << report;
     }
+  }
+}
+
+// Each file a skin names swaps places with a link to a file outside, as fast as it can, while the skin loads
+// again and again: a load reads the file it checked or refuses it, and never opens the file outside.
+TEST_F(SkinReadConfinement, ALinkToOutsideSwappedInAfterTheCheckIsNeverReadThrough)
+{
+  namespace fs = std::filesystem;
+  MakeFolder("skins/main/sub");
+  MakeFolder("outside");
+  std::string const png = CorvelTest::TestDataFolder() + "/AppEngine/skins/picture_background.png";
+  std::ofstream(PathOf("skins/main/sub/inc.xml")) << "<DUMMY/>";
+  for (char const* folder : {"outside", "skins/main"})
+  {
+    std::string const base = PathOf(folder);
+    std::ofstream(base + "/other.xml") << "<SKIN width='10' height='10' background_color='#2A402A'/>";
+    std::ofstream(base + "/inc.xml") << "<DUMMY/>";
+    std::ofstream(base + "/code.as") << "double answer() { return 0.75; }\n";
+    std::ofstream(base + "/object.xml") << "<Export content='0.75'/>";
+    fs::copy(png, base + "/pic.png");
+    fs::copy(kFontFile, base + "/font.ttf");
+  }
+  struct SReader
+  {
+    char const* mName;
+    char const* mSwapped;  // in the skin's folder: swaps places with a link to mTarget in "outside"
+    char const* mTarget;
+    char const* mFile;     // the file read, in the skin's folder; the one of its name in "outside" is watched
+    std::string mElement;
+    bool mTriggered;  // read when "read" is set after the load
+  } const readers[] = {
+      {"INCLUDE", "inc.xml", "inc.xml", "inc.xml", "<INCLUDE file='inc.xml'/>", false},
+      {"INCLUDE in a folder", "sub", "", "sub/inc.xml", "<INCLUDE file='sub/inc.xml'/>", false},
+      {"CVML_WIDGET", "other.xml", "other.xml", "other.xml",
+       "<CVML_WIDGET id='panel' width='10' height='10' src='other.xml'/>", false},
+      {"IMAGE", "pic.png", "pic.png", "pic.png", "<IMAGE image='pic.png'/>", false},
+      {"LOAD_FONT", "font.ttf", "font.ttf", "font.ttf", "<LOAD_FONT file='font.ttf'/>", false},
+      {"SCRIPT", "code.as", "code.as", "code.as", "<SCRIPT src='code.as'/>", false},
+      {"LoadObject", "object.xml", "object.xml", "object.xml",
+       "<ACTION type='LoadObject' id='load' object_id='gain' file_path='$_DIR_$object.xml'/>"
+       "<ACTION_TRIGGER action_id='load' event_id='read.value_changed'/>",
+       true},
+  };
+  // The test command runs a few dozen loads per reader for at most 2 s; tools/skin_read_swaps.sh asks for more.
+  char const* const asked = std::getenv("CORVEL_SKIN_READ_SWAP_LOADS");
+  int const loadsAsked = asked != nullptr ? std::max(1, std::atoi(asked)) : 40;
+  auto const wallLimit = std::chrono::milliseconds(asked != nullptr ? 3600000 : 2000);
+  for (SReader const& reader : readers)
+  {
+    std::string const file = PathOf("skins/main/") + reader.mSwapped;
+    std::string const link = file + ".link";
+    fs::create_symlink(PathOf("outside/") + reader.mTarget, link);
+    std::ofstream(PathOf("skins/main/skin.xml"))
+        << "<SKIN width='40' height='20'><PARAM id='gain' max='1' default='0.25' exposed='true'/>"
+           "<PARAM id='read' max='1'/>"
+        << reader.mElement << "</SKIN>";
+    std::string const name = reader.mFile;
+    COpenWatch watch({PathOf("outside/") + name.substr(name.find_last_of('/') + 1)});
+    COpenWatch inside({PathOf("skins/main/") + reader.mFile});  // the file's own inode, under whichever name
+    ASSERT_TRUE(watch.Watching() && inside.Watching()) << reader.mName;
+    // One load before the swaps reads the file inside.
+    auto const load = [&]() {
+      Corvel::GUI::CResourcesManager::GetInstance().Purge(true);
+      CSkinSnapshot snapshot;
+      snapshot.Load(PathOf("skins/main/skin.xml").c_str(), 0, 0, {"gain", "read", "panel.src"});
+      std::string error;
+      if (reader.mTriggered)
+      {
+        snapshot.Set("read", "1", error);
+        snapshot.Pump(CSkinSnapshot::kPumpMs);
+      }
+    };
+    load();
+    EXPECT_TRUE(inside.Opened()) << reader.mName << ": the file inside is read";
+    std::atomic<bool> stop{false};
+    std::atomic<long> swaps{0};
+    std::thread swapper([&]() {
+      while (!stop)
+        if (renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE) == 0)
+          ++swaps;
+    });
+    int loads = 0;
+    int outsideLoads = 0;  // loads that opened the file outside
+    auto const end = std::chrono::steady_clock::now() + wallLimit;
+    for (; loads < loadsAsked && std::chrono::steady_clock::now() < end; ++loads)
+    {
+      load();
+      outsideLoads += watch.Opened() ? 1 : 0;
+    }
+    stop = true;
+    swapper.join();
+    std::cout << reader.mName << ": " << loads << " loads, " << swaps << " swaps, " << outsideLoads
+              << " opened the file outside\n";
+    EXPECT_EQ(0, outsideLoads) << reader.mName << ": the file outside was opened in " << outsideLoads << " of "
+                               << loads << " loads";
+    EXPECT_GT(swaps.load(), 0) << reader.mName;
+    // Put back in place for the next reader.
+    struct stat status;
+    if (lstat(file.c_str(), &status) == 0 && S_ISLNK(status.st_mode))
+      renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE);
+    unlink(link.c_str());
+  }
+}
+
+// A sub-skin source the user chose in the skin's dialog is read, but its folder is not opened to that
+// sub-skin's own includes unless the skin may read there already.
+TEST_F(SkinReadConfinement, AChosenSubSkinSourceOpensNoFolderToItsIncludes)
+{
+  MakeFolder("skins/main/inner");
+  MakeFolder("outside");
+  for (char const* folder : {"outside", "skins/main/inner"})
+  {
+    std::string const base = PathOf(folder);
+    std::ofstream(base + "/panel.xml")
+        << "<SKIN width='10' height='10' background_color='#2A402A'><INCLUDE file='beside.xml'/></SKIN>";
+    std::ofstream(base + "/beside.xml") << "<DUMMY/>";
+  }
+  struct SCase
+  {
+    char const* mFolder;
+    bool mIncludeRead;
+  } const cases[] = {
+      {"outside", false},
+      {"skins/main/inner", true},
+  };
+  for (SCase const& c : cases)
+  {
+    std::string const chosen = PathOf(c.mFolder) + "/panel.xml";
+    std::string const beside = PathOf(c.mFolder) + "/beside.xml";
+    std::ofstream(PathOf("skins/main/skin.xml"))
+        << "<SKIN width='40' height='20'><PARAM id='go' max='1'/><STRING id='path'/>"
+           "<ACTION type='DisplayFileOpenDialog' id='choose' file_path_string_id='panel.src'/>"
+           "<ACTION_TRIGGER action_id='choose' event_id='go.value_changed'/>"
+           "<CVML_WIDGET id='panel' width='10' height='10'/></SKIN>";
+    CSkinSnapshot snapshot;
+    snapshot.Load(PathOf("skins/main/skin.xml").c_str(), 0, 0, {"go", "panel.src"});
+    COpenWatch source({chosen});
+    COpenWatch include({beside});
+    ASSERT_TRUE(source.Watching() && include.Watching());
+    Platform::AppKit::ClearModalScripts();
+    Platform::AppKit::PushFilePanelAnswer(chosen.c_str());
+    std::string error;
+    EXPECT_TRUE(snapshot.Set("go", "1", error)) << c.mFolder << ": " << error;
+    std::istringstream none;
+    std::ostringstream out;
+    EXPECT_TRUE(snapshot.ReplayEvents(none, out, error)) << c.mFolder << ": " << error;
+    snapshot.Pump(CSkinSnapshot::kPumpMs);  // the report's box comes after the gesture
+    std::string report = snapshot.GetReport() + out.str();
+    for (std::string const& line : snapshot.TakeAlerts())
+      report += line + "\n";
+    EXPECT_TRUE(source.Opened()) << c.mFolder << ": the chosen source is read";
+    EXPECT_EQ(c.mIncludeRead, include.Opened()) << c.mFolder;
+    EXPECT_EQ(!c.mIncludeRead, report.find("beside.xml: lies outside the skin's folders; not read") != std::string::npos)
+        << c.mFolder << ": " << report;
   }
 }
 
