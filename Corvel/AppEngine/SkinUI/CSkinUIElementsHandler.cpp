@@ -618,7 +618,12 @@ void CSkinUIElementsHandler::BoundWindowsArea()
   {
     if (watched.mController == nullptr)
       continue;
-    Core::C2DSize const size = watched.mCell->GetSize();
+    // A cell built without layout (a sub-skin's, an item's) has no size yet: its window takes the size its
+    // content asks for when it opens.
+    Core::C2DSize const laid = watched.mCell->GetSize();
+    Core::C2DSize const asked = watched.mCell->GetRequestedSize();
+    Core::C2DSize const size(std::max(laid.mWidth, std::min(asked.mWidth, Layout::kMaxWindowExtent)),
+                             std::max(laid.mHeight, std::min(asked.mHeight, Layout::kMaxWindowExtent)));
     if (CWindowAreaCharge::Area(size) <= account->GetWindowsAreaLeft())
     {
       std::shared_ptr<CWindowAreaCharge> const charge = std::make_shared<CWindowAreaCharge>(

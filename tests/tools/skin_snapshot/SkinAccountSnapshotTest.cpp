@@ -21,8 +21,6 @@
 #include "Corvel/AppEngine/SkinUI/CGUISkinWidget.h"
 #include "Corvel/AppEngine/SkinUI/CGUISubSkinLightWidget.h"
 #include "Corvel/AppEngine/SkinUI/CSkinUICollectionItemFactory.h"
-#include "Corvel/GUI/IChildCreate.h"
-#include "Corvel/GUI/IObject.h"
 #include "Corvel/Serialization/ModelState/FindModelObject.h"
 #include "Corvel/Core/CSkinAccount.h"
 #include "Support/TestData.h"
@@ -293,13 +291,11 @@ TEST_F(SkinAccountSnapshot, AUsersKnobResizingACollectionKeepsWorking)
   EXPECT_EQ(0, account.GetUnpromptedSubSkinLoads());
 }
 
-// What the skins built inside a skin hold, found by walking its skin data: the account of each skin data
-// (the skin's, each sub-skin's, each window's content, each item's of the collection "c"), and the area of
-// the windows they opened.
+// The account of each skin data of a skin, found by walking it: the skin's, each sub-skin's, each window's
+// content's and each item's of the collection "c".
 struct SSkinTree
 {
   std::vector<Core::CSkinAccount*> mAccounts;
-  long long mWindowPixels = 0;
   std::set<CGUISkinData*> mSeen;
 
   void Walk(CGUISkinData& data)
@@ -307,10 +303,6 @@ struct SSkinTree
     if (!mSeen.insert(&data).second)
       return;
     mAccounts.push_back(data.GetModel().GetAccount().get());
-    for (GUI::IChildCreate* child : data.GetChildObjects())
-      if (GUI::IWindow* const window = dynamic_cast<GUI::IWindow*>(child))
-        if (window->IsCreated())
-          mWindowPixels += 1LL * window->GetSize().mWidth * window->GetSize().mHeight;
     for (GUI::ILightWidget* widget : data.GetLightWidgets())
       if (CGUISubSkinLightWidget* const sub = dynamic_cast<CGUISubSkinLightWidget*>(widget))
         Walk(sub->GetSubSkinData());
@@ -325,8 +317,9 @@ struct SSkinTree
 };
 
 // A sub-skin, a window's content and a collection item reach the one account of their top-level skin: the
-// memory their scripts hold (8 MB in the skin, 16 MB in each part's engine) and the area of every window they
-// open add up in it, and each part's skin data holds that very account. A second top-level skin of the same
+// memory their scripts hold (8 MB in the skin, 16 MB in each part's engine) and the area of their windows (a
+// CVML_WINDOW of 30 x 10 pixels, a WINDOW of 100 x 50 in each part, which opens after the part's build) add up
+// in it, and each part's skin data holds that very account. A second top-level skin of the same
 // file holds an account of its own, which the first one's figures do not reach.
 TEST_F(SkinAccountSnapshot, EveryPartOfASkinReachesTheSkinsOneAccount)
 {
@@ -343,13 +336,14 @@ TEST_F(SkinAccountSnapshot, EveryPartOfASkinReachesTheSkinsOneAccount)
   {
     char const* mName;
     std::string mParts;
-    // The skin datas of the skin (its own included) and the parts' engines.
+    // The skin datas of the skin (its own included), the parts' engines, the area of the windows.
     std::size_t mSkins;
     std::size_t mEngines;
-  } const rows[] = {{"sub-skin", subSkin, 2, 1},
-                    {"window", window, 2, 1},
-                    {"collection item", item, 3, 1},
-                    {"all three", subSkin + window + item, 5, 3}};
+    long long mWindowPixels;
+  } const rows[] = {{"sub-skin", subSkin, 2, 1, 5000},
+                    {"window", window, 2, 1, 300 + 5000},
+                    {"collection item", item, 3, 1, 5000},
+                    {"all three", subSkin + window + item, 5, 3, 15300}};
   for (SRow const& row : rows)
   {
     SCOPED_TRACE(row.mName);
@@ -373,6 +367,7 @@ TEST_F(SkinAccountSnapshot, EveryPartOfASkinReachesTheSkinsOneAccount)
         EXPECT_EQ(&account, tree.mAccounts[i]) << "skin data " << i;
       EXPECT_GE(account.GetMemoryUsed(), held);
       EXPECT_LT(account.GetMemoryUsed(), held + 8 * kMB);
+      EXPECT_EQ(row.mWindowPixels, Core::CSkinAccount::kWindowsAreaPixels - account.GetWindowsAreaLeft());
     }
     EXPECT_NE(&AccountOf(first), &AccountOf(second));
   }
