@@ -214,7 +214,6 @@ CASEngine::CASEngine()
       mOverBudget(kWithinBudget),
       mLoadDepth(0),
       mLoadDeadline(0.0),
-      mLedger(std::make_shared<Core::CSkinLedger>()),
       mNextKeyCharge(0.0),
       mMemory(new Private::SMemoryAccount),
       mAccount(std::make_shared<Core::CSkinAccount>()),
@@ -258,11 +257,6 @@ void CASEngine::SetMemoryBudget(std::size_t bytes)
   mMemory->mLimit = bytes;
 }
 
-void CASEngine::SetSkinLedger(std::shared_ptr<Core::CSkinLedger> const& ledger)
-{
-  mLedger = ledger != nullptr ? ledger : std::make_shared<Core::CSkinLedger>();
-}
-
 void CASEngine::BeginLoad()
 {
   if (mLoadDepth++ == 0)
@@ -286,7 +280,7 @@ double CASEngine::BudgetLeft() const
 
 void CASEngine::CreditCheckWait(double seconds)
 {
-  const double taken = mLedger->TakeCheckAllowance(seconds);
+  const double taken = mAccount->TakeCheckAllowance(seconds);
   if (mRunDepth > 0)
     mDeadline += taken;
   else if (mLoadDepth > 0)
@@ -784,7 +778,7 @@ bool CASEngine::CheckCompile(std::string const& key, std::function<void()> const
 {
   std::string reason;
   bool report = false;
-  if (mLedger->IsFailedCompile(key, &reason, &report))
+  if (mAccount->IsFailedCompile(key, &reason, &report))
   {
     if (report)
       ReportRefusal(reason, place);
@@ -810,16 +804,16 @@ bool CASEngine::CheckCompile(std::string const& key, std::function<void()> const
           mRunReportSink = nullptr;
           compile();
         }},
-        std::min(kCompileCheckSeconds, mLedger->GetCheckAllowanceLeft() + budget), budget);
-    mLedger->CountCheckedCompile();
+        std::min(kCompileCheckSeconds, mAccount->GetCheckAllowanceLeft() + budget), budget);
+    mAccount->CountCheckedCompile();
     CreditCheckWait(Now() - started);
     ChargeCheckedCompiles(check);
     if (!check.mPassed)
     {
       const std::string text = RefusalText(check, budget);
-      mLedger->AddFailedCompile(key, text);
+      mAccount->AddFailedCompile(key, text);
       // Reported here, not again.
-      mLedger->IsFailedCompile(key, nullptr, &report);
+      mAccount->IsFailedCompile(key, nullptr, &report);
       ReportRefusal(text, place);
       return false;
     }
@@ -835,8 +829,8 @@ bool CASEngine::CheckCompile(std::string const& key, std::function<void()> const
     const std::string text = "compiling it takes " + std::to_string(std::lround(seconds * 1000.0)) +
                              " ms, more than the " + std::to_string(std::lround(budget * 1000.0)) +
                              " ms left of its time budget";
-    mLedger->AddFailedCompile(key, text);
-    mLedger->IsFailedCompile(key, nullptr, &report);
+    mAccount->AddFailedCompile(key, text);
+    mAccount->IsFailedCompile(key, nullptr, &report);
     ReportRefusal(text, place);
     return false;
   }
@@ -860,7 +854,7 @@ void CASEngine::CheckCompiles(bool withBuild, std::vector<std::string> const& sn
     return;
   const std::string buildKey = withBuild ? BuildKey() : std::string();
   const std::string moduleKey = withBuild ? buildKey : mModuleKey;
-  if (withBuild && mLedger->IsFailedCompile(buildKey))
+  if (withBuild && mAccount->IsFailedCompile(buildKey))
     return;
   // The build first (the snippets compile against its module), then each snippet not yet known, once.
   std::vector<std::string> keys;
@@ -875,7 +869,7 @@ void CASEngine::CheckCompiles(bool withBuild, std::vector<std::string> const& sn
   for (std::string const& code : snippets)
   {
     std::string key = SnippetKey(moduleKey, code.c_str(), 0);
-    if (Private::IsKnownGoodCompile(key) || mLedger->IsFailedCompile(key) ||
+    if (Private::IsKnownGoodCompile(key) || mAccount->IsFailedCompile(key) ||
         std::find(keys.begin(), keys.end(), key) != keys.end())
       continue;
     keys.push_back(std::move(key));
@@ -897,16 +891,16 @@ void CASEngine::CheckCompiles(bool withBuild, std::vector<std::string> const& sn
   };
   const double started = Now();
   const Private::SCompileCheck check = Private::CheckCompilesInChild(
-      compiles, std::min(kCompileCheckSeconds, mLedger->GetCheckAllowanceLeft() + budget), budget);
+      compiles, std::min(kCompileCheckSeconds, mAccount->GetCheckAllowanceLeft() + budget), budget);
   CreditCheckWait(Now() - started);
   ChargeCheckedCompiles(check);
   const std::size_t done = std::min(check.mSeconds.size(), keys.size());
-  mLedger->CountCheckedCompile(std::min(unknown, done + (check.mPassed ? 0 : 1)));
+  mAccount->CountCheckedCompile(std::min(unknown, done + (check.mPassed ? 0 : 1)));
   for (std::size_t i = 0; i < done; ++i)
     Private::AddKnownGoodCompile(keys[i], check.mSeconds[i]);
   // The compile in progress when the child ended is refused; those after it are checked on their own.
   if (!check.mPassed && done < keys.size())
-    mLedger->AddFailedCompile(keys[done], RefusalText(check, budget));
+    mAccount->AddFailedCompile(keys[done], RefusalText(check, budget));
 }
 
 void CASEngine::Print(std::string const& text)

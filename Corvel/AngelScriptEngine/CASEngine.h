@@ -21,7 +21,7 @@
 // (Private/CompileCheck.h). A compile that fails there is refused and reported to the sink in force as an
 // error ("Error: Script refused: ..."); the engine goes on without it. The wait for a test compile does not
 // count against the time budget of the run or load that starts it as long as the skin's allowance lasts
-// (Core::CSkinLedger, kCheckAllowanceSeconds per load of the skin, for all its engines together); past it the
+// (Core::CSkinAccount, kCheckAllowanceSeconds per load of the skin, for all its engines together); past it the
 // wait counts. The compile in this process after a check takes about what it took in the child, so a check
 // passes only when its compile fits the budget left: a child is ended once its compiles have taken that much
 // processor time. A text refused is remembered by the skin and never checked or compiled again.
@@ -42,7 +42,6 @@
 #include <angelscript.h>
 
 #include "Corvel/AngelScriptEngine/IASScript.h"
-#include "Corvel/Core/CSkinLedger.h"
 #include "Corvel/Core/CSkinAccount.h"
 #include "Corvel/Core/IMessageLog.h"
 #include "Corvel/Core/IRefCountItem.h"
@@ -114,7 +113,8 @@ public:
   void SetMemoryBudget(std::size_t bytes);
   // The account of the skin the engine belongs to, shared with the skin's other engines: the memory of every
   // run is charged to it as well, and so is the GUI thread's time of every outermost run outside the document
-  // load. A new engine has an account of its own. Null keeps the one in force.
+  // load; its compile checks take the skin's allowance and its failed compiles are the skin's. A new engine
+  // has an account of its own. Null keeps the one in force.
   void SetAccount(std::shared_ptr<Core::CSkinAccount> account);
   Core::CSkinAccount& GetAccount() const { return *mAccount; }
   // What the engine's scripts hold now (its own figure, within the skin's).
@@ -133,9 +133,6 @@ public:
 
   // The longest wait for a test compile in a child process.
   static constexpr double kCompileCheckSeconds = 10.0;
-  // What the engine shares with the other engines of its skin (by default a ledger of its own).
-  void SetSkinLedger(std::shared_ptr<Core::CSkinLedger> const& ledger);
-  Core::CSkinLedger& GetSkinLedger() const { return *mLedger; }
   // The load of a skin model: from BeginLoad to EndLoad the build and the snippets compiled share one load
   // budget. A build outside such a bracket has one of its own.
   void BeginLoad();
@@ -262,7 +259,6 @@ private:
   // The load bracket: depth and deadline.
   int mLoadDepth;
   double mLoadDeadline;
-  std::shared_ptr<Core::CSkinLedger> mLedger;
   std::string mRunException;
   // When the run next charges the dictionaries' keys.
   double mNextKeyCharge;

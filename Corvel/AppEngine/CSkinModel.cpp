@@ -115,7 +115,6 @@ CSkinModel::CSkinModel(System::ITimerProvider* timerProvider, System::IThreadInv
       mScriptEngineFactory(nullptr),
       mScriptEngine(nullptr),
       mRunReportLog(nullptr),
-      mSkinLedger(std::make_shared<Core::CSkinLedger>()),
       mCurrentDerived(nullptr)
 {
   mAccount->SetReportLog(mObjects.GetLog());
@@ -230,15 +229,6 @@ IAppScriptEngineFactory* CSkinModel::SetScriptEngineFactory(IAppScriptEngineFact
   return previous;
 }
 
-void CSkinModel::ShareSkinLedger(std::shared_ptr<Core::CSkinLedger> const& ledger)
-{
-  if (ledger == nullptr)
-    return;
-  mSkinLedger = ledger;
-  if (mScriptEngine != nullptr)
-    mScriptEngine->SetSkinLedger(mSkinLedger);
-}
-
 void CSkinModel::SetAccount(std::shared_ptr<Core::CSkinAccount> account)
 {
   if (account == nullptr)
@@ -258,7 +248,6 @@ IAppScriptEngine* CSkinModel::GetScriptEngine()
   if (mScriptEngine != nullptr)
   {
     mScriptEngine->SetRunReportLog(mRunReportLog != nullptr ? mRunReportLog : mObjects.GetLog());
-    mScriptEngine->SetSkinLedger(mSkinLedger);
     mScriptEngine->SetAccount(mAccount);
     AddDisconnectable(mScriptEngine, 1);
   }

@@ -18,7 +18,6 @@
 #include "Corvel/AppEngine/SkinFileGate.h"
 #include "Corvel/Core/CCharString.h"
 #include "Corvel/Core/CEventProvider.h"
-#include "Corvel/Core/CSkinLedger.h"
 #include "Corvel/Core/TCommand.h"
 #include "Corvel/DataModel/Objects/CAction.h"
 #include "Corvel/DataModel/Objects/CCaptureCurve.h"
@@ -79,10 +78,6 @@ public:
   }
   // Where the skin's run-time problems go: the run report log, else the objects' log.
   Core::IMessageLog* GetRunReportLog() override { return mRunReportLog != nullptr ? mRunReportLog : mObjects.GetLog(); }
-  // What the model shares with the rest of its top-level skin: its own ledger until an enclosing skin shares
-  // its one (also with the script engine).
-  std::shared_ptr<Core::CSkinLedger> const& GetSkinLedger() const { return mSkinLedger; }
-  void ShareSkinLedger(std::shared_ptr<Core::CSkinLedger> const& ledger);
   // The paths the user chose in the skin's dialogs and the files the user picked in its file-select menus:
   // the model's own until an enclosing skin shares its record (null is ignored).
   std::shared_ptr<CSkinFileGrants> const& GetFileGrants() const { return mFileGrants; }
@@ -333,7 +328,6 @@ private:
   IAppScriptEngineFactory* mScriptEngineFactory;
   IAppScriptEngine* mScriptEngine;
   Core::IMessageLog* mRunReportLog;
-  std::shared_ptr<Core::CSkinLedger> mSkinLedger;
   std::shared_ptr<CSkinFileGrants> mFileGrants = std::make_shared<CSkinFileGrants>();
   std::shared_ptr<Core::CSkinAccount> mAccount = std::make_shared<Core::CSkinAccount>();
   // Derived names and helpers per base identifier, and the record the running registration fills.

@@ -12,7 +12,6 @@
 #include <memory>
 #include <string>
 
-#include "Corvel/Core/CSkinLedger.h"
 #include "Corvel/Core/CSkinAccount.h"
 #include "Corvel/Core/ICommand.h"
 #include "Corvel/Core/IDisconnect.h"
@@ -62,10 +61,8 @@ public:
   virtual bool RegisterObjects(IConstSkinDynamicObjectsDictionary const& objects) = 0;
   // Where reports of script runs stopped over their budget go when the run brings no log of its own.
   virtual void SetRunReportLog(Core::IMessageLog* log) { static_cast<void>(log); }
-  // What the engine shares with the other engines of its top-level skin.
-  virtual void SetSkinLedger(std::shared_ptr<Core::CSkinLedger> const& ledger) { static_cast<void>(ledger); }
-  // The account of the skin the engine's scripts charge their memory and time to (shared by the skin's
-  // engines).
+  // The account of the top-level skin the engine's scripts charge their memory, time and compile checks to
+  // (shared by the skin's engines).
   virtual void SetAccount(std::shared_ptr<Core::CSkinAccount> account) { static_cast<void>(account); }
 };
 

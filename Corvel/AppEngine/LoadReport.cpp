@@ -97,10 +97,10 @@ bool ShowLoadReport(CoreUtilities::CMemMessageLog& log, void* parent, bool showW
   return true;
 }
 
-void ShowPartLoadReport(Core::CSkinLedger const* ledger, CoreUtilities::CMemMessageLog& log, bool showWarnings,
+void ShowPartLoadReport(Core::CSkinAccount const* account, CoreUtilities::CMemMessageLog& log, bool showWarnings,
                         bool showInfo, char const* file)
 {
-  Core::IMessageLog* const report = ledger != nullptr ? ledger->GetReportLog() : nullptr;
+  Core::IMessageLog* const report = account != nullptr ? account->GetPartReportLog() : nullptr;
   if (report == nullptr)
   {
     ShowLoadReport(log, nullptr, showWarnings, showInfo, file);

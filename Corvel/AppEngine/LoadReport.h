@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "Corvel/Core/CSkinLedger.h"
+#include "Corvel/Core/CSkinAccount.h"
 #include "Corvel/CoreUtilities/CMemMessageLog.h"
 
 namespace Corvel {
@@ -36,9 +36,9 @@ bool ShowLoadReport(CoreUtilities::CMemMessageLog& log, void* parent, bool showW
                     char const* file);
 
 // The report of a part of a skin (a sub-skin, a collection item) loaded from file (may be null): when the
-// top-level skin takes its parts' reports (ledger's report log), each error, and each warning when asked, is
-// one line there ("file: text"); otherwise it is shown as ShowLoadReport shows it.
-void ShowPartLoadReport(Core::CSkinLedger const* ledger, CoreUtilities::CMemMessageLog& log, bool showWarnings,
+// top-level skin takes its parts' reports (its account's part report log), each error, and each warning when
+// asked, is one line there ("file: text"); otherwise it is shown as ShowLoadReport shows it.
+void ShowPartLoadReport(Core::CSkinAccount const* account, CoreUtilities::CMemMessageLog& log, bool showWarnings,
                         bool showInfo, char const* file);
 
 } // namespace AppEngine

@@ -55,7 +55,6 @@ public:
   // Disconnects, then sets the wrapper up anew. Returns false when it has no engine.
   bool Initialize();
   void SetRunReportLog(Core::IMessageLog* log) override { mEngine.SetRunReportSink(log); }
-  void SetSkinLedger(std::shared_ptr<Core::CSkinLedger> const& ledger) override { mEngine.SetSkinLedger(ledger); }
   void SetAccount(std::shared_ptr<Core::CSkinAccount> account) override { mEngine.SetAccount(std::move(account)); }
 
   AngelScriptEngine::CASEngine& GetEngine() { return mEngine; }

@@ -57,7 +57,8 @@ CSkinAccount::CSkinAccount()
       mReportLog(nullptr),
       mSubSkinsAlive(0),
       mUnpromptedLoads(0),
-      mRefusalsReported(0)
+      mRefusalsReported(0),
+      mWindowsAreaLeft(kWindowsAreaPixels)
 {
 }
 
@@ -235,6 +236,142 @@ void CSkinAccount::ReleaseSubSkin()
 {
   if (mSubSkinsAlive > 0)
     --mSubSkinsAlive;
+}
+
+bool CSkinAccount::TakeWindowsArea(long long pixels)
+{
+  if (pixels > mWindowsAreaLeft)
+    return false;
+  mWindowsAreaLeft -= pixels;
+  return true;
+}
+
+void CSkinAccount::BeginLoad()
+{
+  std::lock_guard<std::mutex> const guard(mLock);
+  mAllowanceLeft = mAllowance;
+  mLoadBoxUsed = false;
+}
+
+void CSkinAccount::SetCheckAllowance(double seconds)
+{
+  std::lock_guard<std::mutex> const guard(mLock);
+  if (mAllowanceLeft == mAllowance)
+    mAllowanceLeft = std::max(seconds, 0.0);
+  mAllowance = std::max(seconds, 0.0);
+}
+
+double CSkinAccount::GetCheckAllowanceLeft() const
+{
+  std::lock_guard<std::mutex> const guard(mLock);
+  return mAllowanceLeft;
+}
+
+double CSkinAccount::TakeCheckAllowance(double seconds)
+{
+  std::lock_guard<std::mutex> const guard(mLock);
+  double const taken = std::min(std::max(seconds, 0.0), mAllowanceLeft);
+  mAllowanceLeft -= taken;
+  return taken;
+}
+
+void CSkinAccount::CountCheckedCompile(std::size_t count)
+{
+  std::lock_guard<std::mutex> const guard(mLock);
+  mCheckedCompiles += count;
+}
+
+std::size_t CSkinAccount::GetCheckedCompiles() const
+{
+  std::lock_guard<std::mutex> const guard(mLock);
+  return mCheckedCompiles;
+}
+
+bool CSkinAccount::IsFailedCompile(std::string const& key, std::string* reason, bool* report)
+{
+  std::lock_guard<std::mutex> const guard(mLock);
+  auto const found = mFailed.find(key);
+  if (found == mFailed.end())
+    return false;
+  if (reason != nullptr)
+    *reason = found->second.first;
+  if (report != nullptr)
+  {
+    *report = !found->second.second;
+    found->second.second = true;
+  }
+  return true;
+}
+
+void CSkinAccount::AddFailedCompile(std::string const& key, std::string const& reason)
+{
+  std::lock_guard<std::mutex> const guard(mLock);
+  if (mFailed.size() < kMaxFailedCompiles)
+    mFailed.emplace(key, std::make_pair(reason, false));
+}
+
+void CSkinAccount::SetPartReportLog(IMessageLog* log)
+{
+  std::lock_guard<std::mutex> const guard(mLock);
+  mPartReportLog = log;
+}
+
+IMessageLog* CSkinAccount::GetPartReportLog() const
+{
+  std::lock_guard<std::mutex> const guard(mLock);
+  return mPartReportLog;
+}
+
+void CSkinAccount::BeginUserAction(unsigned long long gesture)
+{
+  std::lock_guard<std::mutex> const guard(mLock);
+  if (mActionDepth++ == 0 && (gesture == 0 || gesture != mGesture))
+  {
+    ++mActions;
+    mGesture = gesture;
+  }
+}
+
+void CSkinAccount::EndUserAction()
+{
+  std::lock_guard<std::mutex> const guard(mLock);
+  if (mActionDepth > 0)
+    --mActionDepth;
+}
+
+unsigned CSkinAccount::GetUserAction(unsigned long long gesture)
+{
+  std::lock_guard<std::mutex> const guard(mLock);
+  if (mActionDepth > 0)
+    return mActions;
+  if (gesture == 0)
+    return 0;
+  if (gesture != mGesture)
+  {
+    ++mActions;
+    mGesture = gesture;
+  }
+  return mActions;
+}
+
+void CSkinAccount::UseLoadBox()
+{
+  std::lock_guard<std::mutex> const guard(mLock);
+  mLoadBoxUsed = true;
+}
+
+bool CSkinAccount::TakeBox(unsigned action)
+{
+  std::lock_guard<std::mutex> const guard(mLock);
+  if (action != 0 && action > mBoxedAction)
+  {
+    mBoxedAction = action;
+    return true;
+  }
+  if (mLoadBoxUsed)
+    return false;
+  mLoadBoxUsed = true;
+  return true;
 }
 
 } // namespace Core

@@ -1,6 +1,7 @@
 #pragma once
-// CSkinAccount: what one top-level skin may take of the process, held once for the skin in all: every
-// sub-skin, collection item, window, script engine and timer it brings shares its account.
+// CSkinAccount: what one top-level skin may take of the process and what it shares with everything it brings,
+// held once for the skin in all: every sub-skin, collection item, window, script engine, compile and timer it
+// brings reaches this one account.
 //
 // - Memory: everything the skin's scripts allocate, in every engine together, is charged here and released
 //   when freed; the skin in all holds at most kMemoryBytes.
@@ -12,12 +13,24 @@
 //   input caused is refused.
 // - Sub-skins: at most kMaxSubSkinsAlive are loaded at once; after the document load at most
 //   kMaxUnpromptedSubSkinLoads loads over the skin's life are made without user input.
+// - Windows: the windows the skin opens take at most kWindowsAreaPixels together.
+// - Compile checks: the time test compiles in a child process may be waited for without counting against a
+//   run's or the load's budget, one allowance per load of the skin; a compile whose check failed or ran out
+//   of time is never checked or compiled again.
+// - Boxes: after its load the problems of the skin's parts are lines of its part report (one each), and a
+//   box may show them at most once per load and once per user action (an edit gesture of the skin, or else
+//   the user's input gesture: a click, a key or a menu choice).
 //
-// GUI thread only, but for the memory counters, which the script memory functions use from any thread.
+// GUI thread only, but for the memory counters, which the script memory functions use from any thread, and
+// the compile checks and boxes, which take mLock.
 
 #include <atomic>
 #include <cstddef>
 #include <deque>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <utility>
 
 #include "Corvel/Core/IMessageLog.h"
 
@@ -33,6 +46,12 @@ public:
   static constexpr double kShareMinimumSeconds = 1.0;
   static constexpr int kMaxSubSkinsAlive = 1000;
   static constexpr int kMaxUnpromptedSubSkinLoads = 1000;
+  // That of one window of the largest extent a skin may ask for, 8192 pixels a side (a window costs the host
+  // some 12 bytes a pixel).
+  static constexpr long long kWindowsAreaPixels = 8192LL * 8192LL;
+  static constexpr double kCheckAllowanceSeconds = 10.0;
+  // The failed compiles remembered at most; past it a new failure is reported but not remembered.
+  static constexpr std::size_t kMaxFailedCompiles = 4096;
 
   CSkinAccount();
   CSkinAccount(CSkinAccount const&) = delete;
@@ -103,6 +122,42 @@ public:
   int GetSubSkinsAlive() const { return mSubSkinsAlive; }
   int GetUnpromptedSubSkinLoads() const { return mUnpromptedLoads; }
 
+  // Windows. Takes pixels of the area left when it holds them (a negative figure gives area back) and answers
+  // whether it did.
+  bool TakeWindowsArea(long long pixels);
+  long long GetWindowsAreaLeft() const { return mWindowsAreaLeft; }
+
+  // Compile checks. A load of the top-level skin begins: the whole allowance again, and a box for it.
+  void BeginLoad();
+  // The allowance of each load (tests); applies from the next BeginLoad, and at once when nothing was taken.
+  void SetCheckAllowance(double seconds);
+  double GetCheckAllowanceLeft() const;
+  // Takes up to seconds of the allowance; the answer is what was taken.
+  double TakeCheckAllowance(double seconds);
+  // A compile was checked in a child process (counted for each compile the child ran or was running).
+  void CountCheckedCompile(std::size_t count = 1);
+  std::size_t GetCheckedCompiles() const;
+  // Whether key failed its check, with its reason; reported tells (once) whether the caller is the first to ask
+  // for its report.
+  bool IsFailedCompile(std::string const& key, std::string* reason = nullptr, bool* report = nullptr);
+  void AddFailedCompile(std::string const& key, std::string const& reason);
+
+  // Boxes. Where the problems of the skin's parts go after the load (null: each part shows its own box); not
+  // owned.
+  void SetPartReportLog(IMessageLog* log);
+  IMessageLog* GetPartReportLog() const;
+  // The user's edit gestures on the skin; gesture is the number of the user's input gesture open then (0:
+  // none), of which the edit is part.
+  void BeginUserAction(unsigned long long gesture = 0);
+  void EndUserAction();
+  // The number of the user action in progress: the edit gesture open, else the user's input gesture open
+  // (its number gesture; a new one is a new action), else 0.
+  unsigned GetUserAction(unsigned long long gesture = 0);
+  // The load's box was shown (or is no longer to be shown for anything after it).
+  void UseLoadBox();
+  // Whether reports made in user action (0: none) may be shown in a box now; when so the box is taken.
+  bool TakeBox(unsigned action);
+
   // The clocks of the share (seconds): the calling thread's CPU time, and its time less the time it waited
   // for a CPU.
   static double ThreadCpuSeconds();
@@ -136,6 +191,21 @@ private:
   int mUnpromptedLoads;
   // The refusal reasons reported so far, one bit each.
   unsigned mRefusalsReported;
+  long long mWindowsAreaLeft;
+
+  // Guards the compile checks and the boxes.
+  mutable std::mutex mLock;
+  double mAllowance = kCheckAllowanceSeconds;
+  double mAllowanceLeft = kCheckAllowanceSeconds;
+  std::size_t mCheckedCompiles = 0;
+  // Key -> reason and whether it was reported.
+  std::unordered_map<std::string, std::pair<std::string, bool>> mFailed;
+  IMessageLog* mPartReportLog = nullptr;
+  unsigned mActions = 0;
+  int mActionDepth = 0;
+  unsigned long long mGesture = 0;  // the input gesture of the last action
+  unsigned mBoxedAction = 0;
+  bool mLoadBoxUsed = false;
 };
 
 } // namespace Core

@@ -21,10 +21,6 @@ constexpr int kMaxLayoutValue = 16777216; // 2^24
 // The largest width or height of an editor, a skin or a window a skin can ask for.
 constexpr int kMaxWindowExtent = 8192;
 
-// The largest area, in pixels, the windows a skin opens (with the skins inside it) may have together: that
-// of one window of the largest extent (a window costs the host some 12 bytes a pixel).
-constexpr long long kMaxSkinWindowsArea = 1LL * kMaxWindowExtent * kMaxWindowExtent;
-
 inline int BoundedLayoutValue(long long value)
 {
   if (value > kMaxLayoutValue)

@@ -169,7 +169,7 @@ double ChildClock(void* user)
 }
 
 // A run that meets text not yet known good is not stopped for the time its test compiles take, up to the
-// skin's allowance (here the engine's own ledger, fresh).
+// skin's allowance (here the engine's own account, fresh).
 TEST_F(ScriptCompileCheckTest, TestCompilesDoNotCountAgainstTheRunBudget)
 {
   struct SCase
@@ -280,7 +280,7 @@ TEST_F(ScriptCompileCheckTest, SlowCompilesAreCheckedOnceWithinTheSkinsAllowance
     CASEngine engine;
     ASSERT_TRUE(engine.Init(nullptr));
     engine.SetTimeBudgets(row.mLoadSeconds, 0.02);
-    engine.GetSkinLedger().SetCheckAllowance(0.5);
+    engine.GetAccount().SetCheckAllowance(0.5);
     engine.SetRunReportSink(&log);
     const double wallStarted = WallSeconds();
     const double started = CorvelTest::ThreadCPUSeconds();
@@ -305,7 +305,7 @@ TEST_F(ScriptCompileCheckTest, SlowCompilesAreCheckedOnceWithinTheSkinsAllowance
         script->Execute(nullptr);
     const double seconds = CorvelTest::ThreadCPUSeconds() - started;
     const double wall = WallSeconds() - wallStarted;
-    EXPECT_LE(engine.GetSkinLedger().GetCheckedCompiles(), row.mTexts) << log.All();
+    EXPECT_LE(engine.GetAccount().GetCheckedCompiles(), row.mTexts) << log.All();
     std::printf("%s: %.3f s of this thread, %.3f s in all; one slow compile %.3f s, %.3f s in all\n", row.mName,
                 seconds, wall, slow, slowWall);
     // No slow text compiled in this process, and the waits stayed within the allowance and the budgets.

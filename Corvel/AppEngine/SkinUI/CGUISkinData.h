@@ -14,7 +14,6 @@
 #include "Corvel/Core/CCharString.h"
 #include "Corvel/Core/CEventProvider.h"
 #include "Corvel/Core/TCommand.h"
-#include "Corvel/Layout/LayoutArithmetic.h"
 
 namespace Corvel {
 namespace AppEngine {
@@ -52,11 +51,9 @@ public:
   void SetInheritedSetting(int setting) override { mInheritedSetting = setting; }
   ISkinModel& GetModel() override { return mModel; }
   ISkinModel const& GetModel() const override { return mModel; }
-  std::shared_ptr<long long> GetWindowsAreaLeft() override { return mWindowsAreaLeft; }
-  // The account of the skin that holds this one (a sub-skin's enclosing skin).
-  void ShareWindowsArea(std::shared_ptr<long long> account) { mWindowsAreaLeft = std::move(account); }
-  // The account of the top-level skin that holds this one (a sub-skin's or a collection item's); a skin data
-  // that shares none holds its skin's account, and its gestures are the skin's user input.
+  // The account of the top-level skin that holds this one (a sub-skin's, a window's or a collection item's):
+  // its memory, time, sub-skins, windows' area, compile checks and boxes. A skin data that shares none holds
+  // its skin's account, and its gestures are the skin's user input.
   void ShareAccount(std::shared_ptr<Core::CSkinAccount> account);
 
   // Releases the model's objects, switches off and detaches the top-level cells, detaches the light
@@ -90,7 +87,6 @@ private:
   std::vector<Core::ICommand*> mReleaseCommands;
   int mCaptureCount;
   bool mSharesAccount = false;
-  std::shared_ptr<long long> mWindowsAreaLeft = std::make_shared<long long>(Layout::kMaxSkinWindowsArea);
   Core::CEventProvider mBeginCaptureEvent;
   Core::CEventProvider mEndCaptureEvent;
   Core::TCommand<CGUISkinData> mBeginCommand;

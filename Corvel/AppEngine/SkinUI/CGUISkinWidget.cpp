@@ -104,12 +104,12 @@ CGUISkinWidget::CGUISkinWidget(ISkinElementTable* elements)
   mSkinData.GetEndCaptureEvent().AddListenerForward(&mEditEndCommand);
   GetMovedToWindowEvent().AddListener(&mMovedToWindowCommand);
   mSkinData.GetSkinModel().SetRunReportLog(&mRunReportLog);
-  mSkinData.GetSkinModel().GetSkinLedger()->SetReportLog(&mPartReportLog);
+  mSkinData.GetSkinModel().GetAccount()->SetPartReportLog(&mPartReportLog);
 }
 
 CGUISkinWidget::~CGUISkinWidget()
 {
-  mSkinData.GetSkinModel().GetSkinLedger()->SetReportLog(nullptr);
+  mSkinData.GetSkinModel().GetAccount()->SetPartReportLog(nullptr);
   mSkinData.GetBeginCaptureEvent().RemoveAllListenersOf(&mEditBeginCommand);
   mSkinData.GetEndCaptureEvent().RemoveAllListenersOf(&mEditEndCommand);
   GetMovedToWindowEvent().RemoveAllListenersOf(&mMovedToWindowCommand);
@@ -257,7 +257,7 @@ void CGUISkinWidget::CRunReportLog::AddMessage(int type, char const* text, unsig
   {
     Core::CAutoLock lock(mLock);
     mQueued.emplace_back(type, text != nullptr ? text : "");
-    mAction = std::max(mAction, mWidget.mSkinData.GetSkinModel().GetSkinLedger()->GetUserAction(
+    mAction = std::max(mAction, mWidget.mSkinData.GetSkinModel().GetAccount()->GetUserAction(
                                     System::CurrentUserGestureNumber()));
   }
   mWidget.mInvokerSerializer.Post(&mWidget.mShowRunReportsCommand, 0);
@@ -323,7 +323,7 @@ void CGUISkinWidget::ShowRunReports()
   if (reports.empty() || mLoading)
     return;
   // One box for the load and one per user action; never one per timer tick.
-  if (mSkinData.GetSkinModel().GetSkinLedger()->TakeBox(action))
+  if (mSkinData.GetSkinModel().GetAccount()->TakeBox(action))
   {
     for (auto const& report : reports)
       mLog.AddMessage(report.first, report.second.c_str(), 0);
@@ -357,8 +357,8 @@ bool CGUISkinWidget::OnCreate(GUI::IWindowCreateEvent const& event)
   if (result)
   {
     PublishWidgetObjects();
-    Core::CSkinLedger& ledger = *mSkinData.GetSkinModel().GetSkinLedger();
-    ledger.BeginLoad();
+    Core::CSkinAccount& account = *mSkinData.GetSkinModel().GetAccount();
+    account.BeginLoad();
     mLoadPartReports.clear();
     mLoading = true;
     bool const ok = mFactory.LoadSkinFile(mSkinFile, &mModelState);
@@ -369,7 +369,7 @@ bool CGUISkinWidget::OnCreate(GUI::IWindowCreateEvent const& event)
       mLog.AddMessage(report.first, report.second.c_str(), 0);
     mLoadPartReports.clear();
     if (ShowReport(mSkinFile))
-      ledger.UseLoadBox();
+      account.UseLoadBox();
     result = ok && noErrors;
     Core::C2DSize const size = GetSize();
     if (size.GetWidth() == 0 || size.GetHeight() == 0)
@@ -458,12 +458,12 @@ void CGUISkinWidget::OnPersistentValueChanged()
 void CGUISkinWidget::OnEditBegin()
 {
   mModified = false;
-  mSkinData.GetSkinModel().GetSkinLedger()->BeginUserAction(System::CurrentUserGestureNumber());
+  mSkinData.GetSkinModel().GetAccount()->BeginUserAction(System::CurrentUserGestureNumber());
 }
 
 void CGUISkinWidget::OnEditEnd()
 {
-  mSkinData.GetSkinModel().GetSkinLedger()->EndUserAction();
+  mSkinData.GetSkinModel().GetAccount()->EndUserAction();
   if (!mModified)
     return;
   mModified = false;

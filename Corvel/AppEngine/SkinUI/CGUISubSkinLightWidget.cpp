@@ -256,13 +256,11 @@ CGUISubSkinLightWidget::CGUISubSkinLightWidget(ISkinUI* enclosing, GUI::CResourc
 {
   if (publicState != nullptr)
     publicState->Serialize(mPublicState);
-  mSkinData.ShareWindowsArea(mEnclosing->GetWindowsAreaLeft());
   mSkinData.ShareAccount(mEnclosing->GetModel().GetAccount());
   // Script runs stopped after the load are reported where the enclosing skin's are.
   if (CSkinModel* const enclosingModel = dynamic_cast<CSkinModel*>(&mEnclosing->GetModel()))
   {
     mSkinData.GetSkinModel().SetRunReportLog(enclosingModel->GetRunReportLog());
-    mSkinData.GetSkinModel().ShareSkinLedger(enclosingModel->GetSkinLedger());
     mSkinData.GetSkinModel().ShareFileGrants(enclosingModel->GetFileGrants());
   }
   mEnclosing->GetModel().GetEnableChangedEvent().AddListenerForward(&mEnableCommand);
@@ -394,7 +392,7 @@ void CGUISubSkinLightWidget::SetSource(char const* text, int type, CModelState c
   {
     // Reported at once, as a load is: the content stays as it was.
     mLog.AddMessage(0, ("Sub-skin source refused (outside the skin folders): " + newText).c_str(), 0);
-    ShowPartLoadReport(mSkinData.GetSkinModel().GetSkinLedger().get(), mLog, mSkinInfo.mShowWarnings,
+    ShowPartLoadReport(mSkinData.GetSkinModel().GetAccount().get(), mLog, mSkinInfo.mShowWarnings,
                        mSkinInfo.mShowInfo, NormalizedPath(newText.c_str()).c_str());
     mLog.Clear();
     return;
@@ -453,9 +451,9 @@ bool CGUISubSkinLightWidget::Load(CModelState const* state)
     bool showReport = true;
     ok = LoadSource(source.c_str(), type, applied, showReport);
     bool const reported = showReport && (!ok || LogHasErrors());
-    Core::CSkinLedger* const ledger = mSkinData.GetSkinModel().GetSkinLedger().get();
+    std::shared_ptr<Core::CSkinAccount> const account = mSkinData.GetSkinModel().GetAccount();
     if (reported)
-      ShowPartLoadReport(ledger, mLog, mSkinInfo.mShowWarnings, mSkinInfo.mShowInfo, name.c_str());
+      ShowPartLoadReport(account.get(), mLog, mSkinInfo.mShowWarnings, mSkinInfo.mShowInfo, name.c_str());
     mLog.Clear();
 
     if (!ok && type == kFileSource && !mDeclaredSource.empty())
@@ -467,7 +465,7 @@ bool CGUISubSkinLightWidget::Load(CModelState const* state)
       bool declaredReport = true;
       ok = LoadSource(declared.c_str(), kFileSource, applied, declaredReport);
       if (!reported && (!ok || LogHasErrors()))
-        ShowPartLoadReport(ledger, mLog, mSkinInfo.mShowWarnings, mSkinInfo.mShowInfo, declared.c_str());
+        ShowPartLoadReport(account.get(), mLog, mSkinInfo.mShowWarnings, mSkinInfo.mShowInfo, declared.c_str());
       mLog.Clear();
     }
     if (!ok)

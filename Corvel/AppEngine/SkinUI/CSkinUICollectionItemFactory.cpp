@@ -58,7 +58,6 @@ CSkinUICollectionItem::CSkinUICollectionItem(ISkinUI* owner)
   if (CSkinModel* const ownerModel = dynamic_cast<CSkinModel*>(&mOwner->GetModel()))
   {
     mSkinData.GetSkinModel().SetRunReportLog(ownerModel->GetRunReportLog());
-    mSkinData.GetSkinModel().ShareSkinLedger(ownerModel->GetSkinLedger());
     mSkinData.GetSkinModel().ShareFileGrants(ownerModel->GetFileGrants());
   }
 }
@@ -193,7 +192,7 @@ bool CSkinUICollectionItemFactory::BuildItem(int index, Containers::IConstNamedA
   }
   bool const failed = log.GetMessagesCount(0) > 0;
   if (failed || (isTemplate && log.GetMessagesCount(1) > 0))
-    ShowPartLoadReport(item->GetSkinData().GetSkinModel().GetSkinLedger().get(), log, true, false, nullptr);
+    ShowPartLoadReport(item->GetSkinData().GetSkinModel().GetAccount().get(), log, true, false, nullptr);
   mItems[index] = item;
   return !failed;
 }

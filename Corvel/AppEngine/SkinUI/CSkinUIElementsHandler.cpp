@@ -57,20 +57,23 @@ private:
   std::unique_ptr<Core::TIReturnCommand<bool>> mCommand;
 };
 
-// A window's share of the skin's windows' area. Charged at the end of the build with the window's laid-out
-// size, then with each later size its cell would give it: a growth the account cannot hold is refused (the
-// window keeps its size) with a line in the skin's run-time report. Given back when the window is destroyed
-// or the skin data that held it is released.
+// A window's share of the skin's windows' area (Core::CSkinAccount). Charged at the end of the build with the
+// window's laid-out size, then with each later size its cell would give it: a growth the account cannot hold
+// is refused (the window keeps its size) with a line in the skin's run-time report. Given back when the window
+// is destroyed or the skin data that held it is released.
+static_assert(Core::CSkinAccount::kWindowsAreaPixels == 1LL * Layout::kMaxWindowExtent * Layout::kMaxWindowExtent,
+              "a skin's windows take together the area of one window of the largest extent");
 class CWindowAreaCharge : public GUI::CWidgetLayoutCell::ISizeGrant
 {
 public:
-  CWindowAreaCharge(std::shared_ptr<long long> account, GUI::IWindow* window, std::string element,
+  // The account holds the area of size (the caller checked).
+  CWindowAreaCharge(std::shared_ptr<Core::CSkinAccount> account, GUI::IWindow* window, std::string element,
                     Core::C2DSize const& size, Core::IMessageLog* report)
       : mAccount(std::move(account)), mWindow(window), mElement(std::move(element)), mSize(size),
         mRefused(size), mReport(report), mClosedCommand(this, &CWindowAreaCharge::GiveBack)
   {
     mCharged = Area(size);
-    *mAccount -= mCharged;
+    mAccount->TakeWindowsArea(mCharged);
     if (mWindow != nullptr)
       mWindow->GetDestroyedEvent().AddListener(&mClosedCommand);
   }
@@ -88,9 +91,8 @@ public:
     if (mClosed || wanted == mSize)
       return wanted;
     long long const area = Area(wanted);
-    if (area - mCharged <= *mAccount)
+    if (mAccount->TakeWindowsArea(area - mCharged))
     {
-      *mAccount -= area - mCharged;
       mCharged = area;
       mSize = wanted;
       mRefused = wanted;
@@ -99,8 +101,9 @@ public:
     if (!(wanted == mRefused) && mReport != nullptr)
       mReport->AddMessage(1, (mElement + ": a window of " + std::to_string(wanted.mWidth) + " x " +
                               std::to_string(wanted.mHeight) + " pixels would take the skin's windows past " +
-                              std::to_string(Layout::kMaxSkinWindowsArea) + " pixels in all; it keeps its size of " +
-                              std::to_string(mSize.mWidth) + " x " + std::to_string(mSize.mHeight) + ".")
+                              std::to_string(Core::CSkinAccount::kWindowsAreaPixels) +
+                              " pixels in all; it keeps its size of " + std::to_string(mSize.mWidth) + " x " +
+                              std::to_string(mSize.mHeight) + ".")
                                  .c_str(),
                           0);
     mRefused = wanted;
@@ -113,7 +116,7 @@ public:
     if (mClosed)
       return;
     mClosed = true;
-    *mAccount += mCharged;
+    mAccount->TakeWindowsArea(-mCharged);
     mCharged = 0;
     if (mWindow != nullptr)
       mWindow->GetDestroyedEvent().RemoveAllListenersOf(&mClosedCommand);
@@ -121,7 +124,7 @@ public:
   }
 
 private:
-  std::shared_ptr<long long> mAccount;
+  std::shared_ptr<Core::CSkinAccount> mAccount;
   GUI::IWindow* mWindow;  // not owned; null once given back
   std::string mElement;
   Core::C2DSize mSize;     // the size charged
@@ -606,8 +609,8 @@ void CSkinUIElementsHandler::BoundWindowsArea()
   ISkinUI* const root = mOwnerSkinData != nullptr ? mOwnerSkinData : mSkinData;
   if (root == nullptr)
     return;
-  std::shared_ptr<long long> const left = root->GetWindowsAreaLeft();
-  if (left == nullptr)
+  std::shared_ptr<Core::CSkinAccount> const account = root->GetModel().GetAccount();
+  if (account == nullptr)
     return;
   CSkinModel* const model = dynamic_cast<CSkinModel*>(&root->GetModel());
   Core::IMessageLog* const report = model != nullptr ? model->GetRunReportLog() : nullptr;
@@ -615,11 +618,16 @@ void CSkinUIElementsHandler::BoundWindowsArea()
   {
     if (watched.mController == nullptr)
       continue;
-    Core::C2DSize const size = watched.mCell->GetSize();
-    if (CWindowAreaCharge::Area(size) <= *left)
+    // A cell built without layout (a sub-skin's, an item's) has no size yet: its window takes the size its
+    // content asks for when it opens.
+    Core::C2DSize const laid = watched.mCell->GetSize();
+    Core::C2DSize const asked = watched.mCell->GetRequestedSize();
+    Core::C2DSize const size(std::max(laid.mWidth, std::min(asked.mWidth, Layout::kMaxWindowExtent)),
+                             std::max(laid.mHeight, std::min(asked.mHeight, Layout::kMaxWindowExtent)));
+    if (CWindowAreaCharge::Area(size) <= account->GetWindowsAreaLeft())
     {
-      std::shared_ptr<CWindowAreaCharge> const charge =
-          std::make_shared<CWindowAreaCharge>(left, watched.mController->GetWindow(), watched.mElement, size, report);
+      std::shared_ptr<CWindowAreaCharge> const charge = std::make_shared<CWindowAreaCharge>(
+          account, watched.mController->GetWindow(), watched.mElement, size, report);
       watched.mCell->SetSizeGrant(charge);
       if (mSkinData != nullptr)
         mSkinData->AddReleaseCommand(new CGiveBackWindowArea(charge));
@@ -631,7 +639,7 @@ void CSkinUIElementsHandler::BoundWindowsArea()
     watched.mController->Disconnect();
     AddMessage(1, watched.mElement + ": a window of " + std::to_string(size.mWidth) + " x " +
                       std::to_string(size.mHeight) + " pixels would take the skin's windows past " +
-                      std::to_string(Layout::kMaxSkinWindowsArea) + " pixels in all; it is not opened.");
+                      std::to_string(Core::CSkinAccount::kWindowsAreaPixels) + " pixels in all; it is not opened.");
   }
 }
 

@@ -220,7 +220,7 @@ public:
   // The current cell, when it has no parent, sizes the element's window or editor: the end of the build
   // warns when its content asked for more than Layout::kMaxWindowExtent a side (the cell bounds itself).
   void WatchWindowCell(char const* element);
-  // Each window laid out by this build takes its area from the skin's account (ISkinUI::GetWindowsAreaLeft),
+  // Each window laid out by this build takes its area from the skin's account (Core::CSkinAccount),
   // given back when this build's skin data is released; a window the account cannot hold is never opened,
   // with a warning in the load report.
   void BoundWindowsArea();

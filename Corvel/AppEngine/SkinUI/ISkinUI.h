@@ -4,8 +4,6 @@
 // edit gestures count as gestures of the whole skin; it gives the skin model. As a capture, the skin is in
 // a gesture while at least one of its captures is.
 
-#include <memory>
-
 #include "Corvel/Core/IDisconnect.h"
 #include "Corvel/DataModel/ICapture.h"
 
@@ -49,11 +47,10 @@ public:
   // The skin's refresh priority: 0 low, 1 normal, 2 high.
   virtual int GetInheritedSetting() = 0;
   virtual void SetInheritedSetting(int setting) = 0;
+  // The skin's model; its account (ISkinModel::GetAccount) holds what the skin and the skins built inside it
+  // (sub-skins, windows, collection items) take together, the area of their windows among it.
   virtual ISkinModel& GetModel() = 0;
   virtual ISkinModel const& GetModel() const = 0;
-  // The area, in pixels, the skin's windows may still take; the skins built inside it (sub-skins,
-  // collection items) draw on the account of the skin that holds them.
-  virtual std::shared_ptr<long long> GetWindowsAreaLeft() = 0;
 };
 
 } // namespace AppEngine

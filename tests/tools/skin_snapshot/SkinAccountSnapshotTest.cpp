@@ -1,14 +1,15 @@
 // One account for the whole skin: the memory of every script engine of a skin and its sub-skins together,
 // dictionary keys included; the skin's share of the GUI thread's time after its load, with the timers of a
-// skin over it disabled; the sub-skins a skin loads after its load without user input. Times are the test
-// thread's CPU time (the snapshot runs the skin on it); memory is the account's own figure, and in Release
-// the process's peak as well.
+// skin over it disabled; the sub-skins a skin loads after its load without user input; every sub-skin, window
+// and collection item of a skin holding that one account. Times are the test thread's CPU time (the snapshot
+// runs the skin on it); memory is the account's own figure, and in Release the process's peak as well.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -18,6 +19,8 @@
 #include "Corvel/AppEngineAngelScript/CASAppScriptEngine.h"
 #include "Corvel/AppEngine/CSkinCollection.h"
 #include "Corvel/AppEngine/SkinUI/CGUISkinWidget.h"
+#include "Corvel/AppEngine/SkinUI/CGUISubSkinLightWidget.h"
+#include "Corvel/AppEngine/SkinUI/CSkinUICollectionItemFactory.h"
 #include "Corvel/Serialization/ModelState/FindModelObject.h"
 #include "Corvel/Core/CSkinAccount.h"
 #include "Support/TestData.h"
@@ -286,6 +289,88 @@ TEST_F(SkinAccountSnapshot, AUsersKnobResizingACollectionKeepsWorking)
   EXPECT_EQ("k 300 \"300.0\"", snapshot.Print("k"));
   EXPECT_EQ(300, account.GetSubSkinsAlive()) << ReportOf(snapshot);
   EXPECT_EQ(0, account.GetUnpromptedSubSkinLoads());
+}
+
+// The account of each skin data of a skin, found by walking it: the skin's, each sub-skin's, each window's
+// content's and each item's of the collection "c".
+struct SSkinTree
+{
+  std::vector<Core::CSkinAccount*> mAccounts;
+  std::set<CGUISkinData*> mSeen;
+
+  void Walk(CGUISkinData& data)
+  {
+    if (!mSeen.insert(&data).second)
+      return;
+    mAccounts.push_back(data.GetModel().GetAccount().get());
+    for (GUI::ILightWidget* widget : data.GetLightWidgets())
+      if (CGUISubSkinLightWidget* const sub = dynamic_cast<CGUISubSkinLightWidget*>(widget))
+        Walk(sub->GetSubSkinData());
+    auto* const collection = dynamic_cast<CSkinCollectionBase*>(
+        FindModelObject<DataModel::IConstCollection>(data.GetModel().GetObjects(), "c", false));
+    if (collection == nullptr || collection->GetItemFactory() == nullptr)
+      return;
+    for (int i = 0; i < collection->GetItemFactory()->GetCount(); ++i)
+      if (auto* const item = dynamic_cast<CSkinUICollectionItem*>(collection->GetItemFactory()->GetItem(i)))
+        Walk(item->GetSkinData());
+  }
+};
+
+// A sub-skin, a window's content and a collection item reach the one account of their top-level skin: the
+// memory their scripts hold (8 MB in the skin, 16 MB in each part's engine) and the area of their windows (a
+// CVML_WINDOW of 30 x 10 pixels, a WINDOW of 100 x 50 in each part, which opens after the part's build) add up
+// in it, and each part's skin data holds that very account. A second top-level skin of the same
+// file holds an account of its own, which the first one's figures do not reach.
+TEST_F(SkinAccountSnapshot, EveryPartOfASkinReachesTheSkinsOneAccount)
+{
+  Write("hold8.as", "string@ s = make();\n"
+                    "string@ make() { string@ t = string(); t.resize(8 << 20); return t; }\n");
+  Write("hold16.as", "string@ s = make();\n"
+                     "string@ make() { string@ t = string(); t.resize(16 << 20); return t; }\n");
+  Write("part.xml", "<SKIN width='30' height='10'><SCRIPT src='hold16.as'/>"
+                    "<WINDOW visible='true' width='100' height='50'/></SKIN>");
+  std::string const subSkin = "<CVML_WIDGET src='part.xml'/>";
+  std::string const window = "<CVML_WINDOW visible='true' src='part.xml'/>";
+  std::string const item = "<ROW><COLLECTION id='c' count='1'>" + subSkin + "</COLLECTION></ROW>";
+  struct SRow
+  {
+    char const* mName;
+    std::string mParts;
+    // The skin datas of the skin (its own included), the parts' engines, the area of the windows.
+    std::size_t mSkins;
+    std::size_t mEngines;
+    long long mWindowPixels;
+  } const rows[] = {{"sub-skin", subSkin, 2, 1, 5000},
+                    {"window", window, 2, 1, 300 + 5000},
+                    {"collection item", item, 3, 1, 5000},
+                    {"all three", subSkin + window + item, 5, 3, 15300}};
+  for (SRow const& row : rows)
+  {
+    SCOPED_TRACE(row.mName);
+    std::string const skin =
+        Write("one.xml", "<SKIN width='40' height='20'><SCRIPT src='hold8.as'/>" + row.mParts + "</SKIN>");
+    CSkinSnapshot first;
+    ASSERT_TRUE(first.Load(skin.c_str())) << first.GetReport();
+    CSkinSnapshot second;
+    ASSERT_TRUE(second.Load(skin.c_str())) << second.GetReport();
+    first.Pump(100);
+    second.Pump(100);
+    std::size_t const held = (8 + 16 * row.mEngines) * kMB;
+    for (CSkinSnapshot* const snapshot : {&first, &second})
+    {
+      SCOPED_TRACE(snapshot == &first ? "first skin" : "second skin");
+      Core::CSkinAccount& account = AccountOf(*snapshot);
+      SSkinTree tree;
+      tree.Walk(snapshot->GetWidget().GetSkinData());
+      ASSERT_EQ(row.mSkins, tree.mAccounts.size()) << ReportOf(*snapshot);
+      for (std::size_t i = 0; i < tree.mAccounts.size(); ++i)
+        EXPECT_EQ(&account, tree.mAccounts[i]) << "skin data " << i;
+      EXPECT_GE(account.GetMemoryUsed(), held);
+      EXPECT_LT(account.GetMemoryUsed(), held + 8 * kMB);
+      EXPECT_EQ(row.mWindowPixels, Core::CSkinAccount::kWindowsAreaPixels - account.GetWindowsAreaLeft());
+    }
+    EXPECT_NE(&AccountOf(first), &AccountOf(second));
+  }
 }
 
 } // namespace

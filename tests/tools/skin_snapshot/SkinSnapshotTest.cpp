@@ -661,13 +661,13 @@ TEST_F(SkinSnapshot, SlowCompilesOfASkinAndItsSubSkinsAreCheckedOnceFromOneAllow
   skin += timer("z") + "</SKIN>";
   Write("slow.xml", skin);
   CSkinSnapshot snapshot;
-  Core::CSkinLedger& ledger = *snapshot.GetWidget().GetSkinData().GetSkinModel().GetSkinLedger();
-  ledger.SetCheckAllowance(0.05);
+  Core::CSkinAccount& account = *snapshot.GetWidget().GetSkinData().GetSkinModel().GetAccount();
+  account.SetCheckAllowance(0.05);
   ASSERT_TRUE(snapshot.Load(PathOf("slow.xml").c_str())) << snapshot.GetReport();
   snapshot.Pump(1000);
   // Three slow texts, and the three snippets that exec them; every check is counted where the skin's are.
-  EXPECT_GE(ledger.GetCheckedCompiles(), 3u);
-  EXPECT_LE(ledger.GetCheckedCompiles(), 6u);
+  EXPECT_GE(account.GetCheckedCompiles(), 3u);
+  EXPECT_LE(account.GetCheckedCompiles(), 6u);
   std::string report = snapshot.GetReport();
   for (std::string const& alert : snapshot.TakeAlerts())
     report += alert + "\n";
