@@ -341,9 +341,9 @@ SVerdict RunCheckProgram(std::string const& module, int descriptor, std::atomic<
   if (last == kReplacedLine)
     return {false, ReplacedReason(module), false};
   if (timedOut || last == "timeout") {
-    const bool editor = std::find(lines.begin(), lines.end(), "editor") != lines.end();
+    // The allowance was given long before the program's own limit ran out, so the loop above saw its line.
     char text[64];
-    std::snprintf(text, sizeof text, "%g", state.mTimeLimit + (editor ? state.mEditorAllowance : 0.0));
+    std::snprintf(text, sizeof text, "%g", state.mTimeLimit + (editorAllowed ? state.mEditorAllowance : 0.0));
     return {false, "the module did not answer within " + std::string(text) + " s " + StageWords(stage) + ": " + module};
   }
   if (last == "ok" && (!statusKnown || (WIFEXITED(status) && WEXITSTATUS(status) == 0)))
