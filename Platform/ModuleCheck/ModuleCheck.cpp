@@ -92,10 +92,14 @@ struct SHeldModule
 
 // A module's check answers within 10 s. A sanitizer build's modules are some twenty times larger and load as
 // much slower, so its tests run with a longer limit.
+// The editor step (on a display) has a time of its own on top: some real plug-ins' editors take several
+// seconds to open, which is no hang.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr double kDefaultTimeLimit = 30.0;
+constexpr double kDefaultEditorAllowance = 60.0;
 #else
 constexpr double kDefaultTimeLimit = 10.0;
+constexpr double kDefaultEditorAllowance = 20.0;
 #endif
 
 struct SState
@@ -104,6 +108,7 @@ struct SState
   std::map<SModuleKey, SVerdict> mVerdicts;  // guarded by mLock
   std::string mProgram;                      // set before use; empty: beside this code
   double mTimeLimit = kDefaultTimeLimit;
+  double mEditorAllowance = kDefaultEditorAllowance;
   std::atomic<int> mRuns{0};
   // Set in the check program's worker: its loads are the check itself.
   bool mCheckedHere = false;
@@ -226,9 +231,10 @@ SVerdict RunCheckProgram(std::string const& module, int descriptor, std::atomic<
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
   std::string moduleArgument = module;
   std::string programArgument = program;
-  char limit[32];
+  char limit[32], allowance[32];
   std::snprintf(limit, sizeof limit, "%g", state.mTimeLimit);
-  char* arguments[] = {&programArgument[0], &moduleArgument[0], limit, nullptr};
+  std::snprintf(allowance, sizeof allowance, "%g", state.mEditorAllowance);
+  char* arguments[] = {&programArgument[0], &moduleArgument[0], limit, allowance, nullptr};
   pid_t child = -1;
   const int spawned = posix_spawn(&child, program.c_str(), &actions, &attributes, arguments, environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -244,10 +250,11 @@ SVerdict RunCheckProgram(std::string const& module, int descriptor, std::atomic<
     group->store(child);
 
   // The program keeps the time limit on the module itself; this one covers the program, which after the
-  // module's end still ends what the module left.
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                             std::chrono::duration<double>(state.mTimeLimit + 8.0));
+  // module's end still ends what the module left. Both grow by the editor allowance once the editor step
+  // starts.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                         std::chrono::duration<double>(state.mTimeLimit + 8.0));
+  bool editorAllowed = false;
   // The report's last 4 KB or more: the last lines decide (a bundle of many components writes many).
   std::string report;
   auto keep = [&report](char const* bytes, ssize_t count) {
@@ -286,6 +293,11 @@ SVerdict RunCheckProgram(std::string const& module, int descriptor, std::atomic<
       break;
     }
     drain(open ? 10 : 0);
+    if (!editorAllowed && report.find("\neditor\n") != std::string::npos) {
+      editorAllowed = true;
+      deadline += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+          std::chrono::duration<double>(state.mEditorAllowance));
+    }
     if (!open)
       usleep(2000);
   }
@@ -348,8 +360,9 @@ SVerdict RunCheckProgram(std::string const& module, int descriptor, std::atomic<
   if (last == kReplacedLine)
     return {false, ReplacedReason(module), false};
   if (timedOut || last == "timeout") {
+    // The allowance was given long before the program's own limit ran out, so the loop above saw its line.
     char text[64];
-    std::snprintf(text, sizeof text, "%g", state.mTimeLimit);
+    std::snprintf(text, sizeof text, "%g", state.mTimeLimit + (editorAllowed ? state.mEditorAllowance : 0.0));
     return {false, "the module did not answer within " + std::string(text) + " s " + words + ": " + module};
   }
   if (last == "ok" && (!statusKnown || (WIFEXITED(status) && WEXITSTATUS(status) == 0)))
@@ -775,6 +788,16 @@ void SetModuleCheckTimeLimit(double seconds)
 double GetModuleCheckTimeLimit()
 {
   return State().mTimeLimit;
+}
+
+void SetModuleCheckEditorAllowance(double seconds)
+{
+  State().mEditorAllowance = seconds > 0.0 ? seconds : kDefaultEditorAllowance;
+}
+
+double GetModuleCheckEditorAllowance()
+{
+  return State().mEditorAllowance;
 }
 
 void ForgetModuleVerdicts()

@@ -16,12 +16,12 @@
 //    then the host's own adapter; each component an Audio Unit bundle's Info.plist registers, through the
 //    Component Manager and the host's own adapter, since a slot may open any of them from the module once
 //    loaded: each adapter set up and taken through a slot's life (PluginHost/SlotLife.h: silence and
-//    noise processed, the state saved and set back, bypassed, on a display the unit's editor opened and
+//    noise processed, the state saved and set back, bypassed, on a display the plug-in's editor opened and
 //    closed in a window never mapped) and deleted),
 //    unloads it where the host unloads it and exits normally; then every process left below the
-//    supervisor is ended and reaped, and it answers within a time limit. A module that crashes, hangs or
-//    fails on the way is refused, with the step named (and the Audio Unit component); the verdict is kept
-//    for the process.
+//    supervisor is ended and reaped, and it answers within a time limit, extended by the editor allowance
+//    once an editor step starts. A module that crashes, hangs or fails on the way is refused, with the step
+//    named (and the Audio Unit component); the verdict is kept for the process.
 // Only then is the module opened with dlopen(RTLD_NOW | RTLD_LOCAL) by the path it was given (its own view of
 // its path, through dladdr and $ORIGIN, is that path), and the object loaded must be the held file (the
 // device and inode of its first mapping); otherwise it is unloaded and refused.
@@ -70,6 +70,11 @@ void SetModuleCheckedInThisProcess();
 // Seconds the program has to answer (10 by default).
 void SetModuleCheckTimeLimit(double seconds);
 double GetModuleCheckTimeLimit();
+// Seconds added to the time limit once the module's editor step starts, which it takes only on a display
+// (20 by default, 60 in a sanitizer build): an editor may take long to open, and one that never answers is
+// still refused. 0 or less restores the default.
+void SetModuleCheckEditorAllowance(double seconds);
+double GetModuleCheckEditorAllowance();
 // Forgets every verdict (tests).
 void ForgetModuleVerdicts();
 // The number of times the program was started in this process (tests).

@@ -1,10 +1,11 @@
-// corvel-module-check MODULE [SECONDS]: takes a plug-in module through its life in a process of its own, so
-// that a module that crashes or hangs takes only this process down. The host starts it (ModuleCheck.h) with
-// the module file it holds open on descriptor 4, and reads descriptor 3: one line per stage reached ("load",
-// "entry", "open", "adapter", "process", "state", "bypass", "editor", "close", "unload", "exit"; before an
-// Audio Unit component's "open", "component NAME"), then the last line: "ok", "refused: <reason>",
-// "replaced" (the object loaded by MODULE is not the file on descriptor 4), "crashed <signal>", "timeout" or
-// "exited <status>". Exit status 0 after "ok".
+// corvel-module-check MODULE [SECONDS [EDITOR_SECONDS]]: takes a plug-in module through its life in a
+// process of its own, so that a module that crashes or hangs takes only this process down. The host starts it
+// (ModuleCheck.h) with the module file it holds open on descriptor 4, and reads descriptor 3: one line per
+// stage reached ("load", "entry", "open", "adapter", "process", "state", "bypass", "editor", "close",
+// "unload", "exit"; before an Audio Unit component's "open", "component NAME"), then the last line: "ok",
+// "refused: <reason>", "replaced" (the object loaded by MODULE is not the file on descriptor 4),
+// "crashed <signal>", "timeout" or "exited <status>". Exit status 0 after "ok". The module has SECONDS, and
+// EDITOR_SECONDS more once its first editor step starts.
 //
 // The program is a supervisor: a worker process it forks takes the module's life, and once the worker has
 // ended every process left below the supervisor (in any group or session) is killed and reaped before the
@@ -22,12 +23,13 @@
 // GetPluginFactory (a VST3 module: its entry and factory, then for each audio class its component, and its
 // controller where separate, created, initialised, terminated and released, and its exit; then for a
 // bundle's module each audio class through the host's own adapter: CreatePluginAdapter, the slot's set-up
-// and life (SlotLife.h) without the editor, delete), VSTPluginMain or
-// main (a VST 2 plug-in: the entry with a host callback, then effOpen and effClose unless it is a shell, and
-// then its life through the host's own adapter: LoadPlugin, the slot's set-up and life (SlotLife.h) without
-// the editor, delete). Any other module is only loaded. A module that refuses itself the way its interface
-// allows (an entry point that answers no plug-in or false, an instance that cannot be opened, created or
-// initialised) comes through: the host's own calls refuse it.
+// and life (SlotLife.h), on a display with its view attached to the X11 window of a window never mapped and
+// removed, delete), VSTPluginMain or main (a VST 2 plug-in: the entry with a host callback, then effOpen and
+// effClose unless it is a shell, and then its life through the host's own adapter: LoadPlugin, the slot's
+// set-up and life (SlotLife.h), on a display with its editor opened in the X11 window of a window never
+// mapped, idled and closed, delete). Any other module is only loaded. A module that refuses itself the way
+// its interface allows (an entry point that answers no plug-in or false, an instance that cannot be opened,
+// created or initialised) comes through: the host's own calls refuse it.
 
 #include <dirent.h>
 #include <dlfcn.h>
@@ -50,9 +52,12 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "Corvel/Audio/AUHost/CAUPluginAdapter.h"
+#include "Corvel/Audio/Plugin/IPluginEditor.h"
+#include "Corvel/Audio/PluginHost/PlatformWindow.h"
 #include "Corvel/Audio/PluginHost/SlotLife.h"
 #include "Corvel/Audio/VST3Host/CVST3PluginAdapter.h"
 #include "Corvel/Audio/VSTHost/CVSTPluginAdapter.h"
@@ -76,6 +81,19 @@ void Report(std::string const& line)
 
 // The worker's exit status when it wrote the last line itself.
 constexpr int kWorkerRefused = 3;
+
+// The worker's end of a pipe to the supervisor: kEditorMark when an editor step starts (the time limit grows
+// by the editor allowance), kExitMark once the module's life reached its exit, so that a module that ends
+// the worker early is not taken for one that lived through.
+int gToSupervisor = -1;
+constexpr char kEditorMark = 'e';
+constexpr char kExitMark = 'x';
+
+void MarkForSupervisor(char mark)
+{
+  ssize_t ignored = write(gToSupervisor, &mark, 1);
+  (void)ignored;
+}
 
 // Ends the program (or the worker, before the module's code ran to its end) with its last line: no exit
 // handlers.
@@ -234,6 +252,8 @@ bool CheckVST2(void* symbol)
 
 void ReportStep(char const* name)
 {
+  if (std::strcmp(name, "editor") == 0)
+    MarkForSupervisor(kEditorMark);
   Report(name);
 }
 
@@ -248,37 +268,84 @@ Corvel::Audio::DSP::AudioInitSettings SlotSettings()
   return settings;
 }
 
-// An adapter the host made (none: nothing), set up as a slot sets it up, through the slot's life (SlotLife.h)
-// without the editor, and deleted.
+// The window an editor step opens the plug-in's editor in: on a display, a window that is never mapped;
+// headless, none (no editor step). As in the slot's editor window, VST 2 and VST3 editors
+// (IPlatformWindowEditor) get its X11 window, other editors its content view.
+class CUnmappedEditorWindow
+{
+public:
+  CUnmappedEditorWindow()
+      : mWindow(Platform::AppKit::IsHeadless()
+                    ? nullptr
+                    : NSWindowNew(NSClass("NSWindow"), NSMakeRect(0, 0, 800, 600), NSTitledWindowMask))
+  {
+  }
+  ~CUnmappedEditorWindow()
+  {
+    if (mWindow != nullptr)
+      objc_release(mWindow);
+  }
+  CUnmappedEditorWindow(CUnmappedEditorWindow const&) = delete;
+  CUnmappedEditorWindow& operator=(CUnmappedEditorWindow const&) = delete;
+
+  // What editor's Open is given, or null: no editor step.
+  void* ParentFor(Corvel::Audio::Plugin::IPluginEditor const* editor)
+  {
+    using namespace Corvel::Audio;
+    if (mWindow == nullptr || editor == nullptr)
+      return nullptr;
+    if (dynamic_cast<PluginHost::IPlatformWindowEditor const*>(editor) == nullptr)
+      return ObjCSend<id>(mWindow, "contentView");
+    mPlatformWindow.mX11Window = Platform::AppKit::GetX11Window(mWindow);
+    return mPlatformWindow.mX11Window != 0 ? &mPlatformWindow : nullptr;
+  }
+
+private:
+  id mWindow;
+  Corvel::Audio::PluginHost::CPlatformWindow mPlatformWindow;
+};
+
+// A set-up plug-in through the slot's life (SlotLife.h) in the check: on a display with the editor step, in
+// a window that is never mapped and is gone with the step.
+void LiveAsASlotInTheCheck(Corvel::Audio::Plugin::IAudioPlugin& plugin)
+{
+  using namespace Corvel::Audio;
+  CUnmappedEditorWindow window;
+  PluginHost::SSlotLife life;
+  life.mStep = &ReportStep;
+  life.mEditorParent = window.ParentFor(plugin.GetEditor());
+  PluginHost::LiveAsASlot(plugin, life);
+}
+
+// An adapter the host made (none: nothing), set up as a slot sets it up, through the slot's life in the
+// check, and deleted.
 template <class TAdapter>
-void LiveAsASlotWithoutEditor(std::unique_ptr<TAdapter> plugin)
+void LiveAsASlotAndDelete(std::unique_ptr<TAdapter> plugin)
 {
   using namespace Corvel::Audio;
   if (plugin == nullptr)
     return;
   PluginHost::SetUpSlotProcessor(plugin->GetProcessor(), SlotSettings(), nullptr, DSP::CProcessorIOMap());
-  PluginHost::SSlotLife life;
-  life.mStep = &ReportStep;
-  PluginHost::LiveAsASlot(*plugin, life);
+  LiveAsASlotInTheCheck(*plugin);
   Report("close");
   plugin.reset();
 }
 
 // A VST 2 plug-in's life as the host's slot takes it, with the host's own code: the adapter made by
-// LoadPlugin, its processor set up as a slot sets it up, the slot's life (SlotLife.h), and the adapter
-// deleted.
+// LoadPlugin, its processor set up as a slot sets it up, the slot's life (SlotLife.h) with the editor step
+// on a display, and the adapter deleted.
 void LiveAsTheHost(char const* module)
 {
   using namespace Corvel::Audio;
   Platform::SetModuleCheckedInThisProcess();
   Report("adapter");
-  LiveAsASlotWithoutEditor(std::unique_ptr<VSTHost::CVSTPluginAdapter>(VSTHost::LoadPlugin(module, 0)));
+  LiveAsASlotAndDelete(std::unique_ptr<VSTHost::CVSTPluginAdapter>(VSTHost::LoadPlugin(module, 0)));
 }
 
 // A VST3 plug-in's life as the slot takes it, with the host's own code: for each audio class of the bundle
 // (GetModuleClasses), the adapter made by CreatePluginAdapter, set up as a slot sets it up, the slot's life
-// (SlotLife.h) without the editor, and the adapter deleted. Nothing for a module that is not a bundle's
-// ("<Name>.vst3/Contents/<folder>/<Name>.so").
+// (SlotLife.h) with the editor step on a display, and the adapter deleted. Nothing for a module that is not
+// a bundle's ("<Name>.vst3/Contents/<folder>/<Name>.so").
 void LiveAsTheHostVST3(char const* module)
 {
   using namespace Corvel::Audio;
@@ -292,7 +359,7 @@ void LiveAsTheHostVST3(char const* module)
   Platform::SetModuleCheckedInThisProcess();
   for (VST3Host::CVST3ModuleClass const& entry : VST3Host::GetModuleClasses(bundle.c_str())) {
     Report("adapter");
-    LiveAsASlotWithoutEditor(
+    LiveAsASlotAndDelete(
         std::unique_ptr<VST3Host::CVST3PluginAdapter>(VST3Host::CreatePluginAdapter(bundle.c_str(), entry.mClassID)));
   }
 }
@@ -306,23 +373,8 @@ void LiveAsASlotAudioUnit(AudioUnit unit, Platform::AUHost::CAUBundle::SComponen
   using namespace Corvel::Audio;
   AudioComponentDescription const& codes = component.mDescription;
   Report("adapter");
-  std::unique_ptr<AUHost::CAUPluginAdapter> plugin(AUHost::AdaptOpenedUnit(
-      unit, component.mName.c_str(), codes.componentType, codes.componentSubType, codes.componentManufacturer));
-  if (plugin == nullptr)
-    return;
-  PluginHost::SetUpSlotProcessor(plugin->GetProcessor(), SlotSettings(), nullptr, DSP::CProcessorIOMap());
-  // The editor opens where a host can show it: on a display, in a window that is never mapped.
-  id const window = Platform::AppKit::IsHeadless()
-                        ? nullptr
-                        : NSWindowNew(NSClass("NSWindow"), NSMakeRect(0, 0, 800, 600), NSTitledWindowMask);
-  PluginHost::SSlotLife life;
-  life.mStep = &ReportStep;
-  life.mEditorParent = window != nullptr ? ObjCSend<id>(window, "contentView") : nullptr;
-  PluginHost::LiveAsASlot(*plugin, life);
-  Report("close");
-  plugin.reset();
-  if (window != nullptr)
-    objc_release(window);
+  LiveAsASlotAndDelete(std::unique_ptr<AUHost::CAUPluginAdapter>(AUHost::AdaptOpenedUnit(
+      unit, component.mName.c_str(), codes.componentType, codes.componentSubType, codes.componentManufacturer)));
 }
 
 // The component's name for the report's "component" line: one line of at most 200 bytes, ending on a whole
@@ -391,9 +443,6 @@ bool LiveAsTheHostAudioUnit(char const* module)
 // The stage the worker is in, for its fault handler.
 volatile sig_atomic_t gLoading = 0;
 int gHeld = -1;
-// The worker's end of a pipe to the supervisor: one byte once the module's life reached its exit, so that a
-// module that ends the worker early is not taken for one that lived through.
-int gReachedExit = -1;
 
 // Whether the file open on descriptor is mapped in this process, read with async-signal-safe calls only.
 bool HeldFileIsMapped(int descriptor)
@@ -504,9 +553,8 @@ void OnLoadFault(int signal)
     dlclose(handle);
   }
   Report("exit");
-  ssize_t ignored = write(gReachedExit, "x", 1);
-  (void)ignored;
-  close(gReachedExit);
+  MarkForSupervisor(kExitMark);
+  close(gToSupervisor);
   std::exit(0);
 }
 
@@ -565,42 +613,64 @@ extern "C" __attribute__((used, visibility("default"))) int __lsan_is_turned_off
   return 1;
 }
 
-// corvel-module-check MODULE [SECONDS]: the supervisor. It forks the worker for the module's life, waits for
-// it (at most SECONDS), ends and reaps every process left below it, then gives the last line: "ok",
-// "crashed N" (the worker's signal), "timeout", or the worker's own refusal.
+// corvel-module-check MODULE [SECONDS [EDITOR_SECONDS]]: the supervisor. It forks the worker for the
+// module's life, waits for it (at most SECONDS, and EDITOR_SECONDS more once an editor step started), ends
+// and reaps every process left below it, then gives the last line: "ok", "crashed N" (the worker's signal),
+// "timeout", or the worker's own refusal.
 int main(int argc, char** argv)
 {
-  if (argc != 2 && argc != 3)
-    Finish(false, "refused: usage: corvel-module-check MODULE [SECONDS]");
+  if (argc < 2 || argc > 4)
+    Finish(false, "refused: usage: corvel-module-check MODULE [SECONDS [EDITOR_SECONDS]]");
   gHeld = 4;
   struct stat held;
   if (fstat(gHeld, &held) != 0 || !S_ISREG(held.st_mode))
     Finish(false, "refused: is not a file");
-  double seconds = argc == 3 ? std::atof(argv[2]) : 10.0;
+  double seconds = argc >= 3 ? std::atof(argv[2]) : 10.0;
   if (!(seconds > 0.0))
     seconds = 10.0;
+  double editorSeconds = argc == 4 ? std::atof(argv[3]) : Platform::GetModuleCheckEditorAllowance();
+  if (!(editorSeconds >= 0.0))
+    editorSeconds = Platform::GetModuleCheckEditorAllowance();
   prctl(PR_SET_CHILD_SUBREAPER, 1);
-  int reached[2];
-  if (pipe2(reached, O_CLOEXEC) != 0)
+  int marks[2];
+  if (pipe2(marks, O_CLOEXEC) != 0)
     Finish(false, "refused: cannot start: " + std::string(std::strerror(errno)));
   const pid_t worker = fork();
   if (worker < 0)
     Finish(false, "refused: cannot start: " + std::string(std::strerror(errno)));
   if (worker == 0) {
-    close(reached[0]);
-    gReachedExit = reached[1];
+    close(marks[0]);
+    gToSupervisor = marks[1];
     RunWorker(argv[1]);
   }
-  close(reached[1]);
+  close(marks[1]);
+  fcntl(marks[0], F_SETFL, O_NONBLOCK);
+  bool editorStarted = false, livedThrough = false;
+  auto readMarks = [&]() {
+    char mark[16];
+    ssize_t count;
+    while ((count = read(marks[0], mark, sizeof mark)) > 0)
+      for (ssize_t i = 0; i < count; ++i) {
+        editorStarted = editorStarted || mark[i] == kEditorMark;
+        livedThrough = livedThrough || mark[i] == kExitMark;
+      }
+  };
 
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                               std::chrono::duration<double>(seconds));
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                         std::chrono::duration<double>(seconds));
+  bool editorAllowed = false;
   int status = 0;
   bool timedOut = false;
   for (;;) {
     const pid_t done = waitpid(worker, &status, WNOHANG);
     if (done == worker)
       break;
+    readMarks();
+    if (editorStarted && !editorAllowed) {
+      editorAllowed = true;
+      deadline += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+          std::chrono::duration<double>(editorSeconds));
+    }
     if (done < 0 && errno != EINTR)
       Finish(false, "refused: the worker was lost");
     if (std::chrono::steady_clock::now() >= deadline) {
@@ -613,9 +683,7 @@ int main(int argc, char** argv)
     usleep(1000);
   }
   EndDescendants();
-  char mark = 0;
-  fcntl(reached[0], F_SETFL, O_NONBLOCK);
-  const bool livedThrough = read(reached[0], &mark, 1) == 1;
+  readMarks();
   if (timedOut)
     Finish(false, "timeout");
   if (WIFSIGNALED(status))

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -159,6 +160,37 @@ TEST(VST3PlatformModule, ModulesThatFaultOrHangWhenAComponentIsCreatedOrProcesse
     EXPECT_EQ(0u, reason.find(row.reason)) << reason;
   }
   Platform::SetModuleCheckTimeLimit(0.0);
+}
+
+// On a display the check attaches each audio class's view to the X11 window of a window that is never
+// mapped, as the slot's editor window does: a module whose view faults when attached is refused in its
+// editor before the host creates it, and the gain module passes with its views. The test needs a display
+// (module_check_editor_xvfb.sh gives it a private Xvfb one) and is skipped without one.
+TEST(VST3PlatformModule, OnADisplayAModuleWhoseViewFaultsWhenAttachedIsRefusedInItsEditor)
+{
+  char const* display = std::getenv("DISPLAY");
+  if (display == nullptr || display[0] == 0)
+    GTEST_SKIP() << "needs a display (module_check_editor_xvfb.sh)";
+  const struct
+  {
+    char const* module;
+    bool passes;
+    char const* reason;
+  } rows[] = {{"Faulty/CrashingAttach", false, "the module crashed (Segmentation fault) in its editor"},
+              {"TestGain", true, ""}};
+  for (auto const& row : rows)
+  {
+    const auto start = std::chrono::steady_clock::now();
+    std::unique_ptr<CVST3PluginAdapter> adapter(CreatePluginAdapter(VST3Path(row.module).c_str(), kGainCID));
+    EXPECT_EQ(row.passes, adapter != nullptr) << row.module;
+    adapter.reset();
+    std::printf("[ figures  ] %s: created in %.2f s\n", row.module, Seconds(start));
+    const std::string name = std::string(row.module).substr(std::string(row.module).rfind('/') + 1);
+    std::string reason;
+    EXPECT_EQ(row.passes, Platform::CheckModule(VST3Path(row.module) + "/Contents/MacOS/" + name + ".so", reason))
+        << row.module << ": " << reason;
+    EXPECT_EQ(0u, reason.find(row.reason)) << row.module << ": " << reason;
+  }
 }
 
 TEST(VST3PlatformModule, CountsBeyondTheBoundsAreRefused)

@@ -8,7 +8,8 @@
 // reported once processing ran), TEST_VST3_OUTPUT_BUSES (audio output bus count), TEST_VST3_BUS_CHANNELS
 // (channels of the first bus), TEST_VST3_PARAMS (controller parameter count), TEST_VST3_CRASH_CREATE (faults,
 // SIGSEGV, when a component is created), TEST_VST3_HANG_CREATE (never returns from creating a component),
-// TEST_VST3_CRASH_PROCESS (faults, SIGSEGV, when it processes a block).
+// TEST_VST3_CRASH_PROCESS (faults, SIGSEGV, when it processes a block), TEST_VST3_CRASH_ATTACH (the view
+// faults, SIGSEGV, when it is attached to a window).
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -178,6 +179,9 @@ public:
   {
     if (type == nullptr || std::strcmp(type, kPlatformTypeX11EmbedWindowID) != 0)
       return kResultFalse;
+#ifdef TEST_VST3_CRASH_ATTACH
+    std::raise(SIGSEGV);
+#endif
     ++gState.attaches;
     gState.lastParent = parent;
     mAttached = true;

@@ -17,12 +17,18 @@
 //   TEST_VST_EXIT_FAULT registers an exit handler that faults (run at the process's exit, or when the module
 //                    is unloaded)
 //   TEST_VST_NO_PLUGIN its entry answers no plug-in
+//   TEST_VST_EDITOR  has an editor (effFlagsHasEditor), whose effEditOpen takes TEST_VST_EDITOR_MS
+//                    milliseconds (from the environment; none when unset)
+//   TEST_VST_EDITOR_CRASH has an editor that faults (SIGSEGV) when it is opened (effEditOpen)
+//   TEST_VST_EDITOR_HANG has an editor that never returns from effEditOpen
 // Processing: output channel c = input channel c delayed by the initial delay, times the gain.
 
 #include <dlfcn.h>
 #include <sys/mman.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +45,11 @@ using CorvelTest::TestVSTState;
 #ifndef TEST_VST_LATENCY
 #define TEST_VST_LATENCY 0
 #define TEST_VST_TAIL 0
+#endif
+#if defined(TEST_VST_EDITOR) || defined(TEST_VST_EDITOR_CRASH) || defined(TEST_VST_EDITOR_HANG)
+constexpr int32_t kEditorFlags = effFlagsHasEditor;
+#else
+constexpr int32_t kEditorFlags = 0;
 #endif
 #ifdef TEST_VST_LATE_LATENCY
 constexpr int kDelaySize = 65536;
@@ -255,6 +266,22 @@ VstIntPtr Dispatch(AEffect* effect, int32_t opcode, int32_t index, VstIntPtr val
     *static_cast<ERect**>(ptr) = &rect;
     return 1;
   case effEditOpen:
+#ifdef TEST_VST_EDITOR_CRASH
+    std::raise(SIGSEGV);
+#endif
+#ifdef TEST_VST_EDITOR_HANG
+    for (;;)
+      pause();
+#endif
+#ifdef TEST_VST_EDITOR
+    if (char const* text = ModuleSetting("TEST_VST_EDITOR_MS")) {
+      const unsigned long milliseconds = std::strtoul(text, nullptr, 10);
+      struct timespec wait = {static_cast<time_t>(milliseconds / 1000),
+                              static_cast<long>(milliseconds % 1000) * 1000000};
+      while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+      }
+    }
+#endif
     ++gState.editOpenCount;
     gState.editOpenWindow = reinterpret_cast<intptr_t>(ptr);
     editorOpen = true;
@@ -439,7 +466,7 @@ AEffect* Entry(HostCallbackProc host)
   gEffect.numParams = gState.config.numParams;
   gEffect.numInputs = gState.config.numInputs;
   gEffect.numOutputs = gState.config.numOutputs;
-  gEffect.flags = effFlagsCanReplacing | gState.config.flags;
+  gEffect.flags = effFlagsCanReplacing | kEditorFlags | gState.config.flags;
 #ifdef TEST_VST_CHUNKS
   gEffect.flags |= effFlagsProgramChunks;
 #endif
