@@ -620,7 +620,7 @@ TEST(CXmlDataObjectTest, AStateOfTheMostParametersReadsInTimeInProportionToItsSi
 {
   double small = StateReadSeconds(1024, 64);
   double large = StateReadSeconds(65536, 1);
-  for (int i = 0; i < 2; ++i)
+  for (int i = 1; i < 10; ++i)
   {
     small = std::min(small, StateReadSeconds(1024, 64));
     large = std::min(large, StateReadSeconds(65536, 1));
