@@ -10,7 +10,7 @@ PACKAGES=(
   antlr3 libantlr3c-dev default-jre-headless
   angelscript-dev
   libpng-dev zlib1g-dev
-  libtinyxml2-dev libexpat1-dev
+  libtinyxml2-dev libpugixml-dev
   libsimpleini-dev
   libboost-dev
   libcairo2-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core

@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <expat.h>
+#include <pugixml.hpp>
 #include <tinyxml2.h>
 
 #include "Corvel/Serialization/Base64.h"
@@ -104,7 +104,8 @@ bool ParseBool(const char* text, bool& value)
 // element's attributes live in a table with a name index: the parsed ones are moved in on the element's
 // first use, the written ones are kept only here, and the printer writes them after the element's own.
 // Names and values are kept in one buffer, each ended by a zero byte, and the index is an open-addressed
-// array of item positions, so that an item costs no allocation of its own.
+// array of item positions, each with a part of its name's hash, so that an item costs no allocation of its
+// own and a look-up reads no other item's name.
 class CAttributeTable
 {
 public:
@@ -128,8 +129,13 @@ public:
     Remove(name);
     Append(name, std::strlen(name), value, std::strlen(value));
   }
-  void Reserve(std::size_t count) { mItems.reserve(count); }
-  // Adds an item whose name is not in the table yet.
+  // Room for count items of textBytes bytes of names and values (with their ends) in all.
+  void Reserve(std::size_t count, std::size_t textBytes)
+  {
+    mItems.reserve(count);
+    mText.reserve(textBytes);
+  }
+  // Adds an item whose name is not in the table yet (HasDistinctNames tells, for items read).
   void Append(char const* name, std::size_t nameLength, char const* value, std::size_t valueLength)
   {
     CItem item;
@@ -139,6 +145,18 @@ public:
     mText.append(value, valueLength).push_back('\0');
     mItems.push_back(item);
     ++mLive;
+  }
+  // No two items have one name.
+  bool HasDistinctNames() const
+  {
+    // A few are compared with each other, more through the index.
+    if (mItems.size() > kCompared)
+      return Index();
+    for (std::size_t at = 1; at < mItems.size(); ++at)
+      for (std::size_t before = 0; before < at; ++before)
+        if (mItems[before].mName != kNone && IsNamed(at, mText.data() + mItems[before].mName))
+          return false;
+    return true;
   }
   void Remove(char const* name)
   {
@@ -161,11 +179,19 @@ public:
 private:
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   static constexpr std::size_t kNearby = 4;
+  static constexpr std::size_t kCompared = 8;
 
   struct CItem
   {
     std::size_t mName;  // offset in mText, kNone once removed
     std::size_t mValue;
+  };
+  // An index slot: the item's position + 1 (0 when free) and the high half of its name's hash. A table
+  // holds fewer than 2^32 items: a document of them would pass the largest file read many times over.
+  struct CSlot
+  {
+    std::uint32_t mAt;
+    std::uint32_t mHash;
   };
 
   bool IsNamed(std::size_t at, char const* name) const
@@ -181,6 +207,7 @@ private:
   {
     return std::hash<std::string_view>()(std::string_view(name, length));
   }
+  static std::uint32_t HashTag(std::size_t hash) { return static_cast<std::uint32_t>(std::uint64_t(hash) >> 32); }
   // The position of name, indexing the items added since the last look-up first.
   std::size_t IndexOf(char const* name) const
   {
@@ -189,42 +216,49 @@ private:
     Index();
     if (mSlots.empty())
       return kNone;
-    const std::size_t length = std::strlen(name);
+    const std::size_t hash = Hash(name, std::strlen(name));
+    const std::uint32_t tag = HashTag(hash);
     const std::size_t mask = mSlots.size() - 1;
-    for (std::size_t slot = Hash(name, length) & mask;; slot = (slot + 1) & mask)
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask)
     {
-      const std::size_t at = mSlots[slot];
-      if (at == 0)
+      CSlot const& found = mSlots[slot];
+      if (found.mAt == 0)
         return kNone;
-      CItem const& item = mItems[at - 1];
-      if (item.mName != kNone && std::strcmp(mText.data() + item.mName, name) == 0)
-        return at - 1;
+      if (found.mHash == tag && IsNamed(found.mAt - 1, name))
+        return found.mAt - 1;
     }
   }
-  // Brings the index up to every item, at most half full; slots hold positions + 1, 0 when free.
-  void Index() const
+  // Brings the index up to every item, at most three quarters full (the slots a probe passes mostly share
+  // a cache line); false when an item indexed now has the name of another.
+  bool Index() const
   {
     if (mIndexed == mItems.size())
-      return;
-    if (mSlots.size() < 2 * mItems.size())
+      return true;
+    if (4 * mItems.size() > 3 * mSlots.size())
     {
       std::size_t slots = 16;
-      while (slots < 2 * mItems.size())
+      while (4 * mItems.size() > 3 * slots)
         slots *= 2;
-      mSlots.assign(slots, 0);
+      mSlots.assign(slots, CSlot{0, 0});
       mIndexed = 0;
     }
+    bool distinct = true;
     const std::size_t mask = mSlots.size() - 1;
     for (; mIndexed < mItems.size(); ++mIndexed)
     {
-      const std::size_t name = mItems[mIndexed].mName;
-      if (name == kNone)
+      const std::size_t offset = mItems[mIndexed].mName;
+      if (offset == kNone)
         continue;
-      std::size_t slot = Hash(mText.data() + name, std::strlen(mText.data() + name)) & mask;
-      while (mSlots[slot] != 0)
-        slot = (slot + 1) & mask;
-      mSlots[slot] = mIndexed + 1;
+      char const* const name = mText.data() + offset;
+      const std::size_t hash = Hash(name, std::strlen(name));
+      const std::uint32_t tag = HashTag(hash);
+      std::size_t slot = hash & mask;
+      for (; mSlots[slot].mAt != 0; slot = (slot + 1) & mask)
+        if (mSlots[slot].mHash == tag && IsNamed(mSlots[slot].mAt - 1, name))
+          distinct = false;
+      mSlots[slot] = CSlot{static_cast<std::uint32_t>(mIndexed + 1), tag};
     }
+    return distinct;
   }
   void Compact()
   {
@@ -252,7 +286,7 @@ private:
   std::string mText;
   std::vector<CItem> mItems;
   std::size_t mLive = 0;
-  mutable std::vector<std::size_t> mSlots;  // the index of the first mIndexed items
+  mutable std::vector<CSlot> mSlots;  // the index of the first mIndexed items
   mutable std::size_t mIndexed = 0;
   mutable std::size_t mLast = 0;
 };
@@ -299,303 +333,6 @@ private:
   std::unordered_map<tinyxml2::XMLElement const*, CAttributeTable> mTables;
 };
 
-// ---- Reading ----
-//
-// Documents are read by expat, straight into tinyxml2 nodes and the attribute tables, in time linear in the
-// document (tinyxml2's parser compares every attribute with the ones before it). The result is the document
-// tinyxml2 read from the same text, so documents written by any release read back item for item:
-// - texts are the bytes given: bytes that are no UTF-8 (Latin-1 names from plug-ins) and control characters,
-//   which tinyxml2 prints as they are and XML forbids, travel through expat escaped as private-use characters
-//   and come back as the bytes;
-// - tabs and line breaks inside attribute values are kept (as tinyxml2 keeps them, a line break of CR LF or
-//   CR becoming LF), where XML would turn them into blanks;
-// - text nodes of white space only are dropped, as tinyxml2 drops them;
-// - the text ends at its first zero byte; a UTF-8 byte-order mark is skipped (and printed again).
-// A document declaring entities, or nesting elements deeper than tinyxml2 allows, is refused.
-
-constexpr int kMaxElementDepth = 500;
-
-// U+E000 opens an escape: U+E000 U+E000 is U+E000 itself, U+E000 then U+E100 + b the byte b.
-constexpr char kEscape[] = "\xEE\x80\x80";
-
-void AppendCodePoint(std::string& out, unsigned code)
-{
-  out += static_cast<char>(0xE0 | (code >> 12));
-  out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-  out += static_cast<char>(0x80 | (code & 0x3F));
-}
-
-// The length of the well-formed UTF-8 sequence at text (rest bytes left), or 0.
-std::size_t Utf8SequenceLength(unsigned char const* text, std::size_t rest)
-{
-  const unsigned char c = text[0];
-  std::size_t length = 0;
-  unsigned minimum = 0;
-  unsigned code = 0;
-  if (c < 0x80)
-    return 1;
-  if (c >= 0xC2 && c <= 0xDF)
-    length = 2, minimum = 0x80, code = c & 0x1F;
-  else if (c >= 0xE0 && c <= 0xEF)
-    length = 3, minimum = 0x800, code = c & 0x0F;
-  else if (c >= 0xF0 && c <= 0xF4)
-    length = 4, minimum = 0x10000, code = c & 0x07;
-  else
-    return 0;
-  if (rest < length)
-    return 0;
-  for (std::size_t i = 1; i < length; ++i)
-  {
-    if ((text[i] & 0xC0) != 0x80)
-      return 0;
-    code = (code << 6) | (text[i] & 0x3F);
-  }
-  if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-    return 0;
-  return length;
-}
-
-bool IsXmlNameStartByte(unsigned char c)
-{
-  return c >= 128 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == ':' || c == '_';
-}
-
-// The text expat reads for text (see above); text itself, not copied, when nothing changes.
-class CReadableText
-{
-public:
-  CReadableText(char const* text, std::size_t length)
-  {
-    const auto* const bytes = reinterpret_cast<unsigned char const*>(text);
-    std::size_t end = 0;
-    while (end < length && bytes[end] != 0)
-      ++end;
-    std::size_t i = 0;
-    if (end >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF)
-      i = 3, mByteOrderMark = true;
-    mText = text + i;
-    mLength = end - i;
-    std::size_t copied = i;  // bytes of text before copied are in mCopy (or were skipped)
-    auto replace = [&](std::size_t at, std::size_t count, char const* with, std::size_t withLength) {
-      if (!mCopied)
-      {
-        mCopied = true;
-        mCopy.reserve(end - copied + end / 16 + 16);
-      }
-      mCopy.append(text + copied, at - copied);
-      mCopy.append(with, withLength);
-      copied = at + count;
-    };
-    auto escapeByte = [&](std::size_t at) {
-      std::string escaped(kEscape);
-      AppendCodePoint(escaped, 0xE100u + bytes[at]);
-      replace(at, 1, escaped.data(), escaped.size());
-    };
-    // Where the scan is: in content, in a start tag, in a quoted attribute value, or in markup whose end
-    // (of three bytes at most) it looks for.
-    enum EState { kContent, kTag, kValue, kMarkup } state = kContent;
-    char quote = 0;
-    char const* markupEnd = nullptr;
-    int doctypeBrackets = 0;
-    while (i < end)
-    {
-      // A run of printable ASCII bytes that leave the state as it is is passed over at once.
-      if (state == kValue)
-        while (i < end && bytes[i] >= 0x20 && bytes[i] < 0x80 && bytes[i] != static_cast<unsigned char>(quote))
-          ++i;
-      else if (state == kContent)
-        while (i < end && bytes[i] >= 0x20 && bytes[i] < 0x80 && bytes[i] != '<')
-          ++i;
-      else if (state == kTag)
-        while (i < end && bytes[i] >= 0x20 && bytes[i] < 0x80 && bytes[i] != '"' && bytes[i] != '\'' &&
-               bytes[i] != '>')
-          ++i;
-      if (i == end)
-        break;
-      const unsigned char c = bytes[i];
-      if (c >= 0x80)
-      {
-        const std::size_t sequence = Utf8SequenceLength(bytes + i, end - i);
-        if (sequence == 0)
-        {
-          escapeByte(i);
-          ++i;
-        }
-        else
-        {
-          if (sequence == 3 && std::memcmp(bytes + i, kEscape, 3) == 0)
-          {
-            const std::string twice = std::string(kEscape) + kEscape;
-            replace(i, 3, twice.data(), twice.size());
-          }
-          i += sequence;
-        }
-        continue;
-      }
-      if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
-      {
-        escapeByte(i);
-        ++i;
-        continue;
-      }
-      switch (state)
-      {
-        case kContent:
-          if (c == '<' && i + 1 < end)
-          {
-            const char next = text[i + 1];
-            if (next == '!' && end - i >= 4 && std::memcmp(text + i, "<!--", 4) == 0)
-              state = kMarkup, markupEnd = "-->", i += 4;
-            else if (next == '!' && end - i >= 9 && std::memcmp(text + i, "<![CDATA[", 9) == 0)
-              state = kMarkup, markupEnd = "]]>", i += 9;
-            else if (next == '?')
-              state = kMarkup, markupEnd = "?>", i += 2;
-            else if (next == '!')
-              state = kMarkup, markupEnd = nullptr, doctypeBrackets = 0, i += 2;
-            else if (IsXmlNameStartByte(static_cast<unsigned char>(next)))
-              state = kTag, i += 2;
-            else
-              ++i;
-            continue;
-          }
-          break;
-        case kTag:
-          if (c == '"' || c == '\'')
-            state = kValue, quote = static_cast<char>(c);
-          else if (c == '>')
-            state = kContent;
-          break;
-        case kValue:
-          if (c == static_cast<unsigned char>(quote))
-            state = kTag;
-          else if (c == '\t')
-            replace(i, 1, "&#9;", 4);
-          else if (c == '\n')
-            replace(i, 1, "&#10;", 5);
-          else if (c == '\r')
-          {
-            const std::size_t count = i + 1 < end && text[i + 1] == '\n' ? 2 : 1;
-            replace(i, count, "&#10;", 5);
-            i += count;
-            continue;
-          }
-          break;
-        case kMarkup:
-          if (markupEnd != nullptr)
-          {
-            const std::size_t size = std::strlen(markupEnd);
-            if (end - i >= size && std::memcmp(text + i, markupEnd, size) == 0)
-            {
-              state = kContent;
-              i += size;
-              continue;
-            }
-          }
-          else if (c == '[')
-            ++doctypeBrackets;
-          else if (c == ']' && doctypeBrackets > 0)
-            --doctypeBrackets;
-          else if (c == '>' && doctypeBrackets == 0)
-            state = kContent;
-          break;
-      }
-      ++i;
-    }
-    if (mCopied)
-    {
-      mCopy.append(text + copied, end - copied);
-      mText = mCopy.data();
-      mLength = mCopy.size();
-    }
-  }
-  char const* Text() const { return mText; }
-  std::size_t Length() const { return mLength; }
-  bool HasByteOrderMark() const { return mByteOrderMark; }
-
-private:
-  char const* mText = nullptr;
-  bool mByteOrderMark = false;
-  std::size_t mLength = 0;
-  bool mCopied = false;
-  std::string mCopy;
-};
-
-// A text from expat with its escapes (see CReadableText) turned back into what the document held.
-std::string Restored(char const* text, std::size_t length)
-{
-  std::string out(text, length);
-  std::size_t at = out.find(kEscape);
-  if (at == std::string::npos)
-    return out;
-  std::string restored(out, 0, at);
-  while (at < out.size())
-  {
-    if (out.compare(at, 3, kEscape) == 0 && at + 6 <= out.size())
-    {
-      const auto* const next = reinterpret_cast<unsigned char const*>(out.data() + at + 3);
-      const unsigned code = ((next[0] & 0x0Fu) << 12) | ((next[1] & 0x3Fu) << 6) | (next[2] & 0x3Fu);
-      if (code == 0xE000)
-        restored.append(kEscape);
-      else if (code >= 0xE100 && code <= 0xE1FF)
-        restored += static_cast<char>(code - 0xE100);
-      else
-        restored.append(out, at, 6);
-      at += 6;
-      continue;
-    }
-    restored += out[at++];
-  }
-  return restored;
-}
-
-std::string Restored(char const* text) { return Restored(text, std::strlen(text)); }
-
-bool IsWhiteSpaceOnly(std::string const& text)
-{
-  for (char c : text)
-    if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
-      return false;
-  return true;
-}
-
-// Builds the nodes of one document from expat's events.
-class CDocumentReader
-{
-public:
-  CDocumentReader(CAttributeDocument& document);
-  ~CDocumentReader();
-  CDocumentReader(CDocumentReader const&) = delete;
-  CDocumentReader& operator=(CDocumentReader const&) = delete;
-
-  // Reads the text into the (empty) document; false on an error.
-  bool Read(char const* text, std::size_t length);
-
-private:
-  static void XMLCALL OnStart(void* self, XML_Char const* name, XML_Char const** attributes);
-  static void XMLCALL OnEnd(void* self, XML_Char const* name);
-  static void XMLCALL OnText(void* self, XML_Char const* text, int length);
-  static void XMLCALL OnComment(void* self, XML_Char const* text);
-  static void XMLCALL OnStartCdata(void* self);
-  static void XMLCALL OnEndCdata(void* self);
-  static void XMLCALL OnDeclaration(void* self, XML_Char const* version, XML_Char const* encoding, int standalone);
-  static void XMLCALL OnInstruction(void* self, XML_Char const* target, XML_Char const* data);
-  static void XMLCALL OnDoctype(void* self, XML_Char const* name, XML_Char const* system, XML_Char const* publicId,
-                                int internalSubset);
-  static void XMLCALL OnEntity(void* self, XML_Char const* name, int parameter, XML_Char const* value,
-                               int length, XML_Char const* base, XML_Char const* system,
-                               XML_Char const* publicId, XML_Char const* notation);
-  void Stop();
-  void FlushText();
-  tinyxml2::XMLNode* Parent();
-
-  CAttributeDocument& mDocument;
-  XML_Parser mParser;
-  std::vector<tinyxml2::XMLElement*> mOpen;
-  std::string mText;
-  bool mInCdata = false;
-  bool mRefused = false;
-};
-
 CAttributeDocument* AttributeDocument(tinyxml2::XMLElement const* element)
 {
   if (element == nullptr)
@@ -603,201 +340,352 @@ CAttributeDocument* AttributeDocument(tinyxml2::XMLElement const* element)
   return dynamic_cast<CAttributeDocument*>(const_cast<tinyxml2::XMLDocument*>(element->GetDocument()));
 }
 
-CDocumentReader::CDocumentReader(CAttributeDocument& document)
-    : mDocument(document), mParser(XML_ParserCreate("UTF-8"))
-{
-  if (mParser == nullptr)
-    return;
-  XML_SetUserData(mParser, this);
-  XML_SetElementHandler(mParser, OnStart, OnEnd);
-  XML_SetCharacterDataHandler(mParser, OnText);
-  XML_SetCommentHandler(mParser, OnComment);
-  XML_SetCdataSectionHandler(mParser, OnStartCdata, OnEndCdata);
-  XML_SetXmlDeclHandler(mParser, OnDeclaration);
-  XML_SetProcessingInstructionHandler(mParser, OnInstruction);
-  XML_SetStartDoctypeDeclHandler(mParser, OnDoctype);
-  XML_SetEntityDeclHandler(mParser, OnEntity);
-}
+// ---- Reading ----
+//
+// Documents are read by pugixml, whose parser keeps an element's attributes as a list and compares none of
+// them, then copied into tinyxml2 nodes and the attribute tables, whose index refuses a name given twice; the
+// whole read is linear in the document. The result is the document tinyxml2 read from the same text, so
+// documents written by any release read back item for item:
+// - texts are the bytes given: bytes that are no UTF-8 (Latin-1 names from plug-ins) and control characters,
+//   which tinyxml2 prints as they are, are kept;
+// - tabs and line breaks inside attribute values are kept (as tinyxml2 keeps them, a line break of CR LF or
+//   CR becoming LF);
+// - text nodes of white space only are dropped, as tinyxml2 drops them;
+// - the text ends at its first zero byte; a UTF-8 byte-order mark is skipped (and printed again).
+// Refused: what is not well-formed as tinyxml2 or XML reads it (an end tag of another element, an element
+// left open, a "<" in an attribute value, an attribute given twice, a reference XML does not define, text or
+// a second element beside the root, a declaration after the start), a document declaring entities, and
+// elements nested deeper than tinyxml2 allows.
 
-CDocumentReader::~CDocumentReader()
-{
-  if (mParser != nullptr)
-    XML_ParserFree(mParser);
-}
+constexpr int kMaxElementDepth = 500;
 
-bool CDocumentReader::Read(char const* text, std::size_t length)
+// As a fragment, so that text beside the root is kept, to be refused.
+constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_eol | pugi::parse_comments | pugi::parse_pi |
+                                   pugi::parse_declaration | pugi::parse_doctype | pugi::parse_fragment;
+
+void AppendUtf8(std::string& out, unsigned long code)
 {
-  if (mParser == nullptr)
-    return false;
-  const CReadableText readable(text, length);
-  mDocument.SetBOM(readable.HasByteOrderMark());  // printed again, as tinyxml2 does
-  char const* next = readable.Text();
-  std::size_t rest = readable.Length();
-  // Fed whole where it fits expat's length type, so that no long token is scanned twice.
-  constexpr std::size_t kMaxPart = 1u << 30;
-  do
+  if (code < 0x80)
+    out += static_cast<char>(code);
+  else if (code < 0x800)
   {
-    const std::size_t part = rest < kMaxPart ? rest : kMaxPart;
-    rest -= part;
-    if (XML_Parse(mParser, next, static_cast<int>(part), rest == 0) != XML_STATUS_OK)
-      return false;
-    next += part;
-  } while (rest > 0);
-  return !mRefused && mOpen.empty() && mDocument.FirstChildElement() != nullptr;
-}
-
-void CDocumentReader::Stop()
-{
-  mRefused = true;
-  XML_StopParser(mParser, XML_FALSE);
-}
-
-tinyxml2::XMLNode* CDocumentReader::Parent()
-{
-  return mOpen.empty() ? static_cast<tinyxml2::XMLNode*>(&mDocument) : mOpen.back();
-}
-
-void CDocumentReader::FlushText()
-{
-  if (mText.empty() && !mInCdata)
-    return;
-  if (mInCdata || (!mOpen.empty() && !IsWhiteSpaceOnly(mText)))
-  {
-    tinyxml2::XMLText* const node = mDocument.NewText(Restored(mText.data(), mText.size()).c_str());
-    node->SetCData(mInCdata);
-    Parent()->InsertEndChild(node);
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
   }
-  mText.clear();
+  else if (code < 0x10000)
+  {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+  else
+  {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
 }
 
-void XMLCALL CDocumentReader::OnStart(void* self, XML_Char const* name, XML_Char const** attributes)
+// A character XML allows, also as a reference.
+bool IsXmlChar(unsigned long code)
 {
-  CDocumentReader& reader = *static_cast<CDocumentReader*>(self);
-  reader.FlushText();
-  if (reader.mOpen.size() >= static_cast<std::size_t>(kMaxElementDepth))
-  {
-    reader.Stop();
-    return;
-  }
-  tinyxml2::XMLElement* const element = reader.mDocument.NewElement(Restored(name).c_str());
-  reader.Parent()->InsertEndChild(element);
-  reader.mOpen.push_back(element);
-  if (attributes[0] != nullptr)
-  {
-    // expat has refused duplicate names already.
-    CAttributeTable& table = reader.mDocument.NewTable(*element);
-    std::size_t count = 0;
-    while (attributes[2 * count] != nullptr)
-      ++count;
-    table.Reserve(count);
-    std::string name;
-    std::string value;
-    for (XML_Char const** a = attributes; a[0] != nullptr; a += 2)
+  return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
+         (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
+}
+
+// The character reference ("#65", "#x41") or predefined entity between "&" and ";", appended; false for any
+// other.
+bool AppendReference(std::string_view reference, std::string& out)
+{
+  static const std::pair<std::string_view, char> kEntities[] = {
+      {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''}};
+  for (auto const& entity : kEntities)
+    if (reference == entity.first)
     {
-      const std::size_t nameLength = std::strlen(a[0]);
-      const std::size_t valueLength = std::strlen(a[1]);
-      // Most texts hold no escape, nor any character that starts like one: taken as they are.
-      const bool plainName = std::memchr(a[0], kEscape[0], nameLength) == nullptr;
-      const bool plainValue = std::memchr(a[1], kEscape[0], valueLength) == nullptr;
-      if (!plainName)
-        name = Restored(a[0], nameLength);
-      if (!plainValue)
-        value = Restored(a[1], valueLength);
-      table.Append(plainName ? a[0] : name.data(), plainName ? nameLength : name.size(),
-                   plainValue ? a[1] : value.data(), plainValue ? valueLength : value.size());
+      out += entity.second;
+      return true;
+    }
+  if (reference.size() < 2 || reference[0] != '#')
+    return false;
+  const bool hex = reference[1] == 'x';
+  const std::string_view digits = reference.substr(hex ? 2 : 1);
+  if (digits.empty())
+    return false;
+  unsigned long code = 0;
+  for (char c : digits)
+  {
+    int digit = -1;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (hex && c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else if (hex && c >= 'A' && c <= 'F')
+      digit = c - 'A' + 10;
+    if (digit < 0)
+      return false;
+    code = code * (hex ? 16 : 10) + static_cast<unsigned long>(digit);
+    if (code > 0x10FFFF)
+      return false;
+  }
+  if (!IsXmlChar(code))
+    return false;
+  AppendUtf8(out, code);
+  return true;
+}
+
+// The text as pugixml left it (line breaks read, references not), at its first "&" or "<" (first), into out
+// with its references read; false for a reference XML does not define and for a "<" (only an attribute value
+// can hold one).
+bool ReadReferences(char const* text, std::size_t length, char const* first, std::string& out)
+{
+  out.assign(text, static_cast<std::size_t>(first - text));
+  char const* const end = text + length;
+  for (char const* at = first; at < end;)
+  {
+    if (*at == '<')
+      return false;
+    if (*at != '&')
+    {
+      char const* run = at;
+      while (run < end && *run != '&' && *run != '<')
+        ++run;
+      out.append(at, static_cast<std::size_t>(run - at));
+      at = run;
+      continue;
+    }
+    char const* const semicolon =
+        static_cast<char const*>(std::memchr(at + 1, ';', static_cast<std::size_t>(end - at - 1)));
+    if (semicolon == nullptr ||
+        !AppendReference(std::string_view(at + 1, static_cast<std::size_t>(semicolon - at - 1)), out))
+      return false;
+    at = semicolon + 1;
+  }
+  return true;
+}
+
+// The first "&" or "<" of text (length bytes, then a zero byte), or null.
+char const* FindReference(char const* text, std::size_t length)
+{
+  const std::size_t at = std::strcspn(text, "&<");
+  return at < length ? text + at : nullptr;
+}
+
+bool IsWhiteSpaceOnly(std::string_view text)
+{
+  for (char c : text)
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+      return false;
+  return true;
+}
+
+// The declaration's text as tinyxml2 keeps it ("xml version=\"1.0\" ..."); false unless it holds a version
+// and only XML's three items, each a plain value.
+bool DeclarationText(pugi::xml_node declaration, std::string& text)
+{
+  text = "xml";
+  bool version = false;
+  for (pugi::xml_attribute a = declaration.first_attribute(); a; a = a.next_attribute())
+  {
+    const std::string_view name = a.name();
+    if (name != "version" && name != "encoding" && name != "standalone")
+      return false;
+    version = version || name == "version";
+    const std::string_view value = a.value();
+    if (value.empty())
+      return false;
+    for (char c : value)
+      if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+            c == '-'))
+        return false;
+    text.append(" ").append(name).append("=\"").append(value).append("\"");
+  }
+  return version;
+}
+
+// Builds the nodes of one document from pugixml's.
+class CDocumentBuilder
+{
+public:
+  explicit CDocumentBuilder(CAttributeDocument& document) : mDocument(document) {}
+
+  // Copies the parsed document into the (empty) document; false where it is refused.
+  bool Build(pugi::xml_document const& parsed)
+  {
+    bool root = false;
+    for (pugi::xml_node node = parsed.first_child(); node; node = node.next_sibling())
+    {
+      switch (node.type())
+      {
+        case pugi::node_declaration:
+          if (node != parsed.first_child() || !DeclarationText(node, mText))
+            return false;
+          mDocument.InsertEndChild(mDocument.NewDeclaration(mText.c_str()));
+          break;
+        case pugi::node_doctype:
+          // Kept as tinyxml2 keeps it, an unknown node; entities would expand texts out of all proportion,
+          // and the documents of the system declare none.
+          if (root || std::strstr(node.value(), "<!ENTITY") != nullptr)
+            return false;
+          mDocument.InsertEndChild(mDocument.NewUnknown((std::string("DOCTYPE ") + node.value()).c_str()));
+          break;
+        case pugi::node_element:
+          if (root || !BuildElement(node))
+            return false;
+          root = true;
+          break;
+        case pugi::node_comment:
+        case pugi::node_pi:
+          AddNode(node, mDocument);
+          break;
+        default:  // text beside the root
+          return false;
+      }
+    }
+    return root;
+  }
+
+private:
+  // The root element and everything under it, walked without recursion.
+  bool BuildElement(pugi::xml_node root)
+  {
+    tinyxml2::XMLNode* parent = &mDocument;
+    pugi::xml_node node = root;
+    int depth = 0;  // of node under root
+    for (;;)
+    {
+      if (node.type() == pugi::node_element)
+      {
+        if (depth >= kMaxElementDepth)
+          return false;
+        tinyxml2::XMLElement* const element = mDocument.NewElement(node.name());
+        parent->InsertEndChild(element);
+        if (!BuildAttributes(node, *element))
+          return false;
+        if (node.first_child())
+        {
+          parent = element;
+          node = node.first_child();
+          ++depth;
+          continue;
+        }
+      }
+      else if (!AddNode(node, *parent))
+        return false;
+      // The next node in document order, climbing out of the elements that end here.
+      for (;;)
+      {
+        if (depth == 0)
+          return true;
+        if (pugi::xml_node const next = node.next_sibling())
+        {
+          node = next;
+          break;
+        }
+        node = node.parent();
+        parent = parent->Parent();
+        --depth;
+      }
     }
   }
-}
 
-void XMLCALL CDocumentReader::OnEnd(void* self, XML_Char const*)
-{
-  CDocumentReader& reader = *static_cast<CDocumentReader*>(self);
-  reader.FlushText();
-  reader.mOpen.pop_back();
-}
+  // A node that is no element, added to parent; false where it is refused.
+  bool AddNode(pugi::xml_node node, tinyxml2::XMLNode& parent)
+  {
+    switch (node.type())
+    {
+      case pugi::node_pcdata:
+      {
+        char const* const text = node.value();
+        const std::size_t length = std::strlen(text);
+        std::string_view read(text, length);
+        if (char const* const first = FindReference(text, length))
+        {
+          if (!ReadReferences(text, length, first, mText))
+            return false;
+          read = mText;
+        }
+        if (!IsWhiteSpaceOnly(read))
+          parent.InsertEndChild(mDocument.NewText(std::string(read).c_str()));
+        return true;
+      }
+      case pugi::node_cdata:
+      {
+        tinyxml2::XMLText* const text = mDocument.NewText(node.value());
+        text->SetCData(true);
+        parent.InsertEndChild(text);
+        return true;
+      }
+      case pugi::node_comment:
+        parent.InsertEndChild(mDocument.NewComment(node.value()));
+        return true;
+      case pugi::node_pi:
+      {
+        // tinyxml2 keeps every "<?...?>" as a declaration node.
+        mText = node.name();
+        if (node.value()[0] != '\0')
+          mText.append(" ").append(node.value());
+        parent.InsertEndChild(mDocument.NewDeclaration(mText.c_str()));
+        return true;
+      }
+      default:
+        return false;
+    }
+  }
 
-void XMLCALL CDocumentReader::OnText(void* self, XML_Char const* text, int length)
-{
-  static_cast<CDocumentReader*>(self)->mText.append(text, static_cast<std::size_t>(length));
-}
+  // The element's attributes, into its table; false for an attribute given twice or a value refused.
+  bool BuildAttributes(pugi::xml_node node, tinyxml2::XMLElement const& element)
+  {
+    pugi::xml_attribute const first = node.first_attribute();
+    if (!first)
+      return true;
+    std::size_t count = 0;
+    std::size_t bytes = 0;
+    for (pugi::xml_attribute a = first; a; a = a.next_attribute())
+    {
+      ++count;
+      bytes += std::strlen(a.name()) + std::strlen(a.value()) + 2;
+    }
+    CAttributeTable& table = mDocument.NewTable(element);
+    table.Reserve(count, bytes);
+    for (pugi::xml_attribute a = first; a; a = a.next_attribute())
+    {
+      char const* const name = a.name();
+      char const* const value = a.value();
+      const std::size_t length = std::strlen(value);
+      if (char const* const reference = FindReference(value, length))
+      {
+        if (!ReadReferences(value, length, reference, mText))
+          return false;
+        table.Append(name, std::strlen(name), mText.data(), mText.size());
+      }
+      else
+        table.Append(name, std::strlen(name), value, length);
+    }
+    return table.HasDistinctNames();
+  }
 
-void XMLCALL CDocumentReader::OnComment(void* self, XML_Char const* text)
-{
-  CDocumentReader& reader = *static_cast<CDocumentReader*>(self);
-  reader.FlushText();
-  reader.Parent()->InsertEndChild(reader.mDocument.NewComment(Restored(text).c_str()));
-}
+  CAttributeDocument& mDocument;
+  std::string mText;
+};
 
-void XMLCALL CDocumentReader::OnStartCdata(void* self)
-{
-  CDocumentReader& reader = *static_cast<CDocumentReader*>(self);
-  reader.FlushText();
-  reader.mInCdata = true;
-}
-
-void XMLCALL CDocumentReader::OnEndCdata(void* self)
-{
-  CDocumentReader& reader = *static_cast<CDocumentReader*>(self);
-  reader.FlushText();
-  reader.mInCdata = false;
-}
-
-void XMLCALL CDocumentReader::OnDeclaration(void* self, XML_Char const* version, XML_Char const* encoding,
-                                            int standalone)
-{
-  CDocumentReader& reader = *static_cast<CDocumentReader*>(self);
-  if (version == nullptr)
-    return;  // a text declaration, only in external entities
-  std::string text = std::string("xml version=\"") + version + "\"";
-  if (encoding != nullptr)
-    text += std::string(" encoding=\"") + encoding + "\"";
-  if (standalone >= 0)
-    text += standalone == 1 ? " standalone=\"yes\"" : " standalone=\"no\"";
-  reader.mDocument.InsertEndChild(reader.mDocument.NewDeclaration(Restored(text.c_str()).c_str()));
-}
-
-void XMLCALL CDocumentReader::OnInstruction(void* self, XML_Char const* target, XML_Char const* data)
-{
-  CDocumentReader& reader = *static_cast<CDocumentReader*>(self);
-  reader.FlushText();
-  std::string text = target;
-  if (data != nullptr && data[0] != '\0')
-    text += std::string(" ") + data;
-  reader.Parent()->InsertEndChild(reader.mDocument.NewDeclaration(Restored(text.c_str()).c_str()));
-}
-
-void XMLCALL CDocumentReader::OnDoctype(void* self, XML_Char const* name, XML_Char const* system,
-                                        XML_Char const* publicId, int)
-{
-  // Kept as tinyxml2 keeps it, an unknown node (without its internal subset).
-  CDocumentReader& reader = *static_cast<CDocumentReader*>(self);
-  std::string text = std::string("DOCTYPE ") + name;
-  if (publicId != nullptr)
-    text += std::string(" PUBLIC \"") + publicId + "\"";
-  else if (system != nullptr)
-    text += " SYSTEM";
-  if (system != nullptr)
-    text += std::string(" \"") + system + "\"";
-  reader.mDocument.InsertEndChild(reader.mDocument.NewUnknown(Restored(text.c_str()).c_str()));
-}
-
-void XMLCALL CDocumentReader::OnEntity(void* self, XML_Char const*, int, XML_Char const*, int, XML_Char const*,
-                                       XML_Char const*, XML_Char const*, XML_Char const*)
-{
-  // Entities would expand texts out of all proportion; the documents of the system declare none.
-  static_cast<CDocumentReader*>(self)->Stop();
-}
-
-// Empties document and reads text into it; false (and an empty document) on an error.
-bool ReadDocument(CAttributeDocument& document, char const* text, std::size_t length)
+// Empties document and reads the text (changed in place) into it; false (and an empty document) on an error.
+bool ReadDocument(CAttributeDocument& document, char* text, std::size_t length)
 {
   document.ForgetAll();
   document.Clear();
   bool read = false;
   if (text != nullptr)
   {
-    CDocumentReader reader(document);
-    read = reader.Read(text, length);
+    if (char const* const zero = static_cast<char const*>(std::memchr(text, '\0', length)))
+      length = static_cast<std::size_t>(zero - text);
+    const bool byteOrderMark = length >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0;
+    document.SetBOM(byteOrderMark);  // printed again, as tinyxml2 does
+    if (byteOrderMark)
+      text += 3, length -= 3;
+    pugi::xml_document parsed;
+    read = length > 0 && parsed.load_buffer_inplace(text, length, kParseOptions, pugi::encoding_utf8) &&
+           CDocumentBuilder(document).Build(parsed);
   }
   if (!read)
   {
@@ -1200,7 +1088,15 @@ bool CXmlDataObject::LoadFile(char const* path)
 bool CXmlDataObject::Parse(char const* text, std::size_t length)
 {
   Bind(nullptr);
-  if (!ReadDocument(static_cast<CAttributeDocument&>(*mDocument), text, length))
+  // Read in a copy of its own, which the parser changes.
+  std::string copy;
+  if (text != nullptr)
+  {
+    if (char const* const zero = static_cast<char const*>(std::memchr(text, '\0', length)))
+      length = static_cast<std::size_t>(zero - text);
+    copy.assign(text, length);
+  }
+  if (!ReadDocument(static_cast<CAttributeDocument&>(*mDocument), text != nullptr ? copy.data() : nullptr, copy.size()))
     return false;
   Bind(mDocument->FirstChildElement());
   return GetElement() != nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 // The XML data object: the data object behind every XML file and XML text of the system (presets, plug-in
 // state, global settings, object files, model state, the object clipboard), kept in a tinyxml2 document.
-// Documents are read by expat, in time linear in their size, into the same nodes tinyxml2's parser made
+// Documents are read by pugixml, in time linear in their size, into the same nodes tinyxml2's parser made
 // (see CXmlDataObject.cpp); tinyxml2 prints them.
 //
 // CXmlBaseDataObject is a view on one element. Its item mode decides where items live:

@@ -475,6 +475,7 @@ TEST(CXmlDataObjectTest, DocumentsReadAsTheEarlierReaderReadThem)
       "<Preset>text <!-- a comment\x02 --> more<![CDATA[ <raw> ]]><child a=\"1\">  </child>\n  </Preset>",
       "\xef\xbb\xbf<?xml version=\"1.0\" standalone=\"yes\"?><!DOCTYPE Preset><Preset/>",
       std::string("<Preset a=\"1\"/>\0<ignored", 24),
+      "<?pi some data?>\n<!-- top -->\n<Preset e=\"&#x20AC;&#8364;&#9;\">a &lt; b &#x41;&amp;<x/>\n</Preset>\n<!-- end -->",
   };
   for (std::string const& text : documents)
   {
@@ -489,13 +490,33 @@ TEST(CXmlDataObjectTest, DocumentsReadAsTheEarlierReaderReadThem)
     for (const tinyxml2::XMLAttribute* a = root->FirstAttribute(); a != nullptr; a = a->Next())
       EXPECT_EQ(a->Value(), ReadText(document, a->Name())) << text;
   }
-  // What the earlier reader refused stays refused; so are entities, which it never expanded.
+  // What the earlier reader refused stays refused; so are entities, which it never expanded, and what XML
+  // does not allow beside the root or as a reference.
+  std::string manyThenTwice = "<Preset";
+  for (int i = 0; i < 20; ++i)
+    manyThenTwice += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+  manyThenTwice += " a7=\"again\"/>";
   const std::string refused[] = {
       "<Preset a=\"1\" a=\"2\"/>",
+      manyThenTwice,
       "<Preset><a></Preset>",
       "<Preset a=\"1\"",
       "<Preset a=\"x<y\"/>",
       "<!DOCTYPE Preset [<!ENTITY e \"eeeeeeeeee\">]><Preset a=\"&e;\"/>",
+      "<Preset a=\"&e;\"/>",
+      "<Preset>&e;</Preset>",
+      "<Preset a=\"AT&T\"/>",
+      "<Preset a=\"&#0;\"/>",
+      "<Preset>&#xD800;</Preset>",
+      "<Preset>&#x110000;</Preset>",
+      "<Preset/><Other/>",
+      "<Preset/>text",
+      "<Preset/><![CDATA[x]]>",
+      "<Preset/><!DOCTYPE Preset>",
+      "<!-- c --><?xml version=\"1.0\"?><Preset/>",
+      "<?xml version=\"1.0\" other=\"x\"?><Preset/>",
+      "",
+      "   ",
   };
   for (std::string const& text : refused)
   {
@@ -590,22 +611,22 @@ TEST(CXmlDataObjectTest, AStateOfTheMostParametersReadsWithoutAnAllocationPerAtt
 
 // The largest state a hosted plug-in writes, 65,536 parameters as attributes of one element, reads in time
 // in proportion to its size. Each attribute read was compared with the ones before it: some 15 s at 65,536
-// against 2 ms at 1,024, 7,000 times as long (quadratic: 4,096 times the work). Linear reading is some 100
-// times as long (64 times the data): expat's table of the 65,536 attribute names, grown as they come, no longer
-// fits the processor's caches, which makes its part up to twice as slow per attribute, more on a busy
-// machine; the bound is 300 times. The reads of 1,024 are timed 64 in a row, as much data as one read of
-// 65,536, so that both figures meet the same load on the machine; the least of several is taken.
+// against 2 ms at 1,024, 7,000 times as long (quadratic: 4,096 times the work); then a parser's table of the
+// 65,536 names, rebuilt as it grew and missing the processor's caches, kept it at some 100 times. The reads of
+// 1,024 are timed 64 in a row, as much data as one read of 65,536, so that both figures meet the same load on
+// the machine; the least of several is taken. Linear reading is 64 times as long, some more for the larger
+// buffers; the bound is 100 times.
 TEST(CXmlDataObjectTest, AStateOfTheMostParametersReadsInTimeInProportionToItsSize)
 {
   double small = StateReadSeconds(1024, 64);
   double large = StateReadSeconds(65536, 1);
-  for (int i = 0; i < 2; ++i)
+  for (int i = 1; i < 10; ++i)
   {
     small = std::min(small, StateReadSeconds(1024, 64));
     large = std::min(large, StateReadSeconds(65536, 1));
   }
   std::printf("read in %.4f s at 1,024 parameters, %.4f s at 65,536 (%.0f times)\n", small, large, large / small);
-  EXPECT_LT(large, 300.0 * small);
+  EXPECT_LT(large, 100.0 * small);
 }
 
 // A numpunct with a comma, to stand for a host that sets a European locale.
