@@ -284,7 +284,9 @@ TEST_F(VSTModuleCheckTest, NoDamagedCopyOfADebianPlugInCrashesTheHostInItsLife)
 
 // Damaged copies of the LSP plug-ins in ~/.vst that took a host down in its first call of the module, the
 // entry point's search for LSP's library: gate 173 writes into each folder name it scans and glibc aborts on
-// the heap it broke. The check takes each the way the slot does and refuses it, with the step named.
+// the heap it broke; 344 reads a second folder name from stack memory it never wrote, which faults where a
+// host's earlier calls left no address there. The check takes each the way the slot does and refuses it,
+// with the step named.
 TEST_F(VSTModuleCheckTest, DamagedEntryPointsThatTookAHostDownAreRefusedWithTheStepNamed)
 {
   struct SCase
@@ -294,6 +296,8 @@ TEST_F(VSTModuleCheckTest, DamagedEntryPointsThatTookAHostDownAreRefusedWithTheS
     char const* mReason;
   } const cases[] = {
       {"/usr/lib/vst/lsp-plugins/gate-stereo.so", 173, "the module crashed (Aborted) while the host made its adapter"},
+      {"/usr/lib/vst/lsp-plugins/gate-stereo.so", 344, "the module crashed (Segmentation fault) while being opened"},
+      {"/usr/lib/vst/lsp-plugins/art-delay-stereo.so", 344, "the module crashed (Segmentation fault) while being opened"},
   };
   char const* const home = std::getenv("HOME");
   const std::string savedHome = home != nullptr ? home : "";
