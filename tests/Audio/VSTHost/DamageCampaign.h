@@ -57,6 +57,11 @@ constexpr SDamageCampaignModule kDamageCampaignModules[] = {
      {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 29, 42, 118, 128, 147, 152, 238, 244, 344, 385}},
 };
 
+// The LSP seed whose damaged entry point writes past the folder names it reads on the heap: how that ends
+// depends on the allocator's layout around those names, which a sanitizer build's allocator makes otherwise
+// in the host and in the check program, so only a build with the system's allocator tells it.
+constexpr unsigned kLSPHeapLayoutSeed = 173;
+
 enum class EDamageOutcome { kLoaded, kRefused, kCrashed };
 
 // The band's set-up the campaigns' slots get: 44.1 kHz, 512 frames, two channels in and out.
