@@ -13,10 +13,11 @@
 //    worker loads the module, creates and ends one instance the way a host does (each VST3 audio class's
 //    component, and its separate controller, created, initialised, terminated and released, then for a
 //    bundle's module the host's own adapter of each; a VST 2 plug-in through the slot value's own calls,
-//    "Load VST..." in a process of its own and then the restore of the slot it saved; an Audio Unit bundle's unit through the Component Manager and the host's
-//    own adapter: each adapter set up and taken through a slot's life (PluginHost/SlotLife.h: silence and
-//    noise processed, the state saved and set back, bypassed, on a display the unit's editor opened and
-//    closed in a window never mapped) and deleted),
+//    "Load VST..." in a process of its own and then the restore of the slot it saved; an Audio Unit
+//    bundle's unit through the Component Manager and the host's own adapter: each adapter set up and
+//    taken through a slot's life (PluginHost/SlotLife.h: silence and noise processed, the state saved and
+//    set back, bypassed, on a display the unit's editor opened and closed in a window never mapped) and
+//    deleted),
 //    unloads it where the host unloads it and exits normally; then every process left below the
 //    supervisor is ended and reaped, and it answers within a time limit. A module that crashes, hangs or
 //    fails on the way is refused, with the step named; the verdict is kept for the process.

@@ -24,9 +24,10 @@
 // main (a VST 2 plug-in: through the slot value's own calls, "Load VST..." in a process of its own: the
 // plug-ins listed, a slot value set up for the band loading the first, the slot's life (SlotLife.h) without
 // the editor, the slot saved, the value deleted and a normal exit; then here the restore of that slot: a slot
-// value set up for the band reading it, the slot's life, the value deleted). Any other module is only loaded. A module that refuses itself the way its interface
-// allows (an entry point that answers no plug-in or false, an instance that cannot be opened, created or
-// initialised) comes through: the host's own calls refuse it.
+// value set up for the band reading it, the slot's life, the value deleted). Any other module is only
+// loaded. A module that refuses itself the way its interface allows (an entry point that answers no plug-in
+// or false, an instance that cannot be opened, created or initialised) comes through: the host's own calls
+// refuse it.
 
 #include <dirent.h>
 #include <dlfcn.h>

@@ -301,7 +301,8 @@ TEST_F(VSTModuleCheckTest, DamagedEntryPointsThatTookAHostDownAreRefusedWithTheS
   } const cases[] = {
       {"/usr/lib/vst/lsp-plugins/gate-stereo.so", 173, "the module crashed (Aborted) while the host made its adapter"},
       {"/usr/lib/vst/lsp-plugins/gate-stereo.so", 344, "the module crashed (Segmentation fault) while being opened"},
-      {"/usr/lib/vst/lsp-plugins/art-delay-stereo.so", 344, "the module crashed (Segmentation fault) while being opened"},
+      {"/usr/lib/vst/lsp-plugins/art-delay-stereo.so", 344,
+       "the module crashed (Segmentation fault) while being opened"},
   };
   char const* const home = std::getenv("HOME");
   const std::string savedHome = home != nullptr ? home : "";
