@@ -780,6 +780,26 @@ void SetModuleCheckedInThisProcess()
   State().mCheckedHere = true;
 }
 
+namespace {
+
+// The stack a module's entry point may reach below its caller: filled with 0xA5, whose 8-byte pattern is a
+// non-canonical address on x86-64 and no mapping anywhere else.
+__attribute__((noinline)) void FillStackBelow()
+{
+  unsigned char area[64 * 1024];
+  std::memset(area, 0xA5, sizeof area);
+  // The filled area is used: the fill is kept.
+  asm volatile("" : : "r"(area) : "memory");
+}
+
+} // namespace
+
+void FillStackBeforeModuleEntry()
+{
+  if (State().mCheckedHere)
+    FillStackBelow();
+}
+
 void SetModuleCheckTimeLimit(double seconds)
 {
   State().mTimeLimit = seconds > 0.0 ? seconds : kDefaultTimeLimit;

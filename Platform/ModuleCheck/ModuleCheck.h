@@ -12,12 +12,12 @@
 //    process group of its own and given the open file. The program is a supervisor (a child subreaper): its
 //    worker loads the module, creates and ends one instance the way a host does (each VST3 audio class's
 //    component, and its separate controller, created, initialised, terminated and released, then for a
-//    bundle's module the host's own adapter of each; a VST 2 plug-in's entry with effOpen and effClose,
-//    then the host's own adapter; each component an Audio Unit bundle's Info.plist registers, through the
-//    Component Manager and the host's own adapter, since a slot may open any of them from the module once
-//    loaded: each adapter set up and taken through a slot's life (PluginHost/SlotLife.h: silence and
-//    noise processed, the state saved and set back, bypassed, on a display the plug-in's editor opened and
-//    closed in a window never mapped) and deleted),
+//    bundle's module the host's own adapter of each; a VST 2 plug-in through the slot value's own calls,
+//    "Load VST..." in a process of its own and then the restore of the slot it saved; each component an
+//    Audio Unit bundle's Info.plist registers, through the Component Manager and the host's own adapter,
+//    since a slot may open any of them from the module once loaded: each adapter set up and taken through
+//    a slot's life (PluginHost/SlotLife.h: silence and noise processed, the state saved and set back,
+//    bypassed, on a display the plug-in's editor opened and closed in a window never mapped) and deleted),
 //    unloads it where the host unloads it and exits normally; then every process left below the
 //    supervisor is ended and reaped, and it answers within a time limit, extended by the editor allowance
 //    once an editor step starts. A module that crashes, hangs or fails on the way is refused, with the step
@@ -67,6 +67,11 @@ void SetModuleCheckProgram(std::string const& path);
 // In the check program's worker: the modules this process loads are being checked by it, so only check 1
 // runs before they are loaded.
 void SetModuleCheckedInThisProcess();
+// Called just before a module's entry point. In the check program's worker it fills the stack below the
+// caller with bytes that make no address, so that code that takes a pointer from stack memory it never wrote
+// (damaged code, often) faults in the check whatever an earlier call left there, as it may in a host.
+// Nothing elsewhere.
+void FillStackBeforeModuleEntry();
 // Seconds the program has to answer (10 by default).
 void SetModuleCheckTimeLimit(double seconds);
 double GetModuleCheckTimeLimit();

@@ -24,16 +24,19 @@
 // controller where separate, created, initialised, terminated and released, and its exit; then for a
 // bundle's module each audio class through the host's own adapter: CreatePluginAdapter, the slot's set-up
 // and life (SlotLife.h), on a display with its view attached to the X11 window of a window never mapped and
-// removed, delete), VSTPluginMain or main (a VST 2 plug-in: the entry with a host callback, then effOpen and
-// effClose unless it is a shell, and then its life through the host's own adapter: LoadPlugin, the slot's
-// set-up and life (SlotLife.h), on a display with its editor opened in the X11 window of a window never
-// mapped, idled and closed, delete). Any other module is only loaded. A module that refuses itself the way
-// its interface allows (an entry point that answers no plug-in or false, an instance that cannot be opened,
-// created or initialised) comes through: the host's own calls refuse it.
+// removed, delete), VSTPluginMain or main (a VST 2 plug-in: through the slot value's own calls, "Load VST..."
+// in a process of its own: the plug-ins listed, a slot value set up for the band loading the first, the
+// slot's life (SlotLife.h), on a display with its editor opened in the X11 window of a window never mapped,
+// idled and closed, the slot saved, the value deleted and a normal exit; then here the restore of that slot:
+// a slot value set up for the band reading it, the slot's life without the editor, the value deleted). Any
+// other module is only loaded. A module that refuses itself the way its interface allows (an entry point
+// that answers no plug-in or false, an instance that cannot be opened, created or initialised) comes
+// through: the host's own calls refuse it.
 
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -59,15 +62,17 @@
 #include "Corvel/Audio/Plugin/IPluginEditor.h"
 #include "Corvel/Audio/PluginHost/PlatformWindow.h"
 #include "Corvel/Audio/PluginHost/SlotLife.h"
+#include "Corvel/Audio/PluginHost/StoredPluginPath.h"
 #include "Corvel/Audio/VST3Host/CVST3PluginAdapter.h"
 #include "Corvel/Audio/VSTHost/CVSTPluginAdapter.h"
+#include "Corvel/Audio/VSTHost/CVSTPluginPropertyValue.h"
+#include "Corvel/Serialization/CXmlDataObject.h"
 #include "Platform/AppKit/AppKit.h"
 #include "Platform/AudioUnit/ComponentEntry.h"
 #include "Platform/AudioUnit/Host/CAUBundleHost.h"
 #include "Platform/ComponentManager/ComponentManager.h"
 #include "Platform/ModuleCheck/ElfCheck.h"
 #include "Platform/ModuleCheck/ModuleCheck.h"
-#include "Platform/VST2/VST2.h"
 #include "Platform/VST3/HostClasses.h"
 
 namespace {
@@ -101,21 +106,6 @@ void MarkForSupervisor(char mark)
 {
   Report(line);
   _exit(passed ? 0 : kWorkerRefused);
-}
-
-Platform::VST2::VstIntPtr HostCallback(Platform::VST2::AEffect*, std::int32_t opcode, std::int32_t, Platform::VST2::VstIntPtr,
-                                        void*, float)
-{
-  switch (opcode) {
-  case Platform::VST2::audioMasterVersion:
-    return 2400;
-  case Platform::VST2::audioMasterGetSampleRate:
-    return 44100;
-  case Platform::VST2::audioMasterGetBlockSize:
-    return 512;
-  default:
-    return 0;
-  }
 }
 
 OSStatus CallUnit(ComponentEntryProc entry, void* storage, SInt16 selector, intptr_t argument, bool withArgument)
@@ -226,30 +216,6 @@ bool CheckVST3(void* handle, void* getFactory)
   return true;
 }
 
-// Whether the VST 2 module is a shell (its plug-ins are each picked by the user).
-bool gShell = false;
-
-// Returns whether the host keeps the module loaded (its entry answered a plug-in).
-bool CheckVST2(void* symbol)
-{
-  using namespace Platform::VST2;
-  Report("entry");
-  // The calls the host makes: no plug-in is the host's own refusal; any other answer is called as it is.
-  AEffect* const effect = reinterpret_cast<PluginEntryProc>(symbol)(&HostCallback);
-  if (effect == nullptr)
-    return false;
-  if (effect->dispatcher(effect, effGetPlugCategory, 0, 0, nullptr, 0.0f) == kPlugCategShell) {
-    gShell = true;
-    return true;
-  }
-  Report("open");
-  effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
-  Report("close");
-  effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
-  return true;
-}
-
-
 void ReportStep(char const* name)
 {
   if (std::strcmp(name, "editor") == 0)
@@ -331,15 +297,125 @@ void LiveAsASlotAndDelete(std::unique_ptr<TAdapter> plugin)
   plugin.reset();
 }
 
-// A VST 2 plug-in's life as the host's slot takes it, with the host's own code: the adapter made by
-// LoadPlugin, its processor set up as a slot sets it up, the slot's life (SlotLife.h) with the editor step
-// on a display, and the adapter deleted.
-void LiveAsTheHost(char const* module)
+// The child's end of "Load VST...": the slot it saved, then a NUL byte once it reached its normal exit.
+void SendSlot(int pipe, std::string const& slot)
+{
+  const std::string text = slot + '\0';
+  for (size_t at = 0; at < text.size();) {
+    const ssize_t count = write(pipe, text.data() + at, text.size() - at);
+    if (count <= 0 && errno != EINTR)
+      return;
+    at += count > 0 ? static_cast<size_t>(count) : 0;
+  }
+}
+
+// Waits for the child and reads what it sent (SendSlot) until it ended; its end is this process's: a signal
+// ends this process by the same signal, a status other than 0, or an end before its exit, refuses.
+std::string ReceiveSlot(pid_t child, int pipe)
+{
+  std::string text;
+  int status = 0;
+  bool ended = false, open = true;
+  while (!ended || open) {
+    if (open) {
+      pollfd item{pipe, POLLIN, 0};
+      poll(&item, 1, ended ? 0 : 10);
+      char buffer[4096];
+      const ssize_t count = read(pipe, buffer, sizeof buffer);
+      if (count > 0)
+        text.append(buffer, static_cast<size_t>(count));
+      else if (count == 0 || (errno != EAGAIN && errno != EINTR) || ended)
+        open = false;
+    }
+    if (!ended) {
+      const pid_t done = waitpid(child, &status, open ? WNOHANG : 0);
+      ended = done == child || (done < 0 && errno != EINTR);
+    }
+  }
+  close(pipe);
+  if (WIFSIGNALED(status)) {
+    std::signal(WTERMSIG(status), SIG_DFL);
+    raise(WTERMSIG(status));
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    Finish(false, "exited " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1));
+  if (text.empty() || text.back() != '\0')
+    Finish(false, "exited 0");
+  text.pop_back();
+  return text;
+}
+
+// A VST 2 plug-in's life as the host takes it, with the slot value's own calls (CVSTPluginPropertyValue) in
+// the host's order, each of the host's two ways into a slot in a process whose first call of the module it
+// is:
+// - "Load VST..." in a child process: the module's plug-ins listed (ListPlugins: the entry point, effOpen,
+//   effClose), a new slot value set up for the band (Init) loading the first (Load), the slot's life
+//   (SlotLife.h) with the editor step on a display, the slot saved, the value deleted, the module unloaded
+//   when it made no plug-in, and a normal exit; a fault there ends this process by the same signal;
+// - the restore of that slot here: a new slot value set up for the band reading it (Init, DeSerialize), the
+//   slot's life without the editor, and the value deleted.
+// Returns whether the host keeps the module loaded (the restore made a plug-in of it).
+bool LiveAsTheHost(char const* module, void* handle)
 {
   using namespace Corvel::Audio;
   Platform::SetModuleCheckedInThisProcess();
+  PluginHost::SSlotLife life;
+  life.mStep = &ReportStep;
+  int slotPipe[2];
+  if (pipe2(slotPipe, O_CLOEXEC) != 0)
+    Finish(false, "refused: cannot start: " + std::string(std::strerror(errno)));
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child < 0)
+    Finish(false, "refused: cannot start: " + std::string(std::strerror(errno)));
+  if (child == 0) {
+    close(slotPipe[0]);
+    Report("open");
+    const std::vector<VSTHost::CVSTPluginListEntry> entries = VSTHost::ListPlugins(module);
+    // A shell's first plug-in, as the user picks one of several.
+    const std::int32_t shellID = entries.size() >= 2 ? entries.front().mShellID : 0;
+    Report("adapter");
+    auto value = std::make_unique<VSTHost::CVSTPluginPropertyValue>();
+    value->Init(SlotSettings());
+    std::string slot;
+    const bool loaded = value->Load(module, shellID);
+    if (loaded) {
+      LiveAsASlotInTheCheck(*value->GetAdapter());
+      Corvel::Serialization::CXmlDataObject document("slot");
+      char* text = nullptr;
+      if (value->Serialize(document) && document.Print(text))
+        slot = text;
+      delete[] text;
+    }
+    Report("close");
+    value.reset();
+    if (!loaded) {
+      Report("unload");
+      dlclose(handle);
+    }
+    Report("exit");
+    SendSlot(slotPipe[1], slot);
+    std::exit(0);
+  }
+  close(slotPipe[1]);
+  fcntl(slotPipe[0], F_SETFL, O_NONBLOCK);
+  const std::string slot = ReceiveSlot(child, slotPipe[0]);
+  if (slot.empty())
+    return false;
+  // The saved slot names the module by its path: it is read wherever the module lies.
+  PluginHost::RememberPickedPlugin(module);
   Report("adapter");
-  LiveAsASlotAndDelete(std::unique_ptr<VSTHost::CVSTPluginAdapter>(VSTHost::LoadPlugin(module, 0)));
+  auto value = std::make_unique<VSTHost::CVSTPluginPropertyValue>();
+  value->Init(SlotSettings());
+  Corvel::Serialization::CXmlDataObject document("slot");
+  if (document.Parse(slot.data(), slot.size()))
+    value->DeSerialize(document);
+  const bool kept = value->GetAdapter() != nullptr;
+  if (kept)
+    PluginHost::LiveAsASlot(*value->GetAdapter(), life);
+  Report("close");
+  value.reset();
+  return kept;
 }
 
 // A VST3 plug-in's life as the slot takes it, with the host's own code: for each audio class of the bundle
@@ -543,11 +619,8 @@ void OnLoadFault(int signal)
     if (kept)
       LiveAsTheHostVST3(module);
   }
-  else if (void* vst = dlsym(handle, "VSTPluginMain") ? dlsym(handle, "VSTPluginMain") : dlsym(handle, "main")) {
-    kept = CheckVST2(vst);
-    if (kept && !gShell)
-      LiveAsTheHost(module);
-  }
+  else if (dlsym(handle, "VSTPluginMain") != nullptr || dlsym(handle, "main") != nullptr)
+    kept = LiveAsTheHost(module, handle);
   if (!kept) {
     Report("unload");
     dlclose(handle);

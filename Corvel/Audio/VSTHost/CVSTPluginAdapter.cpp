@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Corvel/System/CFilePath.h"
+#include "Platform/ModuleCheck/ModuleCheck.h"
 
 namespace Corvel {
 namespace Audio {
@@ -101,6 +102,7 @@ CVSTPluginAdapter* LoadFromBundle(System::CBundle* bundle, char const* bundlePat
     return nullptr;
   }
   gCurrentShellID.store(shellID);
+  Platform::FillStackBeforeModuleEntry();
   AEffect* effect = entry(HostCallback);
   gCurrentShellID.store(0);
   if (effect == nullptr)
@@ -198,6 +200,7 @@ std::vector<CVSTPluginListEntry> ListPlugins(char const* bundlePath)
   if (bundle == nullptr)
     return result;
   PluginEntryProc entry = FindEntryPoint(bundle);
+  Platform::FillStackBeforeModuleEntry();
   AEffect* effect = entry != nullptr ? entry(HostCallback) : nullptr;
   if (effect == nullptr)
   {

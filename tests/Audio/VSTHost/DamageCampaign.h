@@ -38,20 +38,29 @@ namespace CorvelTest {
 // two LSP files are the same wrapper of LSP's one plug-in library), each with the test's fixed seeds: the
 // first ones, and seeds whose copies took the host down while processing or at its exit before the module
 // check took the module through the host's adapter and to its exit (ProM 21, 45, 113; Dragonfly 20 ... 256;
-// LSP 29 ... 385).
+// LSP 29 ... 385), and LSP 173 and 344, which took it down in its entry point before the check took the
+// module the slot value's way (344 in runs whose earlier calls left no address where it reads stack memory it
+// never wrote).
 struct SDamageCampaignModule
 {
   char const* mPath;
-  unsigned mSeeds[20];
+  unsigned mSeeds[21];
 };
 constexpr SDamageCampaignModule kDamageCampaignModules[] = {
     {"/usr/lib/vst/ProM.vst/ProM.so", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16, 17, 18, 21, 45, 113}},
     {"/usr/lib/lxvst/DragonflyRoomReverb-vst.so",
      {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 20, 52, 62, 108, 141, 163, 169, 216, 230, 256}},
     // Seed 119 is left out: its damaged code crashes the host in some runs only, after a check it passed.
-    {"/usr/lib/vst/lsp-plugins/gate-stereo.so", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 29, 42, 118, 128, 147, 152, 238, 244, 385}},
-    {"/usr/lib/vst/lsp-plugins/art-delay-stereo.so", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 29, 42, 118, 128, 147, 152, 238, 244, 385}},
+    {"/usr/lib/vst/lsp-plugins/gate-stereo.so",
+     {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 29, 42, 118, 128, 147, 152, 173, 238, 244, 344, 385}},
+    {"/usr/lib/vst/lsp-plugins/art-delay-stereo.so",
+     {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 29, 42, 118, 128, 147, 152, 238, 244, 344, 385}},
 };
+
+// The LSP seed whose damaged entry point writes past the folder names it reads on the heap: how that ends
+// depends on the allocator's layout around those names, which a sanitizer build's allocator makes otherwise
+// in the host and in the check program, so only a build with the system's allocator tells it.
+constexpr unsigned kLSPHeapLayoutSeed = 173;
 
 enum class EDamageOutcome { kLoaded, kRefused, kCrashed };
 

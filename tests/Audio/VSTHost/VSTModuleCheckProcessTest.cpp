@@ -45,6 +45,22 @@ std::string ModuleOf(char const* bundle)
   return CorvelTest::VSTPath(bundle) + "/Contents/MacOS/" + name.substr(name.find('/') + 1) + ".so";
 }
 
+// The text of a /proc file, or "" when its process ended while it was read (read fails with ESRCH, which an
+// ifstream turns into an exception).
+std::string ReadProcFile(std::string const& path)
+{
+  std::string text;
+  const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0)
+    return text;
+  char buffer[1024];
+  ssize_t count;
+  while ((count = read(file, buffer, sizeof buffer)) > 0)
+    text.append(buffer, static_cast<size_t>(count));
+  close(file);
+  return count < 0 ? std::string() : text;
+}
+
 // The processes of a process group that have not ended (zombies excepted).
 int LiveProcessesOfGroup(pid_t group)
 {
@@ -55,8 +71,7 @@ int LiveProcessesOfGroup(pid_t group)
   while (dirent* entry = readdir(folder)) {
     if (entry->d_name[0] < '1' || entry->d_name[0] > '9')
       continue;
-    std::ifstream file(std::string("/proc/") + entry->d_name + "/stat");
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string text = ReadProcFile(std::string("/proc/") + entry->d_name + "/stat");
     const size_t close = text.rfind(')');
     if (close == std::string::npos)
       continue;
@@ -139,8 +154,9 @@ bool ProcessIsGone(pid_t pid)
 {
   if (kill(pid, 0) != 0)
     return errno == ESRCH;
-  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::string text = ReadProcFile("/proc/" + std::to_string(pid) + "/stat");
+  if (text.empty())
+    return kill(pid, 0) != 0 && errno == ESRCH;
   const size_t close = text.rfind(')');
   return close != std::string::npos && close + 2 < text.size() && (text[close + 2] == 'Z' || text[close + 2] == 'X');
 }

@@ -267,6 +267,10 @@ TEST_F(VSTModuleCheckTest, NoDamagedCopyOfADebianPlugInCrashesTheHostInItsLife)
     for (unsigned seed : module.mSeeds) {
       if (seed == 0)
         break;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+      if (seed == CorvelTest::kLSPHeapLayoutSeed)
+        continue;
+#endif
       CorvelTest::WriteModuleBytes(plugin.GetModule(), CorvelTest::DamagedCopy(plugin.GetOriginal(), seed));
       const std::pair<char const*, CorvelTest::EDamageOutcome> outcomes[] = {
           {"Load VST", plugin.LoadInChildProcess()}, {"restore", plugin.RestoreInChildProcess()}};
@@ -280,6 +284,43 @@ TEST_F(VSTModuleCheckTest, NoDamagedCopyOfADebianPlugInCrashesTheHostInItsLife)
     EXPECT_EQ("", crashed) << source << ": seeds that took the host down (" << loaded << " loaded, " << refused
                            << " refused)";
   }
+}
+
+// Damaged copies of the LSP plug-ins in ~/.vst that took a host down in its first call of the module, the
+// entry point's search for LSP's library: gate 173 writes into each folder name it scans and glibc aborts on
+// the heap it broke; 344 reads a second folder name from stack memory it never wrote, which faults where a
+// host's earlier calls left no address there. The check takes each the way the slot does and refuses it,
+// with the step named.
+TEST_F(VSTModuleCheckTest, DamagedEntryPointsThatTookAHostDownAreRefusedWithTheStepNamed)
+{
+  struct SCase
+  {
+    char const* mSource;
+    unsigned mSeed;
+    char const* mReason;
+  } const cases[] = {
+      {"/usr/lib/vst/lsp-plugins/gate-stereo.so", 173, "the module crashed (Aborted) while the host made its adapter"},
+      {"/usr/lib/vst/lsp-plugins/gate-stereo.so", 344, "the module crashed (Segmentation fault) while being opened"},
+      {"/usr/lib/vst/lsp-plugins/art-delay-stereo.so", 344,
+       "the module crashed (Segmentation fault) while being opened"},
+  };
+  char const* const home = std::getenv("HOME");
+  const std::string savedHome = home != nullptr ? home : "";
+  for (SCase const& row : cases) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    if (row.mSeed == CorvelTest::kLSPHeapLayoutSeed)
+      continue;
+#endif
+    ASSERT_EQ(0, access(row.mSource, R_OK)) << row.mSource << ": tools/setup.sh installs lsp-plugins-vst";
+    const CorvelTest::CVSTDamageFolder plugin(row.mSource, mFolder + "/" + std::to_string(&row - cases));
+    CorvelTest::WriteModuleBytes(plugin.GetModule(), CorvelTest::DamagedCopy(plugin.GetOriginal(), row.mSeed));
+    // The plug-in's own search starts in the home folder, as in the user's.
+    setenv("HOME", plugin.GetModule().substr(0, plugin.GetModule().rfind("/.vst/")).c_str(), 1);
+    std::string reason;
+    EXPECT_FALSE(Platform::CheckModule(plugin.GetModule(), reason)) << row.mSource << " " << row.mSeed;
+    EXPECT_EQ(0u, reason.find(row.mReason)) << row.mSource << " " << row.mSeed << ": " << reason;
+  }
+  setenv("HOME", savedHome.c_str(), 1);
 }
 
 // Damaged copies of the mono deliverable hosted as an Audio Unit, each through "Load AU..." and the restore
