@@ -26,22 +26,9 @@
 namespace VSTModuleCheckEditorTestUnit {
 namespace {
 
-std::string ReadFile(std::string const& path)
-{
-  std::ifstream file(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(std::string const& path, std::string const& bytes)
-{
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string ModuleOf(char const* bundle)
-{
-  const std::string name(bundle);
-  return CorvelTest::VSTPath(bundle) + "/Contents/MacOS/" + name.substr(name.find('/') + 1) + ".so";
-}
+std::string ReadFile(std::string const& path) { return CorvelTest::ReadWholeFile(path); }
+void WriteFile(std::string const& path, std::string const& bytes) { CorvelTest::WriteWholeFile(path, bytes); }
+std::string ModuleOf(char const* bundle) { return CorvelTest::VSTModulePath(bundle); }
 
 double SecondsSince(std::chrono::steady_clock::time_point start)
 {

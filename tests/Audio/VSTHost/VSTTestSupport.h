@@ -1,6 +1,8 @@
 #pragma once
 // Test support for the VST 2 host: paths of the test plug-ins and access to their records.
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -44,6 +46,24 @@ inline TestVSTState* ResetVSTState(std::string const& path)
   if (reset != nullptr)
     reset();
   return GetVSTState(path);
+}
+
+// The module file of a test plug-in's bundle ("Faulty/Crashing": .../Faulty/Crashing.vst/Contents/MacOS/Crashing.so).
+inline std::string VSTModulePath(char const* bundle)
+{
+  const std::string name(bundle);
+  return VSTPath(bundle) + "/Contents/MacOS/" + name.substr(name.find('/') + 1) + ".so";
+}
+
+inline std::string ReadWholeFile(std::string const& path)
+{
+  std::ifstream file(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+inline void WriteWholeFile(std::string const& path, std::string const& bytes)
+{
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 } // namespace CorvelTest
