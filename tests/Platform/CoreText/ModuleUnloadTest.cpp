@@ -1,10 +1,14 @@
 // A module using the text library is loaded and unloaded by a host that uses fontconfig itself.
 
 #include <dlfcn.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
@@ -23,7 +27,7 @@ namespace {
 
 FcFontSet* gSortedFonts = nullptr; // the host's fonts in use until it exits
 
-// Runs in a child process: a fault there (fontconfig finalised under the host) ends the child, not the run.
+// Runs in a process of its own: a fault there (fontconfig finalised under the host) ends it, not the run.
 int HostLoadsAndUnloadsTheModule()
 {
   if (!FcInit())
@@ -54,15 +58,31 @@ int HostLoadsAndUnloadsTheModule()
   return 0;
 }
 
+char const kChildVariable[] = "CORVEL_TEST_FONTCONFIG_HOST";
+
+// The host is this program started again (not a fork of the test process, whose other threads may hold
+// locks the child would wait on): asked by its environment, it is the host before main and ends there.
+int const gHostRun = []() {
+  if (std::getenv(kChildVariable) == nullptr)
+    return 0;
+  gInChild = true;
+  std::exit(HostLoadsAndUnloadsTheModule()); // with the exit handlers, as a host ends
+}();
+
 TEST(CoreTextModuleTest, UnloadingAModuleLeavesTheHostsFontconfigAlone)
 {
-  pid_t const child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0)
-  {
-    gInChild = true;
-    std::exit(HostLoadsAndUnloadsTheModule()); // with the exit handlers, as a host ends
-  }
+  std::vector<std::string> environment{std::string(kChildVariable) + "=1"};
+  for (char** variable = environ; *variable != nullptr; ++variable)
+    if (std::strncmp(*variable, kChildVariable, sizeof kChildVariable - 1) != 0)
+      environment.emplace_back(*variable);
+  std::vector<char*> envp;
+  for (std::string& variable : environment)
+    envp.push_back(&variable[0]);
+  envp.push_back(nullptr);
+  char program[] = "/proc/self/exe";
+  char* argv[] = {program, nullptr};
+  pid_t child = -1;
+  ASSERT_EQ(0, posix_spawn(&child, program, nullptr, nullptr, argv, envp.data()));
   int status = 0;
   ASSERT_EQ(child, waitpid(child, &status, 0));
   ASSERT_TRUE(WIFEXITED(status)) << "the host died, signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
