@@ -238,19 +238,12 @@ int OpenSkinFile(std::vector<std::string> const& skinFolders, CSkinFileGrants co
   bool escaped = false;  // a link on the way leads out of a folder
   for (SReadBase const& base : bases)
   {
-    int const folder = ::open(base.mFolder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (folder < 0)
-    {
-      error = errno;
-      continue;
-    }
     std::string const relative =
         checked == base.mFolder ? "." : checked.substr(base.mFolder == "/" ? 1 : base.mFolder.size() + 1);
-    int const file = System::OpenBeneath(folder, relative.c_str(),
-                                         O_RDONLY | O_NONBLOCK | O_NOCTTY | (base.mExactFile ? O_NOFOLLOW : 0));
+    int const file = System::OpenBeneathFolder(base.mFolder.c_str(), relative.c_str(),
+                                               O_RDONLY | O_NONBLOCK | O_NOCTTY | (base.mExactFile ? O_NOFOLLOW : 0));
     error = errno;
     escaped = escaped || (file < 0 && (error == EXDEV || error == ELOOP));
-    ::close(folder);
     if (file >= 0)
     {
       if (resolved != nullptr)

@@ -26,8 +26,12 @@ bool WriteFileAtomicallyBeneath(int folderDescriptor, char const* relativePath, 
                                 std::size_t size);
 
 // Opens relativePath below the folder open at folderDescriptor as WriteFileAtomicallyBeneath resolves it,
-// with flags as for open (O_CLOEXEC is added). Returns the descriptor, or -1 with errno.
-int OpenBeneath(int folderDescriptor, char const* relativePath, int flags);
+// with flags and mode (for O_CREAT) as for open (O_CLOEXEC is added). Returns the descriptor, or -1 with errno
+// (EXDEV or ELOOP for a path that leaves the folder, ENOSYS on a system without openat2).
+int OpenBeneath(int folderDescriptor, char const* relativePath, int flags, unsigned mode = 0);
+
+// The same beneath the folder at folderPath (absolute, canonical: a link as its last part is not followed).
+int OpenBeneathFolder(char const* folderPath, char const* relativePath, int flags, unsigned mode = 0);
 
 namespace Private {
 // For tests: false makes every write use the named temporary file, as on a file system without O_TMPFILE.

@@ -211,11 +211,12 @@ bool WriteIn(int folder, std::string const& name, void const* data, std::size_t 
   return false;
 }
 
-long OpenAt2(int folder, char const* path, int flags)
+long OpenAt2(int folder, char const* path, int flags, unsigned mode = 0)
 {
   struct open_how how;
   std::memset(&how, 0, sizeof how);
   how.flags = static_cast<unsigned long long>(flags | O_CLOEXEC);
+  how.mode = (flags & O_CREAT) != 0 ? mode & 07777 : 0;
   how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
   long result;
   do
@@ -263,14 +264,30 @@ bool WriteFileAtomically(char const* path, void const* data, std::size_t size)
   return ok;
 }
 
-int OpenBeneath(int folderDescriptor, char const* relativePath, int flags)
+int OpenBeneath(int folderDescriptor, char const* relativePath, int flags, unsigned mode)
 {
   if (relativePath == nullptr || relativePath[0] == '\0')
   {
     errno = EINVAL;
     return -1;
   }
-  return static_cast<int>(OpenAt2(folderDescriptor, relativePath, flags));
+  return static_cast<int>(OpenAt2(folderDescriptor, relativePath, flags, mode));
+}
+
+int OpenBeneathFolder(char const* folderPath, char const* relativePath, int flags, unsigned mode)
+{
+  if (folderPath == nullptr || folderPath[0] != '/')
+  {
+    errno = EINVAL;
+    return -1;
+  }
+  const int folder = open(folderPath, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (folder < 0)
+    return -1;
+  const int file = OpenBeneath(folder, relativePath, flags, mode);
+  CSavedError keep;
+  close(folder);
+  return file;
 }
 
 bool WriteFileAtomicallyBeneath(int folderDescriptor, char const* relativePath, void const* data,

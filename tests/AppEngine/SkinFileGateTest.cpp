@@ -1,23 +1,17 @@
 // A file a skin names is opened beneath the folder that allows it: the checked file is read, a link that
 // stays inside is followed, and without the system's call for opening beneath a folder nothing is read.
 
-#include <cerrno>
-#include <cstddef>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <sys/prctl.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "Corvel/AppEngine/SkinFileGate.h"
 #include "System/TemporaryFolder.h"
+#include "System/WithoutOpenat2.h"
 
 namespace Corvel {
 namespace AppEngine {
@@ -85,20 +79,8 @@ TEST_F(SkinReadGate, WithoutOpeningBeneathAFolderNothingIsRead)
   ASSERT_EQ("in", Read(PathOf("skin/inner/in.xml")));
   std::string refusal;
   int file = -2;
-  bool filtered = false;
-  // The filter holds for the thread that sets it alone.
-  std::thread([&]() {
-    sock_filter rules[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat2, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (ENOSYS & SECCOMP_RET_DATA)),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    sock_fprog program = {static_cast<unsigned short>(sizeof rules / sizeof rules[0]), rules};
-    filtered = prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
-    if (filtered)
-      file = OpenSkinFile({PathOf("skin")}, nullptr, PathOf("skin/inner/in.xml"), refusal);
-  }).join();
+  bool const filtered = RunWithoutOpenat2(
+      [&]() { file = OpenSkinFile({PathOf("skin")}, nullptr, PathOf("skin/inner/in.xml"), refusal); });
   if (!filtered)
     GTEST_SKIP() << "this system sets no system call filter";
   EXPECT_EQ(-1, file);
