@@ -9,6 +9,9 @@
 #include <mutex>
 #include <string>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <angelscript/scriptany.h>
 #include <angelscript/scriptarray.h>
 #include <angelscript/scriptbuilder.h>
@@ -609,19 +612,29 @@ int CASEngine::IncludeCallback(char const* include, char const* from, CScriptBui
   CASEngine* const self = static_cast<CASEngine*>(user);
   const std::string folder = Private::FolderOfSection(from);
   const std::string path = folder.empty() ? std::string() : Private::ResolveAgainst(include, folder);
-  if (path.empty() || !Private::IsInsideFolder(path, folder))
-  {
-    const std::string text =
-        std::string("Cannot include '") + include + "': outside the folder of the including script";
+  auto const refuse = [&](std::string const& text) {
     if (self->mEngine != nullptr)
       self->mEngine->WriteMessage(from != nullptr ? from : "", 0, 0, asMSGTYPE_ERROR, text.c_str());
     return -1;
+  };
+  if (path.empty() || !Private::IsInsideFolder(path, folder))
+    return refuse(std::string("Cannot include '") + include + "': outside the folder of the including script");
+  // Read beneath the folder: a link swapped in after the check never leads outside.
+  const int descriptor = Private::OpenInsideFolder(path, folder, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  if (descriptor < 0)
+  {
+    const std::string reason = Private::BeneathRefusal(errno, "the folder of the including script");
+    if (!reason.empty())
+      return refuse(std::string("Cannot include '") + include + "': " + reason);
+    return refuse("Cannot load script '" + path + "': " + System::ReadResultText(System::kReadCannotOpen));
   }
-  return self->AddFileSection(path, from);
+  const int added = self->AddFileSection(path, from, descriptor);
+  ::close(descriptor);
+  return added;
 }
 
 bool CASEngine::ResolveScriptFilePath(std::string const& path, char const* callingSection,
-                                      std::string& resolved) const
+                                      std::string& resolved, std::string* allowing) const
 {
   if (path.empty() || mScriptFolders.empty())
     return false;
@@ -634,6 +647,8 @@ bool CASEngine::ResolveScriptFilePath(std::string const& path, char const* calli
     if (Private::IsInsideFolder(candidate, folder))
     {
       resolved = candidate;
+      if (allowing != nullptr)
+        *allowing = folder;
       return true;
     }
   }

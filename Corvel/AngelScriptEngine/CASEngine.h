@@ -183,8 +183,9 @@ public:
   void ExceptionCallback(AngelScript::asIScriptContext* context);
 
   // Whether a script may open path (absolute, or relative to the folder of the section that calls);
-  // resolved is the absolute path to open.
-  bool ResolveScriptFilePath(std::string const& path, char const* callingSection, std::string& resolved) const;
+  // resolved is the absolute path to open, folder the script folder that allows it (to open it beneath).
+  bool ResolveScriptFilePath(std::string const& path, char const* callingSection, std::string& resolved,
+                             std::string* folder = nullptr) const;
   // The script folders in force (absolute, normalised).
   std::vector<std::string> const& GetScriptFolders() const { return mScriptFolders; }
 

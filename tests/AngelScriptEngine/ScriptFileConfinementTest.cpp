@@ -6,6 +6,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -14,6 +15,7 @@
 #include "AngelScriptEngine/ScriptTestSupport.h"
 #include "Corvel/AngelScriptEngine/CASEngine.h"
 #include "System/FifoTestSupport.h"
+#include "System/WithoutOpenat2.h"
 
 namespace ScriptFileConfinementTestUnit {
 namespace {
@@ -54,6 +56,8 @@ TEST_F(ScriptFileConfinementTest, OpensOnlyInsideTheScriptFolders)
   ASSERT_TRUE(mEngine.LoadScriptFile(main.c_str(), &mLog)) << mLog.All();
   ASSERT_TRUE(mEngine.BuildScripts(&mLog)) << mLog.All();
   std::filesystem::create_symlink("/etc/hostname", mTree.Path("skin/scripts/link.txt"));
+  std::filesystem::create_symlink("data.txt", mTree.Path("skin/scripts/near.txt"));
+  std::filesystem::create_hard_link(mTree.Path("skin/outside.txt"), mTree.Path("skin/scripts/hard.txt"));
 
   struct SCase
   {
@@ -69,6 +73,12 @@ TEST_F(ScriptFileConfinementTest, OpensOnlyInsideTheScriptFolders)
       {"link.txt", "r", false},
       {"../outside.txt", "w", false},
       {"../written.txt", "w", false},
+      // A write goes through no link: neither a symbolic one that stays inside nor a hard one.
+      {"near.txt", "w", false},
+      {"near.txt", "a", false},
+      {"hard.txt", "w", false},
+      {"hard.txt", "a", false},
+      {"near.txt", "r", true},
       {"data.txt", "r", true},
       {"sub/../data.txt", "r", true},
       {mTree.Path("skin/scripts/data.txt"), "r", true},
@@ -89,8 +99,16 @@ TEST_F(ScriptFileConfinementTest, OpensOnlyInsideTheScriptFolders)
   std::string line;
   std::getline(outside, line);
   EXPECT_EQ(line, "outside");
+  EXPECT_FALSE(std::getline(outside, line));
+  std::ifstream data(mTree.Path("skin/scripts/data.txt"));
+  std::getline(data, line);
+  EXPECT_EQ(line, "inside");
   EXPECT_FALSE(std::filesystem::exists(mTree.Path("skin/written.txt")));
   EXPECT_TRUE(std::filesystem::exists(mTree.Path("skin/scripts/new.txt")));
+  // Made readable and writable for its owner (0666 less the umask).
+  struct stat made = {};
+  EXPECT_EQ(::stat(mTree.Path("skin/scripts/new.txt").c_str(), &made), 0);
+  EXPECT_EQ(made.st_mode & 0600, 0600u);
 }
 
 // A FIFO among the scripts' files is refused at once, for reading and for writing; regular files open in
@@ -123,6 +141,54 @@ TEST_F(ScriptFileConfinementTest, AFifoIsRefusedWithoutWaiting)
   std::ifstream appended(mTree.Path("skin/scripts/data.txt"));
   const std::string text((std::istreambuf_iterator<char>(appended)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text, "inside\nwritten");
+}
+
+// Without openat2 (answered ENOSYS, as on an older kernel) an include and a script's file are refused with a
+// line, never opened by path.
+TEST_F(ScriptFileConfinementTest, WithoutOpeningBeneathAFolderNothingIsIncludedOrOpened)
+{
+  mTree.Write("skin/scripts/inc.as", "int fromInc() { return 1; }\n");
+  const std::string including = mTree.Write("skin/scripts/including.as", "#include \"inc.as\"\n");
+  const std::string main = mTree.Write("skin/scripts/main.as", kFileFunctions);
+  ASSERT_TRUE(mEngine.LoadScriptFile(main.c_str(), &mLog)) << mLog.All();
+  ASSERT_TRUE(mEngine.BuildScripts(&mLog)) << mLog.All();
+  ASSERT_GE(TryOpen("data.txt", "r"), 0) << mLog.All();
+  mLog.Clear();
+  char const* const modes[] = {"r", "w", "a"};
+  std::vector<std::unique_ptr<IASScript>> opens;
+  for (char const* mode : modes)
+  {
+    const std::string code = std::string("return tryOpen(\"data.txt\", \"") + mode + "\");";
+    opens.emplace_back(mEngine.CreateEvalScript(code.c_str(), AngelScript::asTYPEID_INT32, &mLog));
+    ASSERT_NE(opens.back(), nullptr) << mLog.All();
+  }
+  CRecordingLog includeLog;
+  bool included = true;
+  std::vector<int> opened;
+  const bool filtered = RunWithoutOpenat2([&]() {
+    CASEngine engine;
+    if (engine.Init(nullptr))
+      included = engine.LoadScriptFile(including.c_str(), &includeLog);
+    for (auto const& open : opens)
+    {
+      int value = -999;
+      open->Evaluate(&value, AngelScript::asTYPEID_INT32, &mLog);
+      opened.push_back(value);
+    }
+  });
+  if (!filtered)
+    GTEST_SKIP() << "this system sets no system call filter";
+  EXPECT_FALSE(included);
+  EXPECT_NE(includeLog.All().find("Cannot include 'inc.as': files cannot be opened beneath a folder on this system"),
+            std::string::npos)
+      << includeLog.All();
+  ASSERT_EQ(opened.size(), 3u);
+  for (std::size_t i = 0; i < opened.size(); ++i)
+    EXPECT_LT(opened[i], 0) << modes[i];
+  EXPECT_EQ(mLog.GetMessagesCount(1), 3) << mLog.All();
+  EXPECT_NE(mLog.All().find("Cannot open file 'data.txt': files cannot be opened beneath a folder on this system"),
+            std::string::npos)
+      << mLog.All();
 }
 
 TEST_F(ScriptFileConfinementTest, CodeWithoutAFolderOpensNothing)

@@ -1,6 +1,7 @@
 #include "Corvel/AngelScriptEngine/Private/ConfinedScriptFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 
 #include "Corvel/AngelScriptEngine/CASEngine.h"
 #include "Corvel/AngelScriptEngine/Private/ScriptMemory.h"
+#include "Corvel/AngelScriptEngine/Private/ScriptPaths.h"
 #include "Corvel/AngelScriptEngine/Private/ScriptStringType.h"
 #include "Corvel/AngelScriptEngine/ScriptStrings.h"
 
@@ -39,27 +41,37 @@ int OpenConfined(std::string const& path, std::string const& mode, CScriptFile* 
   char const* section = nullptr;
   const int row = context->GetLineNumber(0, &column, &section);
   std::string resolved;
-  if (!wrapper->ResolveScriptFilePath(path, section, resolved))
-  {
-    const std::string text = "Cannot open file '" + path + "': outside the folders of the skin's scripts";
+  std::string folder;
+  auto const refuse = [&](std::string const& reason) {
+    const std::string text = "Cannot open file '" + path + "': " + reason;
     engine->WriteMessage(section != nullptr ? section : "", row, column, asMSGTYPE_WARNING, text.c_str());
     return -1;
-  }
-  // Opened here without waiting and handed over only when it is a regular file: the add-on opens the /proc name
-  // of this descriptor, which leads to the file checked whatever the path comes to stand for.
+  };
+  if (!wrapper->ResolveScriptFilePath(path, section, resolved, &folder))
+    return refuse("outside the folders of the skin's scripts");
+  // Opened here beneath the folder that allows it, without waiting, and handed over only when it is a regular
+  // file: the add-on opens the /proc name of this descriptor, which leads to the file checked whatever the path
+  // comes to stand for. A link swapped in after the check never leads outside; a file written is no link and
+  // has no other name, so no write reaches a file elsewhere.
   if (mode != "r" && mode != "w" && mode != "a")
     return -1;
-  const int flags = mode == "r" ? O_RDONLY : O_WRONLY | O_CREAT;
-  const int descriptor = ::open(resolved.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  const bool reading = mode == "r";
+  const int flags = reading ? O_RDONLY : O_WRONLY | O_CREAT | O_NOFOLLOW;
+  const int descriptor = OpenInsideFolder(resolved, folder, flags | O_NONBLOCK | O_NOCTTY, 0666);
   if (descriptor < 0)
-    return -1;
+  {
+    const int error = errno;
+    if (!reading && error == ELOOP)
+      return refuse("a link; not written");
+    const std::string reason = BeneathRefusal(error, "the folders of the skin's scripts");
+    return reason.empty() ? -1 : refuse(reason);
+  }
   struct stat status;
-  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+  const bool regular = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+  if (!regular || (!reading && status.st_nlink > 1))
   {
     ::close(descriptor);
-    const std::string text = "Cannot open file '" + path + "': not a regular file";
-    engine->WriteMessage(section != nullptr ? section : "", row, column, asMSGTYPE_WARNING, text.c_str());
-    return -1;
+    return refuse(regular ? "the file has another name (a hard link); not written" : "not a regular file");
   }
   const int result = file->Open("/proc/self/fd/" + std::to_string(descriptor), mode);
   ::close(descriptor);

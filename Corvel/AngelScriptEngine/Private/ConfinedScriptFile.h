@@ -1,6 +1,7 @@
 #pragma once
 // The script type "file" of the file add-on, with the add-on's declarations, whose open refuses paths that
-// the wrapper does not allow (CASEngine::ResolveScriptFilePath).
+// the wrapper does not allow (CASEngine::ResolveScriptFilePath) and opens the rest beneath the script folder
+// that allows them.
 
 #include <angelscript.h>
 

@@ -1,7 +1,10 @@
 #include "Corvel/AngelScriptEngine/Private/ScriptPaths.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
+
+#include "Corvel/System/AtomicFileWrite.h"
 
 namespace Corvel {
 namespace AngelScriptEngine {
@@ -75,6 +78,35 @@ bool IsInsideFolder(std::string const& path, std::string const& folder)
   if (error)
     return false;
   return IsLexicallyInside(WithoutTrailingSeparator(realPath), WithoutTrailingSeparator(realFolder));
+}
+
+int OpenInsideFolder(std::string const& path, std::string const& folder, int flags, unsigned mode)
+{
+  const std::string base = WithoutTrailingSeparator(folder);
+  if (path.empty() || !IsLexicallyInside(path, base))
+  {
+    errno = EXDEV;
+    return -1;
+  }
+  std::error_code error;
+  const std::string realFolder = WithoutTrailingSeparator(fs::canonical(base, error));
+  if (error)
+  {
+    errno = error.value();
+    return -1;
+  }
+  const std::string relative =
+      path.size() == base.size() ? std::string(".") : path.substr(base == "/" ? 1 : base.size() + 1);
+  return System::OpenBeneathFolder(realFolder.c_str(), relative.c_str(), flags, mode);
+}
+
+std::string BeneathRefusal(int error, std::string const& folders)
+{
+  if (error == EXDEV || error == ELOOP)
+    return "leads outside " + folders;
+  if (error == ENOSYS)
+    return "files cannot be opened beneath a folder on this system";
+  return std::string();
 }
 
 } // namespace Private

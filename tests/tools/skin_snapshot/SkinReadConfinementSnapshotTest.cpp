@@ -3,8 +3,8 @@
 // or through a linked folder that leads outside, are refused with a line; a linked folder that stays
 // inside is read, and so are a file the user chose in the skin's dialog and one the user picked in a
 // FILE_SELECT_MENU. A folder the menu lists is not readable for it, nor a file a timer selects there.
-// A link to outside swapped in after the check is never read through, and a sub-skin source the user chose
-// outside opens no folder to that sub-skin's includes.
+// A link to outside swapped in after the check is never read through (nor written through by a script's file
+// object), and a sub-skin source the user chose outside opens no folder to that sub-skin's includes.
 
 #include <gtest/gtest.h>
 
@@ -258,15 +258,47 @@ TEST_F(SkinReadConfinement, FilesOutsideTheSkinsFoldersAreRefusedForEveryReader)
   }
 }
 
-// Each file a skin names swaps places with a link to a file outside, as fast as it can, while the skin loads
-// again and again: a load reads the file it checked or refuses it, and never opens the file outside.
+// Each file a skin names (and each a script includes or opens) swaps places with a link to a file outside, as
+// fast as it can, while the skin loads again and again: a load reads the file it checked or refuses it, and
+// never opens the file outside.
 TEST_F(SkinReadConfinement, ALinkToOutsideSwappedInAfterTheCheckIsNeverReadThrough)
 {
   namespace fs = std::filesystem;
   MakeFolder("skins/main/sub");
+  MakeFolder("skins/main/scripts");
+  MakeFolder("skins/main/store");
   MakeFolder("outside");
   std::string const png = CorvelTest::TestDataFolder() + "/AppEngine/skins/picture_background.png";
   std::ofstream(PathOf("skins/main/sub/inc.xml")) << "<DUMMY/>";
+  // AngelScript's own #include, and the scripts' file objects reading and writing. A load includes the file
+  // under 20 names (through links "hN" to their own folder) and opens it 20 times, each checked and opened anew.
+  std::ofstream(PathOf("skins/main/scripts/lib.as")) << "// lib\n";
+  std::ofstream(PathOf("skins/main/store/data.txt")) << "0.75\n";
+  std::string includes, includesFolder;
+  for (int i = 0; i < 20; ++i)
+  {
+    std::string const name = i == 0 ? "lib.as" : "h" + std::to_string(i) + "/lib.as";
+    includes += "#include \"" + name + "\"\n";
+    includesFolder += "#include \"scripts/" + name + "\"\n";
+    if (i > 0)
+      for (char const* folder : {"skins/main", "skins/main/scripts", "outside"})
+        MakeLink(".", std::string(folder) + "/h" + std::to_string(i));
+  }
+  std::ofstream(PathOf("skins/main/includes.as")) << includes;
+  std::ofstream(PathOf("skins/main/includes_folder.as")) << includesFolder;
+  std::ofstream(PathOf("skins/main/files.as"))
+      << "double use(const string &in path, const string &in mode)\n"
+         "{\n"
+         "  int opened = 0;\n"
+         "  for (int i = 0; i < 20; ++i)\n"
+         "  {\n"
+         "    file f;\n"
+         "    if (f.open(path, mode) < 0) continue;\n"
+         "    ++opened;\n"
+         "    if (mode != \"r\") f.writeString(\"0.75\");\n"
+         "  }\n"
+         "  return opened > 0 ? 0.75 : 0;\n"
+         "}\n";
   for (char const* folder : {"outside", "skins/main"})
   {
     std::string const base = PathOf(folder);
@@ -274,9 +306,15 @@ TEST_F(SkinReadConfinement, ALinkToOutsideSwappedInAfterTheCheckIsNeverReadThrou
     std::ofstream(base + "/inc.xml") << "<DUMMY/>";
     std::ofstream(base + "/code.as") << "double answer() { return 0.75; }\n";
     std::ofstream(base + "/object.xml") << "<Export content='0.75'/>";
+    std::ofstream(base + "/lib.as") << "// lib\n";
+    std::ofstream(base + "/data.txt") << "0.75\n";
     fs::copy(png, base + "/pic.png");
     fs::copy(kFontFile, base + "/font.ttf");
   }
+  auto const fileUse = [](char const* path, char const* mode) {
+    return "<SCRIPT src='files.as'/><ACTION type='Script' id='use' script='gain = use(\"" + std::string(path) +
+           "\", \"" + mode + "\");'/><ACTION_TRIGGER action_id='use' event_id='read.value_changed'/>";
+  };
   struct SReader
   {
     char const* mName;
@@ -297,6 +335,13 @@ TEST_F(SkinReadConfinement, ALinkToOutsideSwappedInAfterTheCheckIsNeverReadThrou
        "<ACTION type='LoadObject' id='load' object_id='gain' file_path='$_DIR_$object.xml'/>"
        "<ACTION_TRIGGER action_id='load' event_id='read.value_changed'/>",
        true},
+      {"AngelScript #include", "lib.as", "lib.as", "lib.as", "<SCRIPT src='includes.as'/>", false},
+      {"AngelScript #include in a folder", "scripts", "", "scripts/lib.as", "<SCRIPT src='includes_folder.as'/>",
+       false},
+      {"script file read", "data.txt", "data.txt", "data.txt", fileUse("data.txt", "r"), true},
+      {"script file read in a folder", "store", "", "store/data.txt", fileUse("store/data.txt", "r"), true},
+      {"script file write", "data.txt", "data.txt", "data.txt", fileUse("data.txt", "w"), true},
+      {"script file write in a folder", "store", "", "store/data.txt", fileUse("store/data.txt", "a"), true},
   };
   // The test command runs a few dozen loads per reader for at most 2 s; tools/skin_read_swaps.sh asks for more.
   char const* const asked = std::getenv("CORVEL_SKIN_READ_SWAP_LOADS");
