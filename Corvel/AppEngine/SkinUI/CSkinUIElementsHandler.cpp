@@ -629,6 +629,10 @@ void CSkinUIElementsHandler::BoundWindowsArea()
       std::shared_ptr<CWindowAreaCharge> const charge = std::make_shared<CWindowAreaCharge>(
           account, watched.mController->GetWindow(), watched.mElement, size, report);
       watched.mCell->SetSizeGrant(charge);
+      // A part's build leaves its cells to the enclosing layout, which a window's never joins: it lays out
+      // on its own from here, each later size granted like a top-level window's.
+      if (!watched.mCell->IsLayoutEnabled())
+        watched.mCell->EnableLayout(true);
       if (mSkinData != nullptr)
         mSkinData->AddReleaseCommand(new CGiveBackWindowArea(charge));
       else

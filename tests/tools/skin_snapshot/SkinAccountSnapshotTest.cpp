@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -370,6 +371,62 @@ TEST_F(SkinAccountSnapshot, EveryPartOfASkinReachesTheSkinsOneAccount)
       EXPECT_EQ(row.mWindowPixels, Core::CSkinAccount::kWindowsAreaPixels - account.GetWindowsAreaLeft());
     }
     EXPECT_NE(&AccountOf(first), &AccountOf(second));
+  }
+}
+
+// Windows of a sub-skin, a window's content and a collection item follow their content's size after the build
+// and take it from the skin's one account like the skin's own windows: three windows of a part, grown from the
+// part's timer to 8000 x 8000 pixels (their content's width, then height): one grows, the others keep their
+// size and are named once each in the skin's report. (A window's content opens no window of its own: those of
+// the "window" row are sized, never shown.)
+TEST_F(SkinAccountSnapshot, WindowsOfAPartGrownAfterTheBuildTakeTheirAreaFromTheSkinsAccount)
+{
+  std::string part = "<SKIN width='30' height='10'><PARAM id='n' min='16' max='8000' default='16'/>"
+                     "<TIMER id='t' refresh_time_ms='50'/>"
+                     "<ACTION type='Script' id='grow' requires='n' script='n = 8000;'/>"
+                     "<ACTION_TRIGGER action_id='grow' event_id='t.elapsed'/>";
+  for (int i = 0; i < 3; ++i)
+  {
+    std::string const id = "w" + std::to_string(i);
+    part += "<WINDOW id='" + id + "' visible='true' width='16' height='16'/><PARAM_LINK from='n' to='" + id +
+            ".content.width'/><PARAM_LINK from='n' to='" + id + ".content.height'/>";
+  }
+  Write("part.xml", part + "</SKIN>");
+  std::string const item = "<ROW><COLLECTION id='c' count='1'><CVML_WIDGET src='part.xml'/></COLLECTION></ROW>";
+  struct SRow
+  {
+    char const* mName;
+    std::string mParts;
+    bool mShown;  // the part's windows open
+  } const rows[] = {{"sub-skin", "<CVML_WIDGET src='part.xml'/>", true},
+                    {"window", "<CVML_WINDOW visible='true' src='part.xml'/>", false},
+                    {"collection item", item, true}};
+  for (SRow const& row : rows)
+  {
+    SCOPED_TRACE(row.mName);
+    std::string const skin = Write("one.xml", "<SKIN width='40' height='20'>" + row.mParts + "</SKIN>");
+    CSkinSnapshot snapshot;
+    ASSERT_TRUE(snapshot.Load(skin.c_str())) << snapshot.GetReport();
+    snapshot.GetWidget().GetSkinData().GetModel().GetAccount()->EnableTimeShare(false);
+    snapshot.Pump(500);
+    std::string const report = ReportOf(snapshot);
+    EXPECT_EQ(2, CountOf(report, "WINDOW: a window of 8000 x 8000 pixels would take the skin's windows past "
+                                 "67108864 pixels in all; it keeps its size of 8000 x 16."))
+        << report;
+    if (!row.mShown)
+      continue;
+    SSkinTree tree;
+    tree.Walk(snapshot.GetWidget().GetSkinData());
+    std::vector<std::string> sizes;
+    for (CGUISkinData* const data : tree.mSeen)
+      if (data != &snapshot.GetWidget().GetSkinData())
+        for (GUI::IChildCreate* const child : data->GetChildObjects())
+          if (GUI::IWindow* const window = dynamic_cast<GUI::IWindow*>(child))
+            if (window->IsCreated())
+              sizes.push_back(std::to_string(window->GetSize().mWidth) + " x " +
+                              std::to_string(window->GetSize().mHeight));
+    std::sort(sizes.begin(), sizes.end());
+    EXPECT_EQ((std::vector<std::string>{"8000 x 16", "8000 x 16", "8000 x 8000"}), sizes);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "Corvel/AppEngine/ISkinModel.h"
 #include "Corvel/Audio/Plugin/GUI/CAudioPluginSkinGUI.h"
@@ -22,6 +23,7 @@
 #include "Corvel/Serialization/IHistoryManager.h"
 #include "Corvel/Serialization/ISerializable.h"
 #include "Corvel/System/CClipboard.h"
+#include "Corvel/System/UserGesture.h"
 
 namespace Corvel {
 namespace Audio {
@@ -32,20 +34,33 @@ namespace SkinGUIPresetsPrivate {
 char const* const kPresetFilter = "Presets Files (*.preset)";
 char const* const kPresetPattern = "*.preset";
 
-// Runs an editor member function later on the invoker's thread.
+// Posts run (owned) to the invoker's thread; it runs there in the user's gesture that posted it, if any.
 class CPostEditorCommand : public Core::ICommand
 {
 public:
-  typedef void (CAudioPluginSkinGUI::*Function)();
-  CPostEditorCommand(CAudioPluginSkinGUI* editor, Function function, System::IThreadInvoker* invoker)
-      : mEditor(editor), mFunction(function), mInvoker(invoker)
-  {
-  }
-  void Execute() override { mInvoker->Post(new Core::TCommand<CAudioPluginSkinGUI>(mEditor, mFunction), 1); }
+  CPostEditorCommand(Core::ICommand* run, System::IThreadInvoker* invoker) : mRun(run), mInvoker(invoker) {}
+  void Execute() override { mInvoker->Post(new CCarriedRun(mRun.get(), System::CurrentUserGesture()), 1); }
 
 private:
-  CAudioPluginSkinGUI* mEditor;
-  Function mFunction;
+  class CCarriedRun : public Core::ICommand
+  {
+  public:
+    CCarriedRun(Core::ICommand* run, std::shared_ptr<System::SUserGesture> gesture)
+        : mRun(run), mGesture(std::move(gesture))
+    {
+    }
+    void Execute() override
+    {
+      System::CUserGestureScope gesture(mGesture);
+      mRun->Execute();
+    }
+
+  private:
+    Core::ICommand* mRun;
+    std::shared_ptr<System::SUserGesture> mGesture;
+  };
+
+  std::unique_ptr<Core::ICommand> mRun;
   System::IThreadInvoker* mInvoker;
 };
 
@@ -118,38 +133,38 @@ using namespace SkinGUIPresetsPrivate;
 void CAudioPluginSkinGUI::InitPresetCommands()
 {
   System::IThreadInvoker* const invoker = mContainer.GetThreadInvoker();
+  // What opens a dialog or writes or removes the user's presets runs only on the user's command, never from a
+  // skin's timer; stepping through the presets is the skin's to do.
+  typedef Private::TUserInputCommand<CAudioPluginSkinGUI> CUserInput;
+  Core::IMessageLog* const report = mSkinWidget.GetSkinData().GetSkinModel().GetRunReportLog();
   struct SBinding
   {
     EMenuAction mAction;
     void (CAudioPluginSkinGUI::*mFunction)();
     bool mAsync;
+    char const* mUserOnly;  // the name a refusal gives, or null
   } const bindings[] = {
-      {kLoadPresetAction, &CAudioPluginSkinGUI::LoadPresetFromFile, true},
-      {kNextPresetAction, &CAudioPluginSkinGUI::NextPreset, true},
-      {kPreviousPresetAction, &CAudioPluginSkinGUI::PreviousPreset, true},
-      {kSaveAsUserDefaultAction, &CAudioPluginSkinGUI::SaveAsUserDefault, false},
-      {kClearUserDefaultAction, &CAudioPluginSkinGUI::ClearUserDefault, false},
-      {kResetPresetMIDISettingsAction, &CAudioPluginSkinGUI::ResetPresetMIDISettings, false},
-      {kCopyPresetAction, &CAudioPluginSkinGUI::CopyPreset, false},
+      {kLoadPresetAction, &CAudioPluginSkinGUI::LoadPresetFromFile, true, "LoadPreset"},
+      {kNextPresetAction, &CAudioPluginSkinGUI::NextPreset, true, nullptr},
+      {kPreviousPresetAction, &CAudioPluginSkinGUI::PreviousPreset, true, nullptr},
+      {kSavePresetAction, &CAudioPluginSkinGUI::SavePreset, false, "SaveCurrentPreset"},
+      {kSavePresetAsAction, &CAudioPluginSkinGUI::SavePresetAs, false, "SavePreset"},
+      {kSaveAsUserDefaultAction, &CAudioPluginSkinGUI::SaveAsUserDefault, false, "SaveAsDefaultPreset"},
+      {kClearUserDefaultAction, &CAudioPluginSkinGUI::ClearUserDefault, false, "Clear User Default"},
+      {kResetPresetMIDISettingsAction, &CAudioPluginSkinGUI::ResetPresetMIDISettings, false, nullptr},
+      {kCopyPresetAction, &CAudioPluginSkinGUI::CopyPreset, false, nullptr},
   };
   for (SBinding const& binding : bindings)
   {
-    Core::ICommand* const command =
-        binding.mAsync ? static_cast<Core::ICommand*>(new CPostEditorCommand(this, binding.mFunction, invoker))
-                       : new Core::TCommand<CAudioPluginSkinGUI>(this, binding.mFunction);
+    Core::ICommand* command =
+        binding.mUserOnly != nullptr
+            ? static_cast<Core::ICommand*>(new CUserInput(this, binding.mFunction, CUserInput::kUserOnly,
+                                                          binding.mUserOnly, report, &mSkinLoads))
+            : new Core::TCommand<CAudioPluginSkinGUI>(this, binding.mFunction);
+    if (binding.mAsync)
+      command = new CPostEditorCommand(command, invoker);
     mMenuActions[binding.mAction]->SetCommand(command, 1);
   }
-  // The user's presets are written only on the user's command, never from a skin's timer.
-  typedef Private::TUserInputCommand<CAudioPluginSkinGUI> CUserInput;
-  Core::IMessageLog* const report = mSkinWidget.GetSkinData().GetSkinModel().GetRunReportLog();
-  mMenuActions[kSavePresetAction]->SetCommand(
-      new CUserInput(this, &CAudioPluginSkinGUI::SavePreset, CUserInput::kUserOnly, "SaveCurrentPreset", report,
-                     &mSkinLoads),
-      1);
-  mMenuActions[kSavePresetAsAction]->SetCommand(
-      new CUserInput(this, &CAudioPluginSkinGUI::SavePresetAs, CUserInput::kUserOnly, "SavePreset", report,
-                     &mSkinLoads),
-      1);
   delete mMenuActions[kPastePresetAction];
   mMenuActions[kPastePresetAction] = new CPasteAction(*this);
   mMenuActions[kPastePresetAction]->GetActionInfo().SetName("Paste");

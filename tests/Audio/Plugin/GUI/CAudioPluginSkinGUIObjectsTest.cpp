@@ -190,6 +190,117 @@ TEST_F(PublishedObjects, CommandsRefusedFromATimerAreLinesOfTheSkinsReport)
   EXPECT_TRUE(mPresets.mCalls.empty());
 }
 
+// What answered the modal loops: the boxes (title and text), clicked, and the file panels, cancelled.
+struct SModals
+{
+  Boxes mBoxes;
+  int mPanels = 0;
+};
+
+void RecordModal(id window, void* context)
+{
+  SModals& seen = *static_cast<SModals*>(context);
+  Platform::AppKit::SAlertInfo info;
+  if (Platform::AppKit::GetAlertInfo(window, info))
+  {
+    seen.mBoxes.emplace_back(info.mMessageText, info.mInformativeText);
+    Platform::AppKit::ClickAlertButton(window, 0);
+  }
+  else
+  {
+    ++seen.mPanels;
+    NSAppStopModalWithCode(NSCancelButton);
+  }
+}
+
+// A skin's 50 ms timer runs one of the editor's preset commands for a second, then a click runs it: what opens
+// a dialog or writes the user's presets is refused from the timer, as one line in the one box after the load
+// and none on later ticks, and runs once on the click; the steps through the presets run on every tick and on
+// the click, with no box.
+TEST_F(PublishedObjects, PresetCommandsFromASkinsTimerOpenNoDialogAndWriteNoPreset)
+{
+  struct SRow
+  {
+    char const* mName;
+    bool mUserOnly;
+    std::vector<std::string> mClickCalls;  // for a step, the one call each run makes
+    int mClickPanels;
+  } const rows[] = {
+      {"LoadPreset", true, {}, 1},
+      {"SavePreset", true, {}, 1},
+      {"SaveCurrentPreset", true, {"save " + PathOf("Lead.preset")}, 0},
+      {"SaveAsDefaultPreset", true, {"save default"}, 0},
+      {"NextPreset", false, {"next"}, 0},
+      {"PreviousPreset", false, {"previous"}, 0},
+  };
+  mSettings.mSkinFile = PathOf("timer.xml");
+  for (SRow const& row : rows)
+  {
+    std::ofstream(mSettings.mSkinFile) << "<SKIN width='100' height='60'><MODEL><EXPOSED_OBJECTS object_ids='"
+                                       << row.mName << "'/></MODEL><TIMER id='t' refresh_time_ms='50'/>"
+                                       << "<ACTION_TRIGGER action_id='" << row.mName
+                                       << "' event_id='t.elapsed'/></SKIN>";
+    mPresets.mCalls.clear();
+    mPresets.Select("Lead", PathOf("Lead.preset"));
+    mEditor.reset(new CAudioPluginSkinGUI());
+    mEditor->GetSkinWidget().SetShowLoadReport(true);
+    mEditor->SetConnections(&mConnections);
+    SModals timer, later, click;
+    for (int i = 0; i < 40; ++i)
+      Platform::AppKit::PushModalScript(&RecordModal, &timer);
+    ASSERT_TRUE(mEditor->Open(Content())) << row.mName;
+    Pump(1.0, 20);
+    Platform::AppKit::ClearModalScripts();
+    std::vector<std::string> const timerCalls = mPresets.mCalls;
+    for (int i = 0; i < 40; ++i)
+      Platform::AppKit::PushModalScript(&RecordModal, &later);
+    Pump(1.0, 20);
+    Platform::AppKit::ClearModalScripts();
+    mPresets.mCalls.clear();
+    for (int i = 0; i < 40; ++i)
+      Platform::AppKit::PushModalScript(&RecordModal, &click);
+    {
+      System::CUserGestureScope gesture;
+      ASSERT_NE(nullptr, Action(row.mName)) << row.mName;
+      Action(row.mName)->Execute();
+    }
+    CF::RunLoopRunOnePass(kCFRunLoopDefaultMode);  // the posted run, before the next tick
+    Platform::AppKit::ClearModalScripts();
+    std::string const refused =
+        std::string(row.mName) + ": only a click, a key or a menu choice runs it; it did not run.";
+    if (row.mUserOnly)
+    {
+      EXPECT_EQ(std::vector<std::string>{}, timerCalls) << row.mName << ": nothing saved or loaded from the timer";
+      EXPECT_EQ(0, timer.mPanels) << row.mName << ": file dialogs from the timer";
+      EXPECT_EQ(1u, timer.mBoxes.size()) << row.mName << ": boxes from the timer";
+      if (!timer.mBoxes.empty())
+        EXPECT_NE(std::string::npos, timer.mBoxes[0].second.find(refused)) << row.mName << "\n"
+                                                                           << timer.mBoxes[0].second;
+    }
+    else
+    {
+      EXPECT_GE(timerCalls.size(), 15u) << row.mName << ": a step per tick";
+      EXPECT_EQ(std::vector<std::string>(timerCalls.size(), row.mClickCalls[0]), timerCalls) << row.mName;
+      EXPECT_EQ(0, timer.mPanels) << row.mName;
+      EXPECT_EQ(Boxes{}, timer.mBoxes) << row.mName;
+    }
+    EXPECT_EQ(0, later.mPanels) << row.mName;
+    EXPECT_EQ(Boxes{}, later.mBoxes) << row.mName << ": later ticks";
+    EXPECT_EQ(row.mClickCalls, mPresets.mCalls) << row.mName << ": the click";
+    EXPECT_EQ(row.mClickPanels, click.mPanels) << row.mName << ": the click's file dialogs";
+    EXPECT_EQ(Boxes{}, click.mBoxes) << row.mName << ": the click";
+  }
+  // "Clear User Default" has no skin name; its menu action removes the user's file only on a menu choice.
+  mPresets.mCalls.clear();
+  mEditor->GetMenuAction(CAudioPluginSkinGUI::kClearUserDefaultAction).Execute();
+  EXPECT_EQ(std::vector<std::string>{}, mPresets.mCalls) << "Clear User Default outside the user's input";
+  {
+    System::CUserGestureScope menuChoice;
+    mEditor->GetMenuAction(CAudioPluginSkinGUI::kClearUserDefaultAction).Execute();
+  }
+  EXPECT_EQ(std::vector<std::string>{"delete default"}, mPresets.mCalls) << "Clear User Default on a menu choice";
+}
+
 TEST_F(PublishedObjects, SetupActionsExistOnlyForTheNamesTheSkinUsesAndComeBackAtReload)
 {
   OpenSkinNaming({"Show_dsp.input2_ControlSetup", "Show_dsp.output0_ControlSetup"});

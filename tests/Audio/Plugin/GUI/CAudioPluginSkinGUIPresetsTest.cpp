@@ -133,7 +133,10 @@ TEST_F(PresetCommands, AfterAFactoryPresetSaveIsDisabledAndLoadStartsInTheUserFo
   EXPECT_STREQ("", mEditor->GetCurrentPresetFile());
 
   Platform::AppKit::PushFilePanelAnswer(nullptr);
-  Menu(CAudioPluginSkinGUI::kLoadPresetAction).Execute();
+  {
+    Corvel::System::CUserGestureScope menuChoice;
+    Menu(CAudioPluginSkinGUI::kLoadPresetAction).Execute();
+  }
   Platform::AppKit::SFilePanelInfo info;
   EXPECT_FALSE(Platform::AppKit::GetLastFilePanelInfo(info)) << "asynchronous: not yet";
   Pump(0.01);
@@ -326,7 +329,10 @@ TEST_F(PresetCommands, BoxesAndPanelsStandCentredOnTheEditorsWindowInsideTheScre
     Menu(CAudioPluginSkinGUI::kAboutAction).Execute();
     Pump(0.01);
     Platform::AppKit::PushModalScript(&RecordStanding, &seen);
-    Menu(CAudioPluginSkinGUI::kLoadPresetAction).Execute();
+    {
+      System::CUserGestureScope menuChoice;
+      Menu(CAudioPluginSkinGUI::kLoadPresetAction).Execute();
+    }
     Pump(0.01);
     mPresets.mSaveFails = true;  // the error box
     Platform::AppKit::PushFilePanelAnswer(path.c_str());
