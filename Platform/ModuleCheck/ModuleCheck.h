@@ -67,10 +67,11 @@ void SetModuleCheckProgram(std::string const& path);
 // In the check program's worker: the modules this process loads are being checked by it, so only check 1
 // runs before they are loaded.
 void SetModuleCheckedInThisProcess();
-// Called just before a module's entry point. In the check program's worker it fills the stack below the
-// caller with bytes that make no address, so that code that takes a pointer from stack memory it never wrote
-// (damaged code, often) faults in the check whatever an earlier call left there, as it may in a host.
-// Nothing elsewhere.
+// Called just before a module's entry point (a VST 2 plug-in's main, a VST3 module's entry and factory
+// entry, an Audio Unit's open, which is its factory call). In the check program's worker it fills the stack
+// below the caller with bytes that make no address, so that code that takes a pointer from stack memory it
+// never wrote (damaged code, often) faults in the check whatever an earlier call left there, as it may in a
+// host. Nothing elsewhere.
 void FillStackBeforeModuleEntry();
 // Seconds the program has to answer (10 by default).
 void SetModuleCheckTimeLimit(double seconds);

@@ -159,8 +159,12 @@ bool CheckVST3(void* handle, void* getFactory)
     exit = reinterpret_cast<ExitProc>(dlsym(handle, "bundleExit"));
   }
   // A module that refuses itself, or has no factory, is refused by the host's own calls.
-  if (entry != nullptr && !entry(handle))
-    return false;
+  if (entry != nullptr) {
+    Platform::FillStackBeforeModuleEntry();
+    if (!entry(handle))
+      return false;
+  }
+  Platform::FillStackBeforeModuleEntry();
   IPluginFactory* const factory = reinterpret_cast<GetFactoryProc>(getFactory)();
   if (factory == nullptr)
     return false;
@@ -608,6 +612,8 @@ void OnLoadFault(int signal)
   }
   if (!Platform::IsLoadedFromFile(handle, gHeld))
     Finish(false, "replaced");
+  // Every entry point below is called with the stack filled first (FillStackBeforeModuleEntry).
+  Platform::SetModuleCheckedInThisProcess();
   // The host unloads an Audio Unit's module when it is done with it, and any module it made no instance of.
   bool kept = false;
   if (void* entry = dlsym(handle, "CAUPlugEntry")) {

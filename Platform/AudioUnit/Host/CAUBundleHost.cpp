@@ -233,6 +233,7 @@ OSStatus CAUHostInstance::Open()
 {
   if (!mRecord.entry)
     return paramErr;
+  Platform::FillStackBeforeModuleEntry();
   const OSStatus status = AudioComponentInstanceOpen(&mRecord);
   mOutputChannels.clear();
   // Without change reports the formats are read on every block.

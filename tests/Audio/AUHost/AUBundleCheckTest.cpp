@@ -134,6 +134,19 @@ TEST_F(AUBundleCheckTest, AComponentItsModuleWasNotCheckedWithIsRefused)
       << text;
 }
 
+// A component whose open (the unit's factory call) reads through a pointer from a stack slot it never
+// wrote: the check fills the stack below the open with no address first, so it faults there, and the bundle
+// is refused with the step and the component named.
+TEST_F(AUBundleCheckTest, AComponentWhoseOpenReadsAPointerItNeverWroteIsRefusedWhileBeingOpened)
+{
+  const std::string module = std::string(CORVEL_TEST_AU_FIXTURES) + "/Faulty/StackRead.component/Contents/MacOS/StackRead.so";
+  std::string reason;
+  EXPECT_FALSE(Platform::CheckModule(module, reason));
+  EXPECT_EQ("the module crashed (Segmentation fault) while being opened (component \"Quorvane Test: Stack Read\"): " +
+                module,
+            reason);
+}
+
 // A bundle of 48 components with long names, each the fixture gain unit: the check takes each through the
 // slot's life, and its report (over 4 KB) ends with the verdict.
 TEST_F(AUBundleCheckTest, ABundleOfManyComponentsPassesTheCheck)

@@ -2,7 +2,9 @@
 // 1) and three factory presets numbered 5, 6 and 7 ("Five", "Six", "Seven"). Every component of a bundle
 // opens as this unit; its class info carries the codes the host opened it with. A class info holding only
 // "nest" (a number) is handed to the host's function CorvelAUHostTestNest, as a unit whose state restores
-// slots of its own would do. A component with the sub-type 'Crsh' faults (SIGSEGV) when it processes a block.
+// slots of its own would do. A component with the sub-type 'Crsh' faults (SIGSEGV) when it processes a block;
+// one with 'Stak', when opened, reads through a pointer from a stack slot it never wrote, in which the open of
+// any other leaves an address.
 
 #include <dlfcn.h>
 
@@ -10,6 +12,7 @@
 #include <cstring>
 
 #include "Platform/AudioUnit/AUBase.h"
+#include "tests/Audio/UnwrittenStackSlot.h"
 
 namespace {
 
@@ -106,5 +109,12 @@ private:
 
 extern "C" __attribute__((visibility("default"))) OSStatus CAUPlugEntry(ComponentParameters* params, void* storage)
 {
+  if (params != nullptr && params->what == kComponentOpenSelect && params->params[0] != 0) {
+    if (reinterpret_cast<ComponentInstance>(params->params[0])->description.componentSubType ==
+        MakeFourCharCode("Stak"))
+      CorvelTest::ReadThroughUnwrittenStackSlot();
+    else
+      CorvelTest::LeaveAPointerOnTheStack();
+  }
   return AUComponentEntry<CFixtureGainUnit>::Dispatch(params, storage);
 }
