@@ -94,6 +94,7 @@ struct SHeldModule
 // much slower, so its tests run with a longer limit.
 // The editor step (on a display) has a time of its own on top: some real plug-ins' editors take several
 // seconds to open, which is no hang.
+constexpr int kMostComponentLives = kModuleCheckMostComponentLives;
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr double kDefaultTimeLimit = 30.0;
 constexpr double kDefaultEditorAllowance = 60.0;
@@ -251,10 +252,16 @@ SVerdict RunCheckProgram(std::string const& module, int descriptor, std::atomic<
 
   // The program keeps the time limit on the module itself; this one covers the program, which after the
   // module's end still ends what the module left. Both grow by the editor allowance once the editor step
-  // starts.
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                         std::chrono::duration<double>(state.mTimeLimit + 8.0));
-  bool editorAllowed = false;
+  // starts; once an Audio Unit component's life starts, this one is the program's bound of a bundle's
+  // components in all.
+  const auto start = std::chrono::steady_clock::now();
+  auto span = [](double seconds) {
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+  };
+  auto deadline = start + span(state.mTimeLimit + 8.0);
+  const auto componentsEnd =
+      start + span(kMostComponentLives * (state.mTimeLimit + state.mEditorAllowance) + 8.0);
+  bool editorAllowed = false, components = false;
   // The report's last 4 KB or more: the last lines decide (a bundle of many components writes many).
   std::string report;
   auto keep = [&report](char const* bytes, ssize_t count) {
@@ -295,8 +302,11 @@ SVerdict RunCheckProgram(std::string const& module, int descriptor, std::atomic<
     drain(open ? 10 : 0);
     if (!editorAllowed && report.find("\neditor\n") != std::string::npos) {
       editorAllowed = true;
-      deadline += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-          std::chrono::duration<double>(state.mEditorAllowance));
+      deadline += span(state.mEditorAllowance);
+    }
+    if (!components && report.find("\ncomponent ") != std::string::npos) {
+      components = true;
+      deadline = std::max(deadline, componentsEnd);
     }
     if (!open)
       usleep(2000);
@@ -359,10 +369,23 @@ SVerdict RunCheckProgram(std::string const& module, int descriptor, std::atomic<
       }
   if (last == kReplacedLine)
     return {false, ReplacedReason(module), false};
+  if (last == "timeout in all") {
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", kMostComponentLives * (state.mTimeLimit + state.mEditorAllowance));
+    return {false, "the module's components did not all answer within " + std::string(text) + " s, " + words + ": " +
+                       module};
+  }
   if (timedOut || last == "timeout") {
     // The allowance was given long before the program's own limit ran out, so the loop above saw its line.
+    // An Audio Unit component has the allowance when its own editor step started.
+    bool editor = editorAllowed;
+    if (components) {
+      editor = false;
+      for (size_t at = lines.size(); at-- > 0 && lines[at].compare(0, 10, "component ") != 0;)
+        editor = editor || lines[at] == "editor";
+    }
     char text[64];
-    std::snprintf(text, sizeof text, "%g", state.mTimeLimit + (editorAllowed ? state.mEditorAllowance : 0.0));
+    std::snprintf(text, sizeof text, "%g", state.mTimeLimit + (editor ? state.mEditorAllowance : 0.0));
     return {false, "the module did not answer within " + std::string(text) + " s " + words + ": " + module};
   }
   if (last == "ok" && (!statusKnown || (WIFEXITED(status) && WEXITSTATUS(status) == 0)))

@@ -73,7 +73,9 @@ void SetModuleCheckedInThisProcess();
 // never wrote (damaged code, often) faults in the check whatever an earlier call left there, as it may in a
 // host. Nothing elsewhere.
 void FillStackBeforeModuleEntry();
-// Seconds the program has to answer (10 by default).
+// Seconds the program has to answer (10 by default). Each component of an Audio Unit bundle has them, and
+// the editor allowance, from the start of its own life; a bundle has at most this many of both in all.
+constexpr int kModuleCheckMostComponentLives = 4;
 void SetModuleCheckTimeLimit(double seconds);
 double GetModuleCheckTimeLimit();
 // Seconds added to the time limit once the module's editor step starts, which it takes only on a display

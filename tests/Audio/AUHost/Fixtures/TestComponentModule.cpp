@@ -4,11 +4,15 @@
 // "nest" (a number) is handed to the host's function CorvelAUHostTestNest, as a unit whose state restores
 // slots of its own would do. A component with the sub-type 'Crsh' faults (SIGSEGV) when it processes a block;
 // one with 'Stak', when opened, reads through a pointer from a stack slot it never wrote, in which the open of
-// any other leaves an address.
+// any other leaves an address. One whose sub-type begins "Slw" takes TEST_AU_OPEN_MS milliseconds to open,
+// and 'Hang' never returns from its open.
 
 #include <dlfcn.h>
 
+#include <unistd.h>
+
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 #include "Platform/AudioUnit/AUBase.h"
@@ -115,6 +119,14 @@ extern "C" __attribute__((visibility("default"))) OSStatus CAUPlugEntry(Componen
       CorvelTest::ReadThroughUnwrittenStackSlot();
     else
       CorvelTest::LeaveAPointerOnTheStack();
+  }
+  if (params != nullptr && params->what == kComponentOpenSelect && params->params[0] != 0) {
+    const OSType subType = reinterpret_cast<ComponentInstance>(params->params[0])->description.componentSubType;
+    char const* const slow = std::getenv("TEST_AU_OPEN_MS");
+    if ((subType & 0xFFFFFF00u) == (MakeFourCharCode("Slw0") & 0xFFFFFF00u) && slow != nullptr)
+      usleep(static_cast<useconds_t>(std::atol(slow)) * 1000);
+    while (subType == MakeFourCharCode("Hang"))
+      pause();
   }
   return AUComponentEntry<CFixtureGainUnit>::Dispatch(params, storage);
 }
