@@ -1,6 +1,7 @@
 // corvel-module-check MODULE [SECONDS [EDITOR_SECONDS]]: takes a plug-in module through its life in a
 // process of its own, so that a module that crashes or hangs takes only this process down. The host starts it
-// (ModuleCheck.h) with the module file it holds open on descriptor 4, and reads descriptor 3: one line per
+// (ModuleCheck.h) with the module file it holds open on descriptor 4 (and an Audio Unit bundle's Info.plist on
+// descriptor 5, which the worker reads instead of the bundle's path), and reads descriptor 3: one line per
 // stage reached ("load", "entry", "open", "adapter", "process", "state", "bypass", "editor", "close",
 // "unload", "exit"; before an Audio Unit component's "open", "component NAME"), then the last line: "ok",
 // "refused: <reason>", "replaced" (the object loaded by MODULE is not the file on descriptor 4),
@@ -710,6 +711,8 @@ int main(int argc, char** argv)
   struct stat held;
   if (fstat(gHeld, &held) != 0 || !S_ISREG(held.st_mode))
     Finish(false, "refused: is not a file");
+  // An Audio Unit bundle's Info.plist as the host holds it, on descriptor 5 (none: the bundle has none).
+  Platform::SetModuleInfoGiven(fstat(5, &held) == 0 && S_ISREG(held.st_mode) ? 5 : -1);
   double seconds = argc >= 3 ? std::atof(argv[2]) : 10.0;
   if (!(seconds > 0.0))
     seconds = 10.0;

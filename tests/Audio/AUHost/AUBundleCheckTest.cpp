@@ -2,6 +2,7 @@
 // module check takes every component the bundle's Info.plist registers through the slot's life: a bundle
 // whose second component faults while processing is refused, with the step and the component named.
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 
 #include "Corvel/Serialization/CXmlDataObject.h"
 #include "Platform/AudioUnit/AudioUnitTypes.h"
+#include "Platform/AudioUnit/Host/CAUBundleHost.h"
 #include "Platform/ModuleCheck/ModuleCheck.h"
 #include "tests/Audio/VSTHost/DamageCampaign.h"
 
@@ -176,6 +178,41 @@ TEST_F(AUBundleCheckTest, AComponentWhoseOpenReadsAPointerItNeverWroteIsRefusedW
   EXPECT_EQ("the module crashed (Segmentation fault) while being opened (component \"Quorvane Test: Stack Read\"): " +
                 module,
             reason);
+}
+
+// The host reads a bundle's Info.plist as it loads the module and the check takes the components from it:
+// an Info.plist that lists only "Sound" put in place of the one listing "Sound" and "Crashing" after the
+// host's read and before the check program's (by a check program that renames it over the bundle's, then
+// runs the real one) does not leave "Crashing" unchecked: the check reads the Info.plist the host holds, and
+// the bundle is refused naming it.
+TEST_F(AUBundleCheckTest, AnInfoPlistSwappedAfterTheHostReadItIsNotTheOneTheCheckReads)
+{
+  using Platform::AUHost::CAUBundle;
+  const std::string bundle = mFolder + "/TwoUnits.component";
+  const std::string plistPath = bundle + "/Contents/Info.plist";
+  ASSERT_EQ(0, std::system(("cp -R '" + std::string(CORVEL_TEST_AU_FIXTURES) + "/Faulty/TwoUnits.component' '" +
+                            mFolder + "'")
+                               .c_str()));
+  std::string soundOnly = CorvelTest::ReadModuleBytes(plistPath);
+  const size_t crashing = soundOnly.find("<string>Quorvane Test: Crashing</string>");
+  ASSERT_NE(std::string::npos, crashing);
+  const size_t begin = soundOnly.rfind("<dict>", crashing);
+  soundOnly.erase(begin, soundOnly.find("</dict>", crashing) + 7 - begin);
+  CorvelTest::WriteModuleBytes(mFolder + "/SoundOnly.plist", soundOnly);
+  const std::string program = mFolder + "/swapping-check";
+  CorvelTest::WriteModuleBytes(program, "#!/bin/sh\nmv -f '" + mFolder + "/SoundOnly.plist' '" + plistPath +
+                                            "'\nexec '" + Platform::GetModuleCheckProgram() + "' \"$@\"\n");
+  ASSERT_EQ(0, chmod(program.c_str(), 0755));
+  Platform::SetModuleCheckProgram(program);
+  CAUBundle loaded;
+  std::string error;
+  const bool passed = loaded.Load(bundle, error);
+  Platform::SetModuleCheckProgram("");
+  EXPECT_EQ(std::string::npos, CorvelTest::ReadModuleBytes(plistPath).find("Crashing")) << "the program did not run";
+  EXPECT_FALSE(passed) << loaded.GetComponents().size() << " components";
+  EXPECT_EQ("the module crashed (Segmentation fault) while processing (component \"Quorvane Test: Crashing\"): " +
+                bundle + "/Contents/MacOS/TwoUnits.so",
+            error);
 }
 
 // A bundle of 48 components with long names, each the fixture gain unit: the check takes each through the
