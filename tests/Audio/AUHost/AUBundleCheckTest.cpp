@@ -215,6 +215,35 @@ TEST_F(AUBundleCheckTest, AnInfoPlistSwappedAfterTheHostReadItIsNotTheOneTheChec
             error);
 }
 
+// A verdict is kept for the module and its Info.plist together: once the bundle passed while its Info.plist
+// listed only "Sound", an Info.plist listing "Crashing" too put in its place is checked again before the
+// host takes its components, and the bundle is refused naming it.
+TEST_F(AUBundleCheckTest, AVerdictIsKeptForTheModuleAndItsInfoPlistTogether)
+{
+  const std::string bundle = mFolder + "/TwoUnits.component";
+  const std::string plistPath = bundle + "/Contents/Info.plist";
+  ASSERT_EQ(0, std::system(("cp -R '" + std::string(CORVEL_TEST_AU_FIXTURES) + "/Faulty/TwoUnits.component' '" +
+                            mFolder + "'")
+                               .c_str()));
+  const std::string both = CorvelTest::ReadModuleBytes(plistPath);
+  std::string soundOnly = both;
+  const size_t crashing = soundOnly.find("<string>Quorvane Test: Crashing</string>");
+  ASSERT_NE(std::string::npos, crashing);
+  const size_t begin = soundOnly.rfind("<dict>", crashing);
+  soundOnly.erase(begin, soundOnly.find("</dict>", crashing) + 7 - begin);
+  CorvelTest::WriteModuleBytes(plistPath, soundOnly);
+  const std::string module = bundle + "/Contents/MacOS/TwoUnits.so";
+  std::string error;
+  ASSERT_TRUE(Platform::CheckModule(module, error)) << error;
+  CorvelTest::WriteModuleBytes(mFolder + "/Both.plist", both);
+  ASSERT_EQ(0, std::rename((mFolder + "/Both.plist").c_str(), plistPath.c_str()));
+  Platform::AUHost::CAUBundle loaded;
+  EXPECT_FALSE(loaded.Load(bundle, error)) << loaded.GetComponents().size() << " components";
+  EXPECT_EQ("the module crashed (Segmentation fault) while processing (component \"Quorvane Test: Crashing\"): " +
+                module,
+            error);
+}
+
 // A bundle of 48 components with long names, each the fixture gain unit: the check takes each through the
 // slot's life, and its report (over 4 KB) ends with the verdict.
 TEST_F(AUBundleCheckTest, ABundleOfManyComponentsPassesTheCheck)
