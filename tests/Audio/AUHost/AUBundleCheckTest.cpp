@@ -172,7 +172,8 @@ TEST_F(AUBundleCheckTest, AComponentItsModuleWasNotCheckedWithIsRefused)
 // is refused with the step and the component named.
 TEST_F(AUBundleCheckTest, AComponentWhoseOpenReadsAPointerItNeverWroteIsRefusedWhileBeingOpened)
 {
-  const std::string module = std::string(CORVEL_TEST_AU_FIXTURES) + "/Faulty/StackRead.component/Contents/MacOS/StackRead.so";
+  const std::string module =
+      std::string(CORVEL_TEST_AU_FIXTURES) + "/Faulty/StackRead.component/Contents/MacOS/StackRead.so";
   std::string reason;
   EXPECT_FALSE(Platform::CheckModule(module, reason));
   EXPECT_EQ("the module crashed (Segmentation fault) while being opened (component \"Quorvane Test: Stack Read\"): " +
