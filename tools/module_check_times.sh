@@ -24,9 +24,15 @@ modules=$work/modules
 
 # One module: "seconds last-line last-step editor-steps module".
 check_one() {
-  local module=$1 start end report last step editors
+  local module=$1 start end report last step editors info
   start=$(date +%s.%N)
-  report=$("$program" "$module" "$limit" "$editor" 3>&1 4< "$module" > /dev/null 2>&1)
+  # An Audio Unit bundle's Info.plist goes to descriptor 5, as the host passes it.
+  local info=${module%/Contents/MacOS/*}/Contents/Info.plist
+  if [[ $module == *.component/Contents/MacOS/* && -f $info ]]; then
+    report=$("$program" "$module" "$limit" "$editor" 3>&1 4< "$module" 5< "$info" > /dev/null 2>&1)
+  else
+    report=$("$program" "$module" "$limit" "$editor" 3>&1 4< "$module" > /dev/null 2>&1)
+  fi
   end=$(date +%s.%N)
   last=$(printf '%s\n' "$report" | tail -n 1)
   step=$(printf '%s\n' "$report" | grep -E '^(load|entry|open|adapter|process|state|bypass|editor|close|unload|exit)$' |

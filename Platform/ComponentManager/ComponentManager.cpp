@@ -3,6 +3,7 @@
 #include "Platform/AudioUnit/Host/AUEventListener.h"
 #include "Platform/AudioUnit/Host/CAUBundleHost.h"
 #include "Platform/CoreFoundation/HomeFolder.h"
+#include "Platform/ModuleCheck/ModuleCheck.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,6 +24,8 @@ OSStatus OpenComponentFromEntry(ComponentEntryProc entry, AudioComponentDescript
   record->storage = nullptr;
   record->description = description;
   record->hostServices = AUEventListenerHostServices();
+  // The open is the unit's factory call: the module's first code an instance runs.
+  Platform::FillStackBeforeModuleEntry();
   const OSStatus status = AudioComponentInstanceOpen(record);
   if (status != noErr || !record->storage) {
     delete record;

@@ -98,7 +98,6 @@ CFDictionaryRef CFBundleCopyInfoDictionaryInFolder(std::string const& folder, st
   if (stat(path.c_str(), &info) != 0)
     return nullptr;
   std::string reason;
-  CFPropertyListRef list = nullptr;
   if (!S_ISREG(info.st_mode))
     reason = "not a file";
   else if (info.st_size > kCFBundleMaxInfoPlistSize)
@@ -109,8 +108,22 @@ CFDictionaryRef CFBundleCopyInfoDictionaryInFolder(std::string const& folder, st
     if (!stream.eof() && stream.fail())
       reason = "cannot be read";
     else
-      list = CFPropertyListCreateFromBytes(reinterpret_cast<UInt8 const*>(bytes.data()), bytes.size(), nullptr, reason);
+      return CFBundleCopyInfoDictionaryFromDocument(path, bytes, error);
   }
+  error = path + " is not a usable property list (" + reason + ")";
+  return nullptr;
+}
+
+CFDictionaryRef CFBundleCopyInfoDictionaryFromDocument(std::string const& path, std::string const& bytes,
+                                                       std::string& error)
+{
+  error.clear();
+  std::string reason;
+  CFPropertyListRef list = nullptr;
+  if (bytes.size() > size_t(kCFBundleMaxInfoPlistSize))
+    reason = "larger than " + std::to_string(kCFBundleMaxInfoPlistSize >> 20) + " MB";
+  else
+    list = CFPropertyListCreateFromBytes(reinterpret_cast<UInt8 const*>(bytes.data()), bytes.size(), nullptr, reason);
   if (list != nullptr && CFGetTypeID(list) == kCFDictionaryTypeID)
     return static_cast<CFDictionaryRef>(list);
   if (list != nullptr)

@@ -24,6 +24,9 @@ constexpr long kCFBundleMaxInfoPlistSize = 4L << 20;
 // dictionary (the caller releases it); null when the folder has none (error empty) or it cannot be used
 // (error: "<file> is not a usable property list (<reason>)").
 CFDictionaryRef CFBundleCopyInfoDictionaryInFolder(std::string const& folder, std::string& error);
+// The same for the bytes of the Info.plist at path, read already (over kCFBundleMaxInfoPlistSize: refused).
+CFDictionaryRef CFBundleCopyInfoDictionaryFromDocument(std::string const& path, std::string const& bytes,
+                                                       std::string& error);
 
 // A bundle for a folder; null for a null URL or a path that is not a folder. An Info.plist that is missing,
 // not a dictionary or does not parse gives an empty info dictionary (and the reason in mInfoError).

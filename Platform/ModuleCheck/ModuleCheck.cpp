@@ -31,6 +31,7 @@
 #include <tuple>
 #include <vector>
 
+#include "Platform/CoreFoundation/CFBundle.h"
 #include "Platform/ModuleCheck/ElfCheck.h"
 
 extern char** environ;
@@ -80,10 +81,17 @@ struct SHeldModule
   {
     if (mDescriptor >= 0)
       close(mDescriptor);
+    if (mInfoDescriptor >= 0)
+      close(mInfoDescriptor);
   }
   std::string mPath;
   int mDescriptor = -1;
   SModuleKey mKey{};
+  // An Audio Unit bundle's Info.plist, held with the module (-1: none, or not a bundle's module), and the
+  // identity of both, by which the verdict is kept.
+  int mInfoDescriptor = -1;
+  std::string mInfoPath;
+  std::pair<SModuleKey, SModuleKey> mKeys{};
   // The folder holding the path, as it was when the file was taken: a name changed in it (a file renamed
   // over or swapped with the module's) changes its modification and change times.
   struct timespec mFolderModified{};
@@ -94,6 +102,7 @@ struct SHeldModule
 // much slower, so its tests run with a longer limit.
 // The editor step (on a display) has a time of its own on top: some real plug-ins' editors take several
 // seconds to open, which is no hang.
+constexpr int kMostComponentLives = kModuleCheckMostComponentLives;
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr double kDefaultTimeLimit = 30.0;
 constexpr double kDefaultEditorAllowance = 60.0;
@@ -105,13 +114,15 @@ constexpr double kDefaultEditorAllowance = 20.0;
 struct SState
 {
   std::mutex mLock;
-  std::map<SModuleKey, SVerdict> mVerdicts;  // guarded by mLock
+  std::map<std::pair<SModuleKey, SModuleKey>, SVerdict> mVerdicts;  // guarded by mLock
   std::string mProgram;                      // set before use; empty: beside this code
   double mTimeLimit = kDefaultTimeLimit;
   double mEditorAllowance = kDefaultEditorAllowance;
   std::atomic<int> mRuns{0};
   // Set in the check program's worker: its loads are the check itself.
   bool mCheckedHere = false;
+  // In the worker: the Info.plist the host held, on this descriptor (-1: none).
+  int mInfoGiven = -1;
 };
 
 SState& State()
@@ -181,7 +192,8 @@ std::string ReplacedReason(std::string const& module)
 // time limit. The program runs in a process group of its own, ended as a whole once the verdict is taken, so
 // that no child of the module outlives the check. The verdict does not depend on how this process treats
 // SIGCHLD: when the program's status cannot be had (it was reaped elsewhere), its report decides.
-SVerdict RunCheckProgram(std::string const& module, int descriptor, std::atomic<pid_t>* group = nullptr)
+SVerdict RunCheckProgram(std::string const& module, int descriptor, int infoDescriptor,
+                         std::atomic<pid_t>* group = nullptr)
 {
   SState& state = State();
   const std::string program = GetModuleCheckProgram();
@@ -210,6 +222,15 @@ SVerdict RunCheckProgram(std::string const& module, int descriptor, std::atomic<
     close(writer);
     return cannotStart(heldError);
   }
+  // An Audio Unit bundle's Info.plist goes to descriptor 5.
+  const int heldInfo = infoDescriptor >= 0 ? fcntl(infoDescriptor, F_DUPFD_CLOEXEC, 10) : -1;
+  if (infoDescriptor >= 0 && heldInfo < 0) {
+    const int infoError = errno;
+    close(reader);
+    close(writer);
+    close(held);
+    return cannotStart(infoError);
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -217,8 +238,10 @@ SVerdict RunCheckProgram(std::string const& module, int descriptor, std::atomic<
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, writer, 3);
   posix_spawn_file_actions_adddup2(&actions, held, 4);
+  if (heldInfo >= 0)
+    posix_spawn_file_actions_adddup2(&actions, heldInfo, 5);
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
-  posix_spawn_file_actions_addclosefrom_np(&actions, 5);
+  posix_spawn_file_actions_addclosefrom_np(&actions, heldInfo >= 0 ? 6 : 5);
 #endif
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
@@ -241,6 +264,8 @@ SVerdict RunCheckProgram(std::string const& module, int descriptor, std::atomic<
   posix_spawnattr_destroy(&attributes);
   close(writer);
   close(held);
+  if (heldInfo >= 0)
+    close(heldInfo);
   if (spawned != 0) {
     close(reader);
     return cannotStart(spawned);
@@ -251,10 +276,16 @@ SVerdict RunCheckProgram(std::string const& module, int descriptor, std::atomic<
 
   // The program keeps the time limit on the module itself; this one covers the program, which after the
   // module's end still ends what the module left. Both grow by the editor allowance once the editor step
-  // starts.
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                         std::chrono::duration<double>(state.mTimeLimit + 8.0));
-  bool editorAllowed = false;
+  // starts; once an Audio Unit component's life starts, this one is the program's bound of a bundle's
+  // components in all.
+  const auto start = std::chrono::steady_clock::now();
+  auto span = [](double seconds) {
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+  };
+  auto deadline = start + span(state.mTimeLimit + 8.0);
+  const auto componentsEnd =
+      start + span(kMostComponentLives * (state.mTimeLimit + state.mEditorAllowance) + 8.0);
+  bool editorAllowed = false, components = false;
   // The report's last 4 KB or more: the last lines decide (a bundle of many components writes many).
   std::string report;
   auto keep = [&report](char const* bytes, ssize_t count) {
@@ -295,8 +326,11 @@ SVerdict RunCheckProgram(std::string const& module, int descriptor, std::atomic<
     drain(open ? 10 : 0);
     if (!editorAllowed && report.find("\neditor\n") != std::string::npos) {
       editorAllowed = true;
-      deadline += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-          std::chrono::duration<double>(state.mEditorAllowance));
+      deadline += span(state.mEditorAllowance);
+    }
+    if (!components && report.find("\ncomponent ") != std::string::npos) {
+      components = true;
+      deadline = std::max(deadline, componentsEnd);
     }
     if (!open)
       usleep(2000);
@@ -359,10 +393,23 @@ SVerdict RunCheckProgram(std::string const& module, int descriptor, std::atomic<
       }
   if (last == kReplacedLine)
     return {false, ReplacedReason(module), false};
+  if (last == "timeout in all") {
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", kMostComponentLives * (state.mTimeLimit + state.mEditorAllowance));
+    return {false, "the module's components did not all answer within " + std::string(text) + " s, " + words + ": " +
+                       module};
+  }
   if (timedOut || last == "timeout") {
     // The allowance was given long before the program's own limit ran out, so the loop above saw its line.
+    // An Audio Unit component has the allowance when its own editor step started.
+    bool editor = editorAllowed;
+    if (components) {
+      editor = false;
+      for (size_t at = lines.size(); at-- > 0 && lines[at].compare(0, 10, "component ") != 0;)
+        editor = editor || lines[at] == "editor";
+    }
     char text[64];
-    std::snprintf(text, sizeof text, "%g", state.mTimeLimit + (editorAllowed ? state.mEditorAllowance : 0.0));
+    std::snprintf(text, sizeof text, "%g", state.mTimeLimit + (editor ? state.mEditorAllowance : 0.0));
     return {false, "the module did not answer within " + std::string(text) + " s " + words + ": " + module};
   }
   if (last == "ok" && (!statusKnown || (WIFEXITED(status) && WEXITSTATUS(status) == 0)))
@@ -393,6 +440,29 @@ bool HoldModule(std::string const& path, SHeldModule& module, std::string& error
     return false;
   }
   module.mKey = KeyOf(info);
+  module.mKeys.first = module.mKey;
+  // An Audio Unit bundle's module: its Info.plist is held too (in the check program's worker, the one the
+  // host held).
+  const std::string& at = module.mPath;
+  const size_t contents = at.rfind("/Contents/MacOS/");
+  const std::string suffix = ".component";
+  if (contents != std::string::npos && contents >= suffix.size() &&
+      at.compare(contents - suffix.size(), suffix.size(), suffix) == 0) {
+    module.mInfoPath = at.substr(0, contents) + "/Contents/Info.plist";
+    SState& state = State();
+    struct stat infoFile;
+    if (state.mCheckedHere)
+      module.mInfoDescriptor = state.mInfoGiven >= 0 ? fcntl(state.mInfoGiven, F_DUPFD_CLOEXEC, 10) : -1;
+    else if (lstat(module.mInfoPath.c_str(), &infoFile) == 0 || errno != ENOENT) {
+      module.mInfoDescriptor = OpenModuleFile(module.mInfoPath);
+      if (module.mInfoDescriptor < 0) {
+        error = module.mInfoPath + " is not a usable property list (not a file)";
+        return false;
+      }
+    }
+    if (module.mInfoDescriptor >= 0 && fstat(module.mInfoDescriptor, &infoFile) == 0)
+      module.mKeys.second = KeyOf(infoFile);
+  }
   struct stat folder;
   if (stat(FolderOf(module.mPath).c_str(), &folder) == 0) {
     module.mFolderModified = folder.st_mtim;
@@ -421,7 +491,7 @@ bool CheckHeldModule(SHeldModule const& module, std::string& error)
   SState& state = State();
   {
     std::lock_guard<std::mutex> guard(state.mLock);
-    auto found = state.mVerdicts.find(module.mKey);
+    auto found = state.mVerdicts.find(module.mKeys);
     if (found != state.mVerdicts.end()) {
       error = found->second.mReason;
       return found->second.mPassed;
@@ -436,11 +506,11 @@ bool CheckHeldModule(SHeldModule const& module, std::string& error)
   }
   // The check program runs check 1 on this same open file before it loads the module (refused: "the module is
   // damaged or truncated (...): path"), so the file is read once.
-  const SVerdict verdict = RunCheckProgram(module.mPath, module.mDescriptor);
+  const SVerdict verdict = RunCheckProgram(module.mPath, module.mDescriptor, module.mInfoDescriptor);
   error = verdict.mReason;
   if (verdict.mLearnt) {
     std::lock_guard<std::mutex> guard(state.mLock);
-    state.mVerdicts[module.mKey] = verdict;
+    state.mVerdicts[module.mKeys] = verdict;
   }
   return verdict.mPassed;
 }
@@ -640,15 +710,15 @@ void CheckModulesTogether(std::vector<std::string> const& paths)
     return;
   // Each file once, and only files without a verdict.
   std::vector<std::unique_ptr<SCheckRun>> runs;
-  std::set<SModuleKey> taken;
+  std::set<std::pair<SModuleKey, SModuleKey>> taken;
   for (std::string const& path : paths) {
     std::unique_ptr<SHeldModule> module(new SHeldModule());
     std::string error;
-    if (!HoldModule(path, *module, error) || !taken.insert(module->mKey).second)
+    if (!HoldModule(path, *module, error) || !taken.insert(module->mKeys).second)
       continue;
     {
       std::lock_guard<std::mutex> guard(state.mLock);
-      if (state.mVerdicts.count(module->mKey) != 0)
+      if (state.mVerdicts.count(module->mKeys) != 0)
         continue;
     }
     runs.emplace_back(new SCheckRun());
@@ -678,7 +748,7 @@ void CheckModulesTogether(std::vector<std::string> const& paths)
         ++finished;
         if (run->mVerdict.mLearnt) {
           std::lock_guard<std::mutex> verdicts(state.mLock);
-          state.mVerdicts[run->mModule->mKey] = run->mVerdict;
+          state.mVerdicts[run->mModule->mKeys] = run->mVerdict;
         }
       }
     int holding = 0;
@@ -713,7 +783,8 @@ void CheckModulesTogether(std::vector<std::string> const& paths)
       run->mWindowStart = now;
       try {
         run->mThread = std::thread([run, &lock, &ended]() {
-          SVerdict verdict = RunCheckProgram(run->mModule->mPath, run->mModule->mDescriptor, &run->mGroup);
+          SVerdict verdict = RunCheckProgram(run->mModule->mPath, run->mModule->mDescriptor,
+                                             run->mModule->mInfoDescriptor, &run->mGroup);
           std::lock_guard<std::mutex> done(lock);
           run->mVerdict = std::move(verdict);
           run->mDone = true;
@@ -730,7 +801,7 @@ void CheckModulesTogether(std::vector<std::string> const& paths)
   }
 }
 
-void* OpenCheckedModule(std::string const& path, std::string& error)
+void* OpenCheckedModule(std::string const& path, std::string& error, SModuleInfoDocument* info)
 {
   SHeldModule module;
   if (!HoldModule(path, module, error) || !CheckHeldModule(module, error))
@@ -758,6 +829,33 @@ void* OpenCheckedModule(std::string const& path, std::string& error)
     error = ReplacedReason(module.mPath);
     return nullptr;
   }
+  if (info != nullptr) {
+    // The Info.plist the check read, from the same open file, which must not have changed since.
+    *info = SModuleInfoDocument();
+    if (module.mInfoDescriptor >= 0) {
+      info->mPresent = true;
+      char buffer[65536];
+      ssize_t count;
+      off_t at = 0;
+      while (info->mBytes.size() <= size_t(kCFBundleMaxInfoPlistSize) &&
+             (count = pread(module.mInfoDescriptor, buffer, sizeof buffer, at)) != 0) {
+        if (count < 0 && errno == EINTR)
+          continue;
+        if (count < 0)
+          break;
+        info->mBytes.append(buffer, size_t(count));
+        at += count;
+      }
+      struct stat now;
+      if (info->mBytes.size() > size_t(kCFBundleMaxInfoPlistSize))
+        info->mBytes.resize(size_t(kCFBundleMaxInfoPlistSize) + 1);
+      if (fstat(module.mInfoDescriptor, &now) != 0 || !(KeyOf(now) == module.mKeys.second)) {
+        dlclose(handle);
+        error = "the module's Info.plist was changed while the module was checked or loaded: " + module.mInfoPath;
+        return nullptr;
+      }
+    }
+  }
   return handle;
 }
 
@@ -778,6 +876,11 @@ void SetModuleCheckProgram(std::string const& path)
 void SetModuleCheckedInThisProcess()
 {
   State().mCheckedHere = true;
+}
+
+void SetModuleInfoGiven(int descriptor)
+{
+  State().mInfoGiven = descriptor;
 }
 
 namespace {

@@ -56,8 +56,18 @@ bool CheckModule(std::string const& path, std::string& error);
 // last 200 ms (a module that hangs waits out its time limit) holds no core. Returns once every verdict is
 // kept by its file's identity, where each later CheckModule and OpenCheckedModule of that file finds it.
 void CheckModulesTogether(std::vector<std::string> const& paths);
+// The Info.plist of an Audio Unit bundle's module ("<Name>.component/Contents/MacOS/<Name>.so") as the check
+// read it: the bundle's Info.plist is held open with the module, the check program reads that open file (not
+// its path again), and the verdict is kept for both files' identities.
+struct SModuleInfoDocument
+{
+  bool mPresent = false;  // false: the bundle has no Info.plist
+  std::string mBytes;     // at most one byte more than kCFBundleMaxInfoPlistSize
+};
 // dlopen of the module at path once the checks passed on the same open file; null with the reason in error.
-void* OpenCheckedModule(std::string const& path, std::string& error);
+// For an Audio Unit bundle's module, info (when given) is the Info.plist the check read; an Info.plist that
+// changed since it was taken, or is there but not a file, refuses the module.
+void* OpenCheckedModule(std::string const& path, std::string& error, SModuleInfoDocument* info = nullptr);
 
 // The module check program used: the one set below, else kModuleCheckProgramName beside the file of the
 // module (library or executable) that holds this code.
@@ -67,12 +77,17 @@ void SetModuleCheckProgram(std::string const& path);
 // In the check program's worker: the modules this process loads are being checked by it, so only check 1
 // runs before they are loaded.
 void SetModuleCheckedInThisProcess();
-// Called just before a module's entry point. In the check program's worker it fills the stack below the
-// caller with bytes that make no address, so that code that takes a pointer from stack memory it never wrote
-// (damaged code, often) faults in the check whatever an earlier call left there, as it may in a host.
-// Nothing elsewhere.
+// In the check program's worker: the Info.plist the host held for the module, open on descriptor (-1: none).
+void SetModuleInfoGiven(int descriptor);
+// Called just before a module's entry point (a VST 2 plug-in's main, a VST3 module's entry and factory
+// entry, an Audio Unit's open, which is its factory call). In the check program's worker it fills the stack
+// below the caller with bytes that make no address, so that code that takes a pointer from stack memory it
+// never wrote (damaged code, often) faults in the check whatever an earlier call left there, as it may in a
+// host. Nothing elsewhere.
 void FillStackBeforeModuleEntry();
-// Seconds the program has to answer (10 by default).
+// Seconds the program has to answer (10 by default). Each component of an Audio Unit bundle has them, and
+// the editor allowance, from the start of its own life; a bundle has at most this many of both in all.
+constexpr int kModuleCheckMostComponentLives = 4;
 void SetModuleCheckTimeLimit(double seconds);
 double GetModuleCheckTimeLimit();
 // Seconds added to the time limit once the module's editor step starts, which it takes only on a display

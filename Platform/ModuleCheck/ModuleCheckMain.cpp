@@ -1,6 +1,7 @@
 // corvel-module-check MODULE [SECONDS [EDITOR_SECONDS]]: takes a plug-in module through its life in a
 // process of its own, so that a module that crashes or hangs takes only this process down. The host starts it
-// (ModuleCheck.h) with the module file it holds open on descriptor 4, and reads descriptor 3: one line per
+// (ModuleCheck.h) with the module file it holds open on descriptor 4 (and an Audio Unit bundle's Info.plist on
+// descriptor 5, which the worker reads instead of the bundle's path), and reads descriptor 3: one line per
 // stage reached ("load", "entry", "open", "adapter", "process", "state", "bypass", "editor", "close",
 // "unload", "exit"; before an Audio Unit component's "open", "component NAME"), then the last line: "ok",
 // "refused: <reason>", "replaced" (the object loaded by MODULE is not the file on descriptor 4),
@@ -87,12 +88,15 @@ void Report(std::string const& line)
 // The worker's exit status when it wrote the last line itself.
 constexpr int kWorkerRefused = 3;
 
-// The worker's end of a pipe to the supervisor: kEditorMark when an editor step starts (the time limit grows
-// by the editor allowance), kExitMark once the module's life reached its exit, so that a module that ends
-// the worker early is not taken for one that lived through.
+// The worker's end of a pipe to the supervisor: kComponentMark when an Audio Unit component's life starts
+// (it has the time limit of its own), kEditorMark when an editor step starts (the time limit grows by the
+// editor allowance), kExitMark once the module's life reached its exit, so that a module that ends the
+// worker early is not taken for one that lived through.
 int gToSupervisor = -1;
+constexpr char kComponentMark = 'c';
 constexpr char kEditorMark = 'e';
 constexpr char kExitMark = 'x';
+constexpr int kMostComponentLives = Platform::kModuleCheckMostComponentLives;
 
 void MarkForSupervisor(char mark)
 {
@@ -159,8 +163,12 @@ bool CheckVST3(void* handle, void* getFactory)
     exit = reinterpret_cast<ExitProc>(dlsym(handle, "bundleExit"));
   }
   // A module that refuses itself, or has no factory, is refused by the host's own calls.
-  if (entry != nullptr && !entry(handle))
-    return false;
+  if (entry != nullptr) {
+    Platform::FillStackBeforeModuleEntry();
+    if (!entry(handle))
+      return false;
+  }
+  Platform::FillStackBeforeModuleEntry();
   IPluginFactory* const factory = reinterpret_cast<GetFactoryProc>(getFactory)();
   if (factory == nullptr)
     return false;
@@ -506,6 +514,7 @@ bool LiveAsTheHostAudioUnit(char const* module)
     components.push_back(only);
   }
   for (CAUBundle::SComponent const& component : components) {
+    MarkForSupervisor(kComponentMark);
     Report("component " + ReportedName(component.mName));
     Report("open");
     AudioUnit unit = nullptr;
@@ -608,6 +617,8 @@ void OnLoadFault(int signal)
   }
   if (!Platform::IsLoadedFromFile(handle, gHeld))
     Finish(false, "replaced");
+  // Every entry point below is called with the stack filled first (FillStackBeforeModuleEntry).
+  Platform::SetModuleCheckedInThisProcess();
   // The host unloads an Audio Unit's module when it is done with it, and any module it made no instance of.
   bool kept = false;
   if (void* entry = dlsym(handle, "CAUPlugEntry")) {
@@ -687,9 +698,11 @@ extern "C" __attribute__((used, visibility("default"))) int __lsan_is_turned_off
 }
 
 // corvel-module-check MODULE [SECONDS [EDITOR_SECONDS]]: the supervisor. It forks the worker for the
-// module's life, waits for it (at most SECONDS, and EDITOR_SECONDS more once an editor step started), ends
-// and reaps every process left below it, then gives the last line: "ok", "crashed N" (the worker's signal),
-// "timeout", or the worker's own refusal.
+// module's life, waits for it (at most SECONDS, and EDITOR_SECONDS more once an editor step started; each
+// Audio Unit component's life has both of its own, from its start, and a bundle kMostComponentLives times
+// both in all), ends and reaps every process left below it, then gives the last line: "ok", "crashed N" (the
+// worker's signal), "timeout" ("timeout in all" at the bound of a bundle's components), or the worker's own
+// refusal.
 int main(int argc, char** argv)
 {
   if (argc < 2 || argc > 4)
@@ -698,6 +711,8 @@ int main(int argc, char** argv)
   struct stat held;
   if (fstat(gHeld, &held) != 0 || !S_ISREG(held.st_mode))
     Finish(false, "refused: is not a file");
+  // An Audio Unit bundle's Info.plist as the host holds it, on descriptor 5 (none: the bundle has none).
+  Platform::SetModuleInfoGiven(fstat(5, &held) == 0 && S_ISREG(held.st_mode) ? 5 : -1);
   double seconds = argc >= 3 ? std::atof(argv[2]) : 10.0;
   if (!(seconds > 0.0))
     seconds = 10.0;
@@ -718,20 +733,33 @@ int main(int argc, char** argv)
   }
   close(marks[1]);
   fcntl(marks[0], F_SETFL, O_NONBLOCK);
-  bool editorStarted = false, livedThrough = false;
+  using Clock = std::chrono::steady_clock;
+  auto span = [](double s) { return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s)); };
+  const auto start = Clock::now();
+  auto deadline = start + span(seconds);
+  // The bound of a bundle's components in all.
+  const auto latest = start + span(kMostComponentLives * (seconds + editorSeconds));
+  bool editorStarted = false, editorAllowed = false, livedThrough = false, components = false;
   auto readMarks = [&]() {
     char mark[16];
     ssize_t count;
     while ((count = read(marks[0], mark, sizeof mark)) > 0)
       for (ssize_t i = 0; i < count; ++i) {
+        if (mark[i] == kComponentMark) {
+          // The component's life has the limit from its start, and its editor the allowance.
+          components = true;
+          deadline = std::max(deadline, std::min(latest, Clock::now() + span(seconds)));
+          editorStarted = editorAllowed = false;
+        }
         editorStarted = editorStarted || mark[i] == kEditorMark;
         livedThrough = livedThrough || mark[i] == kExitMark;
+        if (editorStarted && !editorAllowed) {
+          editorAllowed = true;
+          deadline = components ? std::min(latest, deadline + span(editorSeconds)) : deadline + span(editorSeconds);
+        }
       }
   };
 
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                         std::chrono::duration<double>(seconds));
-  bool editorAllowed = false;
   int status = 0;
   bool timedOut = false;
   for (;;) {
@@ -739,14 +767,9 @@ int main(int argc, char** argv)
     if (done == worker)
       break;
     readMarks();
-    if (editorStarted && !editorAllowed) {
-      editorAllowed = true;
-      deadline += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-          std::chrono::duration<double>(editorSeconds));
-    }
     if (done < 0 && errno != EINTR)
       Finish(false, "refused: the worker was lost");
-    if (std::chrono::steady_clock::now() >= deadline) {
+    if (Clock::now() >= deadline) {
       timedOut = true;
       kill(worker, SIGKILL);
       while (waitpid(worker, &status, 0) < 0 && errno == EINTR) {
@@ -758,7 +781,7 @@ int main(int argc, char** argv)
   EndDescendants();
   readMarks();
   if (timedOut)
-    Finish(false, "timeout");
+    Finish(false, components && deadline >= latest ? "timeout in all" : "timeout");
   if (WIFSIGNALED(status))
     Finish(false, "crashed " + std::to_string(WTERMSIG(status)));
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && livedThrough)

@@ -8,6 +8,7 @@
 #include "Corvel/Audio/PluginHost/StateSizeLimits.h"
 #include "Corvel/Audio/VST3Host/CVST3StateStream.h"
 #include "Corvel/Audio/VST3Host/Private/VST3Strings.h"
+#include "Platform/ModuleCheck/ModuleCheck.h"
 
 namespace Corvel {
 namespace Audio {
@@ -46,6 +47,8 @@ bool OpenModule(System::CBundle* bundle, CModule& module)
     entryArgument = bundle;
     entry = reinterpret_cast<BundleEntryProc>(System::GetBundleSymbol(bundle, "bundleEntry"));
   }
+  if (entry != nullptr)
+    Platform::FillStackBeforeModuleEntry();
   if (entry != nullptr && !entry(entryArgument))
   {
     System::ReleaseRefusedBundle(bundle);
@@ -54,6 +57,8 @@ bool OpenModule(System::CBundle* bundle, CModule& module)
   module.mBundle = bundle;
   module.mExit = reinterpret_cast<BundleExitProc>(System::GetBundleSymbol(bundle, exitName));
   GetFactoryProc getFactory = reinterpret_cast<GetFactoryProc>(System::GetBundleSymbol(bundle, "GetPluginFactory"));
+  if (getFactory != nullptr)
+    Platform::FillStackBeforeModuleEntry();
   module.mFactory = getFactory != nullptr ? getFactory() : nullptr;
   return module.mFactory != nullptr;
 }

@@ -147,31 +147,32 @@ bool CAUBundle::Load(std::string const& path, std::string& error)
     error = "the bundle has no module " + module;
     return false;
   }
-  // The component codes the host hands the instance come from the bundle's Info.plist, when it has one.
+  // A truncated, damaged or hostile module would fault or hang inside this process: it passes the module
+  // check first, which takes the bundle's Info.plist with it.
+  Platform::SModuleInfoDocument document;
+  void* handle = OpenCheckedModule(module, error, &document);
+  if (!handle)
+    return false;
+  // The component codes the host hands the instance come from the Info.plist the check read, when there is
+  // one.
   AudioComponentDescription description{};
   std::string componentName;
   std::vector<SComponent> components;
   const std::string plist = path + "/Contents/Info.plist";
   std::string reason;
-  CFDictionaryRef info = CFBundleCopyInfoDictionaryInFolder(path, reason);
-  if (info == nullptr && !reason.empty()) {
-    error = reason;
-    return false;
-  }
-  if (info != nullptr) {
-    const bool found = ReadComponent(info, description, componentName, reason);
-    components = ReadComponents(info);
-    CFRelease(info);
+  if (document.mPresent) {
+    CFDictionaryRef info = CFBundleCopyInfoDictionaryFromDocument(plist, document.mBytes, reason);
+    const bool found = info != nullptr && ReadComponent(info, description, componentName, reason);
+    if (info != nullptr) {
+      components = ReadComponents(info);
+      CFRelease(info);
+    }
     if (!found) {
-      error = reason + ": " + plist;
+      dlclose(handle);
+      error = info == nullptr ? reason : reason + ": " + plist;
       return false;
     }
   }
-  // A truncated, damaged or hostile module would fault or hang inside this process: it passes the module
-  // check first.
-  void* handle = OpenCheckedModule(module, error);
-  if (!handle)
-    return false;
   void* entry = dlsym(handle, "CAUPlugEntry");
   if (!entry) {
     dlclose(handle);
@@ -233,6 +234,7 @@ OSStatus CAUHostInstance::Open()
 {
   if (!mRecord.entry)
     return paramErr;
+  Platform::FillStackBeforeModuleEntry();
   const OSStatus status = AudioComponentInstanceOpen(&mRecord);
   mOutputChannels.clear();
   // Without change reports the formats are read on every block.

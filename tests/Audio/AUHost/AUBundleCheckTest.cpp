@@ -2,18 +2,23 @@
 // module check takes every component the bundle's Info.plist registers through the slot's life: a bundle
 // whose second component faults while processing is refused, with the step and the component named.
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Corvel/Serialization/CXmlDataObject.h"
 #include "Platform/AudioUnit/AudioUnitTypes.h"
+#include "Platform/AudioUnit/Host/CAUBundleHost.h"
 #include "Platform/ModuleCheck/ModuleCheck.h"
 #include "tests/Audio/VSTHost/DamageCampaign.h"
 
@@ -34,6 +39,34 @@ protected:
   void TearDown() override { std::system(("rm -rf '" + mFolder + "'").c_str()); }
   std::string mFolder;
 };
+
+// A bundle "<Name>.component" in folder, its module the fixture's, whose Info.plist lists each component
+// (sub-type, name) as an effect of the maker "Qvtu"; the module path.
+std::string WriteBundle(std::string const& folder, std::string const& name,
+                        std::vector<std::pair<std::string, std::string>> const& components)
+{
+  const std::string bundle = folder + "/" + name + ".component";
+  const std::string module = bundle + "/Contents/MacOS/" + name + ".so";
+  if (std::system(("mkdir -p '" + bundle + "/Contents/MacOS'").c_str()) != 0)
+    return std::string();
+  CorvelTest::WriteModuleBytes(
+      module, CorvelTest::ReadModuleBytes(std::string(CORVEL_TEST_AU_FIXTURES) +
+                                          "/Faulty/TwoUnits.component/Contents/MacOS/TwoUnits.so"));
+  std::string plist = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                      "<key>AudioComponents</key>\n<array>\n";
+  for (auto const& component : components)
+    plist += "<dict><key>type</key><string>aufx</string><key>subtype</key><string>" + component.first +
+             "</string><key>manufacturer</key><string>Qvtu</string><key>name</key><string>" + component.second +
+             "</string></dict>\n";
+  plist += "</array>\n</dict>\n</plist>\n";
+  CorvelTest::WriteModuleBytes(bundle + "/Contents/Info.plist", plist);
+  return module;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 char const* OutcomeText(EDamageOutcome outcome)
 {
@@ -134,29 +167,150 @@ TEST_F(AUBundleCheckTest, AComponentItsModuleWasNotCheckedWithIsRefused)
       << text;
 }
 
+// A component whose open (the unit's factory call) reads through a pointer from a stack slot it never
+// wrote: the check fills the stack below the open with no address first, so it faults there, and the bundle
+// is refused with the step and the component named.
+TEST_F(AUBundleCheckTest, AComponentWhoseOpenReadsAPointerItNeverWroteIsRefusedWhileBeingOpened)
+{
+  const std::string module =
+      std::string(CORVEL_TEST_AU_FIXTURES) + "/Faulty/StackRead.component/Contents/MacOS/StackRead.so";
+  std::string reason;
+  EXPECT_FALSE(Platform::CheckModule(module, reason));
+  EXPECT_EQ("the module crashed (Segmentation fault) while being opened (component \"Quorvane Test: Stack Read\"): " +
+                module,
+            reason);
+}
+
+// The host reads a bundle's Info.plist as it loads the module and the check takes the components from it:
+// an Info.plist that lists only "Sound" put in place of the one listing "Sound" and "Crashing" after the
+// host's read and before the check program's (by a check program that renames it over the bundle's, then
+// runs the real one) does not leave "Crashing" unchecked: the check reads the Info.plist the host holds, and
+// the bundle is refused naming it.
+TEST_F(AUBundleCheckTest, AnInfoPlistSwappedAfterTheHostReadItIsNotTheOneTheCheckReads)
+{
+  using Platform::AUHost::CAUBundle;
+  const std::string bundle = mFolder + "/TwoUnits.component";
+  const std::string plistPath = bundle + "/Contents/Info.plist";
+  ASSERT_EQ(0, std::system(("cp -R '" + std::string(CORVEL_TEST_AU_FIXTURES) + "/Faulty/TwoUnits.component' '" +
+                            mFolder + "'")
+                               .c_str()));
+  std::string soundOnly = CorvelTest::ReadModuleBytes(plistPath);
+  const size_t crashing = soundOnly.find("<string>Quorvane Test: Crashing</string>");
+  ASSERT_NE(std::string::npos, crashing);
+  const size_t begin = soundOnly.rfind("<dict>", crashing);
+  soundOnly.erase(begin, soundOnly.find("</dict>", crashing) + 7 - begin);
+  CorvelTest::WriteModuleBytes(mFolder + "/SoundOnly.plist", soundOnly);
+  const std::string program = mFolder + "/swapping-check";
+  CorvelTest::WriteModuleBytes(program, "#!/bin/sh\nmv -f '" + mFolder + "/SoundOnly.plist' '" + plistPath +
+                                            "'\nexec '" + Platform::GetModuleCheckProgram() + "' \"$@\"\n");
+  ASSERT_EQ(0, chmod(program.c_str(), 0755));
+  Platform::SetModuleCheckProgram(program);
+  CAUBundle loaded;
+  std::string error;
+  const bool passed = loaded.Load(bundle, error);
+  Platform::SetModuleCheckProgram("");
+  EXPECT_EQ(std::string::npos, CorvelTest::ReadModuleBytes(plistPath).find("Crashing")) << "the program did not run";
+  EXPECT_FALSE(passed) << loaded.GetComponents().size() << " components";
+  EXPECT_EQ("the module crashed (Segmentation fault) while processing (component \"Quorvane Test: Crashing\"): " +
+                bundle + "/Contents/MacOS/TwoUnits.so",
+            error);
+}
+
+// A verdict is kept for the module and its Info.plist together: once the bundle passed while its Info.plist
+// listed only "Sound", an Info.plist listing "Crashing" too put in its place is checked again before the
+// host takes its components, and the bundle is refused naming it.
+TEST_F(AUBundleCheckTest, AVerdictIsKeptForTheModuleAndItsInfoPlistTogether)
+{
+  const std::string bundle = mFolder + "/TwoUnits.component";
+  const std::string plistPath = bundle + "/Contents/Info.plist";
+  ASSERT_EQ(0, std::system(("cp -R '" + std::string(CORVEL_TEST_AU_FIXTURES) + "/Faulty/TwoUnits.component' '" +
+                            mFolder + "'")
+                               .c_str()));
+  const std::string both = CorvelTest::ReadModuleBytes(plistPath);
+  std::string soundOnly = both;
+  const size_t crashing = soundOnly.find("<string>Quorvane Test: Crashing</string>");
+  ASSERT_NE(std::string::npos, crashing);
+  const size_t begin = soundOnly.rfind("<dict>", crashing);
+  soundOnly.erase(begin, soundOnly.find("</dict>", crashing) + 7 - begin);
+  CorvelTest::WriteModuleBytes(plistPath, soundOnly);
+  const std::string module = bundle + "/Contents/MacOS/TwoUnits.so";
+  std::string error;
+  ASSERT_TRUE(Platform::CheckModule(module, error)) << error;
+  CorvelTest::WriteModuleBytes(mFolder + "/Both.plist", both);
+  ASSERT_EQ(0, std::rename((mFolder + "/Both.plist").c_str(), plistPath.c_str()));
+  Platform::AUHost::CAUBundle loaded;
+  EXPECT_FALSE(loaded.Load(bundle, error)) << loaded.GetComponents().size() << " components";
+  EXPECT_EQ("the module crashed (Segmentation fault) while processing (component \"Quorvane Test: Crashing\"): " +
+                module,
+            error);
+}
+
 // A bundle of 48 components with long names, each the fixture gain unit: the check takes each through the
 // slot's life, and its report (over 4 KB) ends with the verdict.
 TEST_F(AUBundleCheckTest, ABundleOfManyComponentsPassesTheCheck)
 {
-  const std::string bundle = mFolder + "/Many.component";
-  const std::string module = bundle + "/Contents/MacOS/Many.so";
-  ASSERT_EQ(0, std::system(("mkdir -p '" + bundle + "/Contents/MacOS'").c_str()));
-  CorvelTest::WriteModuleBytes(
-      module, CorvelTest::ReadModuleBytes(std::string(CORVEL_TEST_AU_FIXTURES) +
-                                          "/Faulty/TwoUnits.component/Contents/MacOS/TwoUnits.so"));
-  std::string plist = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
-                      "<key>AudioComponents</key>\n<array>\n";
+  std::vector<std::pair<std::string, std::string>> components;
   for (int i = 0; i < 48; ++i) {
     char subType[8];
     std::snprintf(subType, sizeof subType, "M%03d", i);
-    plist += "<dict><key>type</key><string>aufx</string><key>subtype</key><string>" + std::string(subType) +
-             "</string><key>manufacturer</key><string>Qvtu</string><key>name</key><string>Quorvane Test: " +
-             std::string(100, 'a' + i % 26) + "</string></dict>\n";
+    components.emplace_back(subType, "Quorvane Test: " + std::string(100, 'a' + i % 26));
   }
-  plist += "</array>\n</dict>\n</plist>\n";
-  CorvelTest::WriteModuleBytes(bundle + "/Contents/Info.plist", plist);
+  const std::string module = WriteBundle(mFolder, "Many", components);
+  ASSERT_FALSE(module.empty());
   std::string reason;
   EXPECT_TRUE(Platform::CheckModule(module, reason)) << reason;
+}
+
+// Each component of a bundle has the time limit from the start of its own life, and a bundle at most
+// kModuleCheckMostComponentLives limits in all. The limit is three times that of a check, in this run, of a
+// bundle of one quick component (and 1.5 s at least), the editor allowance a thousandth of it. Rows: three
+// components that each take 0.6 times the limit to open pass; a hanging one after a slow one is refused
+// naming it, within its own limit; eight slow ones are refused at the bound in all.
+TEST_F(AUBundleCheckTest, EachComponentHasTheTimeLimitOfItsOwnAndABundleABoundInAll)
+{
+  const std::string reference = WriteBundle(mFolder, "Reference", {{"TwSd", "Quorvane Test: Sound"}});
+  ASSERT_FALSE(reference.empty());
+  const auto start = std::chrono::steady_clock::now();
+  std::string reason;
+  ASSERT_TRUE(Platform::CheckModule(reference, reason)) << reason;
+  const double limit = std::max(1.5, 3.0 * SecondsSince(start));
+  Platform::SetModuleCheckTimeLimit(limit);
+  Platform::SetModuleCheckEditorAllowance(limit / 1000.0);
+  setenv("TEST_AU_OPEN_MS", std::to_string(static_cast<long>(600.0 * limit)).c_str(), 1);
+  std::vector<std::pair<std::string, std::string>> eightSlow;
+  for (int i = 0; i < 8; ++i)
+    eightSlow.emplace_back("Slw" + std::to_string(i), "Quorvane Test: Slow " + std::to_string(i));
+  char hangReason[160], boundReason[160];
+  std::snprintf(hangReason, sizeof hangReason,
+                "the module did not answer within %g s while being opened (component \"Quorvane Test: Hang\")",
+                limit);
+  std::snprintf(boundReason, sizeof boundReason, "the module's components did not all answer within %g s, ",
+                Platform::kModuleCheckMostComponentLives * (limit + limit / 1000.0));
+  struct SCase
+  {
+    char const* mName;
+    std::vector<std::pair<std::string, std::string>> mComponents;
+    bool mPasses;
+    std::string mReason;
+  } const cases[] = {
+      {"ThreeSlow",
+       {{"Slw0", "Quorvane Test: Slow 0"}, {"Slw1", "Quorvane Test: Slow 1"}, {"Slw2", "Quorvane Test: Slow 2"}},
+       true,
+       ""},
+      {"SlowThenHang", {{"Slw0", "Quorvane Test: Slow 0"}, {"Hang", "Quorvane Test: Hang"}}, false, hangReason},
+      {"EightSlow", eightSlow, false, boundReason},
+  };
+  for (SCase const& row : cases) {
+    const std::string module = WriteBundle(mFolder, row.mName, row.mComponents);
+    const auto rowStart = std::chrono::steady_clock::now();
+    EXPECT_EQ(row.mPasses, Platform::CheckModule(module, reason)) << row.mName << ": " << reason;
+    const double seconds = SecondsSince(rowStart);
+    EXPECT_EQ(0u, reason.find(row.mReason)) << row.mName << ": " << reason;
+    std::printf("[ figures  ] %s: %.2f s (limit %.2f s, %.2f limits)\n", row.mName, seconds, limit, seconds / limit);
+  }
+  unsetenv("TEST_AU_OPEN_MS");
+  Platform::SetModuleCheckTimeLimit(0.0);
+  Platform::SetModuleCheckEditorAllowance(0.0);
 }
 
 } // namespace

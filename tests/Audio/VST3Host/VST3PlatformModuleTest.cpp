@@ -162,6 +162,18 @@ TEST(VST3PlatformModule, ModulesThatFaultOrHangWhenAComponentIsCreatedOrProcesse
   Platform::SetModuleCheckTimeLimit(0.0);
 }
 
+// A factory entry that reads through a pointer from a stack slot it never wrote takes whatever an earlier
+// call left there: here an address the module entry left, so it passes; in a host, after other calls, it
+// may be an address anywhere. The check fills the stack below each entry point with no address first, so it
+// faults there, and the module is refused with the step named.
+TEST(VST3PlatformModule, AFactoryEntryThatReadsAPointerItNeverWroteIsRefusedInItsEntryPoint)
+{
+  std::string reason;
+  EXPECT_FALSE(Platform::CheckModule(VST3Path("Faulty/StackReadFactory") + "/Contents/MacOS/StackReadFactory.so",
+                                     reason));
+  EXPECT_EQ(0u, reason.find("the module crashed (Segmentation fault) in its entry point")) << reason;
+}
+
 // On a display the check attaches each audio class's view to the X11 window of a window that is never
 // mapped, as the slot's editor window does: a module whose view faults when attached is refused in its
 // editor before the host creates it, and the gain module passes with its views. The test needs a display

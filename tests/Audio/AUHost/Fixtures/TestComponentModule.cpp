@@ -2,14 +2,21 @@
 // 1) and three factory presets numbered 5, 6 and 7 ("Five", "Six", "Seven"). Every component of a bundle
 // opens as this unit; its class info carries the codes the host opened it with. A class info holding only
 // "nest" (a number) is handed to the host's function CorvelAUHostTestNest, as a unit whose state restores
-// slots of its own would do. A component with the sub-type 'Crsh' faults (SIGSEGV) when it processes a block.
+// slots of its own would do. A component with the sub-type 'Crsh' faults (SIGSEGV) when it processes a block;
+// one with 'Stak', when opened, reads through a pointer from a stack slot it never wrote, in which the open of
+// any other leaves an address. One whose sub-type begins "Slw" takes TEST_AU_OPEN_MS milliseconds to open,
+// and 'Hang' never returns from its open.
 
 #include <dlfcn.h>
 
+#include <unistd.h>
+
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 #include "Platform/AudioUnit/AUBase.h"
+#include "tests/Audio/UnwrittenStackSlot.h"
 
 namespace {
 
@@ -106,5 +113,20 @@ private:
 
 extern "C" __attribute__((visibility("default"))) OSStatus CAUPlugEntry(ComponentParameters* params, void* storage)
 {
+  if (params != nullptr && params->what == kComponentOpenSelect && params->params[0] != 0) {
+    if (reinterpret_cast<ComponentInstance>(params->params[0])->description.componentSubType ==
+        MakeFourCharCode("Stak"))
+      CorvelTest::ReadThroughUnwrittenStackSlot();
+    else
+      CorvelTest::LeaveAPointerOnTheStack();
+  }
+  if (params != nullptr && params->what == kComponentOpenSelect && params->params[0] != 0) {
+    const OSType subType = reinterpret_cast<ComponentInstance>(params->params[0])->description.componentSubType;
+    char const* const slow = std::getenv("TEST_AU_OPEN_MS");
+    if ((subType & 0xFFFFFF00u) == (MakeFourCharCode("Slw0") & 0xFFFFFF00u) && slow != nullptr)
+      usleep(static_cast<useconds_t>(std::atol(slow)) * 1000);
+    while (subType == MakeFourCharCode("Hang"))
+      pause();
+  }
   return AUComponentEntry<CFixtureGainUnit>::Dispatch(params, storage);
 }

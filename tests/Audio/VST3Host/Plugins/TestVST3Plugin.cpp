@@ -9,7 +9,9 @@
 // (channels of the first bus), TEST_VST3_PARAMS (controller parameter count), TEST_VST3_CRASH_CREATE (faults,
 // SIGSEGV, when a component is created), TEST_VST3_HANG_CREATE (never returns from creating a component),
 // TEST_VST3_CRASH_PROCESS (faults, SIGSEGV, when it processes a block), TEST_VST3_CRASH_ATTACH (the view
-// faults, SIGSEGV, when it is attached to a window).
+// faults, SIGSEGV, when it is attached to a window), TEST_VST3_STACK_READ_FACTORY (the factory entry reads
+// through a pointer from a stack slot it never wrote, which the module entry, called before at the same depth,
+// leaves an address in).
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -22,6 +24,7 @@
 
 #include "Platform/VST3/IEditController.h"
 #include "Platform/VST3/IPlugView.h"
+#include "tests/Audio/UnwrittenStackSlot.h"
 #include "tests/Audio/VST3Host/Plugins/TestVST3State.h"
 
 #ifndef TEST_VST3_SUBCATEGORIES
@@ -722,6 +725,9 @@ TEST_VST3_EXPORT bool ModuleExit()
 #elif !defined(TEST_VST3_NO_ENTRY)
 TEST_VST3_EXPORT bool bundleEntry(void* bundle)
 {
+#ifdef TEST_VST3_STACK_READ_FACTORY
+  CorvelTest::LeaveAPointerOnTheStack();
+#endif
   ++gState.entries;
   gState.entryArgument = bundle;
 #ifdef TEST_VST3_ENTRY_FAILS
@@ -740,6 +746,9 @@ TEST_VST3_EXPORT bool bundleExit()
 
 TEST_VST3_EXPORT IPluginFactory* GetPluginFactory()
 {
+#ifdef TEST_VST3_STACK_READ_FACTORY
+  CorvelTest::ReadThroughUnwrittenStackSlot();
+#endif
   gFactory.addRef();
   return &gFactory;
 }
