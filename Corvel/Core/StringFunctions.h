@@ -1,6 +1,8 @@
 #pragma once
 // Functions on plain zero-terminated C texts: lengths, equality, searches, in-place upper-casing, number
-// parsing in the C locale, and the "*" wildcard matcher with which object names are matched.
+// parsing in the C locale, and the "*" wildcard matcher with which object names are matched; and the one
+// UTF-8 encoder of a code point, inline so that the platform libraries use it without linking this one.
+#include <string>
 
 namespace Corvel {
 namespace Core {
@@ -36,6 +38,37 @@ int StrToDouble(char const* s, double& out);
 bool WildcardMatch(char const* text, char const* pattern, bool caseSensitive = true, char terminator = '\0');
 // True when s is non-null and holds "*".
 bool HasWildcard(char const* s);
+
+// Appends code as UTF-8 (one to four bytes) and returns true; for a surrogate (U+D800 to U+DFFF) or a value
+// past U+10FFFF appends nothing and returns false, the caller choosing what stands for it.
+inline bool AppendUtf8(std::string& out, char32_t code)
+{
+  if (code < 0x80)
+    out += static_cast<char>(code);
+  else if (code < 0x800)
+  {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+  else if (code < 0x10000)
+  {
+    if (code >= 0xD800 && code <= 0xDFFF)
+      return false;
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+  else if (code <= 0x10FFFF)
+  {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+  else
+    return false;
+  return true;
+}
 
 } // namespace Core
 } // namespace Corvel

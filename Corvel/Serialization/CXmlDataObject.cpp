@@ -18,6 +18,7 @@
 #include <pugixml.hpp>
 #include <tinyxml2.h>
 
+#include "Corvel/Core/StringFunctions.h"
 #include "Corvel/Serialization/Base64.h"
 #include "Corvel/Serialization/Private/NumberText.h"
 #include "Corvel/System/FileSystem.h"
@@ -363,30 +364,6 @@ constexpr int kMaxElementDepth = 500;
 constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_eol | pugi::parse_comments | pugi::parse_pi |
                                    pugi::parse_declaration | pugi::parse_doctype | pugi::parse_fragment;
 
-void AppendUtf8(std::string& out, unsigned long code)
-{
-  if (code < 0x80)
-    out += static_cast<char>(code);
-  else if (code < 0x800)
-  {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-  else if (code < 0x10000)
-  {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-  else
-  {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
 // A character XML allows, also as a reference.
 bool IsXmlChar(unsigned long code)
 {
@@ -430,8 +407,7 @@ bool AppendReference(std::string_view reference, std::string& out)
   }
   if (!IsXmlChar(code))
     return false;
-  AppendUtf8(out, code);
-  return true;
+  return Core::AppendUtf8(out, static_cast<char32_t>(code));
 }
 
 // The text as pugixml left it (line breaks read, references not), at its first "&" or "<" (first), into out

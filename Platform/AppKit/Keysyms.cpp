@@ -7,6 +7,7 @@
 
 #include <X11/keysym.h>
 
+#include "Corvel/Core/StringFunctions.h"
 #include "Platform/AppKit/AppKit.h"
 #include "Platform/AppKit/Private/AppKitState.h"
 
@@ -42,29 +43,11 @@ SFunctionKey const kFunctionKeys[] = {
     {XK_Escape, 0x1B},
 };
 
+// Empty for a surrogate or a value past U+10FFFF.
 std::string Utf8(uint32_t c)
 {
   std::string text;
-  if (c < 0x80)
-    text += static_cast<char>(c);
-  else if (c < 0x800)
-  {
-    text += static_cast<char>(0xC0 | (c >> 6));
-    text += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  else if (c < 0x10000)
-  {
-    text += static_cast<char>(0xE0 | (c >> 12));
-    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  else if (c < 0x110000)
-  {
-    text += static_cast<char>(0xF0 | (c >> 18));
-    text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  Corvel::Core::AppendUtf8(text, c);
   return text;
 }
 
@@ -100,7 +83,7 @@ std::string GetKeysymText(unsigned long keysym)
   if ((keysym & 0xFF000000UL) == 0x01000000UL)  // a Unicode keysym
   {
     const uint32_t c = static_cast<uint32_t>(keysym & 0x00FFFFFFUL);
-    return c >= 0x20 && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF) ? Utf8(c) : std::string();
+    return c >= 0x20 ? Utf8(c) : std::string();
   }
   static std::vector<std::pair<uint32_t, uint32_t>> const table = [] {
     std::vector<std::pair<uint32_t, uint32_t>> sorted;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "Corvel/Core/StringFunctions.h"
 #include "Platform/AppKit/Foundation.h"
 #include "Platform/AppKit/PasteboardTestHooks.h"
 #include "Platform/AppKit/Private/AppKitState.h"
@@ -62,16 +63,7 @@ std::string ForeignTextAsUtf8(std::string const& bytes, bool latin1)
   std::string text;
   text.reserve(bytes.size() * 2);
   for (char byte : bytes)
-  {
-    const unsigned char c = static_cast<unsigned char>(byte);
-    if (c < 0x80)
-      text += static_cast<char>(c);
-    else
-    {
-      text += static_cast<char>(0xC0 | (c >> 6));
-      text += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+    Corvel::Core::AppendUtf8(text, static_cast<unsigned char>(byte));
   return text;
 }
 

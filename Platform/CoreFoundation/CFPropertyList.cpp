@@ -10,6 +10,8 @@
 #include <set>
 #include <vector>
 
+#include "Corvel/Core/StringFunctions.h"
+
 namespace {
 __CFBoolean gTrue(true);
 __CFBoolean gFalse(false);
@@ -54,25 +56,6 @@ CFStringRef MakeString(std::string text)
 }
 
 // ---- UTF-8 and UTF-16 ----
-
-void AppendUTF8(std::string& out, uint32_t code)
-{
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
 
 // Code points of UTF-8 text; a malformed sequence gives U+FFFD (and clears valid when given).
 std::vector<uint32_t> DecodeUTF8(std::string const& text, bool* wellFormed = nullptr)
@@ -504,7 +487,7 @@ private:
       std::string text;
       if (unit == 1) {
         for (uint64_t i = 0; i < count; ++i)
-          AppendUTF8(text, at[i]);  // single bytes as Latin-1
+          Corvel::Core::AppendUtf8(text, at[i]);  // single bytes as Latin-1
       } else {
         for (uint64_t i = 0; i < count; ++i) {
           uint32_t code = static_cast<uint32_t>(BE(at + 2 * i, 2));
@@ -517,7 +500,7 @@ private:
           }
           if (code >= 0xD800 && code <= 0xDFFF)
             code = 0xFFFD;
-          AppendUTF8(text, code);
+          Corvel::Core::AppendUtf8(text, code);
         }
       }
       return MakeString(std::move(text));

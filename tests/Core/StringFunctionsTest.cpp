@@ -1,5 +1,7 @@
 #include "Corvel/Core/StringFunctions.h"
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "Core/CommaDecimalLocale.h"
@@ -137,6 +139,46 @@ TEST(StringFunctionsTest, NumberParsingIgnoresProcessLocale)
   EXPECT_EQ(d, 1.5);
   EXPECT_EQ(StrToDouble("1,5", d), 1);
   EXPECT_EQ(d, 1.0);
+}
+
+TEST(StringFunctionsTest, AppendUtf8)
+{
+  struct Case
+  {
+    char32_t code;
+    bool encoded;
+    char const* bytes;
+  };
+  const Case cases[] = {
+      {0x00, true, ""},  // the zero byte, checked by size below
+      {U'A', true, "A"},
+      {0x7F, true, "\x7F"},
+      {0x80, true, "\xC2\x80"},
+      {0xE9, true, "\xC3\xA9"},
+      {0x7FF, true, "\xDF\xBF"},
+      {0x800, true, "\xE0\xA0\x80"},
+      {0x20AC, true, "\xE2\x82\xAC"},
+      {0xD7FF, true, "\xED\x9F\xBF"},
+      {0xD800, false, ""},
+      {0xDBFF, false, ""},
+      {0xDC00, false, ""},
+      {0xDFFF, false, ""},
+      {0xE000, true, "\xEE\x80\x80"},
+      {0xFFFD, true, "\xEF\xBF\xBD"},
+      {0xFFFF, true, "\xEF\xBF\xBF"},
+      {0x10000, true, "\xF0\x90\x80\x80"},
+      {0x1F3B5, true, "\xF0\x9F\x8E\xB5"},
+      {0x10FFFF, true, "\xF4\x8F\xBF\xBF"},
+      {0x110000, false, ""},
+      {0xFFFFFFFF, false, ""},
+  };
+  for (Case const& c : cases)
+  {
+    std::string out = "x";
+    EXPECT_EQ(AppendUtf8(out, c.code), c.encoded) << std::hex << static_cast<unsigned long>(c.code);
+    const std::string expected = c.code == 0 ? std::string("x\0", 2) : "x" + std::string(c.bytes);
+    EXPECT_EQ(out, expected) << std::hex << static_cast<unsigned long>(c.code);
+  }
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 
 #include "Corvel/AppEngine/ISkinModelExposure.h"
 #include "Corvel/AppEngine/SkinUI/CGUISkinWidget.h"
+#include "Corvel/Core/StringFunctions.h"
 #include "Corvel/DataModel/Objects/CaptureObjectTypes.h"
 #include "Corvel/GUI/CPlainContainers.h"
 #include "Corvel/GUI/OSX/OSXFunctions.h"
@@ -163,23 +164,6 @@ std::string FormatNumber(double value)
   return stream.str();
 }
 
-void AppendUTF8(std::string& text, uint32_t c)
-{
-  if (c < 0x80)
-    text += static_cast<char>(c);
-  else if (c < 0x800)
-  {
-    text += static_cast<char>(0xC0 | (c >> 6));
-    text += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  else
-  {
-    text += static_cast<char>(0xE0 | (c >> 12));
-    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // The tooltip at point (window coordinates) of the view or of a view inside it, the front-most deepest first:
 // tooltip rectangles hold whether or not their view takes clicks.
 bool ToolTipAt(id view, NSPoint point, std::string& text)
@@ -210,7 +194,7 @@ std::string KeyCharacters(std::string const& name, NSEventModifierFlags& flags)
   for (auto const& key : kKeys)
     if (name == key.mName)
     {
-      AppendUTF8(text, key.mCharacter);
+      Corvel::Core::AppendUtf8(text, key.mCharacter);
       if (key.mFunction)
         flags |= NSFunctionKeyMask;
       return text;

@@ -1,37 +1,11 @@
 #include "Corvel/Audio/VST3Host/Private/VST3Strings.h"
 
+#include "Corvel/Core/StringFunctions.h"
+
 namespace Corvel {
 namespace Audio {
 namespace VST3Host {
 namespace Private {
-
-namespace {
-
-void AppendUTF8(std::string& out, char32_t c)
-{
-  if (c < 0x80)
-    out += static_cast<char>(c);
-  else if (c < 0x800)
-  {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  else if (c < 0x10000)
-  {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  else
-  {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-} // namespace
 
 std::string UTF16ToUTF8(Steinberg::char16 const* text, int maxLength)
 {
@@ -48,7 +22,7 @@ std::string UTF16ToUTF8(Steinberg::char16 const* text, int maxLength)
     }
     else if (c >= 0xD800 && c < 0xE000)
       c = 0xFFFD;
-    AppendUTF8(out, c);
+    Core::AppendUtf8(out, c);
   }
   return out;
 }
