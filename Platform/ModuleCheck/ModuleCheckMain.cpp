@@ -27,12 +27,12 @@
 // and life (SlotLife.h), on a display with its view attached to the X11 window of a window never mapped and
 // removed, delete), VSTPluginMain or main (a VST 2 plug-in: through the slot value's own calls, "Load VST..."
 // in a process of its own: the plug-ins listed, a slot value set up for the band loading the first, the
-// slot's life (SlotLife.h), on a display with its editor opened in the X11 window of a window never mapped,
-// idled and closed, the slot saved, the value deleted and a normal exit; then here the restore of that slot:
-// a slot value set up for the band reading it, the slot's life without the editor, the value deleted). Any
-// other module is only loaded. A module that refuses itself the way its interface allows (an entry point
-// that answers no plug-in or false, an instance that cannot be opened, created or initialised) comes
-// through: the host's own calls refuse it.
+// slot's life (SlotLife.h; each processing call made with the vector registers filled), on a display with its
+// editor opened in the X11 window of a window never mapped, idled and closed, the slot saved, the value
+// deleted and a normal exit; then here the restore of that slot: a slot value set up for the band reading
+// it, the slot's life without the editor, the value deleted). Any other module is only loaded. A module that
+// refuses itself the way its interface allows (an entry point that answers no plug-in or false, an instance
+// that cannot be opened, created or initialised) comes through: the host's own calls refuse it.
 
 #include <dirent.h>
 #include <dlfcn.h>
@@ -353,6 +353,69 @@ std::string ReceiveSlot(pid_t child, int pipe)
   return text;
 }
 
+} // namespace
+
+// The check's call of a VST 2 plug-in's processReplacing (x86-64): every vector register filled with 0x7F
+// bytes, then a jump to the plug-in's own function (gCheckedPlugInProcess) with the caller's arguments.
+extern "C" {
+__attribute__((visibility("hidden"))) Platform::VST2::ProcessProc gCheckedPlugInProcess = nullptr;
+__attribute__((visibility("hidden"))) void CheckedPlugInProcess(Platform::VST2::AEffect* effect, float** inputs,
+                                                                float** outputs, std::int32_t frames);
+}
+#if defined(__x86_64__)
+asm(R"(
+  .pushsection .text
+  .p2align 4
+  .globl CheckedPlugInProcess
+  .hidden CheckedPlugInProcess
+  .type CheckedPlugInProcess, @function
+CheckedPlugInProcess:
+  endbr64
+  movabsq $0x7f7f7f7f7f7f7f7f, %rax
+  movq %rax, %xmm0
+  punpcklqdq %xmm0, %xmm0
+  movdqa %xmm0, %xmm1
+  movdqa %xmm0, %xmm2
+  movdqa %xmm0, %xmm3
+  movdqa %xmm0, %xmm4
+  movdqa %xmm0, %xmm5
+  movdqa %xmm0, %xmm6
+  movdqa %xmm0, %xmm7
+  movdqa %xmm0, %xmm8
+  movdqa %xmm0, %xmm9
+  movdqa %xmm0, %xmm10
+  movdqa %xmm0, %xmm11
+  movdqa %xmm0, %xmm12
+  movdqa %xmm0, %xmm13
+  movdqa %xmm0, %xmm14
+  movdqa %xmm0, %xmm15
+  jmp *gCheckedPlugInProcess(%rip)
+  .size CheckedPlugInProcess, .-CheckedPlugInProcess
+  .popsection
+)");
+#endif
+
+namespace {
+
+// Takes the check's processing calls of adapter's plug-in through CheckedPlugInProcess, so that processing
+// code that reads a vector register it never wrote (damaged code, often: one flipped bit names another
+// register) meets in every check one value, a float, a double and an address out of any range, instead of
+// what the caller's code left there: the slot's own code leaves a stack address in one, whose bits differ
+// from process to process, so the check and the host drew a value each and one passed where the other crashed.
+// Nothing on other processors.
+void FillVectorRegistersWhenProcessing(Corvel::Audio::VSTHost::CVSTPluginAdapter* adapter)
+{
+#if defined(__x86_64__)
+  Platform::VST2::AEffect* const effect = adapter != nullptr ? adapter->GetEffect() : nullptr;
+  if (effect == nullptr || effect->processReplacing == nullptr || effect->processReplacing == &CheckedPlugInProcess)
+    return;
+  gCheckedPlugInProcess = effect->processReplacing;
+  effect->processReplacing = &CheckedPlugInProcess;
+#else
+  (void)adapter;
+#endif
+}
+
 // A VST 2 plug-in's life as the host takes it, with the slot value's own calls (CVSTPluginPropertyValue) in
 // the host's order, each of the host's two ways into a slot in a process whose first call of the module it
 // is:
@@ -388,6 +451,7 @@ bool LiveAsTheHost(char const* module, void* handle)
     std::string slot;
     const bool loaded = value->Load(module, shellID);
     if (loaded) {
+      FillVectorRegistersWhenProcessing(value->GetAdapter());
       LiveAsASlotInTheCheck(*value->GetAdapter());
       Corvel::Serialization::CXmlDataObject document("slot");
       char* text = nullptr;
@@ -419,8 +483,10 @@ bool LiveAsTheHost(char const* module, void* handle)
   if (document.Parse(slot.data(), slot.size()))
     value->DeSerialize(document);
   const bool kept = value->GetAdapter() != nullptr;
-  if (kept)
+  if (kept) {
+    FillVectorRegistersWhenProcessing(value->GetAdapter());
     PluginHost::LiveAsASlot(*value->GetAdapter(), life);
+  }
   Report("close");
   value.reset();
   return kept;

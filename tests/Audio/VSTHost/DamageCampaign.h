@@ -40,7 +40,9 @@ namespace CorvelTest {
 // check took the module through the host's adapter and to its exit (ProM 21, 45, 113; Dragonfly 20 ... 256;
 // LSP 29 ... 385), and LSP 173 and 344, which took it down in its entry point before the check took the
 // module the slot value's way (344 in runs whose earlier calls left no address where it reads stack memory it
-// never wrote).
+// never wrote), and Dragonfly 11, whose processing reads a vector register it never wrote and took the host
+// down in processes whose stack addresses made that register a value it fails on, after a check in a process
+// whose addresses did not.
 struct SDamageCampaignModule
 {
   char const* mPath;
@@ -49,7 +51,7 @@ struct SDamageCampaignModule
 constexpr SDamageCampaignModule kDamageCampaignModules[] = {
     {"/usr/lib/vst/ProM.vst/ProM.so", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16, 17, 18, 21, 45, 113}},
     {"/usr/lib/lxvst/DragonflyRoomReverb-vst.so",
-     {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 20, 52, 62, 108, 141, 163, 169, 216, 230, 256}},
+     {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 20, 52, 62, 108, 141, 163, 169, 216, 230, 256}},
     // Seed 119 is left out: its damaged code crashes the host in some runs only, after a check it passed.
     {"/usr/lib/vst/lsp-plugins/gate-stereo.so",
      {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 29, 42, 118, 128, 147, 152, 173, 238, 244, 344, 385}},

@@ -323,6 +323,28 @@ TEST_F(VSTModuleCheckTest, DamagedEntryPointsThatTookAHostDownAreRefusedWithTheS
   setenv("HOME", savedHome.c_str(), 1);
 }
 
+// A damaged copy of Dragonfly Room whose processing reads a vector register it never wrote (a flipped bit in
+// its parameters' update names another register): the slot's code left the low half of a stack address
+// there, so that copy crashed about one process in two, the host's and the check's alike, and a check could
+// pass it and the host then crash while processing. Every check refuses it, while processing.
+TEST_F(VSTModuleCheckTest, ACopyWhoseProcessingReadsARegisterItNeverWroteIsRefusedByEveryCheck)
+{
+  char const* const source = "/usr/lib/lxvst/DragonflyRoomReverb-vst.so";
+  ASSERT_EQ(0, access(source, R_OK)) << source << ": tools/setup.sh installs dragonfly-reverb-vst";
+  const CorvelTest::CVSTDamageFolder plugin(source, mFolder);
+  CorvelTest::WriteModuleBytes(plugin.GetModule(), CorvelTest::DamagedCopy(plugin.GetOriginal(), 11));
+  // Without the check's register fill, each check passes it about one time in two.
+  std::string passed;
+  for (int check = 0; check < 8; ++check) {
+    Platform::ForgetModuleVerdicts();
+    std::string reason;
+    if (Platform::CheckModule(plugin.GetModule(), reason) || reason.find("while processing") == std::string::npos)
+      passed += " " + std::to_string(check) + " (" + (reason.empty() ? "passed" : reason) + ")";
+  }
+  Platform::ForgetModuleVerdicts();
+  EXPECT_EQ("", passed) << "checks that did not refuse the copy while processing";
+}
+
 // Damaged copies of the mono deliverable hosted as an Audio Unit, each through "Load AU..." and the restore
 // of a slot saved with the undamaged module, each in a process of its own: refused or loaded, never a crash.
 // Among the seeds are copies that crashed the host in the adapter's creation, while processing, with the
