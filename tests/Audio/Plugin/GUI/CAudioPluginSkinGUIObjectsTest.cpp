@@ -220,11 +220,11 @@ void RecordModal(id window, void* context)
   }
 }
 
-// A skin's 50 ms timer runs one of the editor's preset commands or menus for a second, then a click runs it:
-// what opens a dialog, a menu or the About window or writes the user's presets is refused from the timer, as
-// one line in the one box after the load and none on later ticks, and runs once on the click; the steps
-// through the presets run on every tick and on the click, with no box.
-TEST_F(PublishedObjects, PresetCommandsFromASkinsTimerOpenNoDialogAndWriteNoPreset)
+// A skin's 50 ms timer runs one of the editor's preset commands or menus (its own or a control's) for a
+// second, then a click runs it: what opens a dialog, a menu or the About window or writes the user's presets
+// is refused from the timer, as one line in the one box after the load and none on later ticks, and runs once
+// on the click; the steps through the presets run on every tick and on the click, with no box.
+TEST_F(PublishedObjects, EditorCommandsFromASkinsTimerOpenNoMenuWindowOrDialogAndWriteNoPreset)
 {
   struct SRow
   {
@@ -244,6 +244,8 @@ TEST_F(PublishedObjects, PresetCommandsFromASkinsTimerOpenNoDialogAndWriteNoPres
       {"OpenMenu", true, {}, 0, 1},
       {"OpenPresetsMenu", true, {}, 0, 1},
       {"DisplayAbout", true, {}, 0, 0, {{"About This Plug-in", ""}}},
+      {"Show_dsp.input0_ControlSetup", true, {}, 0, 1},
+      {"Show_dsp.output1_ControlSetup", true, {}, 0, 1},
   };
   mSettings.mSkinFile = PathOf("timer.xml");
   for (SRow const& row : rows)

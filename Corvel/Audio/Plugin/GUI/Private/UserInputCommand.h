@@ -38,21 +38,29 @@ public:
       : mObject(object), mFunction(function), mKind(kind), mName(name), mReport(report), mLoads(loads)
   {
   }
+  // The same, owning object.
+  TUserInputCommand(std::unique_ptr<T> object, void (T::*function)(), EKind kind, std::string name,
+                    Core::IMessageLog* report, unsigned long long const* loads)
+      : TUserInputCommand(object.get(), function, kind, name.c_str(), report, loads)
+  {
+    mOwned = std::move(object);
+  }
   void Execute() override
   {
     const bool allowed = mKind == kOpener ? System::TakeUserGestureOpener() : System::IsUserGestureOpen();
     if (allowed)
       (mObject->*mFunction)();
     else
-      mRefusals.Report(mReport, std::string(mName) + ": only a click, a key or a menu choice runs it; it did not run.",
+      mRefusals.Report(mReport, mName + ": only a click, a key or a menu choice runs it; it did not run.",
                        mLoads != nullptr ? *mLoads : 0);
   }
 
 private:
+  std::unique_ptr<T> mOwned;
   T* mObject;
   void (T::*mFunction)();
   EKind mKind;
-  char const* mName;
+  std::string mName;
   Core::IMessageLog* mReport;
   unsigned long long const* mLoads;
   AppEngine::CRefusalLines mRefusals;
