@@ -18,6 +18,7 @@
 #include "Corvel/GUI/OSX/CMenu.h"
 #include "Corvel/Serialization/CObjectClipboard.h"
 #include "Corvel/System/CClipboard.h"
+#include "Corvel/System/UserGesture.h"
 
 namespace Corvel {
 namespace Audio {
@@ -87,6 +88,12 @@ void CLoadAudioPluginAction::Execute()
 {
   if (mPluginProperty == nullptr || mSampleRate == nullptr)
     return;
+  // The slot's menu pops up only on the user's click, key or menu choice, never from a skin's timer.
+  if (!System::IsUserGestureOpen())
+  {
+    ReportRefusal("load_plugin_action: only a click, a key or a menu choice runs it; it did not run.");
+    return;
+  }
   IAudioPluginPropertyValue const* const value = GetSlotValue();
   bool const holdsValue = value != nullptr;
   Plugin::IAudioPlugin* const plugin = GetLoadedPlugin();

@@ -56,7 +56,10 @@ protected:
     SMenuScript script;
     script.mPath = path;
     Platform::AppKit::PushModalScript(&RunMenu, &script);
-    mAction->Execute();
+    {
+      System::CUserGestureScope click;
+      mAction->Execute();
+    }
     EXPECT_EQ(1, script.mRuns) << "the menu was not shown";
     Platform::AppKit::ClearModalScripts();
     return script;
@@ -166,9 +169,34 @@ TEST_F(SlotMenu, WithoutSlotOrWidgetNothingIsShown)
   unbound.Connect(mConnection);
   SMenuScript script;
   Platform::AppKit::PushModalScript(&RunMenu, &script);
-  unbound.Execute();
+  {
+    System::CUserGestureScope click;
+    unbound.Execute();
+  }
   EXPECT_EQ(0, script.mRuns);
   Platform::AppKit::ClearModalScripts();
+}
+
+// Run outside the user's input, as a skin's timer runs it on each tick, the slot's menu does not pop up: the
+// first run is one line of the skin's report, later ones add none; a click then shows the menu.
+TEST_F(SlotMenu, OutsideTheUsersInputTheMenuDoesNotPopUpAndTheRefusalIsOneLine)
+{
+  ASSERT_TRUE(Connect());
+  Load();
+  mBuild.mLog.Clear();
+  SMenuScript script;
+  for (int tick = 0; tick < 20; ++tick)
+    Platform::AppKit::PushModalScript(&RunMenu, &script);
+  for (int tick = 0; tick < 20; ++tick)
+    mAction->Execute();
+  EXPECT_EQ(0, script.mRuns) << "menus from the timer";
+  Platform::AppKit::ClearModalScripts();
+  EXPECT_EQ(std::vector<std::string>{"load_plugin_action: only a click, a key or a menu choice runs it; it did not "
+                                     "run."},
+            mBuild.mLog.Errors());
+  EXPECT_EQ(1u, mBuild.mLog.mEntries.size());
+  EXPECT_EQ(1, Open().mRuns) << "the click";
+  EXPECT_EQ(1u, mBuild.mLog.mEntries.size()) << "no line for the click";
 }
 
 TEST_F(SlotMenu, PresetsDisabledWithoutPresetsAndBypassTicksAndToggles)

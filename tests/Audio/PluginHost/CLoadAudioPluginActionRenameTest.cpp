@@ -104,6 +104,7 @@ protected:
     SMenuChoice choice;
     Platform::AppKit::PushModalScript(&ChooseRename, &choice);
     Platform::AppKit::PushModalScript(&TypeKeys, &keys);
+    System::CUserGestureScope click;
     mAction->Execute();
     Platform::AppKit::ClearModalScripts();
     return choice.mShown;

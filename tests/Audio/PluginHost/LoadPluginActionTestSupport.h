@@ -29,6 +29,7 @@
 #include "Corvel/GUI/CPlainContainers.h"
 #include "Corvel/Runtime/CDynamicObject.h"
 #include "Corvel/Serialization/IHistoryManager.h"
+#include "Corvel/System/UserGesture.h"
 #include "Platform/AppKit/AppKit.h"
 #include "Support/TestData.h"
 

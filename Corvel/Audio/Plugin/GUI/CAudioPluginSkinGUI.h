@@ -268,14 +268,10 @@ private:
   // The skin file path as the state stores it, and back.
   Core::CCharString ToPortableSkinPath(char const* path) const;
   Core::CCharString FromPortableSkinPath(char const* text) const;
-  // Binds the "About" menu action: it posts ShowAbout to the container's thread invoker.
+  // Binds the "About" menu action: on the user's input it posts ShowAbout to the container's thread invoker.
   void BindAboutAction();
-  void PostAbout();
-  void AboutCommand() { ShowAbout(); }
   // The text version of the About box: title and text.
   void GetAboutText(std::string& title, std::string& text) const;
-
-  Core::TCommand<CAudioPluginSkinGUI> mShowAboutCommand{this, &CAudioPluginSkinGUI::AboutCommand};
   // ---- end of editor state, About box ----
 
   // ---- Menus, skin choice, control menu, settings dialogs ----
@@ -331,15 +327,13 @@ public:
                                     Containers::IConstVector<IMIDICCSetting> const& source);
 
 private:
-  // Binds the main-menu and presets actions (asynchronous: posted to the container's thread invoker).
+  // Binds the main-menu and presets actions (on the user's input, posted to the container's thread invoker).
   void BindMenuActions();
   void SetPresetModifiedFlag(bool modified);
   void RecordUndoState();
 
   Serialization::CMemDataObject mPresetDialogState;
   Serialization::CMemDataObject mGlobalDialogState;
-  Core::TCommand<CAudioPluginSkinGUI> mShowMainMenuCommand{this, &CAudioPluginSkinGUI::ShowMainMenu};
-  Core::TCommand<CAudioPluginSkinGUI> mShowPresetsMenuCommand{this, &CAudioPluginSkinGUI::ShowPresetsMenu};
   // ---- end of menus, skin choice, control menu, settings dialogs ----
 };
 

@@ -3,6 +3,7 @@
 
 #include "Corvel/Audio/Plugin/GUI/CAudioPluginSkinGUI.h"
 #include "Corvel/Audio/Plugin/GUI/CGUISkinAboutDialog.h"
+#include "Corvel/Audio/Plugin/GUI/Private/UserInputCommand.h"
 
 #include <string>
 
@@ -89,12 +90,14 @@ namespace Plugin {
 
 void CAudioPluginSkinGUI::BindAboutAction()
 {
-  mMenuActions[kAboutAction]->SetCommand(new CEditorCommand(this, &CAudioPluginSkinGUI::PostAbout), 1);
-}
-
-void CAudioPluginSkinGUI::PostAbout()
-{
-  mContainer.GetThreadInvoker()->Post(&mShowAboutCommand, 0);
+  // The About window opens only on the user's click, key or menu choice, never from a skin's timer.
+  typedef Private::TUserInputCommand<CAudioPluginSkinGUI> CUserInput;
+  Core::IMessageLog* const report = mSkinWidget.GetSkinData().GetSkinModel().GetRunReportLog();
+  mMenuActions[kAboutAction]->SetCommand(
+      new Private::CPostEditorCommand(new CUserInput(this, &CAudioPluginSkinGUI::ShowAbout, CUserInput::kUserOnly,
+                                                     "DisplayAbout", report, &mSkinLoads),
+                                      mContainer.GetThreadInvoker()),
+      1);
 }
 
 void CAudioPluginSkinGUI::GetAboutText(std::string& title, std::string& text) const

@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "Corvel/AppEngine/ISkinModel.h"
 #include "Corvel/Audio/Plugin/GUI/CAudioPluginSkinGUI.h"
+#include "Corvel/Audio/Plugin/GUI/Private/UserInputCommand.h"
 #include "Corvel/Audio/Plugin/IAudioPluginDataPath.h"
 #include "Corvel/Audio/Plugin/IAudioPluginDefaultSettings.h"
 #include "Corvel/Core/CAutoLock.h"
@@ -24,22 +26,6 @@ namespace Plugin {
 namespace {
 
 typedef DataModel::Objects::CAction CMenusAction;
-
-// Executing posts the command (not owned) to the invoker's thread.
-class CMenusPostCommand : public Core::ICommand
-{
-public:
-  CMenusPostCommand(GUI::IWidget& widget, Core::ICommand& command) : mWidget(widget), mCommand(command) {}
-  void Execute() override
-  {
-    if (System::IThreadInvoker* const invoker = mWidget.GetThreadInvoker())
-      invoker->Post(&mCommand, 0);
-  }
-
-private:
-  GUI::IWidget& mWidget;
-  Core::ICommand& mCommand;
-};
 
 // A new action named text that runs command (owned).
 CMenusAction* NewMenusAction(char const* text, Core::ICommand* command)
@@ -114,9 +100,20 @@ bool MenusPathExists(char const* path)
 
 void CAudioPluginSkinGUI::BindMenuActions()
 {
-  GUI::IWidget& container = mContainer;
-  mMenuActions[kMainMenuAction]->SetCommand(new CMenusPostCommand(container, mShowMainMenuCommand), 1);
-  mMenuActions[kPresetsAction]->SetCommand(new CMenusPostCommand(container, mShowPresetsMenuCommand), 1);
+  // A menu pops up only on the user's click, key or menu choice, never from a skin's timer.
+  typedef Private::TUserInputCommand<CAudioPluginSkinGUI> CUserInput;
+  Core::IMessageLog* const report = mSkinWidget.GetSkinData().GetSkinModel().GetRunReportLog();
+  System::IThreadInvoker* const invoker = mContainer.GetThreadInvoker();
+  mMenuActions[kMainMenuAction]->SetCommand(
+      new Private::CPostEditorCommand(new CUserInput(this, &CAudioPluginSkinGUI::ShowMainMenu, CUserInput::kUserOnly,
+                                                     "OpenMenu", report, &mSkinLoads),
+                                      invoker),
+      1);
+  mMenuActions[kPresetsAction]->SetCommand(
+      new Private::CPostEditorCommand(new CUserInput(this, &CAudioPluginSkinGUI::ShowPresetsMenu,
+                                                     CUserInput::kUserOnly, "OpenPresetsMenu", report, &mSkinLoads),
+                                      invoker),
+      1);
 }
 
 void CAudioPluginSkinGUI::SetPresetModifiedFlag(bool modified)

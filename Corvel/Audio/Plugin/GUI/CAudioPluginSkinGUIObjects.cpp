@@ -3,6 +3,7 @@
 // the skin refers to its name.
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "Corvel/AppEngine/ISkinModelExposure.h"
 #include "Corvel/Audio/Plugin/GUI/CAudioPluginSkinGUI.h"
 #include "Corvel/Audio/Plugin/GUI/CAudioPluginSkinGUIControlMenu.h"
+#include "Corvel/Audio/Plugin/GUI/Private/UserInputCommand.h"
 #include "Corvel/Audio/Plugin/IMIDIController.h"
 #include "Corvel/DataModel/Bindings/TCaptureValueWrapper.h"
 
@@ -50,6 +52,8 @@ void CAudioPluginSkinGUI::AddControlSetupActions(
   IMIDIController* const midi = mConnections.GetMIDIController();
   Containers::IVector<IMIDICCSetting>& settings = output ? midi->GetOutputMIDISettings() : midi->GetInputMIDISettings();
   int const count = settings.GetCount();
+  typedef Private::TUserInputCommand<CMIDIAutomSetupCommand> CUserInput;
+  Core::IMessageLog* const report = mSkinWidget.GetSkinData().GetSkinModel().GetRunReportLog();
   for (int i = 0; i < count; ++i)
   {
     char name[64];
@@ -70,11 +74,15 @@ void CAudioPluginSkinGUI::AddControlSetupActions(
     }
     if (info == nullptr)
       continue;
-    CMIDIAutomSetupCommand* const command = new CMIDIAutomSetupCommand(
+    std::unique_ptr<CMIDIAutomSetupCommand> command(new CMIDIAutomSetupCommand(
         mSkinWidget, settings.GetItem(i), *mMIDIMessageProxy, *info, mSkinWidget.GetSkinUI(),
         output ? mConnections.GetMIDIOutputUseDefault() : mConnections.GetMIDIInputUseDefault(), output,
-        &mRefreshCommand, output ? &mShowOutputMIDISettingsCommand : &mShowInputMIDISettingsCommand);
-    DataModel::Objects::CAction* const action = new DataModel::Objects::CAction(command, 1);
+        &mRefreshCommand, output ? &mShowOutputMIDISettingsCommand : &mShowInputMIDISettingsCommand));
+    // Its menu pops up only on the user's click, key or menu choice, never from a skin's timer.
+    DataModel::Objects::CAction* const action = new DataModel::Objects::CAction(
+        new CUserInput(std::move(command), &CMIDIAutomSetupCommand::Execute, CUserInput::kUserOnly, name, report,
+                       &mSkinLoads),
+        1);
     action->GetActionInfo().SetName(name);
     mSkinActions.push_back(action);
     actions.emplace_back(name, action);

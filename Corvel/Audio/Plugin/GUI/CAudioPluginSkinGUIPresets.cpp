@@ -34,36 +34,6 @@ namespace SkinGUIPresetsPrivate {
 char const* const kPresetFilter = "Presets Files (*.preset)";
 char const* const kPresetPattern = "*.preset";
 
-// Posts run (owned) to the invoker's thread; it runs there in the user's gesture that posted it, if any.
-class CPostEditorCommand : public Core::ICommand
-{
-public:
-  CPostEditorCommand(Core::ICommand* run, System::IThreadInvoker* invoker) : mRun(run), mInvoker(invoker) {}
-  void Execute() override { mInvoker->Post(new CCarriedRun(mRun.get(), System::CurrentUserGesture()), 1); }
-
-private:
-  class CCarriedRun : public Core::ICommand
-  {
-  public:
-    CCarriedRun(Core::ICommand* run, std::shared_ptr<System::SUserGesture> gesture)
-        : mRun(run), mGesture(std::move(gesture))
-    {
-    }
-    void Execute() override
-    {
-      System::CUserGestureScope gesture(mGesture);
-      mRun->Execute();
-    }
-
-  private:
-    Core::ICommand* mRun;
-    std::shared_ptr<System::SUserGesture> mGesture;
-  };
-
-  std::unique_ptr<Core::ICommand> mRun;
-  System::IThreadInvoker* mInvoker;
-};
-
 // "Paste": shown enabled only while the clipboard holds preset data of this plug-in.
 class CPasteAction : public DataModel::Objects::CAction
 {
@@ -162,7 +132,7 @@ void CAudioPluginSkinGUI::InitPresetCommands()
                                                           binding.mUserOnly, report, &mSkinLoads))
             : new Core::TCommand<CAudioPluginSkinGUI>(this, binding.mFunction);
     if (binding.mAsync)
-      command = new CPostEditorCommand(command, invoker);
+      command = new Private::CPostEditorCommand(command, invoker);
     mMenuActions[binding.mAction]->SetCommand(command, 1);
   }
   delete mMenuActions[kPastePresetAction];

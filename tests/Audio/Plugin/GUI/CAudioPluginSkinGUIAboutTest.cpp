@@ -19,6 +19,7 @@
 #include "Corvel/Audio/Plugin/IAudioPluginDefaultSettings.h"
 #include "Corvel/DataModel/Objects/CaptureObjectTypes.h"
 #include "Corvel/Serialization/ModelState/FindModelObject.h"
+#include "Corvel/System/UserGesture.h"
 #include "Platform/AppKit/AppKit.h"
 #include "Platform/CoreFoundation/CFRunLoop.h"
 #include "System/TemporaryFolder.h"
@@ -120,7 +121,10 @@ TEST_F(AboutBox, TheAboutMenuActionShowsTheBoxLaterOnTheGUIThread)
 {
   OpenEditor("");
   Platform::AppKit::PushModalScript(&RecordBox, &mBoxes);
-  mEditor->GetMenuAction(CAudioPluginSkinGUI::kAboutAction).Execute();
+  {
+    Corvel::System::CUserGestureScope menuChoice;
+    mEditor->GetMenuAction(CAudioPluginSkinGUI::kAboutAction).Execute();
+  }
   EXPECT_TRUE(mBoxes.empty());
   Pump(0.1);
   ASSERT_EQ(1u, mBoxes.size());

@@ -12,6 +12,7 @@
 #include "Audio/Plugin/GUI/SkinGUIMenusTestSupport.h"
 #include "Corvel/Audio/Plugin/GUI/CAudioPluginSkinGUI.h"
 #include "Corvel/GUI/OSX/CMenu.h"
+#include "Corvel/System/UserGesture.h"
 #include "Platform/AppKit/AppKit.h"
 #include "Platform/AppKit/FilePanels.h"
 #include "Platform/CoreFoundation/CFRunLoop.h"
@@ -478,7 +479,10 @@ TEST_F(EditorMenus, MenuActionsOpenTheirMenusLaterOnTheGUIThread)
   {
     SMenuAnswer answer;
     PushMenuAnswer(answer);
-    mEditor->GetMenuAction(c.mAction).Execute();
+    {
+      Corvel::System::CUserGestureScope menuChoice;
+      mEditor->GetMenuAction(c.mAction).Execute();
+    }
     EXPECT_EQ(0, answer.mAnswered) << c.mName << ": posted, not shown at once";
     CF::AdvanceManualClock(0.01);
     CF::RunLoopRunOnePass(kCFRunLoopDefaultMode);

@@ -190,10 +190,12 @@ TEST_F(PublishedObjects, CommandsRefusedFromATimerAreLinesOfTheSkinsReport)
   EXPECT_TRUE(mPresets.mCalls.empty());
 }
 
-// What answered the modal loops: the boxes (title and text), clicked, and the file panels, cancelled.
+// What answered the modal loops: the boxes (title and text), clicked, the pop-up menus, dismissed, and the
+// file panels and other windows, cancelled.
 struct SModals
 {
   Boxes mBoxes;
+  int mMenus = 0;
   int mPanels = 0;
 };
 
@@ -206,6 +208,11 @@ void RecordModal(id window, void* context)
     seen.mBoxes.emplace_back(info.mMessageText, info.mInformativeText);
     Platform::AppKit::ClickAlertButton(window, 0);
   }
+  else if (std::vector<Platform::AppKit::SMenuItemInfo> items; Platform::AppKit::GetMenuInfo(window, items))
+  {
+    ++seen.mMenus;
+    Platform::AppKit::DismissMenu(window);
+  }
   else
   {
     ++seen.mPanels;
@@ -213,11 +220,11 @@ void RecordModal(id window, void* context)
   }
 }
 
-// A skin's 50 ms timer runs one of the editor's preset commands for a second, then a click runs it: what opens
-// a dialog or writes the user's presets is refused from the timer, as one line in the one box after the load
-// and none on later ticks, and runs once on the click; the steps through the presets run on every tick and on
-// the click, with no box.
-TEST_F(PublishedObjects, PresetCommandsFromASkinsTimerOpenNoDialogAndWriteNoPreset)
+// A skin's 50 ms timer runs one of the editor's preset commands or menus (its own or a control's) for a
+// second, then a click runs it: what opens a dialog, a menu or the About window or writes the user's presets
+// is refused from the timer, as one line in the one box after the load and none on later ticks, and runs once
+// on the click; the steps through the presets run on every tick and on the click, with no box.
+TEST_F(PublishedObjects, EditorCommandsFromASkinsTimerOpenNoMenuWindowOrDialogAndWriteNoPreset)
 {
   struct SRow
   {
@@ -225,6 +232,8 @@ TEST_F(PublishedObjects, PresetCommandsFromASkinsTimerOpenNoDialogAndWriteNoPres
     bool mUserOnly;
     std::vector<std::string> mClickCalls;  // for a step, the one call each run makes
     int mClickPanels;
+    int mClickMenus = 0;
+    Boxes mClickBoxes = {};  // (titles only)
   } const rows[] = {
       {"LoadPreset", true, {}, 1},
       {"SavePreset", true, {}, 1},
@@ -232,6 +241,11 @@ TEST_F(PublishedObjects, PresetCommandsFromASkinsTimerOpenNoDialogAndWriteNoPres
       {"SaveAsDefaultPreset", true, {"save default"}, 0},
       {"NextPreset", false, {"next"}, 0},
       {"PreviousPreset", false, {"previous"}, 0},
+      {"OpenMenu", true, {}, 0, 1},
+      {"OpenPresetsMenu", true, {}, 0, 1},
+      {"DisplayAbout", true, {}, 0, 0, {{"About This Plug-in", ""}}},
+      {"Show_dsp.input0_ControlSetup", true, {}, 0, 1},
+      {"Show_dsp.output1_ControlSetup", true, {}, 0, 1},
   };
   mSettings.mSkinFile = PathOf("timer.xml");
   for (SRow const& row : rows)
@@ -272,10 +286,13 @@ TEST_F(PublishedObjects, PresetCommandsFromASkinsTimerOpenNoDialogAndWriteNoPres
     {
       EXPECT_EQ(std::vector<std::string>{}, timerCalls) << row.mName << ": nothing saved or loaded from the timer";
       EXPECT_EQ(0, timer.mPanels) << row.mName << ": file dialogs from the timer";
+      EXPECT_EQ(0, timer.mMenus) << row.mName << ": menus from the timer";
       EXPECT_EQ(1u, timer.mBoxes.size()) << row.mName << ": boxes from the timer";
       if (!timer.mBoxes.empty())
+      {
         EXPECT_NE(std::string::npos, timer.mBoxes[0].second.find(refused)) << row.mName << "\n"
                                                                            << timer.mBoxes[0].second;
+      }
     }
     else
     {
@@ -285,10 +302,14 @@ TEST_F(PublishedObjects, PresetCommandsFromASkinsTimerOpenNoDialogAndWriteNoPres
       EXPECT_EQ(Boxes{}, timer.mBoxes) << row.mName;
     }
     EXPECT_EQ(0, later.mPanels) << row.mName;
+    EXPECT_EQ(0, later.mMenus) << row.mName << ": menus on later ticks";
     EXPECT_EQ(Boxes{}, later.mBoxes) << row.mName << ": later ticks";
     EXPECT_EQ(row.mClickCalls, mPresets.mCalls) << row.mName << ": the click";
     EXPECT_EQ(row.mClickPanels, click.mPanels) << row.mName << ": the click's file dialogs";
-    EXPECT_EQ(Boxes{}, click.mBoxes) << row.mName << ": the click";
+    EXPECT_EQ(row.mClickMenus, click.mMenus) << row.mName << ": the click's menus";
+    for (auto& box : click.mBoxes)
+      box.second.clear();
+    EXPECT_EQ(row.mClickBoxes, click.mBoxes) << row.mName << ": the click";
   }
   // "Clear User Default" has no skin name; its menu action removes the user's file only on a menu choice.
   mPresets.mCalls.clear();

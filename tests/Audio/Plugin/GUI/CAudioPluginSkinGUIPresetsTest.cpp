@@ -326,7 +326,10 @@ TEST_F(PresetCommands, BoxesAndPanelsStandCentredOnTheEditorsWindowInsideTheScre
     ObjCSend<void, NSRect, BOOL>(mWindow, "setFrame:display:", editor, YES);
     std::vector<SStanding> seen;
     Platform::AppKit::PushModalScript(&RecordStanding, &seen);
-    Menu(CAudioPluginSkinGUI::kAboutAction).Execute();
+    {
+      System::CUserGestureScope menuChoice;
+      Menu(CAudioPluginSkinGUI::kAboutAction).Execute();
+    }
     Pump(0.01);
     Platform::AppKit::PushModalScript(&RecordStanding, &seen);
     {
