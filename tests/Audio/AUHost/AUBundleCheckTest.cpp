@@ -40,6 +40,16 @@ protected:
   std::string mFolder;
 };
 
+// The "Two Units" fixture's Info.plist text without its "Crashing" component (empty if it has none).
+std::string WithoutTheCrashingComponent(std::string plist)
+{
+  const size_t crashing = plist.find("<string>Quorvane Test: Crashing</string>");
+  if (crashing == std::string::npos)
+    return std::string();
+  const size_t begin = plist.rfind("<dict>", crashing);
+  return plist.erase(begin, plist.find("</dict>", crashing) + 7 - begin);
+}
+
 // A bundle "<Name>.component" in folder, its module the fixture's, whose Info.plist lists each component
 // (sub-type, name) as an effect of the maker "Qvtu"; the module path.
 std::string WriteBundle(std::string const& folder, std::string const& name,
@@ -127,11 +137,8 @@ TEST_F(AUBundleCheckTest, AComponentItsModuleWasNotCheckedWithIsRefused)
   ASSERT_EQ(0, std::system(("mkdir -p '" + components + "' && cp -R '" + CORVEL_TEST_AU_FIXTURES +
                             "/Faulty/TwoUnits.component' '" + components + "'")
                                .c_str()));
-  std::string soundOnly = CorvelTest::ReadModuleBytes(plistPath);
-  const size_t crashing = soundOnly.find("<string>Quorvane Test: Crashing</string>");
-  ASSERT_NE(std::string::npos, crashing);
-  const size_t begin = soundOnly.rfind("<dict>", crashing);
-  soundOnly.erase(begin, soundOnly.find("</dict>", crashing) + 7 - begin);
+  const std::string soundOnly = WithoutTheCrashingComponent(CorvelTest::ReadModuleBytes(plistPath));
+  ASSERT_FALSE(soundOnly.empty());
   const std::string output = mFolder + "/child-output.txt";
   std::fflush(nullptr);
   const pid_t child = fork();
@@ -194,11 +201,8 @@ TEST_F(AUBundleCheckTest, AnInfoPlistSwappedAfterTheHostReadItIsNotTheOneTheChec
   ASSERT_EQ(0, std::system(("cp -R '" + std::string(CORVEL_TEST_AU_FIXTURES) + "/Faulty/TwoUnits.component' '" +
                             mFolder + "'")
                                .c_str()));
-  std::string soundOnly = CorvelTest::ReadModuleBytes(plistPath);
-  const size_t crashing = soundOnly.find("<string>Quorvane Test: Crashing</string>");
-  ASSERT_NE(std::string::npos, crashing);
-  const size_t begin = soundOnly.rfind("<dict>", crashing);
-  soundOnly.erase(begin, soundOnly.find("</dict>", crashing) + 7 - begin);
+  const std::string soundOnly = WithoutTheCrashingComponent(CorvelTest::ReadModuleBytes(plistPath));
+  ASSERT_FALSE(soundOnly.empty());
   CorvelTest::WriteModuleBytes(mFolder + "/SoundOnly.plist", soundOnly);
   const std::string program = mFolder + "/swapping-check";
   CorvelTest::WriteModuleBytes(program, "#!/bin/sh\nmv -f '" + mFolder + "/SoundOnly.plist' '" + plistPath +
@@ -227,11 +231,8 @@ TEST_F(AUBundleCheckTest, AVerdictIsKeptForTheModuleAndItsInfoPlistTogether)
                             mFolder + "'")
                                .c_str()));
   const std::string both = CorvelTest::ReadModuleBytes(plistPath);
-  std::string soundOnly = both;
-  const size_t crashing = soundOnly.find("<string>Quorvane Test: Crashing</string>");
-  ASSERT_NE(std::string::npos, crashing);
-  const size_t begin = soundOnly.rfind("<dict>", crashing);
-  soundOnly.erase(begin, soundOnly.find("</dict>", crashing) + 7 - begin);
+  const std::string soundOnly = WithoutTheCrashingComponent(both);
+  ASSERT_FALSE(soundOnly.empty());
   CorvelTest::WriteModuleBytes(plistPath, soundOnly);
   const std::string module = bundle + "/Contents/MacOS/TwoUnits.so";
   std::string error;
