@@ -80,17 +80,9 @@ xprop -id "$box" WM_TRANSIENT_FOR | grep -q "window id # $(printf '0x%x' "$windo
 centre() { geometry_of "$1" | awk -F'[x+]' '{printf "%d %d\n", $3 + $1 / 2, $4 + $2 / 2}'; }
 geometry_of() { xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
   /^ *Width:/ {w = $NF} /^ *Height:/ {h = $NF} END {printf "%sx%s+%s+%s\n", w, h, x, y}'; }
-# The window manager places the box once it is mapped: waited for until it stands centred.
-centred=
-for _ in $(seq 600); do
-  read -r bx by <<< "$(centre "$box")"
-  read -r ex ey <<< "$(centre "$window")"
-  if [ $((bx - ex)) -ge -1 ] && [ $((bx - ex)) -le 1 ] && [ $((by - ey)) -ge -1 ] && [ $((by - ey)) -le 1 ]; then
-    centred=1
-    break
-  fi
-  sleep 0.1
-done
-[ -n "$centred" ] || fail "the box's centre $bx,$by is not the editor's $ex,$ey"
+read -r bx by <<< "$(centre "$box")"
+read -r ex ey <<< "$(centre "$window")"
+[ $((bx - ex)) -ge -1 ] && [ $((bx - ex)) -le 1 ] && [ $((by - ey)) -ge -1 ] && [ $((by - ey)) -le 1 ] ||
+  fail "the box's centre $bx,$by is not the editor's $ex,$ey"
 echo "PASS ($runs runs, ${#windows[@]} windows each at their size and place under openbox; the stopped" \
   "script's box on the editor)"
