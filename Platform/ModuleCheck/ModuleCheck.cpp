@@ -86,9 +86,8 @@ struct SHeldModule
   }
   std::string mPath;
   int mDescriptor = -1;
-  SModuleKey mKey{};
   // An Audio Unit bundle's Info.plist, held with the module (-1: none, or not a bundle's module), and the
-  // identity of both, by which the verdict is kept.
+  // identity of both (the module's first), by which the verdict is kept.
   int mInfoDescriptor = -1;
   std::string mInfoPath;
   std::pair<SModuleKey, SModuleKey> mKeys{};
@@ -102,7 +101,6 @@ struct SHeldModule
 // much slower, so its tests run with a longer limit.
 // The editor step (on a display) has a time of its own on top: some real plug-ins' editors take several
 // seconds to open, which is no hang.
-constexpr int kMostComponentLives = kModuleCheckMostComponentLives;
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr double kDefaultTimeLimit = 30.0;
 constexpr double kDefaultEditorAllowance = 60.0;
@@ -284,7 +282,7 @@ SVerdict RunCheckProgram(std::string const& module, int descriptor, int infoDesc
   };
   auto deadline = start + span(state.mTimeLimit + 8.0);
   const auto componentsEnd =
-      start + span(kMostComponentLives * (state.mTimeLimit + state.mEditorAllowance) + 8.0);
+      start + span(kModuleCheckMostComponentLives * (state.mTimeLimit + state.mEditorAllowance) + 8.0);
   bool editorAllowed = false, components = false;
   // The report's last 4 KB or more: the last lines decide (a bundle of many components writes many).
   std::string report;
@@ -395,7 +393,7 @@ SVerdict RunCheckProgram(std::string const& module, int descriptor, int infoDesc
     return {false, ReplacedReason(module), false};
   if (last == "timeout in all") {
     char text[64];
-    std::snprintf(text, sizeof text, "%g", kMostComponentLives * (state.mTimeLimit + state.mEditorAllowance));
+    std::snprintf(text, sizeof text, "%g", kModuleCheckMostComponentLives * (state.mTimeLimit + state.mEditorAllowance));
     return {false, "the module's components did not all answer within " + std::string(text) + " s, " + words + ": " +
                        module};
   }
@@ -439,8 +437,7 @@ bool HoldModule(std::string const& path, SHeldModule& module, std::string& error
     error = "there is no module " + path;
     return false;
   }
-  module.mKey = KeyOf(info);
-  module.mKeys.first = module.mKey;
+  module.mKeys.first = KeyOf(info);
   // An Audio Unit bundle's module: its Info.plist is held too (in the check program's worker, the one the
   // host held).
   const std::string& at = module.mPath;
@@ -480,7 +477,7 @@ bool PathNamesHeldFile(SHeldModule const& module)
   auto same = [](struct timespec const& a, struct timespec const& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
   };
-  return stat(module.mPath.c_str(), &info) == 0 && KeyOf(info) == module.mKey &&
+  return stat(module.mPath.c_str(), &info) == 0 && KeyOf(info) == module.mKeys.first &&
          stat(FolderOf(module.mPath).c_str(), &folder) == 0 && same(folder.st_mtim, module.mFolderModified) &&
          same(folder.st_ctim, module.mFolderChanged);
 }
