@@ -416,7 +416,7 @@ NSRect CentredOnScreen(id window, double width, double height)
 }
 
 // The window's frame changed (by a send, or by the window system when tellWindowSystem is false): the
-// content view follows, and the move and resize notifications are posted.
+// content view follows, its child windows move with it, and the move and resize notifications are posted.
 void WindowFrameChanged(id self, NSRect frame, bool tellWindowSystem)
 {
   SWindowState* state = Window(self);
@@ -427,7 +427,18 @@ void WindowFrameChanged(id self, NSRect frame, bool tellWindowSystem)
   if (tellWindowSystem)
     WindowSystemWindowChanged(self);
   if (old.origin.x != frame.origin.x || old.origin.y != frame.origin.y)
+  {
+    // A box centred on its window before the window manager placed that window stays centred on it.
+    const std::vector<id> children = state->mChildren;
+    for (id child : children)
+    {
+      NSRect moved = Window(child)->mFrame;
+      moved.origin.x += frame.origin.x - old.origin.x;
+      moved.origin.y += frame.origin.y - old.origin.y;
+      WindowFrameChanged(child, moved, true);
+    }
     PostNotification("NSWindowDidMoveNotification", self);
+  }
   if (old.size.width != frame.size.width || old.size.height != frame.size.height)
     PostNotification("NSWindowDidResizeNotification", self);
 }

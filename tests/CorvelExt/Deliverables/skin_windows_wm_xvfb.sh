@@ -3,7 +3,7 @@
 # (au-host edit) on a private Xvfb display with a window manager (openbox). The editor is started RUNS
 # times; each time every WINDOW is mapped at its size and its place (xwininfo), not at a size the window
 # manager took while the window was still unsized. Then a skin whose script is stopped: its box stands on
-# the editor (transient for it, centred on it).
+# the editor (transient for it, centred on it, moving with it).
 #   skin_windows_wm_xvfb.sh AU_HOST BUNDLE RUNS
 set -u
 host=$1
@@ -80,9 +80,27 @@ xprop -id "$box" WM_TRANSIENT_FOR | grep -q "window id # $(printf '0x%x' "$windo
 centre() { geometry_of "$1" | awk -F'[x+]' '{printf "%d %d\n", $3 + $1 / 2, $4 + $2 / 2}'; }
 geometry_of() { xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
   /^ *Width:/ {w = $NF} /^ *Height:/ {h = $NF} END {printf "%sx%s+%s+%s\n", w, h, x, y}'; }
-read -r bx by <<< "$(centre "$box")"
+# Waits until the box's centre is the editor's, within a pixel; the window manager may place the editor after
+# the box was centred on it, and the box then follows.
+centred() {
+  local bx by ex ey
+  for _ in $(seq 600); do
+    read -r bx by <<< "$(centre "$box")"
+    read -r ex ey <<< "$(centre "$window")"
+    [ $((bx - ex)) -ge -1 ] && [ $((bx - ex)) -le 1 ] && [ $((by - ey)) -ge -1 ] && [ $((by - ey)) -le 1 ] && return
+    sleep 0.1
+  done
+  fail "$1: the box's centre $bx,$by is not the editor's $ex,$ey"
+}
+centred "opened"
+# The user moves the editor while the box is up: the box moves with it.
 read -r ex ey <<< "$(centre "$window")"
-[ $((bx - ex)) -ge -1 ] && [ $((bx - ex)) -le 1 ] && [ $((by - ey)) -ge -1 ] && [ $((by - ey)) -le 1 ] ||
-  fail "the box's centre $bx,$by is not the editor's $ex,$ey"
+xdotool windowmove "$window" 150 100
+for _ in $(seq 600); do
+  [ "$(centre "$window")" != "$ex $ey" ] && break
+  sleep 0.1
+done
+[ "$(centre "$window")" != "$ex $ey" ] || fail "the window manager did not move the editor"
+centred "the editor moved"
 echo "PASS ($runs runs, ${#windows[@]} windows each at their size and place under openbox; the stopped" \
-  "script's box on the editor)"
+  "script's box on the editor, and with it when it moves)"

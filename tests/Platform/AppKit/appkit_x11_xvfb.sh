@@ -12,7 +12,8 @@
 # tooltip: hovering over the rectangle shows a tool-tip window; leaving it hides the window.
 # menu: a menu of 200 items on a screen of 600 rows fits the screen; the wheel scrolls it to the last item,
 #       which a click chooses.
-# names: a message box's window is named by its headline (WM_NAME and _NET_WM_NAME), non-Latin text too.
+# names: a message box's window is named by its headline (WM_NAME and _NET_WM_NAME), non-Latin text
+#        too; it stands centred on its owner and moves with it.
 # typing: non-Latin text typed into a text field and into the save panel's name arrives as UTF-8, with
 #         the host's locale C and with a UTF-8 locale; the arrows, Home, End, BackSpace and Delete edit the
 #         name at its caret.
@@ -104,10 +105,23 @@ names)
     fail "the box is not transient for its owner: $(xprop -id "$window" WM_TRANSIENT_FOR)"
   centre() { xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
     /^ *Width:/ {w = $NF} /^ *Height:/ {h = $NF} END {printf "%d %d\n", x + w / 2, y + h / 2}'; }
-  read -r bx by <<< "$(centre "$window")"
+  centred() {
+    local bx by ox oy
+    for _ in $(seq 600); do
+      read -r bx by <<< "$(centre "$window")"
+      read -r ox oy <<< "$(centre "$owner")"
+      [ $((bx - ox)) -ge -1 ] && [ $((bx - ox)) -le 1 ] && [ $((by - oy)) -ge -1 ] && [ $((by - oy)) -le 1 ] &&
+        return
+      sleep 0.1
+    done
+    fail "$1: the box's centre $bx,$by is not the owner's $ox,$oy"
+  }
+  centred "opened"
+  # The owner is moved while the box is up: the box moves with it.
   read -r ox oy <<< "$(centre "$owner")"
-  [ $((bx - ox)) -ge -1 ] && [ $((bx - ox)) -le 1 ] && [ $((by - oy)) -ge -1 ] && [ $((by - oy)) -le 1 ] ||
-    fail "the box's centre $bx,$by is not the owner's $ox,$oy"
+  xdotool windowmove --sync "$owner" 250 180
+  [ "$(centre "$owner")" != "$ox $oy" ] || fail "the owner did not move"
+  centred "the owner moved"
   xdotool windowfocus --sync "$window" key Return
   finish
   expect answered
