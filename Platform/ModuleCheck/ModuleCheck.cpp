@@ -281,8 +281,8 @@ SVerdict RunCheckProgram(std::string const& module, int descriptor, int infoDesc
     return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
   };
   auto deadline = start + span(state.mTimeLimit + 8.0);
-  const auto componentsEnd =
-      start + span(kModuleCheckMostComponentLives * (state.mTimeLimit + state.mEditorAllowance) + 8.0);
+  const double componentsTime = kModuleCheckMostComponentLives * (state.mTimeLimit + state.mEditorAllowance);
+  const auto componentsEnd = start + span(componentsTime + 8.0);
   bool editorAllowed = false, components = false;
   // The report's last 4 KB or more: the last lines decide (a bundle of many components writes many).
   std::string report;
@@ -393,7 +393,7 @@ SVerdict RunCheckProgram(std::string const& module, int descriptor, int infoDesc
     return {false, ReplacedReason(module), false};
   if (last == "timeout in all") {
     char text[64];
-    std::snprintf(text, sizeof text, "%g", kModuleCheckMostComponentLives * (state.mTimeLimit + state.mEditorAllowance));
+    std::snprintf(text, sizeof text, "%g", componentsTime);
     return {false, "the module's components did not all answer within " + std::string(text) + " s, " + words + ": " +
                        module};
   }

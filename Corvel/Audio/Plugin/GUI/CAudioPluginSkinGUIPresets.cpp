@@ -7,7 +7,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <utility>
 
 #include "Corvel/AppEngine/ISkinModel.h"
 #include "Corvel/Audio/Plugin/GUI/CAudioPluginSkinGUI.h"
@@ -23,7 +22,6 @@
 #include "Corvel/Serialization/IHistoryManager.h"
 #include "Corvel/Serialization/ISerializable.h"
 #include "Corvel/System/CClipboard.h"
-#include "Corvel/System/UserGesture.h"
 
 namespace Corvel {
 namespace Audio {
